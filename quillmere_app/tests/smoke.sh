@@ -1,0 +1,39 @@
+#!/bin/bash
+# Starts the real program under a virtual X server, lets it draw, takes a
+# screenshot and checks that the window is there and not blank, then closes it.
+# Exit 77 tells ctest the test was skipped.
+set -u
+program="$1"
+for tool in xvfb-run xwininfo import convert; do
+  if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool not found, no virtual X server to be had"; exit 77; fi
+done
+if [ "${QUILLMERE_SMOKE_INNER:-}" != 1 ]; then
+  export QUILLMERE_SMOKE_INNER=1
+  exec timeout 100 xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$program"
+fi
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+"$program" >"$out/stdout" 2>"$out/stderr" &
+pid=$!
+found=""
+for _ in $(seq 1 100); do
+  if ! kill -0 "$pid" 2>/dev/null; then echo "FAIL: program exited early"; cat "$out/stderr"; exit 1; fi
+  if xwininfo -root -tree 2>/dev/null | grep -q '"Quillmere"'; then found=1; break; fi
+  sleep 0.2
+done
+[ -n "$found" ] || { echo "FAIL: no window titled Quillmere"; kill "$pid"; exit 1; }
+sleep 2
+geometry="$(xwininfo -name Quillmere | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w"x"h}')"
+echo "window $geometry"
+import -window root "$out/shot.png" || { echo "FAIL: screenshot"; kill "$pid"; exit 1; }
+colours="$(convert "$out/shot.png" -format '%k' info:)"
+mean="$(convert "$out/shot.png" -format '%[fx:int(255*mean)]' info:)"
+echo "screenshot colours=$colours mean=$mean"
+kill -TERM "$pid"
+for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then echo "FAIL: program did not close on request"; kill -9 "$pid"; exit 1; fi
+wait "$pid"; rc=$?
+[ "$rc" -eq 0 ] || { echo "FAIL: exit code $rc"; cat "$out/stderr"; exit 1; }
+[ "$geometry" = "1240x820" ] || { echo "FAIL: window is $geometry, not 1240x820"; exit 1; }
+[ "$colours" -ge 2 ] && [ "$mean" -gt 0 ] || { echo "FAIL: screenshot is blank"; exit 1; }
+echo "PASS"

@@ -1,0 +1,1 @@
+#include "quillmere_core/numbers.hpp"

@@ -1,0 +1,22 @@
+#include "quillmere_text/failure.hpp"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace quillmere::text {
+namespace {
+std::atomic<FailureHook> g_hook{nullptr};
+}
+
+void set_failure_hook(FailureHook hook) { g_hook.store(hook, std::memory_order_release); }
+
+void fail(const std::source_location& where) {
+    if (FailureHook hook = g_hook.load(std::memory_order_acquire)) hook(where);
+    std::fprintf(stderr, "Quillmere stopped: internal failure at %s:%u\n", where.file_name(),
+                 static_cast<unsigned>(where.line()));
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+}  // namespace quillmere::text

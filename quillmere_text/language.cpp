@@ -1,0 +1,191 @@
+#include "quillmere_text/language.hpp"
+
+#include <format>
+
+#include "quillmere_text/failure.hpp"
+
+namespace quillmere::text {
+
+std::atomic<Language> ui_language{Language::English};
+thread_local std::optional<Language> language_override;
+
+void set_ui_language(Language language) { ui_language.store(language, std::memory_order_relaxed); }
+
+std::string_view apply_label(bool french) { return french ? "Appliquer" : "Apply"; }
+std::string_view cancel_label(bool french) { return french ? "Annuler" : "Cancel"; }
+std::string_view close_label(bool french) { return french ? "Fermer" : "Close"; }
+std::string_view name_label(bool french) { return french ? "Nom" : "Name"; }
+std::string_view ok_label(bool) { return "OK"; }
+
+namespace {
+
+std::string group_digits(std::uint64_t n, std::string_view separator) {
+    const std::string digits = std::to_string(n);
+    std::string out;
+    out.reserve(digits.size() + digits.size() / 3 * separator.size());
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string cell_limit_text(std::uint64_t cells, std::uint64_t limit, std::optional<std::uint64_t> desktop,
+                            bool french) {
+    if (french) {
+        std::string out = std::format("{} dépasse la limite de {} (calques × images × largeur × hauteur)",
+                                      group_digits_fr(cells), group_digits_fr(limit));
+        if (desktop) out += std::format(" ; l'application de bureau en permet {}", group_digits_fr(*desktop));
+        return out;
+    }
+    std::string out = std::format("{} is over the limit of {} (layers × frames × width × height)",
+                                  group_digits_en(cells), group_digits_en(limit));
+    if (desktop) out += std::format("; the desktop app allows {}", group_digits_en(*desktop));
+    return out;
+}
+
+bool is_unicode_space(char32_t c) {
+    switch (c) {
+        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
+        case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+            return true;
+        default:
+            return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+// Decodes one UTF-8 scalar at s[i]; gives the value and its length (1 for bad bytes).
+std::pair<char32_t, std::size_t> decode_at(std::string_view s, std::size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+    if (i + len > s.size()) return {0xFFFD, 1};
+    if (len == 1) return {b < 0x80 ? b : 0xFFFD, 1};
+    char32_t c = b & (0x7F >> len);
+    for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    return {c, len};
+}
+
+}  // namespace
+
+std::string group_digits_en(std::uint64_t n) { return group_digits(n, ","); }
+std::string group_digits_fr(std::uint64_t n) { return group_digits(n, "\u00A0"); }
+
+std::string count_phrase_en(std::uint64_t n, std::string_view word) {
+    return std::format("{} {}{}", n, word, n == 1 ? "" : "s");
+}
+std::string count_phrase_fr(std::uint64_t n, std::string_view word) {
+    return std::format("{} {}{}", n, word, n >= 2 ? "s" : "");
+}
+
+std::string cell_limit_text_en(std::uint64_t cells, std::uint64_t limit, std::optional<std::uint64_t> desktop) {
+    return cell_limit_text(cells, limit, desktop, false);
+}
+std::string cell_limit_text_fr(std::uint64_t cells, std::uint64_t limit, std::optional<std::uint64_t> desktop) {
+    return cell_limit_text(cells, limit, desktop, true);
+}
+
+std::string trimmed_decimal_en(double value, std::uint32_t decimals) {
+    if (decimals > 65535) fail();
+    // std::format's fixed form is the correctly rounded decimal of the binary value.
+    std::string out = std::format("{:.{}f}", value, decimals);
+    if (out.find('.') == std::string::npos) return out;
+    while (!out.empty() && out.back() == '0') out.pop_back();
+    if (!out.empty() && out.back() == '.') out.pop_back();
+    if (out == "-0") out = "0";
+    return out;
+}
+std::string trimmed_decimal_fr(double value, std::uint32_t decimals) { return trimmed_decimal_en(value, decimals); }
+
+std::string gif_detail_en(std::string detail) { return "GIF: " + detail; }
+std::string gif_detail_fr(std::string detail) { return "GIF : " + detail; }
+
+std::string join_texts(std::span<const UiText> texts, std::string_view separator) {
+    std::string out;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) out += separator;
+        out += texts[i].view();
+    }
+    return out;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::vector<UiText> chars_to_texts(std::span<const char32_t> chars) {
+    std::vector<UiText> out;
+    out.reserve(chars.size());
+    for (char32_t c : chars) {
+        std::string s;
+        append_utf8(s, c);
+        out.emplace_back(std::move(s));
+    }
+    return out;
+}
+
+std::pair<std::string, std::string> text_pair_to_owned(std::pair<std::string_view, std::string_view> pair) {
+    return {std::string(pair.first), std::string(pair.second)};
+}
+
+bool is_french_tag(std::string_view tag) {
+    std::size_t begin = 0;
+    std::size_t end = tag.size();
+    while (begin < end) {
+        auto [c, len] = decode_at(tag, begin);
+        if (!is_unicode_space(c)) break;
+        begin += len;
+    }
+    // Trim from the end by scanning forward for the last non-space.
+    std::size_t last = begin;
+    for (std::size_t i = begin; i < end;) {
+        auto [c, len] = decode_at(tag, i);
+        i += len;
+        if (!is_unicode_space(c)) last = i;
+    }
+    end = last;
+    if (end - begin < 2) return false;
+    auto lower = [](char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; };
+    return lower(tag[begin]) == 'f' && lower(tag[begin + 1]) == 'r';
+}
+
+std::string fill_pattern(std::string_view pattern, std::span<const std::string_view> args) {
+    std::string out;
+    out.reserve(pattern.size() + 16);
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '{') {
+            std::size_t close = pattern.find('}', i);
+            if (close != std::string_view::npos && close > i + 1) {
+                std::string_view inner = pattern.substr(i + 1, close - i - 1);
+                std::size_t index = 0;
+                bool digits = true;
+                for (char ch : inner) {
+                    if (ch < '0' || ch > '9') { digits = false; break; }
+                    index = index * 10 + static_cast<std::size_t>(ch - '0');
+                }
+                if (digits && index < args.size()) {
+                    out += args[index];
+                    i = close;
+                    continue;
+                }
+            }
+        }
+        out += pattern[i];
+    }
+    return out;
+}
+
+}  // namespace quillmere::text
