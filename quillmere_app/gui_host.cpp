@@ -9,6 +9,11 @@
 #include <csignal>
 #include <cstdio>
 
+#if defined(QUILLMERE_SANITIZE)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace quillmere::app {
 namespace {
 
@@ -32,6 +37,21 @@ void load_ui_font(ImGuiIO& io, float scale) {
         io.Fonts->AddFontDefault();
     }
 }
+
+#if defined(QUILLMERE_SANITIZE)
+// The GL stack unloads its drivers at shutdown; pinning every loaded library
+// lets the leak checker name the system library a leak comes from.
+void pin_loaded_libraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+void pin_loaded_libraries() {}
+#endif
 
 }  // namespace
 
@@ -90,6 +110,7 @@ int run_gui_host(const WindowOptions& options, const FrameCallback& frame) {
         glfwSwapBuffers(window);
     }
 
+    pin_loaded_libraries();
     ImGui_ImplOpenGL2_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();
