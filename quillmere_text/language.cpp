@@ -91,7 +91,6 @@ std::string trimmed_decimal_en(double value, std::uint32_t decimals) {
     if (out.find('.') == std::string::npos) return out;
     while (!out.empty() && out.back() == '0') out.pop_back();
     if (!out.empty() && out.back() == '.') out.pop_back();
-    if (out == "-0") out = "0";
     return out;
 }
 std::string trimmed_decimal_fr(double value, std::uint32_t decimals) { return trimmed_decimal_en(value, decimals); }
@@ -109,6 +108,8 @@ std::string join_texts(std::span<const UiText> texts, std::string_view separator
 }
 
 void append_utf8(std::string& out, char32_t c) {
+    // A surrogate or a value past U+10FFFF has no UTF-8 form; never write broken bytes.
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -186,6 +187,10 @@ std::string fill_pattern(std::string_view pattern, std::span<const std::string_v
         out += pattern[i];
     }
     return out;
+}
+
+std::string fill_pattern(std::string_view pattern, std::initializer_list<std::string_view> args) {
+    return fill_pattern(pattern, std::span<const std::string_view>(args.begin(), args.size()));
 }
 
 }  // namespace quillmere::text

@@ -3,6 +3,7 @@
 // that formatted texts share.
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -76,12 +77,14 @@ std::vector<UiText> chars_to_texts(std::span<const char32_t> chars);
 std::pair<std::string, std::string> text_pair_to_owned(std::pair<std::string_view, std::string_view> pair);
 bool is_french_tag(std::string_view tag);
 
-// UTF-8 form of one Unicode scalar value appended to out.
+// UTF-8 form of one Unicode scalar value appended to out; a value that is
+// not a scalar value (a surrogate, or past U+10FFFF) is written as U+FFFD.
 void append_utf8(std::string& out, char32_t c);
 
 // Fills {0}, {1}, … (an argument may appear twice) in a table pattern. Only
 // the plain placeholders; texts that ask for {0:.2} or {1:04X} format that
 // argument themselves before passing it.
 std::string fill_pattern(std::string_view pattern, std::span<const std::string_view> args);
+std::string fill_pattern(std::string_view pattern, std::initializer_list<std::string_view> args);
 
 }  // namespace quillmere::text

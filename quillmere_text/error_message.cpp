@@ -1,0 +1,368 @@
+#include "quillmere_text/error_message.hpp"
+
+#include <array>
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "quillmere_text/tables.hpp"
+
+namespace quillmere::text {
+
+NestedMessage::NestedMessage(ErrorMessage message) : message_(std::make_unique<ErrorMessage>(std::move(message))) {}
+NestedMessage::NestedMessage(const NestedMessage& other)
+    : message_(other.message_ ? std::make_unique<ErrorMessage>(*other.message_) : nullptr) {}
+NestedMessage::NestedMessage(NestedMessage&& other) noexcept = default;
+NestedMessage& NestedMessage::operator=(const NestedMessage& other) {
+    if (this != &other) message_ = other.message_ ? std::make_unique<ErrorMessage>(*other.message_) : nullptr;
+    return *this;
+}
+NestedMessage& NestedMessage::operator=(NestedMessage&& other) noexcept = default;
+NestedMessage::~NestedMessage() = default;
+
+const ErrorMessage& NestedMessage::get() const {
+    if (!message_) fail();  // only a moved-from box is empty
+    return *message_;
+}
+
+bool operator==(const NestedMessage& a, const NestedMessage& b) {
+    if (!a.message_ || !b.message_) return a.message_ == b.message_;
+    return *a.message_ == *b.message_;
+}
+
+namespace {
+
+constexpr std::array<std::string_view, error_message_count> kind_names{
+    "BadCanvasSize",
+    "NoLayer",
+    "NoFrame",
+    "CelCount",
+    "BadBlocks",
+    "TooManyCells",
+    "CelSize",
+    "UnknownGlyph",
+    "UnknownColor",
+    "BadTag",
+    "BadMirror",
+    "BadPicture",
+    "BadPlacement",
+    "BadGroups",
+    "Outdated",
+    "BadCellSize",
+    "BadBitmapSize",
+    "DuplicateId",
+    "IdExhausted",
+    "TooManyGlyphs",
+    "UnusableCharacter",
+    "CharacterTaken",
+    "NoSuchCel",
+    "OutOfBounds",
+    "BadCanvas",
+    "NoReference",
+    "ColorInUse",
+    "TooManyCellsNotice",
+    "LayerLocked",
+    "PosedLayer",
+    "FilterGlyphMissing",
+    "FilterLayerLocked",
+    "EffectLimit",
+    "ApplyLayerLocked",
+    "ApplyEffectOff",
+    "ApplyEffectNotFirst",
+    "ApplyGroupHasEffects",
+    "ApplyFontTrial",
+    "NoSuchFrame",
+    "BadScale",
+    "ExportTooLargeAtScaleOne",
+    "ExportTooLarge",
+    "EncodePng",
+    "ExportFinished",
+    "GifBadScale",
+    "GifTooLarge",
+    "GifTooManyColorsTransparent",
+    "GifTooManyColors",
+    "GifFileTooLarge",
+    "GifOutOfMemory",
+    "GifPlaybackTooLarge",
+    "GifPlaybackSize",
+    "GifNoImages",
+    "GifUnsupportedDisposal",
+    "GifOutsideCanvas",
+    "GifFinished",
+    "GifCodec",
+    "GifInternal",
+    "Overflow",
+    "ImportInvalidOptions",
+    "ImportFileTooLarge",
+    "ImportInvalidFont",
+    "ImportNoCharacters",
+    "ImportTooManyGlyphs",
+    "ImportResourceLimit",
+    "ImportFinished",
+    "NotAnImage",
+    "Unreadable",
+    "ReadAlready",
+    "ReadTooBig",
+    "ReadPixelBytes",
+    "ReadNoMemory",
+    "ReadColorKind",
+    "ReadHeader",
+    "ReadCutShort",
+    "ReadJpegDamaged",
+    "ReadNoScreen",
+    "ReadNoImage",
+    "ReadCodec",
+    "PictureBytes",
+    "PictureTooBig",
+    "ReferenceNotRgba",
+    "ReferenceSide",
+    "ReferenceDamaged",
+    "ReferenceEndsEarly",
+    "ReferenceRowWidth",
+    "TooManyPixels",
+    "ReferenceTooLarge",
+    "TooManyFrames",
+    "AnimationTooLarge",
+    "FormatLine",
+    "FileUnexpectedEnd",
+    "FileExpected",
+    "FileValueCount",
+    "FileBadNumber",
+    "FileTrailing",
+    "FileNotOfKind",
+    "FileNeedsNewer",
+    "FileAlreadyRead",
+    "FileBadCharacter",
+    "FileGlyphRow",
+    "FileBadColor",
+    "FileCellShape",
+    "FileMirrorSyntax",
+    "FileMirrorOutside",
+    "FileExpectedLayer",
+    "FileExpectedTag",
+    "FileGroupState",
+    "FileMotionProperty",
+    "FileMotionCurve",
+    "FileMotionValue",
+    "FileMotionOrder",
+    "FileMotionFrame",
+    "FileEffectLine",
+    "FileEffectParam",
+    "FileEffectOrder",
+    "FileExpectedCel",
+    "FileCellCount",
+    "FileBadCell",
+    "FileVisibility",
+    "FileOpacity",
+    "FileReferenceWidth",
+    "FileReferencePosition",
+    "FileImageTooLong",
+    "FileExpectedBase64",
+    "FileImagePadding",
+    "FigNotFont",
+    "FigCompressed",
+    "FigNotUtf8",
+    "FigBadHeader",
+    "FigNoEndMark",
+    "FigBadCode",
+    "ConvertNoFrame",
+    "ConvertFrameSize",
+    "ConvertEmptyGrid",
+    "ConvertTooLarge",
+    "RenderOutsideCanvas",
+    "RenderEmpty",
+    "RenderTooLarge",
+    "RenderOutOfMemory",
+};
+
+constexpr std::array<std::string_view, gif_fault_count> gif_fault_names{
+    "LostState",          "MissingFrame",   "RenderFailed",
+    "InvalidMemoryLimit", "MissingPalette", "MissingTransparencyEntry",
+    "MissingExactColor",
+};
+
+bool is_gif_kind(ErrorMessageKind kind) {
+    return kind >= ErrorMessageKind::GifBadScale && kind <= ErrorMessageKind::GifInternal;
+}
+
+// Shortest decimal that reads back as the same float, never with an exponent.
+std::string float_text(float value) {
+    std::array<char, 64> buf{};
+    const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed);
+    if (result.ec != std::errc{}) fail();
+    return std::string(buf.data(), result.ptr);
+}
+
+// How a field's value is written into a text.
+struct ValueText {
+    bool french;
+
+    std::string operator()(std::uint8_t v) const { return std::to_string(static_cast<unsigned>(v)); }
+    std::string operator()(std::uint32_t v) const { return std::to_string(v); }
+    std::string operator()(std::int32_t v) const { return std::to_string(v); }
+    std::string operator()(std::uint64_t v) const { return std::to_string(v); }
+    std::string operator()(float v) const { return float_text(v); }
+    std::string operator()(char32_t v) const {
+        std::string out;
+        append_utf8(out, v);
+        return out;
+    }
+    std::string operator()(const std::string& v) const { return v; }
+    std::string operator()(const std::optional<std::uint64_t>& v) const {
+        return v ? std::to_string(*v) : std::string();
+    }
+    std::string operator()(FormatKind v) const { return std::string(format_kind_word(v, french)); }
+    std::string operator()(MirrorAxis v) const { return std::string(mirror_axis_word(v, french)); }
+    std::string operator()(GifFault v) const { return std::string(gif_fault_text(v, french)); }
+    std::string operator()(const NestedMessage& v) const { return std::move(error_text(*v, french)).into_string(); }
+};
+
+template <class Record>
+std::string format_fields(const Record& record, std::string_view row, bool french) {
+    const ValueText value_text{french};
+    return std::apply(
+        [&](const auto&... values) {
+            const std::array<std::string, sizeof...(values)> texts{value_text(values)...};
+            std::array<std::string_view, sizeof...(values)> views{};
+            for (std::size_t i = 0; i < texts.size(); ++i) views[i] = texts[i];
+            return fill_pattern(row, views);
+        },
+        record.values());
+}
+
+std::string cells_sentence(std::uint64_t cells, std::uint64_t limit, std::optional<std::uint64_t> desktop_limit,
+                           bool french) {
+    return french ? cell_limit_text_fr(cells, limit, desktop_limit) : cell_limit_text_en(cells, limit, desktop_limit);
+}
+
+struct Format {
+    std::string_view row;
+    bool french;
+
+    std::string operator()(const error_fields::TooManyCells& d) const {
+        return fill_pattern(row, {cells_sentence(d.cells, d.limit, d.desktop_limit, french)});
+    }
+    std::string operator()(const error_fields::TooManyCellsNotice& d) const {
+        return fill_pattern(row, {cells_sentence(d.cells, d.limit, d.desktop_limit, french)});
+    }
+    // English always writes "value(s)"; the French row takes {2}, "s" from 2 on.
+    std::string operator()(const error_fields::FileValueCount& d) const {
+        return fill_pattern(row, {d.keyword, std::to_string(d.count), d.count >= 2 ? "s" : ""});
+    }
+    template <class Record>
+    std::string operator()(const Record& d) const {
+        return format_fields(d, row, french);
+    }
+    std::string operator()(const std::monostate&) const { fail(); }
+};
+
+// Debug forms of the values, as a program reads them rather than a user.
+struct ValueDebug {
+    std::string operator()(std::uint8_t v) const { return std::to_string(static_cast<unsigned>(v)); }
+    std::string operator()(std::uint32_t v) const { return std::to_string(v); }
+    std::string operator()(std::int32_t v) const { return std::to_string(v); }
+    std::string operator()(std::uint64_t v) const { return std::to_string(v); }
+    std::string operator()(float v) const { return float_text(v); }
+    std::string operator()(char32_t v) const {
+        std::string out = "'";
+        append_utf8(out, v);
+        return out + "'";
+    }
+    std::string operator()(const std::string& v) const {
+        std::string out = "\"";
+        for (char c : v) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        return out + "\"";
+    }
+    std::string operator()(const std::optional<std::uint64_t>& v) const {
+        return v ? "Some(" + std::to_string(*v) + ")" : std::string("None");
+    }
+    std::string operator()(FormatKind v) const { return v == FormatKind::Project ? "Project" : "Font"; }
+    std::string operator()(MirrorAxis v) const { return v == MirrorAxis::Vertical ? "Vertical" : "Horizontal"; }
+    std::string operator()(GifFault v) const {
+        const auto index = static_cast<std::size_t>(v);
+        if (index >= gif_fault_count) fail();
+        return std::string(gif_fault_names[index]);
+    }
+    std::string operator()(const NestedMessage& v) const { return debug_form(*v); }
+};
+
+template <class Record>
+std::string debug_fields(const Record& record) {
+    std::string out = " { ";
+    std::size_t i = 0;
+    std::apply(
+        [&](const auto&... values) {
+            ((out += (i > 0 ? ", " : ""), out += Record::names[i], out += ": ", out += ValueDebug{}(values), ++i), ...);
+        },
+        record.values());
+    return out + " }";
+}
+
+}  // namespace
+
+ErrorMessage to_error_message(FormatError error) {
+    return ErrorMessage::format_line(error.line, std::move(error.message));
+}
+
+UiText error_text(const ErrorMessage& message, bool french) {
+    const auto& rows = french ? error_messages_fr : error_messages_en;
+    const std::string_view row = rows[static_cast<std::size_t>(message.kind)];
+    const bool with_data = carries_data(message.kind);
+    if (!record_matches(message.kind, with_data, message.fields)) fail();
+    if (!with_data && !is_gif_kind(message.kind)) return UiText(row);
+    std::string body = with_data ? std::visit(Format{row, french}, message.fields) : std::string(row);
+    if (is_gif_kind(message.kind)) body = french ? gif_detail_fr(std::move(body)) : gif_detail_en(std::move(body));
+    return UiText(std::move(body));
+}
+
+void fmt_error(std::string& out, const ErrorMessage& message) {
+    out += error_text(message, current_is_french()).view();
+}
+
+std::string format_error_text(const FormatError& error) {
+    return std::move(error_text(to_error_message(error), current_is_french())).into_string();
+}
+
+std::string_view format_kind_word(FormatKind kind, bool french) {
+    const auto index = static_cast<std::size_t>(kind);
+    if (index >= 2) fail();
+    return (french ? format_kind_words_fr : format_kind_words_en)[index];
+}
+
+std::string_view mirror_axis_word(MirrorAxis axis, bool french) {
+    const auto index = static_cast<std::size_t>(axis);
+    if (index >= 2) fail();
+    return (french ? mirror_axis_words_fr : mirror_axis_words_en)[index];
+}
+
+std::string_view gif_fault_text(GifFault fault, bool french) {
+    const auto index = static_cast<std::size_t>(fault);
+    if (index >= gif_fault_count) fail();
+    return (french ? gif_fault_texts_fr : gif_fault_texts_en)[index];
+}
+
+std::string_view kind_name(ErrorMessageKind kind) {
+    const auto index = static_cast<std::size_t>(kind);
+    if (index >= error_message_count) fail();
+    return kind_names[index];
+}
+
+std::string debug_form(const ErrorMessage& message) {
+    std::string out(kind_name(message.kind));
+    std::visit(
+        [&](const auto& record) {
+            using R = std::decay_t<decltype(record)>;
+            if constexpr (!std::is_same_v<R, std::monostate>) out += debug_fields(record);
+        },
+        message.fields);
+    return out;
+}
+
+std::string debug_form(const FormatError& error) {
+    return "FormatError { line: " + std::to_string(error.line) + ", message: " + debug_form(error.message) + " }";
+}
+
+}  // namespace quillmere::text

@@ -1,0 +1,56 @@
+#include "quillmere_text/layer_text.hpp"
+
+#include <string>
+#include <string_view>
+
+#include "quillmere_text/tables.hpp"
+
+namespace quillmere::text {
+namespace {
+
+using namespace layer_text_data;
+
+struct Format {
+    std::string_view row;
+    bool french;
+
+    std::string_view name(MotionProperty p) const { return motion_property_name(p, french); }
+    std::string_view axis(bool y_axis) const {
+        const auto& rows = french ? layer_texts_fr : layer_texts_en;
+        return rows[static_cast<std::size_t>(y_axis ? LayerTextKind::AxisY : LayerTextKind::AxisX)];
+    }
+
+    std::string operator()(const Verbatim& d) const { return d.text; }
+    std::string operator()(const SettingsOf& d) const { return fill_pattern(row, {d.name}); }
+    std::string operator()(const NewLayerName& d) const { return fill_pattern(row, {std::to_string(d.number)}); }
+    std::string operator()(const NewGroupName& d) const { return fill_pattern(row, {std::to_string(d.number)}); }
+    std::string operator()(const PropertyName& d) const { return std::string(name(d.property)); }
+    std::string operator()(const Animate& d) const { return fill_pattern(row, {name(d.property)}); }
+    std::string operator()(const StopAnimatingAnimated& d) const { return fill_pattern(row, {name(d.property)}); }
+    std::string operator()(const StopAnimatingKeyHere& d) const { return fill_pattern(row, {name(d.property)}); }
+    std::string operator()(const PropertyAxis& d) const {
+        return fill_pattern(row, {name(d.property), axis(d.y_axis)});
+    }
+    std::string operator()(const std::monostate&) const { fail(); }
+};
+
+}  // namespace
+
+std::string_view motion_property_name(MotionProperty property, bool french) {
+    const auto index = static_cast<std::size_t>(property);
+    if (index >= motion_property_count) fail();
+    return (french ? motion_property_names_fr : motion_property_names_en)[index];
+}
+
+UiText layer_text(const LayerText& id, bool french) {
+    const auto& rows = french ? layer_texts_fr : layer_texts_en;
+    const std::string_view row = rows[static_cast<std::size_t>(id.kind)];
+    const bool with_data = carries_data(id.kind);
+    if (!record_matches(id.kind, with_data, id.data)) fail();
+    if (!with_data) return UiText(row);
+    return UiText(std::visit(Format{row, french}, id.data));
+}
+
+void fmt_layer_text(std::string& out, const LayerText& id) { out += layer_text(id, current_is_french()).view(); }
+
+}  // namespace quillmere::text
