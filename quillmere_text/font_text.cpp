@@ -1,0 +1,75 @@
+#include "quillmere_text/font_text.hpp"
+
+#include <format>
+#include <string>
+#include <string_view>
+
+#include "quillmere_text/tables_more.hpp"
+
+namespace quillmere::text {
+namespace {
+
+using namespace font_text_data;
+
+std::string number(std::uint64_t n) { return std::to_string(n); }
+
+std::string utf8(char32_t c) {
+    std::string out;
+    append_utf8(out, c);
+    return out;
+}
+
+struct Format {
+    std::string_view row;
+    bool french;
+
+    std::string operator()(const FontLacks& d) const {
+        const FontLacksNouns& nouns = french ? font_lacks_nouns_fr : font_lacks_nouns_en;
+        auto phrase = french ? count_phrase_fr : count_phrase_en;
+        return fill_pattern(row, {phrase(d.characters, nouns.character), phrase(d.cells, nouns.cell)});
+    }
+    std::string operator()(const ConversionStartFailed& d) const { return fill_pattern(row, {d.reason}); }
+    std::string operator()(const PixelSize& d) const { return fill_pattern(row, {number(d.pixels)}); }
+    std::string operator()(const PixelSizeDecimal& d) const {
+        return fill_pattern(row, {std::format("{:.2f}", d.pixels)});
+    }
+    std::string operator()(const ReadStartFailed& d) const { return fill_pattern(row, {d.reason}); }
+    std::string operator()(const SizeAndCount& d) const {
+        const std::string count = french ? group_digits_fr(d.count) : group_digits_en(d.count);
+        return fill_pattern(row, {number(d.width), number(d.height), count});
+    }
+    std::string operator()(const From& d) const { return fill_pattern(row, {d.name}); }
+    std::string operator()(const DeleteFontQuestion& d) const { return fill_pattern(row, {d.font}); }
+    std::string operator()(const LibraryReadFailed& d) const { return fill_pattern(row, {d.reason}); }
+    std::string operator()(const NoGlyphForCharacter& d) const { return fill_pattern(row, {utf8(d.character)}); }
+    std::string operator()(const GlyphNamed& d) const { return fill_pattern(row, {d.name}); }
+    std::string operator()(const FontSummary& d) const {
+        return fill_pattern(row, {d.font, number(d.count), number(d.width), number(d.height)});
+    }
+    std::string operator()(const CategoryGlyphCount& d) const {
+        if (d.glyphs == 1) return fill_pattern(row, {d.name});
+        const std::string_view other = french ? category_glyphs_other_fr : category_glyphs_other_en;
+        return fill_pattern(other, {d.name, number(d.glyphs)});
+    }
+    std::string operator()(const CharacterCode& d) const {
+        return fill_pattern(row, {utf8(d.character), std::format("{:04X}", static_cast<std::uint32_t>(d.character))});
+    }
+    // English has no singular here ("1 uses"); French counts from 2.
+    std::string operator()(const Uses& d) const { return fill_pattern(row, {number(d.count), french_plural(d.count)}); }
+    std::string operator()(const std::monostate&) const { fail(); }
+};
+
+}  // namespace
+
+UiText font_text(const FontText& id, bool french) {
+    const auto& rows = french ? font_texts_fr : font_texts_en;
+    const std::string_view row = rows[static_cast<std::size_t>(id.kind)];
+    const bool with_data = carries_data(id.kind);
+    if (!record_matches(id.kind, with_data, id.data)) fail();
+    if (!with_data) return UiText(row);
+    return UiText(std::visit(Format{row, french}, id.data));
+}
+
+void fmt_font_text(std::string& out, const FontText& id) { out += font_text(id, current_is_french()).view(); }
+
+}  // namespace quillmere::text

@@ -1,0 +1,90 @@
+#include "quillmere_text/timeline_text.hpp"
+
+#include <string>
+#include <string_view>
+
+#include "quillmere_text/tables_more.hpp"
+
+namespace quillmere::text {
+namespace {
+
+using namespace timeline_text_data;
+
+std::string number(std::uint64_t n) { return std::to_string(n); }
+
+struct Format {
+    std::string_view row;
+    bool french;
+
+    std::string_view name(MotionProperty p) const { return motion_property_name(p, french); }
+    // Both languages keep the decimal point, so the two forms agree.
+    std::string decimal(double value, std::uint32_t decimals) const {
+        return french ? trimmed_decimal_fr(value, decimals) : trimmed_decimal_en(value, decimals);
+    }
+
+    std::string operator()(const PickedFramesDuration& d) const { return fill_pattern(row, {number(d.frames)}); }
+    std::string operator()(const FramesPerSecond& d) const { return fill_pattern(row, {decimal(d.value, d.decimals)}); }
+    std::string operator()(const DecimalNumber& d) const { return fill_pattern(row, {decimal(d.value, d.decimals)}); }
+    std::string operator()(const Milliseconds& d) const { return fill_pattern(row, {number(d.duration)}); }
+    std::string operator()(const MovingFrames& d) const {
+        if (d.count == 1) return std::string(row);
+        return fill_pattern(french ? moving_frames_other_fr : moving_frames_other_en, {number(d.count)});
+    }
+    std::string operator()(const LayerFrameCell& d) const {
+        return fill_pattern(row, {number(d.layer), number(d.frame)});
+    }
+    std::string operator()(const HeldFromTo& d) const { return fill_pattern(row, {number(d.first), number(d.last)}); }
+    std::string operator()(const LayerVisible& d) const { return fill_pattern(row, {number(d.layer)}); }
+    std::string operator()(const LayerLocked& d) const { return fill_pattern(row, {number(d.layer)}); }
+    std::string operator()(const LayerSolo& d) const { return fill_pattern(row, {number(d.layer)}); }
+    std::string operator()(const FrameNumber& d) const { return fill_pattern(row, {number(d.frame)}); }
+    std::string operator()(const FrameNamed& d) const { return fill_pattern(row, {number(d.frame), d.name}); }
+    std::string operator()(const LayerContent& d) const { return fill_pattern(row, {number(d.layer)}); }
+    std::string operator()(const LayerTracks& d) const { return fill_pattern(row, {number(d.layer)}); }
+    std::string operator()(const LayerProperty& d) const {
+        return fill_pattern(row, {number(d.layer), name(d.property)});
+    }
+    std::string operator()(const LayerPropertyFrame& d) const {
+        return fill_pattern(row, {number(d.layer), name(d.property), number(d.frame)});
+    }
+    std::string operator()(const LayerPropertyKey& d) const {
+        return fill_pattern(row, {number(d.layer), name(d.property), number(d.frame)});
+    }
+    std::string operator()(const LabelValue& d) const { return fill_pattern(row, {d.label, d.value}); }
+    std::string operator()(const LayerNamedRow& d) const {
+        return fill_pattern(row, {number(d.layer), d.first, d.second});
+    }
+    std::string operator()(const LayerNamedRowFrame& d) const {
+        return fill_pattern(row, {number(d.layer), d.first, d.second, number(d.frame)});
+    }
+    std::string operator()(const LayerNamedRowKey& d) const {
+        return fill_pattern(row, {number(d.layer), d.first, d.second, number(d.frame)});
+    }
+    std::string operator()(const EasingName& d) const {
+        return fill_pattern(row, {easing_kind_name(d.easing, french)});
+    }
+    std::string operator()(const std::monostate&) const { fail(); }
+};
+
+}  // namespace
+
+std::string_view easing_kind_name(EasingKind easing, bool french) {
+    const auto index = static_cast<std::size_t>(easing);
+    if (index >= easing_kind_count) fail();
+    return (french ? easing_names_fr : easing_names_en)[index];
+}
+
+UiText timeline_text(const TimelineText& id, bool french) {
+    const auto& rows = french ? timeline_texts_fr : timeline_texts_en;
+    const std::string_view row = rows[static_cast<std::size_t>(id.kind)];
+    const bool with_data = carries_data(id.kind);
+    if (!record_matches(id.kind, with_data, id.data)) fail();
+    if (!with_data) return UiText(row);
+    return UiText(std::visit(Format{row, french}, id.data));
+}
+
+void fmt_timeline_text(std::string& out, const TimelineText& id) {
+    out += timeline_text(id, current_is_french()).view();
+}
+
+}  // namespace quillmere::text
