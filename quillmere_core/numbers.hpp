@@ -17,6 +17,12 @@ constexpr I saturating_cast(F value) {
     return static_cast<I>(value);  // truncates toward zero
 }
 
+// Rounds half away from zero, then saturates as above.
+template <std::integral I, std::floating_point F>
+I saturating_round(F value) {
+    return saturating_cast<I>(std::round(value));
+}
+
 template <std::signed_integral I>
 constexpr I floor_div(I a, I b) {
     I q = a / b;
@@ -29,6 +35,14 @@ constexpr I floor_mod(I a, I b) {
     I r = a % b;
     if (r != 0 && ((r < 0) != (b < 0))) r += b;
     return r;
+}
+
+// Sum of two unsigned values that stops at the type's largest value instead
+// of wrapping around.
+template <std::unsigned_integral U>
+constexpr U saturating_add(U a, U b) {
+    const U sum = static_cast<U>(a + b);
+    return sum < a ? std::numeric_limits<U>::max() : sum;
 }
 
 }  // namespace quillmere::core
