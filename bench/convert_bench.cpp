@@ -1,0 +1,217 @@
+// Conversion stages on a full-HD picture: 1920 x 1080 pixels into 240 x 135
+// cells of an 8 x 8 font, one sample per pixel. Each benchmark reports the
+// time per work unit of its stage; the charges are meant to make those
+// roughly equal, so a stage far off the others is charged wrongly.
+//
+// There is no picture import yet: the picture is made here, smooth gradients
+// with deterministic noise and a soft transparent corner, close enough to a
+// photograph for these stages (which do not look at content, only at
+// coverage).
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "quillmere_core/document.hpp"
+#include "quillmere_convert/engine.hpp"
+
+namespace {
+
+using namespace quillmere;
+using namespace quillmere::convert;
+
+constexpr std::uint32_t kWidth = 1920;
+constexpr std::uint32_t kHeight = 1080;
+constexpr std::uint32_t kColumns = 240;
+constexpr std::uint32_t kRows = 135;
+
+std::uint32_t noise(std::uint32_t x, std::uint32_t y) {
+    std::uint32_t n = x * 0x27d4eb2du ^ y * 0x165667b1u;
+    n ^= n >> 15;
+    n *= 0x85ebca6bu;
+    n ^= n >> 13;
+    return n;
+}
+
+SourceFrame photo_like_frame() {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            const double u = static_cast<double>(x) / kWidth;
+            const double v = static_cast<double>(y) / kHeight;
+            const int grain = static_cast<int>(noise(x, y) % 17) - 8;
+            auto channel = [&](double value) {
+                const int c = static_cast<int>(value * 255.0) + grain;
+                return static_cast<std::uint8_t>(c < 0 ? 0 : (c > 255 ? 255 : c));
+            };
+            const double sky = 0.5 + 0.5 * std::sin(6.0 * u + 2.0 * v);
+            const double hill = v > 0.6 + 0.1 * std::sin(9.0 * u) ? 1.0 : 0.0;
+            std::uint8_t* p = &bytes[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+            p[0] = channel(0.2 + 0.6 * sky * (1.0 - hill) + 0.1 * hill);
+            p[1] = channel(0.3 + 0.4 * v + 0.2 * hill);
+            p[2] = channel(0.8 * (1.0 - v) * (1.0 - hill) + 0.05);
+            const double corner = std::hypot(u - 1.0, v - 1.0);
+            p[3] = corner < 0.15 ? static_cast<std::uint8_t>(255.0 * corner / 0.15) : 255;
+        }
+    }
+    return {std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), kWidth, kHeight};
+}
+
+core::FontHandle bench_font() {
+    auto font = core::new_font(8, 8);
+    core::GlyphId id = 1;
+    for (char32_t c = U'!'; c <= U'~'; ++c) {
+        std::vector<std::uint8_t> bitmap(64, 0);
+        for (std::size_t i = 0; i < 64; ++i) bitmap[i] = (noise(static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(i)) & 3) == 0;
+        (void)core::insert_font_glyph(*font, id++, c, std::move(bitmap));
+    }
+    return *font;
+}
+
+Engine fresh_engine() {
+    EngineSource source;
+    source.frames.push_back(photo_like_frame());
+    source.palette = core::default_palette();
+    source.font = bench_font();
+    source.placement = {0, 0, kWidth, kHeight};
+    source.columns = kColumns;
+    source.rows = kRows;
+    return std::move(*new_engine(std::move(source)));
+}
+
+void set_key(Engine& e, const ConvertSettings& s) {
+    e.settings = engine_settings(s, true, ConvertTarget::all_frames());
+    e.key = stage_key(*e.settings);
+}
+
+// Runs a task to its end in steps of the usual budget; gives the units spent.
+std::uint64_t run_in_steps(Engine& e, EngineTask task) {
+    std::uint64_t units = 0;
+    for (;;) {
+        WorkBudget budget{step_budget, 0};
+        const bool done = run_task(e, task, budget);
+        units += budget.spent;
+        if (done) return units;
+    }
+}
+
+ConvertSettings all_adjustments() {
+    ConvertSettings s;
+    s.brightness = 12;
+    s.contrast = 25;
+    s.gamma = 13;
+    s.sharpen = 40;
+    return s;
+}
+
+// The engines at the start of each stage, built once.
+struct Prepared {
+    Engine unsampled;
+    Engine sampled;
+    Engine adjusted;  // with every adjustment, for the edge map
+    Engine gathered;  // the picks read, ready to choose
+
+    Prepared() : unsampled(fresh_engine()), sampled(unsampled), adjusted(unsampled), gathered(unsampled) {
+        set_key(sampled, ConvertSettings{});
+        run_in_steps(sampled, {TaskKind::Sample, 0});
+        adjusted = sampled;
+        set_key(adjusted, all_adjustments());
+        run_in_steps(adjusted, {TaskKind::Adjust, 0});
+        gathered = sampled;
+        while (!std::holds_alternative<GatherReady>(gathered.gathering.state)) {
+            run_in_steps(gathered, {TaskKind::Colours, 0});
+        }
+        gathered.image_colours.reset();
+    }
+};
+
+const Prepared& prepared() {
+    static const Prepared p;
+    return p;
+}
+
+void report(benchmark::State& state, std::uint64_t units) {
+    state.counters["units"] = benchmark::Counter(static_cast<double>(units));
+    // Seconds per unit over the timed part of every iteration.
+    state.counters["time_per_unit"] = benchmark::Counter(
+        static_cast<double>(units), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void run_stage(benchmark::State& state, const Engine& start, const ConvertSettings& settings, EngineTask task) {
+    std::uint64_t units = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine e = start;
+        set_key(e, settings);
+        state.ResumeTiming();
+        units = run_in_steps(e, task);
+        benchmark::DoNotOptimize(e.frames.data());
+        state.PauseTiming();
+        {
+            Engine drop = std::move(e);
+        }
+        state.ResumeTiming();
+    }
+    report(state, units);
+}
+
+void BM_Sample(benchmark::State& state) {
+    run_stage(state, prepared().unsampled, ConvertSettings{}, {TaskKind::Sample, 0});
+}
+
+void BM_AdjustPlain(benchmark::State& state) {
+    run_stage(state, prepared().sampled, ConvertSettings{}, {TaskKind::Adjust, 0});
+}
+
+void BM_AdjustAll(benchmark::State& state) {
+    run_stage(state, prepared().sampled, all_adjustments(), {TaskKind::Adjust, 0});
+}
+
+void BM_EdgeMap(benchmark::State& state) {
+    run_stage(state, prepared().adjusted, all_adjustments(), {TaskKind::EdgeMap, 0});
+}
+
+// Reading the picture for its colours: the counting and the picking pass.
+// The choice that follows in the same task is made trivial (an empty one,
+// already converged), so that only its small finish is timed with them.
+void BM_GatherColours(benchmark::State& state) {
+    std::uint64_t units = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine e = prepared().sampled;
+        set_key(e, ConvertSettings{});
+        ColourChoice settled = fresh_colour_choice(colour_key(*e.key->image_colours));
+        settled.phase = ChoicePhase::KMeans;
+        settled.converged = true;
+        e.choosing = std::move(settled);
+        state.ResumeTiming();
+        units = 0;
+        while (!std::holds_alternative<GatherReady>(e.gathering.state)) units += run_in_steps(e, {TaskKind::Colours, 0});
+        state.PauseTiming();
+        {
+            Engine drop = std::move(e);
+        }
+        state.ResumeTiming();
+    }
+    report(state, units);
+}
+
+// Choosing 16 colours from the gathered picks: adjust, sort, seeds, k-means.
+void BM_Choose16Colours(benchmark::State& state) {
+    ConvertSettings s;
+    s.colour_count = 16;
+    s.sharpen = 20;
+    run_stage(state, prepared().gathered, s, {TaskKind::Colours, 0});
+}
+
+BENCHMARK(BM_Sample)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AdjustPlain)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AdjustAll)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EdgeMap)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GatherColours)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Choose16Colours)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

@@ -1,0 +1,187 @@
+#include "quillmere_convert/adjust.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "quillmere_convert/engine.hpp"
+#include "quillmere_text/failure.hpp"
+
+namespace quillmere::convert {
+namespace {
+
+float clamp_unit(float v) { return std::min(1.0f, std::max(0.0f, v)); }
+
+const StageKey& key_of(const Engine& engine) {
+    if (!engine.key) engine_failure("a task comes from a plan");
+    return *engine.key;
+}
+
+// The first pass: OKLab of every covered sample, its lightness adjusted
+// here unless sharpening needs the unadjusted neighbours first.
+bool first_pass(Adjusting& a, const SampleGrid& grid, WorkBudget& budget) {
+    const AdjustParams& p = a.params;
+    const std::uint64_t total = a.sw * a.sh;
+    for (std::uint64_t i = a.result.samples.size(); i < total; ++i) {
+        const float w = grid.weights[i];
+        const std::uint64_t cost = !(w > 0.0f) ? 10 : (p.sharpen == 0 ? 230 + p.light_charge : 230);
+        if (!budget.charge(cost)) return false;
+        core::Oklab lab{0.0f, 0.0f, 0.0f};
+        if (w > 0.0f) {
+            lab = oklab_from_linear(grid.colours[i]);
+            if (p.sharpen == 0) lab.L = adjust_lightness(lab.L, 0.0f, p, false);
+        }
+        a.result.samples.push_back(lab);
+        a.result.weights.push_back(w);
+    }
+    return true;
+}
+
+// The second pass sharpens in place: the row above comes from the previous
+// row buffer, this row from the current one, the row below from the samples,
+// which this pass has not reached yet.
+bool second_pass(Adjusting& a, WorkBudget& budget) {
+    const AdjustParams& p = a.params;
+    const std::uint64_t sw = a.sw;
+    const std::uint64_t sh = a.sh;
+    const std::uint64_t total = sw * sh;
+    std::vector<core::Oklab>& samples = a.result.samples;
+    const std::vector<float>& weights = a.result.weights;
+    for (std::uint64_t i = a.second_pass; i < total; ++i) {
+        const std::uint64_t x = i % sw;
+        const std::uint64_t y = i / sw;
+        const float w = weights[i];
+        if (!budget.charge(w != 0.0f ? 90 + p.light_charge : 10)) return false;
+        if (x == 0) {
+            std::swap(a.previous_row, a.current_row);
+            a.current_row.resize(sw);
+            for (std::uint64_t c = 0; c < sw; ++c) a.current_row[c] = samples[y * sw + c].L;
+            if (y == 0) a.previous_row = a.current_row;
+        }
+        if (w != 0.0f) {
+            const std::uint64_t rows[3] = {y == 0 ? 0 : y - 1, y, std::min(y + 1, sh - 1)};
+            const std::uint64_t cols[3] = {x == 0 ? 0 : x - 1, x, std::min(x + 1, sw - 1)};
+            float weighted = 0.0f;
+            float weight_sum = 0.0f;
+            for (std::uint64_t r : rows) {
+                for (std::uint64_t c : cols) {
+                    const float L = r == y ? a.current_row[c] : (r < y ? a.previous_row[c] : samples[r * sw + c].L);
+                    const float wn = weights[r * sw + c];
+                    weighted += wn * L;
+                    weight_sum += wn;
+                }
+            }
+            samples[i].L = adjust_lightness(a.current_row[x], weighted / weight_sum, p, true);
+        }
+        a.second_pass = i + 1;
+    }
+    return true;
+}
+
+float edge_value(const AdjustedGrid& grid, std::uint64_t i, std::uint64_t sw, std::uint64_t sh) {
+    const std::uint64_t x = i % sw;
+    const std::uint64_t y = i / sw;
+    const float c = grid.samples[i].L;
+    const std::uint64_t up = y == 0 ? 0 : y - 1;
+    const std::uint64_t down = std::min(y + 1, sh - 1);
+    const std::uint64_t left = x == 0 ? 0 : x - 1;
+    const std::uint64_t right = std::min(x + 1, sw - 1);
+    auto at = [&](std::uint64_t col, std::uint64_t row) {
+        const std::uint64_t j = row * sw + col;
+        return grid.weights[j] != 0.0f ? grid.samples[j].L : c;
+    };
+    const float tl = at(left, up), t = at(x, up), tr = at(right, up);
+    const float l = at(left, y), r = at(right, y);
+    const float bl = at(left, down), b = at(x, down), br = at(right, down);
+    const float gx = (tr + 2.0f * r + br) - (tl + 2.0f * l + bl);
+    const float gy = (bl + 2.0f * b + br) - (tl + 2.0f * t + tr);
+    return std::min(1.0f, std::sqrt(gx * gx + gy * gy) * 0.125f * 4.0f);
+}
+
+}  // namespace
+
+AdjustParams adjust_params(const AdjustBytes& bytes) {
+    const AdjustBytes c = clamp_adjust(bytes.brightness, bytes.contrast, bytes.gamma, bytes.sharpen);
+    AdjustParams p;
+    p.brightness = c.brightness;
+    p.contrast = c.contrast;
+    p.gamma = c.gamma;
+    p.sharpen = c.sharpen;
+    p.offset = static_cast<float>(c.brightness) / 200.0f;
+    p.factor = 1.0f + static_cast<float>(c.contrast) / 100.0f;
+    p.exponent = 10.0f / static_cast<float>(c.gamma);
+    p.amount = static_cast<float>(c.sharpen) / 100.0f * 1.5f;
+    p.light_charge = (c.brightness != 0 || c.contrast != 0 ? 10 : 0) + (c.gamma != 10 ? 320 : 0);
+    return p;
+}
+
+float adjust_lightness(float L, float mean, const AdjustParams& params, bool with_sharpening) {
+    if (with_sharpening && params.sharpen != 0) L = clamp_unit(L + (L - mean) * params.amount);
+    if (params.brightness != 0) L = clamp_unit(L + params.offset);
+    if (params.contrast != 0) L = clamp_unit((L - 0.5f) * params.factor + 0.5f);
+    if (params.gamma != 10) {
+        const double raised = core::power(static_cast<double>(std::max(L, 0.0f)), static_cast<double>(params.exponent));
+        L = clamp_unit(static_cast<float>(raised));
+    }
+    return L;
+}
+
+bool run_adjust_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
+    const AdjustBytes bytes = key_of(engine).adjust;
+    FrameState& state = engine.frames[frame];
+    const bool resume = std::holds_alternative<Adjusting>(state.adjusted) && state.adjusted_for == bytes;
+    if (!resume && !budget.charge(100)) return false;
+    if (!std::holds_alternative<SampleGrid>(state.sampling)) {
+        engine_failure("a frame is sampled before it is adjusted");
+    }
+    const SampleGrid& grid = std::get<SampleGrid>(state.sampling);
+    if (!resume) {
+        state.adjusted = std::monostate{};
+        state.edges = std::monostate{};
+        Adjusting a;
+        a.params = adjust_params(bytes);
+        a.sw = sample_columns(engine);
+        a.sh = sample_rows(engine);
+        a.result.samples.reserve(a.sw * a.sh);
+        a.result.weights.reserve(a.sw * a.sh);
+        state.adjusted_for = bytes;
+        state.adjusted = std::move(a);
+    }
+    Adjusting& a = std::get<Adjusting>(state.adjusted);
+    if (grid.weights.size() != a.sw * a.sh) text::fail();  // samples of another grid
+    if (!first_pass(a, grid, budget)) return false;
+    if (a.params.sharpen != 0 && !second_pass(a, budget)) return false;
+    AdjustedGrid done = std::move(a.result);
+    state.adjusted = std::move(done);
+    return true;
+}
+
+bool run_edge_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
+    key_of(engine);
+    FrameState& state = engine.frames[frame];
+    if (!std::holds_alternative<EdgeMapping>(state.edges)) {
+        if (!budget.charge(100)) return false;
+        EdgeMapping m;
+        m.sw = sample_columns(engine);
+        m.sh = sample_rows(engine);
+        m.values.reserve(m.sw * m.sh);
+        state.edges = std::move(m);
+    }
+    if (!std::holds_alternative<AdjustedGrid>(state.adjusted)) {
+        engine_failure("a frame is adjusted before its edges are mapped");
+    }
+    const AdjustedGrid& grid = std::get<AdjustedGrid>(state.adjusted);
+    EdgeMapping& m = std::get<EdgeMapping>(state.edges);
+    const std::uint64_t total = m.sw * m.sh;
+    if (grid.weights.size() != total) text::fail();  // adjusted samples of another grid
+    for (std::uint64_t i = m.values.size(); i < total; ++i) {
+        const bool covered = grid.weights[i] != 0.0f;
+        if (!budget.charge(covered ? 95 : 10)) return false;
+        m.values.push_back(covered ? edge_value(grid, i, m.sw, m.sh) : 0.0f);
+    }
+    EdgeMap done{std::move(m.values)};
+    state.edges = std::move(done);
+    return true;
+}
+
+}  // namespace quillmere::convert

@@ -1,0 +1,360 @@
+#include "quillmere_convert/colours/stage.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <numeric>
+#include <tuple>
+#include <utility>
+
+#include "quillmere_convert/engine.hpp"
+#include "quillmere_text/failure.hpp"
+
+namespace quillmere::convert {
+namespace {
+
+constexpr std::uint64_t kChunk = 4096;
+constexpr std::uint64_t kMaxPasses = 12;
+constexpr float kEligible = 0.5f;
+
+std::uint64_t bitlen(std::uint64_t m) { return static_cast<std::uint64_t>(std::bit_width(m)); }
+
+std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) { return a / b + (a % b != 0 ? 1 : 0); }
+
+std::uint64_t chunk_charge(std::uint64_t m) { return 30 * m * bitlen(m); }
+
+float squared_distance(const core::Oklab& p, const core::Oklab& c) {
+    const float dl = p.L - c.L;
+    const float da = p.a - c.a;
+    const float db = p.b - c.b;
+    return (dl * dl + da * da) + db * db;
+}
+
+// Reads the cursor's frame from its position on; true at the frame's end.
+bool read_frame(Engine& engine, WorkBudget& budget) {
+    GatherCursor& cursor = engine.gathering;
+    auto* counting = std::get_if<GatherCursor::Counting>(&cursor.state);
+    auto* picking = std::get_if<GatherCursor::Picking>(&cursor.state);
+    const std::uint64_t frame = counting ? counting->frame : picking->frame;
+    if (frame >= engine.frames.size()) text::fail();
+    const FrameState& state = engine.frames[frame];
+    if (!std::holds_alternative<SampleGrid>(state.sampling)) {
+        engine_failure("a frame is sampled before the colours read it");
+    }
+    const SampleGrid& grid = std::get<SampleGrid>(state.sampling);
+    const std::uint64_t n = grid.weights.size();
+    if (counting) {
+        for (std::uint64_t i = counting->position; i < n; ++i) {
+            if (!budget.charge(15)) return false;
+            if (grid.weights[i] >= kEligible) counting->eligible += 1;
+            counting->position = i + 1;
+        }
+        counting->frame += 1;
+        counting->position = 0;
+    } else {
+        for (std::uint64_t i = picking->position; i < n; ++i) {
+            const bool eligible = grid.weights[i] >= kEligible;
+            const bool picked = eligible && picking->seen % picking->stride == 0;
+            if (!budget.charge(picked ? 2135 : 15)) return false;
+            if (picked) picking->picks.push_back(pick_neighbourhood(grid, i));
+            if (eligible) picking->seen += 1;
+            picking->position = i + 1;
+        }
+        picking->frame += 1;
+        picking->position = 0;
+    }
+    advance_gather(cursor);
+    return true;
+}
+
+bool adjust_picks(ColourChoice& c, const std::vector<ColourPick>& picks, WorkBudget& budget) {
+    const std::uint64_t cost = (c.params.sharpen != 0 ? 20 : 10) + c.params.light_charge;
+    for (std::size_t i = c.adjusted.size(); i < picks.size(); ++i) {
+        if (!budget.charge(cost)) return false;
+        const ColourPick& p = picks[i];
+        c.adjusted.push_back({adjust_lightness(p.L, p.mean, c.params, true), p.a, p.b});
+    }
+    std::vector<std::uint32_t> order(picks.size());
+    std::iota(order.begin(), order.end(), 0u);
+    c.order = std::move(order);
+    c.scratch.assign(picks.size(), 0);
+    c.merge_width = 0;
+    c.position = 0;
+    c.phase = ChoicePhase::Sort;
+    return true;
+}
+
+// A stable sort by adjusted lightness: chunks of 4,096 first, then single
+// merges of two runs, each a piece of its own.
+bool sort_picks(ColourChoice& c, WorkBudget& budget) {
+    if (!c.order) engine_failure("the sort starts when the samples are taken");
+    std::vector<std::uint32_t>& order = *c.order;
+    const std::uint64_t n = order.size();
+    auto key = [&](std::uint32_t pick) { return total_order_key(c.adjusted[pick].L); };
+    while (c.merge_width == 0) {
+        const std::uint64_t end = std::min(c.position + kChunk, n);
+        if (!budget.charge(chunk_charge(end - c.position))) return false;
+        std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(c.position),
+                         order.begin() + static_cast<std::ptrdiff_t>(end),
+                         [&](std::uint32_t x, std::uint32_t y) { return key(x) < key(y); });
+        c.position = end;
+        if (c.position >= n) {
+            c.merge_width = kChunk;
+            c.position = 0;
+        }
+    }
+    while (c.merge_width < n) {
+        const std::uint64_t p = c.position;
+        const std::uint64_t mid = std::min(p + c.merge_width, n);
+        const std::uint64_t end = std::min(p + 2 * c.merge_width, n);
+        if (!budget.charge(30 * (end - p))) return false;
+        std::uint64_t left = p;
+        std::uint64_t right = mid;
+        for (std::uint64_t out = p; out < end; ++out) {
+            if (right < end && (left >= mid || key(order[right]) < key(order[left]))) {
+                c.scratch[out] = order[right++];
+            } else {
+                c.scratch[out] = order[left++];
+            }
+        }
+        c.position = end;
+        if (c.position >= n) {
+            std::swap(c.scratch, order);
+            c.merge_width *= 2;
+            c.position = 0;
+        }
+    }
+    c.phase = ChoicePhase::Seeds;
+    return true;
+}
+
+// The middle of each of k equal slices of the sorted picks.
+bool seed_centres(ColourChoice& c, WorkBudget& budget) {
+    if (!budget.charge(100)) return false;
+    if (!c.order) engine_failure("the sort starts when the samples are taken");
+    const std::uint64_t n = c.adjusted.size();
+    const std::uint64_t k = c.count;
+    c.colours.clear();
+    if (n > 0 && k > 0) {
+        for (std::uint64_t j = 0; j < k; ++j) c.colours.push_back(c.adjusted[(*c.order)[(n * (2 * j + 1)) / (2 * k)]]);
+    }
+    c.labels.assign(n, 0);
+    c.order.reset();
+    c.scratch = {};
+    c.phase = ChoicePhase::KMeans;
+    return true;
+}
+
+bool run_kmeans(ColourChoice& c, WorkBudget& budget) {
+    const std::uint64_t n = c.adjusted.size();
+    while (!c.converged && c.iterations < kMaxPasses && !c.colours.empty()) {
+        const std::uint64_t k = c.colours.size();
+        if (!c.pass_open) {
+            c.sums.assign(k, {});
+            c.changed = c.iterations == 0;
+            c.pass_position = 0;
+            c.pass_open = true;
+        }
+        for (std::uint64_t i = c.pass_position; i < n; ++i) {
+            if (!budget.charge(8 * k + 12)) return false;
+            const core::Oklab& p = c.adjusted[i];
+            std::size_t best = 0;
+            std::uint32_t best_key = total_order_key(squared_distance(p, c.colours[0]));
+            for (std::size_t j = 1; j < k; ++j) {
+                const std::uint32_t d = total_order_key(squared_distance(p, c.colours[j]));
+                if (d < best_key) {
+                    best = j;
+                    best_key = d;
+                }
+            }
+            if (c.labels[i] != best) c.changed = true;
+            c.labels[i] = static_cast<std::uint8_t>(best);
+            ColourChoice::Sums& s = c.sums[best];
+            s.L += static_cast<double>(p.L);
+            s.a += static_cast<double>(p.a);
+            s.b += static_cast<double>(p.b);
+            s.count += 1;
+            c.pass_position = i + 1;
+        }
+        if (!budget.charge(100)) return false;
+        c.iterations += 1;
+        c.pass_open = false;
+        if (c.changed) {
+            for (std::size_t j = 0; j < k; ++j) {
+                const ColourChoice::Sums& s = c.sums[j];
+                if (s.count == 0) continue;
+                const double count = static_cast<double>(s.count);
+                c.colours[j] = {static_cast<float>(s.L / count), static_cast<float>(s.a / count),
+                                static_cast<float>(s.b / count)};
+            }
+        } else {
+            c.converged = true;
+        }
+    }
+    return true;
+}
+
+// The centres as distinct sRGB colours, ordered by L, a, b, then bytes.
+PaletteTable finish_table(const ColourChoice& c) {
+    struct Entry {
+        Rgb rgb;
+        core::Oklab lab;
+    };
+    std::vector<Entry> entries;
+    for (const core::Oklab& centre : c.colours) {
+        const core::LinearRgb lin = core::linear_from_oklab(centre);
+        const Rgb rgb{core::srgb_byte_from_linear(lin.r), core::srgb_byte_from_linear(lin.g),
+                      core::srgb_byte_from_linear(lin.b)};
+        if (std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.rgb == rgb; })) continue;
+        entries.push_back({rgb, core::oklab_from_rgb(rgb)});
+    }
+    auto rank = [](const Entry& e) {
+        return std::make_tuple(total_order_key(e.lab.L), total_order_key(e.lab.a), total_order_key(e.lab.b),
+                               e.rgb.red, e.rgb.green, e.rgb.blue);
+    };
+    std::sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) { return rank(x) < rank(y); });
+    std::vector<Rgb> colours;
+    colours.reserve(entries.size());
+    for (const Entry& e : entries) colours.push_back(e.rgb);
+    return build_palette_table(std::move(colours));
+}
+
+bool choose_colours(Engine& engine, const ColourKey& key, WorkBudget& budget) {
+    const std::vector<ColourPick>& picks = std::get<GatherCursor::Ready>(engine.gathering.state).picks;
+    if (!engine.choosing || engine.choosing->key != key) {
+        if (!budget.charge(100)) return false;
+        engine.choosing = fresh_colour_choice(key);
+    }
+    ColourChoice& c = *engine.choosing;
+    if (c.phase == ChoicePhase::AdjustPicks && !adjust_picks(c, picks, budget)) return false;
+    if (c.phase == ChoicePhase::Sort && !sort_picks(c, budget)) return false;
+    if (c.phase == ChoicePhase::Seeds && !seed_centres(c, budget)) return false;
+    if (!run_kmeans(c, budget)) return false;
+    if (!budget.charge(100 + 100 * static_cast<std::uint64_t>(c.count))) return false;
+    engine.image_colours = ImageColours{key, std::make_shared<const PaletteTable>(finish_table(c))};
+    engine.choosing.reset();
+    return true;
+}
+
+// The chunked sort still to do over an order list of `length` entries.
+std::uint64_t chunks_work(std::uint64_t x) {
+    return (x / kChunk) * chunk_charge(kChunk) + chunk_charge(x % kChunk);
+}
+
+std::uint64_t doublings(std::uint64_t w, std::uint64_t x) {
+    std::uint64_t d = 0;
+    while (w < x) {
+        w *= 2;
+        d += 1;
+    }
+    return d;
+}
+
+}  // namespace
+
+void advance_gather(GatherCursor& cursor) {
+    if (auto* counting = std::get_if<GatherCursor::Counting>(&cursor.state)) {
+        if (counting->frame < cursor.frames) return;
+        GatherCursor::Picking picking;
+        picking.total = counting->eligible;
+        picking.stride = std::max<std::uint64_t>(1, ceil_div(picking.total, max_colour_picks));
+        picking.picks.reserve(ceil_div(picking.total, picking.stride));
+        cursor.state = std::move(picking);
+    } else if (auto* picking = std::get_if<GatherCursor::Picking>(&cursor.state)) {
+        if (picking->frame < cursor.frames) return;
+        cursor.state = GatherCursor::Done{std::move(picking->picks)};
+    }
+}
+
+ColourKey colour_key(const ImageColourKey& key) { return {1, key.count, key.adjust}; }
+
+ColourChoice fresh_colour_choice(const ColourKey& key) {
+    ColourChoice c;
+    c.key = key;
+    c.params = adjust_params(key.adjust);
+    c.count = key.count;
+    return c;
+}
+
+ColourPick pick_neighbourhood(const SampleGrid& samples, std::uint64_t index) {
+    const std::uint64_t sw = static_cast<std::uint64_t>(samples.cols) * samples.cell_width;
+    const std::uint64_t sh = static_cast<std::uint64_t>(samples.rows) * samples.cell_height;
+    if (sw == 0 || index >= samples.weights.size() || samples.weights.size() != sw * sh) text::fail();
+    const std::uint64_t x = index % sw;
+    const std::uint64_t y = index / sw;
+    core::Oklab centre{0.0f, 0.0f, 0.0f};
+    if (samples.weights[index] > 0.0f) centre = oklab_from_linear(samples.colours[index]);
+    const std::uint64_t rows[3] = {y == 0 ? 0 : y - 1, y, std::min(y + 1, sh - 1)};
+    const std::uint64_t cols[3] = {x == 0 ? 0 : x - 1, x, std::min(x + 1, sw - 1)};
+    float weighted = 0.0f;
+    float weight_sum = 0.0f;
+    for (std::uint64_t r : rows) {
+        for (std::uint64_t c : cols) {
+            const std::uint64_t j = r * sw + c;
+            const float w = samples.weights[j];
+            float lightness = 0.0f;
+            if (j == index) {
+                lightness = centre.L;
+            } else if (w > 0.0f) {
+                lightness = oklab_from_linear(samples.colours[j]).L;
+            }
+            weighted += w * lightness;
+            weight_sum += w;
+        }
+    }
+    return {centre.L, centre.a, centre.b, weighted / weight_sum};
+}
+
+bool run_colour_task(Engine& engine, WorkBudget& budget) {
+    if (!engine.key) engine_failure("a task comes from a plan");
+    if (!engine.key->image_colours) engine_failure("the colours of the drawing are always ready");
+    const ColourKey key = colour_key(*engine.key->image_colours);
+    GatherCursor& cursor = engine.gathering;
+    if (std::holds_alternative<GatherCursor::Done>(cursor.state)) {
+        engine_failure("a reading under way has a frame to read");
+    }
+    if (!std::holds_alternative<GatherCursor::Ready>(cursor.state)) {
+        if (!read_frame(engine, budget)) return false;
+        auto* done = std::get_if<GatherCursor::Done>(&cursor.state);
+        if (!done) return true;  // the plan reads the next frame, sampling it first
+        cursor.state = GatherCursor::Ready{std::move(done->picks)};
+    }
+    return choose_colours(engine, key, budget);
+}
+
+std::uint64_t colour_choice_work(const ColourChoice& choice, std::uint64_t picks) {
+    const std::uint64_t k = choice.count;
+    const std::uint64_t p = choice.iterations;
+    const std::uint64_t fin = 100 + 100 * k;
+    auto km = [&](std::uint64_t x, std::uint64_t c) {
+        return ((8 * c + 12) * x + 100) * (p <= kMaxPasses ? kMaxPasses - p : 0);
+    };
+    const std::uint64_t n = choice.adjusted.size();
+    switch (choice.phase) {
+        case ChoicePhase::AdjustPicks: {
+            const std::uint64_t per_pick = (choice.params.sharpen != 0 ? 20 : 10) + choice.params.light_charge;
+            const std::uint64_t left = picks > n ? picks - n : 0;
+            return per_pick * left + chunks_work(picks) + 30 * picks * doublings(kChunk, picks) + 100 + fin +
+                   km(picks, k);
+        }
+        case ChoicePhase::Sort: {
+            std::uint64_t rest = 0;
+            if (choice.order) {
+                const std::uint64_t length = choice.order->size();
+                const std::uint64_t left = length > choice.position ? length - choice.position : 0;
+                if (choice.merge_width == 0) {
+                    rest = chunks_work(left) + 30 * length * doublings(kChunk, length);
+                } else if (choice.merge_width < length) {
+                    rest = 30 * left + 30 * length * doublings(2 * choice.merge_width, length);
+                }
+            }
+            return rest + 100 + fin + km(n, k);
+        }
+        case ChoicePhase::Seeds:
+            return 100 + fin + km(n, k);
+        case ChoicePhase::KMeans:
+            return fin + (choice.converged || choice.colours.empty() ? 0 : km(n, choice.colours.size()));
+    }
+    return 0;
+}
+
+}  // namespace quillmere::convert

@@ -1,0 +1,122 @@
+#pragma once
+// The colour stage: in the image colour mode, up to 65,536 samples gathered
+// from all frames, their lightness adjusted, and the colours chosen from
+// lightness quantiles refined by k-means in OKLab.
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "quillmere_convert/adjust.hpp"
+#include "quillmere_convert/colours.hpp"
+#include "quillmere_convert/settings.hpp"
+
+namespace quillmere::convert {
+
+struct Engine;
+struct WorkBudget;
+struct SampleGrid;
+
+inline constexpr std::uint64_t max_colour_picks = 65'536;
+
+// One gathered sample, not adjusted, with the weighted mean lightness of its
+// 3 x 3 neighbourhood for sharpening.
+struct ColourPick {
+    float L = 0;
+    float a = 0;
+    float b = 0;
+    float mean = 0;
+};
+
+// The reading of the picture over all frames: a counting pass, then a
+// picking pass that keeps every stride-th eligible sample.
+struct GatherCounting {
+    std::uint64_t frame = 0;
+    std::uint64_t position = 0;
+    std::uint64_t eligible = 0;  // weight at least 0.5
+};
+struct GatherPicking {
+    std::uint64_t stride = 1;
+    std::uint64_t total = 0;
+    std::uint64_t frame = 0;
+    std::uint64_t position = 0;
+    std::uint64_t seen = 0;
+    std::vector<ColourPick> picks;
+};
+struct GatherDone {  // between picking and ready
+    std::vector<ColourPick> picks;
+};
+struct GatherReady {
+    std::vector<ColourPick> picks;
+};
+struct GatherCursor {
+    using Counting = GatherCounting;
+    using Picking = GatherPicking;
+    using Done = GatherDone;
+    using Ready = GatherReady;
+    std::variant<Counting, Picking, Done, Ready> state;
+    std::uint64_t frames = 0;
+};
+
+// After a frame's pass: counting past the last frame starts picking, picking
+// past the last frame is done.
+void advance_gather(GatherCursor& cursor);
+
+// What a choice or a result is made for.
+struct ColourKey {
+    std::uint8_t mode = 1;  // image
+    std::uint8_t count = 16;
+    AdjustBytes adjust;
+    friend bool operator==(const ColourKey&, const ColourKey&) = default;
+};
+
+struct CentreSums {
+    double L = 0;
+    double a = 0;
+    double b = 0;
+    std::uint32_t count = 0;
+};
+
+enum class ChoicePhase : std::uint8_t { AdjustPicks = 0, Sort = 1, Seeds = 2, KMeans = 3 };
+
+struct ColourChoice {
+    ColourKey key;
+    AdjustParams params;
+    std::uint8_t count = 0;
+    ChoicePhase phase = ChoicePhase::AdjustPicks;
+    std::vector<core::Oklab> adjusted;  // per pick: adjusted L, a, b
+    // The sort: pick indices, a scratch list, the merge width (0 while chunks
+    // are sorted) and the position.
+    std::optional<std::vector<std::uint32_t>> order;
+    std::vector<std::uint32_t> scratch;
+    std::uint64_t merge_width = 0;
+    std::uint64_t position = 0;
+    std::vector<core::Oklab> colours;  // the current centres
+    std::vector<std::uint8_t> labels;  // per pick
+    // A k-means pass under way.
+    using Sums = CentreSums;
+    std::vector<Sums> sums;
+    std::uint64_t pass_position = 0;
+    bool pass_open = false;
+    bool changed = false;
+    std::uint64_t iterations = 0;
+    bool converged = false;
+};
+
+struct ImageColours {
+    ColourKey key;
+    SharedPalette table;
+};
+
+ColourKey colour_key(const ImageColourKey& key);
+// A choice in phase 0 with nothing adjusted.
+ColourChoice fresh_colour_choice(const ColourKey& key);
+
+ColourPick pick_neighbourhood(const SampleGrid& samples, std::uint64_t index);
+
+bool run_colour_task(Engine& engine, WorkBudget& budget);
+
+// Work units the choice still needs, from the number of gathered picks.
+std::uint64_t colour_choice_work(const ColourChoice& choice, std::uint64_t picks);
+
+}  // namespace quillmere::convert

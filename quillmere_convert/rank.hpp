@@ -1,0 +1,103 @@
+#pragma once
+// The records of the ranking stage: the glyphs worth trying, one cell's
+// gathered pixels, and the ranked candidates of every cell of a frame.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "quillmere_convert/colours.hpp"
+#include "quillmere_convert/settings.hpp"
+
+namespace quillmere::convert {
+
+struct Engine;
+struct WorkBudget;
+
+// The glyphs the methods score, shared by every frame ranked with one choice.
+struct CandidateSet {
+    std::vector<std::uint64_t> candidates;  // atlas indices
+    std::vector<std::uint64_t> favourites;  // atlas indices
+    GlyphChoice choice;
+    std::uint64_t total_ink = 0;
+};
+using SharedCandidateSet = std::shared_ptr<const CandidateSet>;
+
+// A cell's two-colour split.
+struct CellSplit {
+    std::vector<std::uint64_t> membership;  // bit set: the pixel is in the second group
+    std::optional<Oklab> first;
+    std::optional<Oklab> second;
+};
+
+// Palette colours near a cell's colours, for one palette.
+struct CellColourLists {
+    std::vector<std::uint16_t> around_mean;  // up to 4
+    std::optional<std::vector<std::uint16_t>> around_first;
+    std::optional<std::vector<std::uint16_t>> around_second;
+    std::uint64_t fingerprint = 0;  // of the table they were made for
+};
+
+// One character cell's pixels and what is computed from them.
+struct CellPixels {
+    std::vector<Oklab> pixels;      // row-major, blended toward the cell colour
+    std::vector<Oklab> deviations;  // each pixel minus mean
+    std::array<Oklab, 4> quadrant_sums{};
+    std::array<std::uint32_t, 4> quadrant_counts{};
+    std::optional<CellSplit> split;         // filled on first use
+    std::optional<CellColourLists> nearby;  // filled on first use
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    Oklab mean;
+    float dither_offset = 0;
+    std::array<float, 4> totals{};  // deviation sums, then the sum of squared lengths
+};
+
+struct RankedCandidate {
+    std::uint32_t kind = 0;  // 0 no glyph, 1 a glyph
+    GlyphId glyph = 0;
+    float score = 0;
+    std::uint16_t fg = 0;
+    std::uint16_t bg = 0;
+};
+
+struct CellRanking {
+    std::vector<RankedCandidate> entries;  // best first
+    std::uint16_t fallback = 0;
+};
+
+// A ranking under way; results grow by one cell at a time.
+struct RankProgress {
+    StageKey key;
+    std::vector<std::optional<CellRanking>> results;
+    SharedPalette palette;
+    SharedCandidateSet candidates;
+    std::uint64_t cell_charge = 0;
+    std::uint64_t empty_charge = 0;
+    std::uint64_t weak_edge_charge = 0;
+};
+
+struct FrameRanking {
+    std::vector<std::optional<CellRanking>> cells;  // row-major; absent is transparent
+    std::uint64_t colour_count = 0;
+    std::uint32_t columns = 0;
+    std::uint32_t rows = 0;
+};
+
+// A frame's finished ranking as its frame record keeps it.
+struct RankedFrame {
+    StageKey key;
+    std::shared_ptr<const FrameRanking> ranking;
+    SharedPalette palette;
+};
+
+// The cost of ranking one cell, in hundreds of work units, rounded up: a
+// candidates, b favourites, c candidate ink, d samples per cell, e colours.
+std::uint64_t rank_cell_cost(const StageKey& key, std::uint64_t a, std::uint64_t b, std::uint64_t c,
+                             std::uint32_t d, std::uint64_t e);
+
+// The rank task of one frame. Not built yet: it stops the program.
+bool rank_frame(Engine& engine, std::uint64_t frame, WorkBudget& budget);
+
+}  // namespace quillmere::convert

@@ -1,0 +1,150 @@
+#include "quillmere_convert/sample.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "quillmere_convert/engine.hpp"
+#include "quillmere_text/failure.hpp"
+
+namespace quillmere::convert {
+namespace {
+
+__extension__ typedef unsigned __int128 u128;
+
+std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t r = 0;
+    return __builtin_mul_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
+}
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t r = 0;
+    return __builtin_add_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
+}
+
+Sampling start_sampling(const Engine& engine, const SourceFrame& frame) {
+    Sampling s;
+    s.pixels = frame.pixels;
+    s.byte_length = frame.pixels ? frame.pixels->size() : 0;
+    s.source_width = frame.width;
+    s.source_height = frame.height;
+    s.source_area = static_cast<std::uint64_t>(frame.width) * frame.height;
+    s.sw = sample_columns(engine);
+    s.sh = sample_rows(engine);
+    const Placement& p = engine.placement;
+    // A frame without pixels, or shorter than its size says, reads as empty.
+    const bool usable = s.source_area > 0 && s.byte_length / 4 >= s.source_area;
+    if (usable) {
+        s.x = axis_weights(p.x, p.width, frame.width, s.sw);
+        s.y = axis_weights(p.y, p.height, frame.height, s.sh);
+        s.row_stride = static_cast<std::uint64_t>(frame.width) * 4;
+    } else {
+        s.x = axis_weights(p.x, 0, frame.width, s.sw);
+        s.y = axis_weights(p.y, 0, frame.height, s.sh);
+        s.row_stride = 0;
+    }
+    const std::uint64_t total = s.sw * s.sh;
+    s.result.colours.reserve(total);
+    s.result.weights.reserve(total);
+    s.result.cols = engine.columns;
+    s.result.rows = engine.rows;
+    s.result.cell_width = engine.atlas.width;
+    s.result.cell_height = engine.atlas.height;
+    s.pixel_pairs = saturating_mul(s.x.weights.size(), s.y.weights.size());
+    return s;
+}
+
+// The alpha-weighted mean in linear light of the pixels under one sample.
+void take_sample(Sampling& s, const AxisWeights::Span& xs, const AxisWeights::Span& ys) {
+    const auto& lin = core::srgb_to_linear_table().linear;
+    const std::uint8_t* bytes = s.pixels ? s.pixels->data() : nullptr;
+    double sum_r = 0;
+    double sum_g = 0;
+    double sum_b = 0;
+    double weight_sum = 0;
+    u128 opacity = 0;
+    for (std::uint64_t yi = ys.first; yi < ys.end; ++yi) {
+        const AxisWeights::Weight& wy = s.y.weights[yi];
+        for (std::uint64_t xi = xs.first; xi < xs.end; ++xi) {
+            const AxisWeights::Weight& wx = s.x.weights[xi];
+            const std::uint8_t* px = bytes + wy.source * s.row_stride + static_cast<std::uint64_t>(wx.source) * 4;
+            const std::uint8_t alpha = px[3];
+            if (alpha == 0) continue;
+            const std::uint64_t w = wx.weight * wy.weight;
+            const u128 aw_exact = static_cast<u128>(alpha) * w;
+            const double aw = static_cast<double>(aw_exact);
+            sum_r += aw * static_cast<double>(lin[px[0]]);
+            sum_g += aw * static_cast<double>(lin[px[1]]);
+            sum_b += aw * static_cast<double>(lin[px[2]]);
+            weight_sum += aw;
+            opacity += aw_exact;
+        }
+    }
+    if (opacity == 0) {
+        s.result.colours.push_back({0.0f, 0.0f, 0.0f});
+        s.result.weights.push_back(0.0f);
+        return;
+    }
+    s.result.colours.push_back({static_cast<float>(sum_r / weight_sum), static_cast<float>(sum_g / weight_sum),
+                                static_cast<float>(sum_b / weight_sum)});
+    const double full = static_cast<double>(static_cast<u128>(255) * s.source_area);
+    s.result.weights.push_back(static_cast<float>(std::min(1.0, static_cast<double>(opacity) / full)));
+}
+
+}  // namespace
+
+AxisWeights axis_weights(std::int32_t offset, std::uint32_t extent, std::uint32_t source_length,
+                         std::uint64_t count) {
+    AxisWeights axis;
+    axis.spans.reserve(count);
+    const std::uint64_t E = extent;
+    const std::uint64_t N = source_length;
+    const auto start = static_cast<std::uint64_t>(static_cast<std::int64_t>(offset));
+    for (std::uint64_t p = 0; p < count; ++p) {
+        const std::uint64_t t = p - start;  // wraps: positions before the offset are outside
+        const std::uint64_t first = axis.weights.size();
+        if (N > 0 && t < E) {
+            const std::uint64_t lo = t * N;
+            const std::uint64_t hi = lo + N;
+            for (std::uint64_t g = lo / E; g * E < hi; ++g) {
+                const std::uint64_t overlap = std::min((g + 1) * E, hi) - std::max(g * E, lo);
+                axis.weights.push_back({overlap, static_cast<std::uint32_t>(g)});
+            }
+        }
+        axis.spans.push_back({first, axis.weights.size()});
+    }
+    return axis;
+}
+
+bool run_sample_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
+    FrameState& state = engine.frames[frame];
+    if (!std::holds_alternative<Sampling>(state.sampling)) {
+        const std::uint64_t sw = sample_columns(engine);
+        const std::uint64_t sh = sample_rows(engine);
+        if (!budget.charge(saturating_add(10 + saturating_mul(10, sw), saturating_mul(10, sh)))) return false;
+        for (std::size_t other = 0; other < engine.frames.size(); ++other) {
+            if (other == frame) continue;
+            FrameState& o = engine.frames[other];
+            o.sampling = std::monostate{};
+            o.adjusted = std::monostate{};
+            o.edges = std::monostate{};
+        }
+        state.sampling = start_sampling(engine, state.source);
+        if (!std::holds_alternative<Sampling>(state.sampling)) engine_failure("the sampling was just started");
+    }
+    Sampling& s = std::get<Sampling>(state.sampling);
+    const std::uint64_t total = s.sw * s.sh;
+    for (std::uint64_t i = s.result.colours.size(); i < total; ++i) {
+        const AxisWeights::Span& xs = s.x.spans[i % s.sw];
+        const AxisWeights::Span& ys = s.y.spans[i / s.sw];
+        const std::uint64_t pairs = saturating_mul(xs.end - xs.first, ys.end - ys.first);
+        const std::uint64_t cost = pairs == 0 ? 10 : saturating_add(150, saturating_mul(19, pairs));
+        if (!budget.charge(cost)) return false;
+        take_sample(s, xs, ys);
+        s.pairs_done = saturating_add(s.pairs_done, pairs);
+    }
+    SampleGrid done = std::move(s.result);
+    state.sampling = std::move(done);
+    return true;
+}
+
+}  // namespace quillmere::convert

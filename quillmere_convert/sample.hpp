@@ -1,0 +1,66 @@
+#pragma once
+// Sampling: a source frame read into one sample per glyph pixel of every
+// cell, the picture stretched over its placement by an exact box filter, the
+// colour averaged in linear light weighted by area and opacity.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "quillmere_core/colour.hpp"
+
+namespace quillmere::convert {
+
+struct Engine;
+struct WorkBudget;
+
+using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+// The source pixels (columns or rows) that each sample position covers.
+struct AxisWeights {
+    struct Weight {
+        std::uint64_t weight = 0;  // overlap on the common scale
+        std::uint32_t source = 0;
+    };
+    struct Span {
+        std::uint64_t first = 0;
+        std::uint64_t end = 0;
+    };
+    std::vector<Weight> weights;
+    std::vector<Span> spans;  // one per sample position
+};
+
+// Weights for count positions, of which offset .. offset + extent - 1 show a
+// source of source_length pixels.
+AxisWeights axis_weights(std::int32_t offset, std::uint32_t extent, std::uint32_t source_length,
+                         std::uint64_t count);
+
+struct SampleGrid {
+    std::vector<core::LinearRgb> colours;  // sample order, row-major
+    std::vector<float> weights;            // coverage 0..1
+    std::uint32_t cols = 0;
+    std::uint32_t rows = 0;
+    std::uint32_t cell_width = 0;
+    std::uint32_t cell_height = 0;
+};
+
+// A frame's sampling under way; the length of result.colours is the
+// position of the next sample.
+struct Sampling {
+    AxisWeights x;
+    AxisWeights y;
+    SampleGrid result;
+    SharedBytes pixels;
+    std::uint64_t byte_length = 0;
+    std::uint32_t source_width = 0;
+    std::uint32_t source_height = 0;
+    std::uint64_t source_area = 0;
+    std::uint64_t row_stride = 0;  // 0 when the frame cannot be read
+    std::uint64_t sw = 0;
+    std::uint64_t sh = 0;
+    std::uint64_t pixel_pairs = 0;
+    std::uint64_t pairs_done = 0;
+};
+
+bool run_sample_task(Engine& engine, std::uint64_t frame, WorkBudget& budget);
+
+}  // namespace quillmere::convert
