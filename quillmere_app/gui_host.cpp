@@ -8,6 +8,10 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <vector>
+
+#include "quillmere_app/icons.hpp"
+#include "quillmere_app/style.hpp"
 
 #if defined(QUILLMERE_SANITIZE)
 #include <dlfcn.h>
@@ -79,6 +83,11 @@ int run_gui_host(const WindowOptions& options, const FrameCallback& frame) {
         glfwTerminate();
         return 1;
     }
+    {
+        std::vector<std::uint8_t> icon = window_icon_pixels(256);
+        const GLFWimage image{256, 256, icon.data()};
+        glfwSetWindowIcon(window, 1, &image);
+    }
     glfwSetWindowSizeLimits(window, static_cast<int>(options.min_width * scale),
                             static_cast<int>(options.min_height * scale), GLFW_DONT_CARE, GLFW_DONT_CARE);
     glfwMakeContextCurrent(window);
@@ -89,7 +98,7 @@ int run_gui_host(const WindowOptions& options, const FrameCallback& frame) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     load_ui_font(io, scale);
-    ImGui::StyleColorsDark();
+    install_style(ImGui::GetCurrentContext());
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     ImGui_ImplOpenGL2_Init();
 

@@ -1,0 +1,61 @@
+#pragma once
+// The program's one look: a dark style of cool blue-grey tones with a single
+// blue accent, installed once before the first frame.
+#include <cstdint>
+
+#include "quillmere_app/ui/colour.hpp"
+#include "quillmere_app/ui/painter.hpp"
+
+struct ImGuiContext;
+struct ImGuiStyle;
+
+namespace quillmere::app {
+
+// The style palette.
+inline constexpr ui::Rgba BACKGROUND = ui::Rgba::opaque(13, 17, 23);
+inline constexpr ui::Rgba WINDOW_FILL = ui::Rgba::opaque(22, 27, 34);
+inline constexpr ui::Rgba WIDGET_FILL = ui::Rgba::opaque(28, 35, 44);
+inline constexpr ui::Rgba BORDER = ui::Rgba::opaque(40, 48, 57);
+inline constexpr ui::Rgba TEXT = ui::Rgba::opaque(230, 237, 243);
+inline constexpr ui::Rgba WEAK_TEXT = ui::Rgba::opaque(139, 152, 165);
+inline constexpr ui::Rgba ACCENT = ui::Rgba::opaque(88, 166, 255);
+
+// ImGui's style has no slot for these; panels that warn or report take them here.
+inline constexpr ui::Rgba WARNING_COLOR = ui::Rgba::opaque(255, 143, 0);
+inline constexpr ui::Rgba ERROR_COLOR = ui::Rgba::opaque(255, 0, 0);
+
+// How a selected item is marked: fill and outline.
+inline constexpr ui::Rgba SELECTION_FILL = WIDGET_FILL;
+inline constexpr ui::Stroke SELECTION_STROKE{1.0f, ACCENT};
+
+inline constexpr ui::Point ITEM_SPACING{12, 10};
+inline constexpr ui::Point BUTTON_PADDING{14, 9};
+
+// The five states a widget is painted in.
+enum class WidgetState : std::uint8_t { NonInteractive, Inactive, Hovered, Active, Open };
+
+// The look of a widget in one state. ImGui's stock widgets take what they can
+// of it from the installed style; our own widgets paint it whole.
+struct WidgetLook {
+    ui::Rgba bg_fill;
+    ui::Rgba weak_bg_fill;
+    ui::Stroke bg_stroke;  // outline of the frame
+    float rounding = 0;
+    ui::Stroke fg_stroke;  // text, check marks, arrows
+    float expansion = 0;   // how far the frame grows beyond its rectangle
+};
+
+WidgetLook widget_look(WidgetState state);
+
+// The state of an enabled widget from its interaction this frame.
+WidgetState interaction_state(bool hovered, bool pressed);
+
+// The installed style built from the style in use: its colours and shapes
+// reset to the stock dark ones and then given ours, its spacing kept except
+// for item spacing and button padding.
+ImGuiStyle quillmere_style(const ImGuiStyle& current);
+
+// Installs the style into the context; the current context is left as it was.
+void install_style(ImGuiContext* context);
+
+}  // namespace quillmere::app
