@@ -1,0 +1,38 @@
+#!/bin/sh
+# Puts the 18 built-in big-text fonts into data/figlet/ from Debian's figlet
+# and toilet-fonts packages. The packages are downloaded and unpacked only;
+# nothing is installed or run. Usage: tools/fetch_figlet_fonts.sh [repo-root]
+set -eu
+
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+out="$root/data/figlet"
+work=$(mktemp -d /tmp/figlet-fonts.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+cd "$work"
+apt-get download figlet toilet-fonts
+for deb in ./*.deb; do dpkg-deb -x "$deb" unpacked; done
+src="$work/unpacked/usr/share/figlet"
+
+mkdir -p "$out"
+# Each pair: the name shipped in the package, the name the program uses.
+for pair in \
+  standard.flf:standard.flf big.flf:big.flf slant.flf:slant.flf \
+  small.flf:small.flf block.flf:block.flf banner.flf:banner.flf \
+  lean.flf:lean.flf shadow.flf:shadow.flf smslant.flf:smslant.flf \
+  smshadow.flf:smshadow.flf script.flf:script.flf smscript.flf:smscript.flf \
+  mini.flf:mini.flf bubble.flf:bubble.flf digital.flf:digital.flf \
+  future.tlf:future.tlf pagga.tlf:pebble.tlf smblock.tlf:smblock.tlf
+do
+  from=${pair%%:*}
+  to=${pair#*:}
+  if [ -f "$src/$from" ]; then
+    cp "$src/$from" "$out/$to"
+  elif [ -f "$src/$from.gz" ]; then
+    gzip -dc "$src/$from.gz" > "$out/$to"
+  else
+    echo "missing $from in the packages" >&2
+    exit 1
+  fi
+  printf '%-14s %6s bytes\n' "$to" "$(wc -c < "$out/$to")"
+done
