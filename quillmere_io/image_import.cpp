@@ -1,0 +1,705 @@
+#include "quillmere_io/image_import.hpp"
+
+#include <cstdio>  // before jpeglib.h, which uses FILE
+
+#include <gif_lib.h>
+#include <jerror.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <csetjmp>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+
+namespace quillmere::io {
+namespace {
+
+using text::ErrorMessageKind;
+
+PictureError unreadable(ErrorMessage reason) { return PictureError::unreadable(std::move(reason)); }
+PictureError no_memory() { return unreadable(ErrorMessageKind::ReadNoMemory); }
+PictureError codec(const char* message) { return unreadable(ErrorMessage::read_codec(message ? message : "")); }
+
+bool too_many_pixels(std::uint64_t width, std::uint64_t height) { return width * height > max_decoded_pixels; }
+
+bool starts_with(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint8_t> prefix) {
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+// Grey, grey with alpha, RGB or RGBA samples of 8 bits to RGBA.
+PictureResult<Picture> to_rgba(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> samples,
+                               int channels) {
+    Picture picture{width, height, {}};
+    try {
+        picture.pixels.assign(std::uint64_t{width} * height * 4, 0);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(no_memory());
+    }
+    std::uint8_t* out = picture.pixels.data();
+    const std::size_t pixels = std::size_t{width} * height;
+    const std::size_t whole = std::min(pixels, samples.size() / static_cast<std::size_t>(channels));
+    const std::uint8_t* in = samples.data();
+    for (std::size_t i = 0; i < whole; ++i, in += channels, out += 4) {
+        switch (channels) {
+            case 1: out[0] = out[1] = out[2] = in[0]; out[3] = 255; break;
+            case 2: out[0] = out[1] = out[2] = in[0]; out[3] = in[1]; break;
+            case 3: out[0] = in[0]; out[1] = in[1]; out[2] = in[2]; out[3] = 255; break;
+            default: std::memcpy(out, in, 4); break;
+        }
+    }
+    return picture;
+}
+
+// --- PNG ------------------------------------------------------------------------
+// libpng reports errors by longjmp. The functions that call setjmp hold
+// nothing that needs a destructor; what lives across the jump is in PngJob.
+
+struct PngJob {
+    std::span<const std::uint8_t> input;
+    std::size_t position = 0;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::array<char, 256> message{};
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    std::size_t row_bytes = 0;
+    int channels = 0;
+    int bit_depth = 0;
+    int color_type = 0;
+
+    PngJob() = default;
+    PngJob(const PngJob&) = delete;
+    PngJob& operator=(const PngJob&) = delete;
+    ~PngJob() {
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    }
+};
+
+void png_read_error(png_structp png, png_const_charp text) {
+    auto* job = static_cast<PngJob*>(png_get_error_ptr(png));
+    std::strncpy(job->message.data(), text ? text : "", job->message.size() - 1);
+    png_longjmp(png, 1);
+}
+
+void png_read_warning(png_structp, png_const_charp) {}
+
+void png_read_bytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+    if (job->input.size() - job->position < length) png_error(png, "unexpected end of the PNG data");
+    std::memcpy(data, job->input.data() + job->position, length);
+    job->position += length;
+}
+
+// False after a reader error, with its text in the job.
+bool png_read_header(PngJob& job) {
+    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, png_read_error, png_read_warning);
+    if (!job.png) return false;
+    job.info = png_create_info_struct(job.png);
+    if (!job.info) return false;
+    if (setjmp(png_jmpbuf(job.png))) return false;
+    png_set_read_fn(job.png, &job, png_read_bytes);
+    // Only the program's own pixel limit bounds the sides.
+    png_set_user_limits(job.png, 0x7fffffff, 0x7fffffff);
+    png_set_chunk_malloc_max(job.png, png_allocation_limit);
+    png_read_info(job.png, job.info);
+    png_set_expand(job.png);
+    png_set_scale_16(job.png);
+    png_set_interlace_handling(job.png);
+    png_read_update_info(job.png, job.info);
+    job.width = png_get_image_width(job.png, job.info);
+    job.height = png_get_image_height(job.png, job.info);
+    job.row_bytes = png_get_rowbytes(job.png, job.info);
+    job.channels = png_get_channels(job.png, job.info);
+    job.bit_depth = png_get_bit_depth(job.png, job.info);
+    job.color_type = png_get_color_type(job.png, job.info);
+    return true;
+}
+
+bool png_read_rows(PngJob& job, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(job.png))) return false;
+    png_read_image(job.png, rows);
+    png_read_end(job.png, nullptr);
+    return true;
+}
+
+int png_rgba_channels(const PngJob& job) {
+    if (job.bit_depth != 8) return 0;
+    switch (job.color_type) {
+        case PNG_COLOR_TYPE_GRAY: return job.channels == 1 ? 1 : 0;
+        case PNG_COLOR_TYPE_GRAY_ALPHA: return job.channels == 2 ? 2 : 0;
+        case PNG_COLOR_TYPE_RGB: return job.channels == 3 ? 3 : 0;
+        case PNG_COLOR_TYPE_RGB_ALPHA: return job.channels == 4 ? 4 : 0;
+        default: return 0;
+    }
+}
+
+// --- JPEG -----------------------------------------------------------------------
+
+struct JpegError {
+    jpeg_error_mgr manager{};
+    std::jmp_buf jump{};
+    int code = 0;
+};
+
+void jpeg_error_exit(j_common_ptr info) {
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    error->code = info->err->msg_code;
+    std::longjmp(error->jump, 1);
+}
+
+void jpeg_silent(j_common_ptr) {}
+
+// Reads from memory and, unlike the library's own memory source, reports
+// the end of the data as an error instead of inventing an end marker.
+void jpeg_source_init(j_decompress_ptr) {}
+boolean jpeg_source_fill(j_decompress_ptr info) {
+    ERREXIT(info, JERR_INPUT_EOF);
+    return FALSE;
+}
+void jpeg_source_skip(j_decompress_ptr info, long count) {
+    if (count <= 0) return;
+    jpeg_source_mgr* source = info->src;
+    const auto skip = std::min<std::size_t>(static_cast<std::size_t>(count), source->bytes_in_buffer);
+    source->next_input_byte += skip;
+    source->bytes_in_buffer -= skip;
+    if (static_cast<std::size_t>(count) > skip) ERREXIT(info, JERR_INPUT_EOF);
+}
+void jpeg_source_term(j_decompress_ptr) {}
+
+enum class JpegStatus : std::uint8_t { Ok, Error, NoHeader, TooManyPixels, NoMemory, SmallBuffer };
+
+struct JpegJob {
+    std::span<const std::uint8_t> input;
+    jpeg_decompress_struct info{};
+    JpegError error;
+    jpeg_source_mgr source{};
+    bool created = false;
+    Bytes rgb;
+    Bytes exif;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+
+    JpegJob() = default;
+    JpegJob(const JpegJob&) = delete;
+    JpegJob& operator=(const JpegJob&) = delete;
+    ~JpegJob() {
+        if (created) jpeg_destroy_decompress(&info);
+    }
+};
+
+constexpr std::array<std::uint8_t, 6> exif_mark{'E', 'x', 'i', 'f', 0, 0};
+
+// Keeps the TIFF data of the first EXIF block, if any.
+bool keep_exif(JpegJob& job) {
+    for (jpeg_saved_marker_ptr m = job.info.marker_list; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1 || m->data_length < exif_mark.size()) continue;
+        if (!std::equal(exif_mark.begin(), exif_mark.end(), m->data)) continue;
+        try {
+            job.exif.assign(m->data + exif_mark.size(), m->data + m->data_length);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+    return true;
+}
+
+bool allocate_rgb(JpegJob& job) {
+    try {
+        job.rgb.assign(std::uint64_t{job.width} * job.height * 3, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+JpegStatus jpeg_decode(JpegJob& job) {
+    job.info.err = jpeg_std_error(&job.error.manager);
+    job.error.manager.error_exit = jpeg_error_exit;
+    job.error.manager.output_message = jpeg_silent;
+    if (setjmp(job.error.jump)) return JpegStatus::Error;
+    jpeg_create_decompress(&job.info);
+    job.created = true;
+    job.source.next_input_byte = job.input.data();
+    job.source.bytes_in_buffer = job.input.size();
+    job.source.init_source = jpeg_source_init;
+    job.source.fill_input_buffer = jpeg_source_fill;
+    job.source.skip_input_data = jpeg_source_skip;
+    job.source.resync_to_restart = jpeg_resync_to_restart;
+    job.source.term_source = jpeg_source_term;
+    job.info.src = &job.source;
+    jpeg_save_markers(&job.info, JPEG_APP0 + 1, 0xFFFF);
+    if (jpeg_read_header(&job.info, FALSE) != JPEG_HEADER_OK) return JpegStatus::NoHeader;
+    job.width = job.info.image_width;
+    job.height = job.info.image_height;
+    if (too_many_pixels(job.width, job.height)) return JpegStatus::TooManyPixels;
+    if (!keep_exif(job)) return JpegStatus::NoMemory;
+    job.info.out_color_space = JCS_RGB;
+    if (!allocate_rgb(job)) return JpegStatus::NoMemory;
+    jpeg_start_decompress(&job.info);
+    const std::size_t stride = std::size_t{job.info.output_width} * static_cast<unsigned>(job.info.output_components);
+    if (job.info.output_components != 3 || stride * job.info.output_height > job.rgb.size()) {
+        return JpegStatus::SmallBuffer;
+    }
+    while (job.info.output_scanline < job.info.output_height) {
+        JSAMPROW row = job.rgb.data() + stride * job.info.output_scanline;
+        jpeg_read_scanlines(&job.info, &row, 1);
+    }
+    // Whatever follows the last row (the end marker included) is not needed.
+    jpeg_abort_decompress(&job.info);
+    return JpegStatus::Ok;
+}
+
+bool jpeg_ran_out(int code) {
+    return code == JERR_INPUT_EOF || code == JERR_INPUT_EMPTY || code == JERR_FILE_READ;
+}
+
+std::uint32_t read_u32(std::span<const std::uint8_t> b, std::size_t at, bool big) {
+    return big ? (std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3])
+               : (std::uint32_t{b[at + 3]} << 24 | std::uint32_t{b[at + 2]} << 16 | std::uint32_t{b[at + 1]} << 8 | b[at]);
+}
+
+std::uint16_t read_u16(std::span<const std::uint8_t> b, std::size_t at, bool big) {
+    return static_cast<std::uint16_t>(big ? (b[at] << 8 | b[at + 1]) : (b[at + 1] << 8 | b[at]));
+}
+
+// --- GIF ------------------------------------------------------------------------
+
+struct GifInput {
+    std::span<const std::uint8_t> bytes;
+    std::size_t position = 0;
+};
+
+int gif_read(GifFileType* gif, GifByteType* out, int length) {
+    auto* input = static_cast<GifInput*>(gif->UserData);
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(length, 0)),
+                                                input->bytes.size() - input->position);
+    std::memcpy(out, input->bytes.data() + input->position, n);
+    input->position += n;
+    return static_cast<int>(n);
+}
+
+struct GifCloser {
+    void operator()(GifFileType* gif) const {
+        int error = 0;
+        DGifCloseFile(gif, &error);
+    }
+};
+
+PictureError gif_error(int code) { return codec(GifErrorString(code)); }
+
+constexpr std::array<std::uint32_t, 4> interlace_start{0, 4, 2, 1};
+constexpr std::array<std::uint32_t, 4> interlace_step{8, 8, 4, 2};
+
+}  // namespace
+
+// --- Format and readers -----------------------------------------------------------
+
+PictureResult<PictureFormat> sniff_picture_format(std::span<const std::uint8_t> bytes) {
+    std::optional<PictureFormat> format;
+    if (bytes.size() >= 4) {
+        if (starts_with(bytes, {0x89, 'P', 'N', 'G'})) {
+            format = PictureFormat::Png;
+        } else if (starts_with(bytes, {0xFF, 0xD8, 0xFF})) {
+            format = PictureFormat::Jpeg;
+        } else if (starts_with(bytes, {'G', 'I', 'F', '8', '7', 'a'}) ||
+                   starts_with(bytes, {'G', 'I', 'F', '8', '9', 'a'})) {
+            format = PictureFormat::Gif;
+        }
+    } else if (bytes.size() == 3 && starts_with(bytes, {0xFF, 0xD8, 0xFF})) {
+        format = PictureFormat::Jpeg;
+    }
+    if (!format) return std::unexpected(PictureError::Kind::NotAnImage);
+    if (bytes.size() > max_picture_file_bytes) {
+        return std::unexpected(unreadable(ErrorMessage::read_too_big(max_picture_file_mib)));
+    }
+    return *format;
+}
+
+PictureResult<Picture> read_png_pixels(std::span<const std::uint8_t> bytes) {
+    PngJob job;
+    job.input = bytes;
+    if (!png_read_header(job)) {
+        if (!job.png || !job.info) return std::unexpected(no_memory());
+        return std::unexpected(codec(job.message.data()));
+    }
+    if (too_many_pixels(job.width, job.height)) return std::unexpected(PictureError::Kind::TooManyPixels);
+    Bytes samples;
+    std::vector<png_bytep> rows;
+    try {
+        samples.assign(job.row_bytes * job.height, 0);
+        rows.resize(job.height);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(no_memory());
+    }
+    for (png_uint_32 y = 0; y < job.height; ++y) rows[y] = samples.data() + job.row_bytes * y;
+    if (!png_read_rows(job, rows.data())) return std::unexpected(codec(job.message.data()));
+    const int channels = png_rgba_channels(job);
+    if (channels == 0) return std::unexpected(unreadable(ErrorMessageKind::ReadColorKind));
+    return to_rgba(job.width, job.height, samples, channels);
+}
+
+PictureResult<Picture> read_jpeg_pixels(std::span<const std::uint8_t> bytes) {
+    JpegJob job;
+    job.input = bytes;
+    switch (jpeg_decode(job)) {
+        case JpegStatus::Ok: break;
+        case JpegStatus::Error:
+            if (job.error.code == JERR_OUT_OF_MEMORY) return std::unexpected(no_memory());
+            return std::unexpected(unreadable(jpeg_ran_out(job.error.code) ? ErrorMessageKind::ReadCutShort
+                                                                            : ErrorMessageKind::ReadJpegDamaged));
+        case JpegStatus::NoHeader: return std::unexpected(unreadable(ErrorMessageKind::ReadHeader));
+        case JpegStatus::TooManyPixels: return std::unexpected(PictureError::Kind::TooManyPixels);
+        case JpegStatus::NoMemory: return std::unexpected(no_memory());
+        case JpegStatus::SmallBuffer: return std::unexpected(unreadable(ErrorMessageKind::ReadJpegDamaged));
+    }
+    auto picture = to_rgba(job.width, job.height, job.rgb, 3);
+    if (!picture) return picture;
+    job.rgb = Bytes();
+    return apply_orientation(std::move(*picture), exif_orientation(job.exif).value_or(1));
+}
+
+std::optional<std::uint8_t> exif_orientation(std::span<const std::uint8_t> exif) {
+    if (exif.size() < 8) return std::nullopt;
+    bool big = false;
+    if (exif[0] == 'M' && exif[1] == 'M') {
+        big = true;
+    } else if (!(exif[0] == 'I' && exif[1] == 'I')) {
+        return std::nullopt;
+    }
+    if (read_u16(exif, 2, big) != 42) return std::nullopt;
+    const std::uint64_t directory = read_u32(exif, 4, big);
+    if (directory + 2 > exif.size()) return std::nullopt;
+    const std::uint16_t entries = read_u16(exif, directory, big);
+    for (std::uint64_t i = 0; i < entries; ++i) {
+        const std::uint64_t at = directory + 2 + 12 * i;
+        if (at + 12 > exif.size()) return std::nullopt;
+        if (read_u16(exif, at, big) != 0x0112) continue;
+        const std::uint16_t type = read_u16(exif, at + 2, big);
+        const std::uint32_t count = read_u32(exif, at + 4, big);
+        const std::uint16_t value = read_u16(exif, at + 8, big);
+        if (type != 3 || count != 1 || value < 1 || value > 8) return std::nullopt;
+        return static_cast<std::uint8_t>(value);
+    }
+    return std::nullopt;
+}
+
+PictureResult<Picture> apply_orientation(Picture picture, std::uint8_t orientation) {
+    if (orientation < 2 || orientation > 8) return picture;
+    const std::uint32_t w = picture.width;
+    const std::uint32_t h = picture.height;
+    const bool swapped = orientation >= 5;
+    Picture out{swapped ? h : w, swapped ? w : h, {}};
+    try {
+        out.pixels.resize(picture.pixels.size());
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(no_memory());
+    }
+    for (std::uint32_t y = 0; y < out.height; ++y) {
+        for (std::uint32_t x = 0; x < out.width; ++x) {
+            std::uint32_t sx = x;
+            std::uint32_t sy = y;
+            switch (orientation) {
+                case 2: sx = w - 1 - x; sy = y; break;
+                case 3: sx = w - 1 - x; sy = h - 1 - y; break;
+                case 4: sx = x; sy = h - 1 - y; break;
+                case 5: sx = y; sy = x; break;
+                case 6: sx = y; sy = h - 1 - x; break;
+                case 7: sx = w - 1 - y; sy = h - 1 - x; break;
+                default: sx = w - 1 - y; sy = x; break;
+            }
+            std::memcpy(&out.pixels[(std::size_t{y} * out.width + x) * 4],
+                        &picture.pixels[(std::size_t{sy} * w + sx) * 4], 4);
+        }
+    }
+    return out;
+}
+
+// --- GIF import -------------------------------------------------------------------
+
+struct GifImport::State {
+    GifInput input;
+    std::unique_ptr<GifFileType, GifCloser> gif;
+    bool descriptor_next = false;  // the next record is an image, its type byte read
+    std::uint16_t delay = 0;
+    std::uint8_t disposal = 0;
+    int transparent = -1;
+
+    // Takes in extensions up to the next image: true at an image, false at
+    // the end of the file.
+    PictureResult<bool> to_next_image();
+    PictureResult<GifFrame> read_image();
+};
+
+PictureResult<bool> GifImport::State::to_next_image() {
+    if (descriptor_next) return true;
+    GifFileType* file = gif.get();
+    while (true) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(file, &record) == GIF_ERROR) return std::unexpected(gif_error(file->Error));
+        if (record == IMAGE_DESC_RECORD_TYPE) {
+            descriptor_next = true;
+            return true;
+        }
+        if (record == TERMINATE_RECORD_TYPE) return false;
+        if (record != EXTENSION_RECORD_TYPE) return std::unexpected(gif_error(D_GIF_ERR_WRONG_RECORD));
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(file, &code, &block) == GIF_ERROR) return std::unexpected(gif_error(file->Error));
+        if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+            GraphicsControlBlock control{};
+            DGifExtensionToGCB(block[0], block + 1, &control);
+            delay = static_cast<std::uint16_t>(control.DelayTime);
+            disposal = static_cast<std::uint8_t>(control.DisposalMode);
+            transparent = control.TransparentColor;
+        }
+        while (block) {
+            if (DGifGetExtensionNext(file, &block) == GIF_ERROR) return std::unexpected(gif_error(file->Error));
+        }
+    }
+}
+
+PictureResult<GifFrame> GifImport::State::read_image() {
+    GifFileType* file = gif.get();
+    descriptor_next = false;
+    if (DGifGetImageDesc(file) == GIF_ERROR) return std::unexpected(gif_error(file->Error));
+    const GifImageDesc& desc = file->Image;
+    GifFrame frame;
+    frame.left = static_cast<std::uint32_t>(desc.Left);
+    frame.top = static_cast<std::uint32_t>(desc.Top);
+    frame.width = static_cast<std::uint32_t>(desc.Width);
+    frame.height = static_cast<std::uint32_t>(desc.Height);
+    frame.delay = delay;
+    frame.disposal = disposal;
+    const int transparent_index = transparent;
+    // The control extension speaks for the one image after it.
+    delay = 0;
+    disposal = 0;
+    transparent = -1;
+    const std::uint64_t pixels = std::uint64_t{frame.width} * frame.height;
+    if (pixels * 4 > gif_memory_limit) return std::unexpected(codec("the image needs more memory than is allowed"));
+    if (pixels == 0) {
+        // Nothing to draw, but its data must still be passed over.
+        int size = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetCode(file, &size, &block) == GIF_ERROR) return std::unexpected(gif_error(file->Error));
+        while (block) {
+            if (DGifGetCodeNext(file, &block) == GIF_ERROR) return std::unexpected(gif_error(file->Error));
+        }
+        return frame;
+    }
+    const ColorMapObject* colours = desc.ColorMap ? desc.ColorMap : file->SColorMap;
+    if (!colours) return std::unexpected(codec("the image has no color table"));
+    Bytes indices;
+    try {
+        indices.resize(pixels);
+        frame.pixels.resize(pixels * 4);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(no_memory());
+    }
+    auto read_row = [&](std::uint32_t y) {
+        return DGifGetLine(file, indices.data() + std::size_t{y} * frame.width, static_cast<int>(frame.width));
+    };
+    if (desc.Interlace) {
+        for (std::size_t pass = 0; pass < interlace_start.size(); ++pass) {
+            for (std::uint32_t y = interlace_start[pass]; y < frame.height; y += interlace_step[pass]) {
+                if (read_row(y) == GIF_ERROR) return std::unexpected(gif_error(file->Error));
+            }
+        }
+    } else {
+        for (std::uint32_t y = 0; y < frame.height; ++y) {
+            if (read_row(y) == GIF_ERROR) return std::unexpected(gif_error(file->Error));
+        }
+    }
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const int index = indices[i];
+        std::uint8_t* out = &frame.pixels[i * 4];
+        if (index == transparent_index) {
+            out[0] = out[1] = out[2] = out[3] = 0;
+        } else if (index < colours->ColorCount) {
+            const GifColorType& c = colours->Colors[index];
+            out[0] = c.Red;
+            out[1] = c.Green;
+            out[2] = c.Blue;
+            out[3] = 255;
+        } else {
+            // An index past the table's end shows as opaque black.
+            out[0] = out[1] = out[2] = 0;
+            out[3] = 255;
+        }
+    }
+    return frame;
+}
+
+GifImport::GifImport(std::unique_ptr<State> state) : state_(std::move(state)) {}
+GifImport::GifImport(GifImport&&) noexcept = default;
+GifImport& GifImport::operator=(GifImport&&) noexcept = default;
+GifImport::~GifImport() = default;
+
+std::uint32_t GifImport::screen_width() const { return static_cast<std::uint32_t>(state_->gif->SWidth); }
+std::uint32_t GifImport::screen_height() const { return static_cast<std::uint32_t>(state_->gif->SHeight); }
+
+PictureResult<std::optional<GifFrame>> GifImport::next_frame() {
+    auto at_image = state_->to_next_image();
+    if (!at_image) return std::unexpected(at_image.error());
+    if (!*at_image) return std::optional<GifFrame>{};
+    auto frame = state_->read_image();
+    if (!frame) return std::unexpected(frame.error());
+    return std::optional<GifFrame>(std::move(*frame));
+}
+
+PictureResult<GifImport> open_gif_import(std::span<const std::uint8_t> bytes) {
+    std::unique_ptr<GifImport::State> state;
+    try {
+        state = std::make_unique<GifImport::State>();
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(no_memory());
+    }
+    state->input.bytes = bytes;
+    int error = 0;
+    state->gif.reset(DGifOpen(&state->input, gif_read, &error));
+    if (!state->gif) return std::unexpected(gif_error(error));
+    auto at_image = state->to_next_image();
+    if (!at_image) return std::unexpected(at_image.error());
+    if (!*at_image) return std::unexpected(codec("file does not contain any image data"));
+    const auto width = static_cast<std::uint32_t>(state->gif->SWidth);
+    const auto height = static_cast<std::uint32_t>(state->gif->SHeight);
+    if (width == 0 || height == 0) return std::unexpected(unreadable(ErrorMessageKind::ReadNoScreen));
+    if (too_many_pixels(width, height)) return std::unexpected(PictureError::Kind::TooManyPixels);
+    return GifImport(std::move(state));
+}
+
+namespace {
+
+// A transparent black canvas of the screen's size.
+PictureResult<Bytes> gif_canvas(const GifImport& gif) {
+    try {
+        return Bytes(std::uint64_t{gif.screen_width()} * gif.screen_height() * 4, 0);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(no_memory());
+    }
+}
+
+// Calls `pixel(canvas offset, frame offset)` for each pixel of the frame
+// that lies on the screen.
+template <class F>
+void each_screen_pixel(const GifImport& gif, const GifFrame& frame, F pixel) {
+    const std::uint32_t sw = gif.screen_width();
+    const std::uint32_t sh = gif.screen_height();
+    if (frame.left >= sw || frame.top >= sh) return;
+    const std::uint32_t columns = std::min(frame.width, sw - frame.left);
+    const std::uint32_t rows = std::min(frame.height, sh - frame.top);
+    if (columns == 0 || rows == 0) return;  // an empty frame has no pixel buffer
+    for (std::uint32_t y = 0; y < rows; ++y) {
+        const std::size_t to = ((std::size_t{frame.top} + y) * sw + frame.left) * 4;
+        const std::size_t from = std::size_t{y} * frame.width * 4;
+        pixel(to, from, columns);
+    }
+}
+
+PictureResult<Picture> first_gif_frame(std::span<const std::uint8_t> bytes) {
+    auto gif = open_gif_import(bytes);
+    if (!gif) return std::unexpected(gif.error());
+    auto frame = gif->next_frame();
+    if (!frame) return std::unexpected(frame.error());
+    if (!*frame) return std::unexpected(unreadable(ErrorMessageKind::ReadNoImage));
+    auto canvas = gif_canvas(*gif);
+    if (!canvas) return std::unexpected(canvas.error());
+    each_screen_pixel(*gif, **frame, [&](std::size_t to, std::size_t from, std::uint32_t columns) {
+        std::memcpy(canvas->data() + to, (*frame)->pixels.data() + from, std::size_t{columns} * 4);
+    });
+    return Picture{gif->screen_width(), gif->screen_height(), std::move(*canvas)};
+}
+
+PictureResult<std::vector<PictureFrame>> gif_frames(std::span<const std::uint8_t> bytes) {
+    auto gif = open_gif_import(bytes);
+    if (!gif) return std::unexpected(gif.error());
+    auto canvas = gif_canvas(*gif);
+    if (!canvas) return std::unexpected(canvas.error());
+    const std::uint64_t frame_bytes = canvas->size();
+    std::vector<PictureFrame> frames;
+    try {
+        while (true) {
+            auto next = gif->next_frame();
+            if (!next) return std::unexpected(next.error());
+            if (!*next) break;
+            const GifFrame& frame = **next;
+            if (frames.size() >= max_picture_frames) return std::unexpected(PictureError::Kind::TooManyFrames);
+            if ((frames.size() + 1) * frame_bytes > max_animation_bytes) {
+                return std::unexpected(PictureError::Kind::AnimationTooLarge);
+            }
+            std::optional<Bytes> saved;
+            if (frame.disposal == DISPOSE_PREVIOUS) saved = *canvas;
+            each_screen_pixel(*gif, frame, [&](std::size_t to, std::size_t from, std::uint32_t columns) {
+                for (std::uint32_t x = 0; x < columns; ++x) {
+                    const std::uint8_t* p = frame.pixels.data() + from + std::size_t{x} * 4;
+                    if (p[3] != 0) std::memcpy(canvas->data() + to + std::size_t{x} * 4, p, 4);
+                }
+            });
+            const std::uint32_t delay_ms = frame.delay <= 1 ? default_frame_delay_ms : std::uint32_t{frame.delay} * 10;
+            frames.push_back(PictureFrame{std::make_shared<const Bytes>(*canvas), gif->screen_width(),
+                                          gif->screen_height(), delay_ms});
+            if (frame.disposal == DISPOSE_BACKGROUND) {
+                each_screen_pixel(*gif, frame, [&](std::size_t to, std::size_t, std::uint32_t columns) {
+                    std::memset(canvas->data() + to, 0, std::size_t{columns} * 4);
+                });
+            } else if (saved) {
+                *canvas = std::move(*saved);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(no_memory());
+    }
+    if (frames.empty()) return std::unexpected(unreadable(ErrorMessageKind::ReadNoImage));
+    return frames;
+}
+
+PictureResult<std::vector<PictureFrame>> one_frame(Picture picture) {
+    try {
+        std::vector<PictureFrame> frames;
+        frames.push_back(PictureFrame{std::make_shared<const Bytes>(std::move(picture.pixels)), picture.width,
+                                      picture.height, default_frame_delay_ms});
+        return frames;
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(no_memory());
+    }
+}
+
+}  // namespace
+
+PictureResult<FittedPicture> read_picture(std::span<const std::uint8_t> bytes) {
+    auto format = sniff_picture_format(bytes);
+    if (!format) return std::unexpected(format.error());
+    PictureResult<Picture> picture = *format == PictureFormat::Png    ? read_png_pixels(bytes)
+                                     : *format == PictureFormat::Jpeg ? read_jpeg_pixels(bytes)
+                                                                      : first_gif_frame(bytes);
+    if (!picture) return std::unexpected(picture.error());
+    return fit_picture(picture->width, picture->height, picture->pixels);
+}
+
+PictureResult<std::vector<PictureFrame>> read_picture_frames(std::span<const std::uint8_t> bytes) {
+    auto format = sniff_picture_format(bytes);
+    if (!format) return std::unexpected(format.error());
+    if (*format == PictureFormat::Gif) return gif_frames(bytes);
+    auto picture = *format == PictureFormat::Png ? read_png_pixels(bytes) : read_jpeg_pixels(bytes);
+    if (!picture) return std::unexpected(picture.error());
+    return one_frame(std::move(*picture));
+}
+
+PictureResult<std::vector<PictureFrame>> picture_from_rgba(std::uint32_t width, std::uint32_t height,
+                                                           std::span<const std::uint8_t> pixels) {
+    if (width == 0 || height == 0 || pixels.size() != std::uint64_t{width} * height * 4) {
+        return std::unexpected(unreadable(ErrorMessage::read_pixel_bytes(pixels.size(), width, height)));
+    }
+    try {
+        return one_frame(Picture{width, height, Bytes(pixels.begin(), pixels.end())});
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(no_memory());
+    }
+}
+
+}  // namespace quillmere::io

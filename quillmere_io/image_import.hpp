@@ -1,0 +1,96 @@
+#pragma once
+// Reading PNG, JPEG and GIF files into RGBA pictures: one picture fitted for
+// a reference, or every frame of an animation for conversion. Every limit is
+// checked before the buffer it bounds is made; codec failures come back as
+// errors, never as exceptions or jumps.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "quillmere_io/picture.hpp"
+
+namespace quillmere::io {
+
+inline constexpr std::uint64_t png_allocation_limit = 134'217'728;
+inline constexpr std::uint64_t gif_memory_limit = 268'435'456;
+inline constexpr std::size_t max_picture_frames = 1'000;
+inline constexpr std::uint64_t max_animation_bytes = 268'435'456;
+inline constexpr std::uint32_t default_frame_delay_ms = 100;
+
+// One frame for conversion, in file order.
+struct PictureFrame {
+    SharedBytes pixels;  // width x height x 4, RGBA
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t delay_ms = default_frame_delay_ms;
+};
+
+enum class PictureFormat : std::uint8_t { Png, Jpeg, Gif };
+
+// By the first bytes; a recognised file over 64 MiB is refused as too big.
+PictureResult<PictureFormat> sniff_picture_format(std::span<const std::uint8_t> bytes);
+
+PictureResult<Picture> read_png_pixels(std::span<const std::uint8_t> bytes);
+// Turned upright by the EXIF orientation when the file has one.
+PictureResult<Picture> read_jpeg_pixels(std::span<const std::uint8_t> bytes);
+
+// The orientation 1 to 8 of the first orientation entry of an EXIF block
+// (the TIFF data after "Exif\0\0"); none when the block, the entry or its
+// value is missing or malformed, which means upright.
+std::optional<std::uint8_t> exif_orientation(std::span<const std::uint8_t> exif);
+
+// The picture as it shows upright; orientation 1 (or any other value)
+// returns it unchanged.
+PictureResult<Picture> apply_orientation(Picture picture, std::uint8_t orientation);
+
+// A frame as the GIF holds it: its rectangle on the screen, its pixels with
+// the colour table applied (the transparent index with alpha 0), its delay
+// in centiseconds and its disposal method.
+struct GifFrame {
+    std::uint32_t left = 0;
+    std::uint32_t top = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    Bytes pixels;  // width x height x 4
+    std::uint16_t delay = 0;
+    std::uint8_t disposal = 0;
+};
+
+// An open GIF, read up to its first image.
+class GifImport {
+public:
+    GifImport(GifImport&&) noexcept;
+    GifImport& operator=(GifImport&&) noexcept;
+    ~GifImport();
+
+    std::uint32_t screen_width() const;
+    std::uint32_t screen_height() const;
+
+    // The next frame, or none at the end of the file.
+    PictureResult<std::optional<GifFrame>> next_frame();
+
+    struct State;
+
+private:
+    explicit GifImport(std::unique_ptr<State> state);
+    friend PictureResult<GifImport> open_gif_import(std::span<const std::uint8_t> bytes);
+    std::unique_ptr<State> state_;
+};
+
+// The bytes must stay alive and unchanged while the import is used.
+PictureResult<GifImport> open_gif_import(std::span<const std::uint8_t> bytes);
+
+// A PNG, a JPEG or the first frame of a GIF, fitted for a reference picture.
+PictureResult<FittedPicture> read_picture(std::span<const std::uint8_t> bytes);
+
+// Every frame at its decoded size: one for a PNG or JPEG, each frame of a GIF
+// composed onto its screen.
+PictureResult<std::vector<PictureFrame>> read_picture_frames(std::span<const std::uint8_t> bytes);
+
+// Clipboard pixels as one frame.
+PictureResult<std::vector<PictureFrame>> picture_from_rgba(std::uint32_t width, std::uint32_t height,
+                                                           std::span<const std::uint8_t> pixels);
+
+}  // namespace quillmere::io
