@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "project_fixtures.hpp"
+#include "quillmere_io/project.hpp"
+
+namespace quillmere::io {
+namespace {
+
+using text::ErrorMessageKind;
+using text::MirrorAxis;
+
+std::string describe(const std::expected<core::Document, FormatError>& result) {
+    return result ? std::string("a drawing") : text::debug_form(result.error());
+}
+
+// A 2 x 1 drawing with two colours and one 1 x 1 glyph. The head takes
+// 8 lines in version 1, 9 in version 2 and 10 from version 3 on.
+std::string head(std::uint32_t version, const std::string& canvas = "canvas 2 1\n") {
+    std::string text = "quillmere " + std::to_string(version) + "\n" + canvas;
+    if (version >= 2) text += "cells native\n";
+    if (version >= 3) text += "mirror - -\n";
+    return text + "palette 2\n  000000\n  ffffff\nfont 1 1 1\nglyph 0 U+0041\n  #\n";
+}
+std::uint64_t head_lines(std::uint32_t version) { return version >= 3 ? 10 : version == 2 ? 9 : 8; }
+
+const std::string one_layer = "layers 1\nlayer visible unlocked L\nframes 1\nframe 100\ntags 0\n";
+const std::string one_cel = "cel 0 0\n  0:1:- .\n";
+
+std::string project(std::uint32_t version, const std::string& layers = one_layer, const std::string& cels = one_cel,
+                    const std::string& tail = "") {
+    return head(version) + layers + cels + tail;
+}
+
+std::string read_file(const std::string& name) {
+    std::ifstream in(std::string(QUILLMERE_TEST_DATA) + "/reference/" + name, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.empty()) ADD_FAILURE() << "no test picture " << name;
+    return bytes;
+}
+
+// A reference block holding the bytes.
+std::string picture_block(const std::string& png) {
+    std::string text = "reference 0 0 10 100 visible\npng " + std::to_string(png.size()) + "\n  ";
+    append_base64(text, reinterpret_cast<const std::uint8_t*>(png.data()), png.size());
+    return text + "\n";
+}
+
+TEST(ProjectRead, AcceptsMoreThanTheWriterWrites) {
+    const std::string text =
+        "\xEF\xBB\xBFquillmere 3 more\r\n canvas\t+2 01 \r\ncells square\r\nmirror +3 -\r\npalette 2\r\n  FF00aa \r\n"
+        "\t000000\r\nfont 1 1 1\r\nglyph 0 -\r\n #\r\nlayers 1\r\nlayer hidden locked\r\nframes 1\r\nframe 0\r\n"
+        "tags 1\r\ntag 0 0\r\ncel 0 0\r\n  0:1:-  -:-:-\r\n\r\n \t\r\n";
+    auto d = open_project_bytes(text);
+    ASSERT_TRUE(d.has_value()) << describe(d);
+    EXPECT_EQ(d->palette[0], (core::Rgb{255, 0, 170}));
+    EXPECT_EQ(d->mirror_x, 3u);
+    EXPECT_EQ(d->cell_shape, core::cell_shape_square);
+    EXPECT_EQ(d->layers[0].name, "");
+    EXPECT_TRUE(d->layers[0].locked);
+    EXPECT_FALSE(d->layers[0].visible);
+    EXPECT_EQ(d->tags[0].name, "");
+    EXPECT_EQ(d->cels[0].filled(), 1u);
+
+    // Version 1: native cells, no mirror axes; later sections read by version.
+    auto v1 = open_project_bytes(project(1));
+    ASSERT_TRUE(v1.has_value()) << describe(v1);
+    EXPECT_FALSE(v1->mirror_x || v1->mirror_y);
+    // Version 5: blank lines after the cels and no picture.
+    auto v5 = open_project_bytes(project(5, one_layer, one_cel, "\n\n"));
+    ASSERT_TRUE(v5.has_value()) << describe(v5);
+    EXPECT_FALSE(v5->reference);
+}
+
+// The hand-written files of the fuzz corpus, one per kind of content.
+TEST(ProjectRead, HandWrittenFilesOpen) {
+    const std::filesystem::path folder = std::filesystem::path(QUILLMERE_TEST_DATA) / "fuzz" / "project";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const auto d = open_project_bytes(text);
+        EXPECT_TRUE(d.has_value()) << entry.path() << ": " << describe(d);
+        if (d) {
+            EXPECT_EQ(write_project_text(*d), text) << entry.path();
+        }
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+}
+
+TEST(ProjectRead, LayerSectionDetails) {
+    const std::string groups = "layers 2\nlayer visible unlocked member\ndepth +1\nlayer visible unlocked g\ngroup closed\n"
+                               "frames 1\nframe 100\ntags 0\n";
+    auto d = open_project_bytes(project(6, groups, one_cel + "cel 1 0\n  . .\n"));
+    ASSERT_TRUE(d.has_value()) << describe(d);
+    EXPECT_EQ(d->layers[0].depth, 1);
+    EXPECT_EQ(d->layers[1].kind, core::LayerKind::ClosedGroup);
+
+    const std::string effects = "layers 1\nlayer visible unlocked L\nvalue position 1 2\nkey position 0 3 4 ease-in\n"
+                                "effect jitter on\nparam 3 key 0 5 linear\nparam 0 value 300\n"
+                                "effect wave off\nparam 0 value 1\nparam 0 key 0 1 hold\nparam 1 value -999\n"
+                                "frames 1\nframe 100\ntags 0\n";
+    // Jitter's "writes" order is broken on purpose below; first the good part.
+    const std::string good = "layers 1\nlayer visible unlocked L\nvalue position 1 2\nkey position 0 3 4 ease-in\n"
+                             "effect jitter on\nparam 0 value 300\nparam 3 key 0 5 linear\n"
+                             "effect wave off\nparam 0 value 1\nparam 0 key 0 1 hold\nparam 1 value -999\n"
+                             "frames 1\nframe 100\ntags 0\n";
+    auto e = open_project_bytes(project(7, good));
+    ASSERT_TRUE(e.has_value()) << describe(e);
+    const core::LayerSettings& s = e->layers[0].settings;
+    EXPECT_EQ(s.position.static_value, (core::MotionPair{1, 2}));
+    EXPECT_EQ(s.position.keys.at(0).controls, core::ease_in_controls);
+    ASSERT_EQ(s.effects.size(), 2u);
+    EXPECT_EQ(s.effects[0].tracks[3].keys.at(0).easing, core::easing_hold);  // the seed holds
+    EXPECT_EQ(s.effects[1].kind, core::EffectKind::Wave);
+    EXPECT_FALSE(s.effects[1].enabled);
+    EXPECT_EQ(open_project_bytes(project(7, effects)).error(),
+              (FormatError{head_lines(7) + 7, ErrorMessageKind::FileEffectOrder}));
+}
+
+struct BadCase {
+    const char* what;
+    std::string text;
+    FormatError error;
+};
+
+// The error of the background opening, step after step.
+std::expected<core::Document, FormatError> open_in_steps(const std::string& text) {
+    ProjectOpenJob job = new_project_open_job(std::make_shared<const std::string>(text));
+    for (;;) {
+        auto step = open_project_job(job);
+        if (!step) return std::unexpected(step.error());
+        if (step->document) return std::move(*step->document);
+    }
+}
+
+void expect_refused(std::span<const BadCase> cases) {
+    for (const BadCase& c : cases) {
+        const auto result = open_project_bytes(c.text);
+        EXPECT_EQ(result, std::unexpected(c.error)) << c.what << " gave " << describe(result);
+        const auto stepped = open_in_steps(c.text);
+        EXPECT_EQ(stepped, std::unexpected(c.error)) << c.what << " in steps gave " << describe(stepped);
+    }
+}
+
+TEST(ProjectRead, RefusedHeadsAndPalettes) {
+    const BadCase cases[] = {
+        {"a newer version", "quillmere 9\ncanvas 2 1\n", {1, ErrorMessage::file_needs_newer(TextFileKind::Project, 9)}},
+        {"a font file", "quillface 1\nfont 1 1 0\n", {1, ErrorMessage::file_not_of_kind(TextFileKind::Project)}},
+        {"no canvas", "quillmere 1", {2, ErrorMessageKind::FileUnexpectedEnd}},
+        {"canvas of 0", head(1, "canvas 0 1\n"), {2, ErrorMessage::bad_canvas_size(1024)}},
+        {"canvas of 1025", head(1, "canvas 1 1025\n"), {2, ErrorMessage::bad_canvas_size(1024)}},
+        {"canvas not a number", head(1, "canvas 2 -1\n"), {2, ErrorMessage::file_bad_number("-1")}},
+        {"canvas in capitals", head(1, "Canvas 2 1\n"), {2, ErrorMessage::file_expected("canvas")}},
+        {"canvas of three", head(1, "canvas 2 1 1\n"), {2, ErrorMessage::file_value_count("canvas", 2)}},
+        {"a cells line in version 1", "quillmere 1\ncanvas 2 1\ncells native\n", {3, ErrorMessage::file_expected("palette")}},
+        {"a cell shape", "quillmere 2\ncanvas 2 1\ncells round\n", {3, ErrorMessage::file_cell_shape("round")}},
+        {"mirror outside", "quillmere 3\ncanvas 1 1\ncells native\nmirror 2 -\n",
+         {4, ErrorMessage::file_mirror_outside(MirrorAxis::Vertical, 2, 1)}},
+        {"mirror at 0", "quillmere 3\ncanvas 1 4\ncells native\nmirror - 0\n",
+         {4, ErrorMessage::file_mirror_outside(MirrorAxis::Horizontal, 0, 7)}},
+        {"mirror with a sign", "quillmere 3\ncanvas 1 1\ncells native\nmirror -1 -\n",
+         {4, ErrorMessage::file_mirror_syntax(MirrorAxis::Vertical, "-1")}},
+        {"mirror past 32 bits", "quillmere 3\ncanvas 1 1\ncells native\nmirror - 4294967296\n",
+         {4, ErrorMessage::file_mirror_syntax(MirrorAxis::Horizontal, "4294967296")}},
+        {"a number sign colour", "quillmere 1\ncanvas 2 1\npalette 1\n  #00ff00\n", {4, ErrorMessage::file_bad_color("#00ff00")}},
+        {"one colour short", "quillmere 1\ncanvas 2 1\npalette 2\n  000000\n", {5, ErrorMessage::file_bad_color("")}},
+        {"one colour short at the end", "quillmere 1\ncanvas 2 1\npalette 2\n  000000", {5, ErrorMessageKind::FileUnexpectedEnd}},
+        {"a huge palette", "quillmere 1\ncanvas 2 1\npalette 18446744073709551615\n  000000\n",
+         {5, ErrorMessage::file_bad_color("")}},
+        {"a huge glyph count", "quillmere 1\ncanvas 2 1\npalette 0\nfont 1 1 4000000000\n", {4, ErrorMessage::too_many_glyphs(65536)}},
+        {"a glyph row", head(1).substr(0, head(1).size() - 4) + "  x\n", {8, ErrorMessage::file_glyph_row(1)}},
+    };
+    expect_refused(cases);
+}
+
+TEST(ProjectRead, RefusedLayersFramesAndTags) {
+    const std::uint64_t h = head_lines(1);
+    const std::uint64_t h6 = head_lines(6);
+    const auto layers = [](const std::string& body) { return body + "frames 1\nframe 100\ntags 0\n"; };
+    const BadCase cases[] = {
+        {"no layer", project(1, "layers 0\n"), {h + 1, ErrorMessageKind::NoLayer}},
+        {"48 full layers", "quillmere 1\ncanvas 1024 1024\npalette 0\nfont 1 1 0\nlayers 48\n",
+         {5, ErrorMessage::too_many_cells(50'331'648, 50'000'000, std::nullopt)}},
+        {"47 full layers, 2 frames",
+         "quillmere 1\ncanvas 1024 1024\npalette 0\nfont 1 1 0\nlayers 47\n" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 47; ++i) s += "layer visible unlocked x\n";
+                 return s;
+             }() + "frames 2\n",
+         {53, ErrorMessage::too_many_cells(98'566'144, 50'000'000, std::nullopt)}},
+        {"a huge layer count", project(1, "layers 18446744073709551615\n"),
+         {h + 1, ErrorMessage::too_many_cells(UINT64_MAX, 50'000'000, std::nullopt)}},
+        {"many layers announced", "quillmere 1\ncanvas 1 1\npalette 0\nfont 1 1 0\nlayers 50000000\nlayer visible unlocked\n",
+         {7, ErrorMessageKind::FileExpectedLayer}},
+        {"a huge frame count", project(1, "layers 1\nlayer visible unlocked L\nframes 18446744073709551615\n"),
+         {h + 3, ErrorMessage::too_many_cells(UINT64_MAX, 50'000'000, std::nullopt)}},
+        {"no frame", project(1, "layers 1\nlayer visible unlocked L\nframes 0\n"), {h + 3, ErrorMessageKind::NoFrame}},
+        {"two blanks in a header", project(1, layers("layers 1\nlayer  visible unlocked L\n")), {h + 2, ErrorMessageKind::FileExpectedLayer}},
+        {"a tab in a header", project(1, layers("layers 1\nlayer\tvisible unlocked L\n")), {h + 2, ErrorMessageKind::FileExpectedLayer}},
+        {"a group line in version 5", project(5, layers("layers 1\nlayer visible unlocked L\ngroup open\n")),
+         {head_lines(5) + 3, ErrorMessage::file_expected("frames")}},
+        {"a depth of 9", project(6, layers("layers 1\nlayer visible unlocked L\ndepth 9\n")),
+         {h6 + 3, ErrorMessage::bad_groups(8)}},
+        {"a depth of 300", project(6, layers("layers 1\nlayer visible unlocked L\ndepth 300\n")),
+         {h6 + 3, ErrorMessage::file_bad_number("300")}},
+        {"a group state", project(6, layers("layers 1\nlayer visible unlocked L\ngroup shut\n")),
+         {h6 + 3, ErrorMessage::file_group_state("shut")}},
+        {"a plain layer above a member",
+         project(6, layers("layers 2\nlayer visible unlocked a\ndepth 1\nlayer visible unlocked b\n")),
+         {h6 + 4, ErrorMessage::bad_groups(8)}},
+        {"a last layer in a group", project(6, layers("layers 1\nlayer visible unlocked a\ndepth 1\n")),
+         {h6 + 3, ErrorMessage::bad_groups(8)}},
+        {"two keys on one frame",
+         project(5, layers("layers 1\nlayer visible unlocked L\nkey position 0 1 1 hold\nkey position 0 2 2 hold\n")),
+         {head_lines(5) + 4, ErrorMessageKind::FileMotionOrder}},
+        {"a value after a key", project(5, layers("layers 1\nlayer visible unlocked L\nkey scale 0 5 hold\nvalue scale 5\n")),
+         {head_lines(5) + 4, ErrorMessageKind::FileMotionOrder}},
+        {"anchor after scale", project(5, layers("layers 1\nlayer visible unlocked L\nvalue scale 5\nvalue anchor 1 1\n")),
+         {head_lines(5) + 4, ErrorMessageKind::FileMotionOrder}},
+        {"opacity in version 5", project(5, layers("layers 1\nlayer visible unlocked L\nvalue opacity 5\n")),
+         {head_lines(5) + 3, ErrorMessage::file_motion_property("opacity")}},
+        {"a value short", project(5, layers("layers 1\nlayer visible unlocked L\nvalue position 1\n")),
+         {head_lines(5) + 3, ErrorMessage::file_value_count("value", 3)}},
+        {"no property", project(5, layers("layers 1\nlayer visible unlocked L\nkey\n")),
+         {head_lines(5) + 3, ErrorMessage::file_motion_property("")}},
+        {"a curve", project(5, layers("layers 1\nlayer visible unlocked L\nkey rotation 0 1 bouncy\n")),
+         {head_lines(5) + 3, ErrorMessage::file_motion_curve("bouncy")}},
+        {"a scale of 1601", project(5, layers("layers 1\nlayer visible unlocked L\nvalue scale 1601\n")),
+         {head_lines(5) + 3, ErrorMessage::file_motion_value("1601")}},
+        {"a position of 5000", project(5, layers("layers 1\nlayer visible unlocked L\nkey position 0 1 5000 hold\n")),
+         {head_lines(5) + 3, ErrorMessage::file_motion_value("1 5000")}},
+        {"a key past the frames",
+         project(5, "layers 1\nlayer visible unlocked L\nkey scale 10 5 hold\nframes 5\nframe 1\n"),
+         {head_lines(5) + 3, ErrorMessage::file_motion_frame(10, 5)}},
+        {"an unknown effect", project(7, layers("layers 1\nlayer visible unlocked L\neffect blur on\n")),
+         {head_lines(7) + 3, ErrorMessage::file_needs_newer(TextFileKind::Project, 8)}},
+        {"a ninth effect",
+         project(7, layers("layers 1\nlayer visible unlocked L\n" + [] {
+                               std::string s;
+                               for (int i = 0; i < 9; ++i) s += "effect hue on\n";
+                               return s;
+                           }())),
+         {head_lines(7) + 11, ErrorMessage::effect_limit(8)}},
+        {"an effect state", project(7, layers("layers 1\nlayer visible unlocked L\neffect hue  yes\n")),
+         {head_lines(7) + 3, ErrorMessage::file_effect_line("effect hue  yes")}},
+        {"an effect line too long", project(7, layers("layers 1\nlayer visible unlocked L\neffect hue on x\n")),
+         {head_lines(7) + 3, ErrorMessage::file_effect_line("effect hue on x")}},
+        {"a param before any effect", project(7, layers("layers 1\nlayer visible unlocked L\nparam 0 value 1\n")),
+         {head_lines(7) + 3, ErrorMessage::file_effect_param("param 0 value 1")}},
+        {"a fifth hue param", project(7, layers("layers 1\nlayer visible unlocked L\neffect hue on\nparam 4 value 1\n")),
+         {head_lines(7) + 4, ErrorMessage::file_effect_param("param 4 value 1")}},
+        {"a param of the wrong type",
+         project(7, layers("layers 1\nlayer visible unlocked L\neffect replace-glyph on\nparam 0 value x\n")),
+         {head_lines(7) + 4, ErrorMessage::file_effect_param("param 0 value x")}},
+        {"params out of order",
+         project(7, layers("layers 1\nlayer visible unlocked L\neffect hue on\nparam 1 value 1\nparam 0 value 1\n")),
+         {head_lines(7) + 5, ErrorMessageKind::FileEffectOrder}},
+        {"two param keys on one frame",
+         project(7, layers("layers 1\nlayer visible unlocked L\neffect hue on\nparam 0 key 0 1 hold\nparam 0 key 0 2 hold\n")),
+         {head_lines(7) + 5, ErrorMessageKind::FileEffectOrder}},
+        {"a param key past the frames",
+         project(7, "layers 1\nlayer visible unlocked L\neffect hue on\nparam 0 key 3 1 hold\nframes 1\nframe 1\n"),
+         {head_lines(7) + 4, ErrorMessage::file_motion_frame(3, 1)}},
+        {"a tag past the frames", project(1, "layers 1\nlayer visible unlocked L\nframes 4\nframe 1\nframe 1\nframe 1\nframe 1\n"
+                                             "tags 2\ntag 0 3 a\ntag 0 4 b\n"),
+         {h + 10, ErrorMessage::bad_tag(1)}},
+        {"a tag backwards", project(1, "layers 1\nlayer visible unlocked L\nframes 4\nframe 1\nframe 1\nframe 1\nframe 1\n"
+                                       "tags 1\ntag 2 1\n"),
+         {h + 9, ErrorMessage::bad_tag(0)}},
+        {"not a tag", project(1, "layers 1\nlayer visible unlocked L\nframes 1\nframe 1\ntags 1\nTag 0 0\n"),
+         {h + 6, ErrorMessageKind::FileExpectedTag}},
+        {"a tag number", project(1, "layers 1\nlayer visible unlocked L\nframes 1\nframe 1\ntags 1\ntag 0\n"),
+         {h + 6, ErrorMessage::file_bad_number("")}},
+        {"a huge tag count", project(1, "layers 1\nlayer visible unlocked L\nframes 1\nframe 1\ntags 18446744073709551615\n"),
+         {h + 6, ErrorMessageKind::FileExpectedTag}},
+    };
+    expect_refused(cases);
+}
+
+TEST(ProjectRead, RefusedCels) {
+    const std::uint64_t h = head_lines(1);
+    const std::string two_layers = "layers 2\nlayer visible unlocked a\nlayer visible unlocked b\nframes 1\nframe 1\ntags 0\n";
+    const std::string two_frames = "layers 1\nlayer visible unlocked a\nframes 2\nframe 1\nframe 1\ntags 0\n";
+    const auto row = [&](const std::string& tokens) { return project(1, one_layer, "cel 0 0\n  " + tokens + "\n"); };
+    const BadCase cases[] = {
+        {"same in frame 0", project(5, one_layer, "same 0 0\n"), {head_lines(5) + 6, ErrorMessage::file_expected_cel(0, 0)}},
+        {"same in version 4", project(4, two_frames, "cel 0 0\n  . .\nsame 0 1\n"),
+         {head_lines(4) + 9, ErrorMessage::file_expected_cel(0, 1)}},
+        {"layers out of order", project(1, two_layers, "cel 1 0\n  . .\ncel 0 0\n  . .\n"),
+         {h + 7, ErrorMessage::file_expected_cel(0, 0)}},
+        {"a cel line too long", project(1, one_layer, "cel 0 0 0\n  . .\n"), {h + 6, ErrorMessage::file_value_count("cel", 2)}},
+        {"a cel number", project(1, one_layer, "cel a 0\n  . .\n"), {h + 6, ErrorMessage::file_bad_number("a")}},
+        {"no cel", project(1, one_layer, ""), {h + 6, ErrorMessage::file_expected("cel")}},
+        {"a row missing", project(1, one_layer, "cel 0 0"), {h + 7, ErrorMessageKind::FileUnexpectedEnd}},
+        {"a row short", row("0:1:-"), {h + 7, ErrorMessage::file_cell_count(2, 1)}},
+        {"a row long", row(". . ."), {h + 7, ErrorMessage::file_cell_count(2, 3)}},
+        {"two pieces", row("0:1 ."), {h + 7, ErrorMessage::file_bad_cell("0:1")}},
+        {"four pieces", row("0:1:-:- ."), {h + 7, ErrorMessage::file_bad_cell("0:1:-:-")}},
+        {"a glyph without colour", row("0:-:- ."), {h + 7, ErrorMessage::file_bad_cell("0:-:-")}},
+        {"a colour without glyph", row("-:1:- ."), {h + 7, ErrorMessage::file_bad_cell("-:1:-")}},
+        {"an unknown glyph first", row("5:9:- ."), {h + 7, ErrorMessage::unknown_glyph(5)}},
+        {"an unknown colour", row("0:2:- ."), {h + 7, ErrorMessage::unknown_color(2)}},
+        {"an unknown background", row(". -:-:2"), {h + 7, ErrorMessage::unknown_color(2)}},
+        {"a glyph not a number", row("x:1:- ."), {h + 7, ErrorMessage::file_bad_number("x")}},
+        {"a background not a number", row(". -:-:+"), {h + 7, ErrorMessage::file_bad_number("+")}},
+        {"text after the cels", project(1, one_layer, one_cel, "\nmore\n"), {h + 9, ErrorMessageKind::FileTrailing}},
+    };
+    expect_refused(cases);
+}
+
+TEST(ProjectRead, RefusedPictures) {
+    const std::uint64_t h = head_lines(5) + 8;  // the line after the cels
+    const std::string good_png = [] {
+        auto png = encode_rgba_png(std::vector<std::uint8_t>(8, 7).data(), 2, 1);
+        return std::string(png->begin(), png->end());
+    }();
+    std::string damaged = good_png;
+    damaged[damaged.size() - 15] ^= 0x40;  // inside the image data: its check fails
+    const auto wide = [] {
+        auto png = encode_rgba_png(std::vector<std::uint8_t>(8193 * 4).data(), 8193, 1);
+        return std::string(png->begin(), png->end());
+    }();
+    const auto with = [](const std::string& block) { return project(5, one_layer, one_cel, block); };
+    const BadCase cases[] = {
+        {"version 4 without a picture", project(4), {head_lines(4) + 8, ErrorMessage::file_expected("reference")}},
+        {"version 4 ending without a line feed", project(4).substr(0, project(4).size() - 1),
+         {head_lines(4) + 8, ErrorMessageKind::FileUnexpectedEnd}},
+        {"a blank line before the picture", with("\n" + picture_block(good_png)), {h, ErrorMessage::file_expected("reference")}},
+        {"a picture in version 3", project(3, one_layer, one_cel, picture_block(good_png)),
+         {head_lines(3) + 8, ErrorMessageKind::FileTrailing}},
+        {"opacity first", with("reference 0 0 0 101 visible\n"), {h, ErrorMessageKind::FileOpacity}},
+        {"a width", with("reference 0 0 65537 100 visible\n"), {h, ErrorMessage::file_reference_width(65536)}},
+        {"a position", with("reference 0 -1048577 1 100 visible\n"), {h, ErrorMessage::file_reference_position(1048576)}},
+        {"a visibility", with("reference 0 0 1 100 shown\n"), {h, ErrorMessage::file_visibility("shown")}},
+        {"a position not a number", with("reference 0 0x1 1 100 shown\n"), {h, ErrorMessage::file_bad_number("0x1")}},
+        {"too many bytes", with("reference 0 0 1 1 hidden\npng 33554433\n"), {h + 1, ErrorMessage::reference_too_large(32)}},
+        {"no bytes", with("reference 0 0 1 1 hidden\npng 0\n"), {h + 1, ErrorMessageKind::ReferenceNotRgba}},
+        {"bytes missing", with("reference 0 0 1 1 hidden\npng 10\n  AAAA"), {h + 3, ErrorMessageKind::FileUnexpectedEnd}},
+        {"bytes missing, with a line feed", with("reference 0 0 1 1 hidden\npng 10\n  AAAA\n"),
+         {h + 3, ErrorMessageKind::FileExpectedBase64}},
+        {"a group too long", with("reference 0 0 1 1 hidden\npng 3\n  AAAAAAAA\n"), {h + 2, ErrorMessageKind::FileImageTooLong}},
+        {"two bytes too many", with("reference 0 0 1 1 hidden\npng 4\n  AAAAAAAA\n"), {h + 2, ErrorMessageKind::FileImageTooLong}},
+        {"a short line", with("reference 0 0 1 1 hidden\npng 4\n  AA\n"), {h + 2, ErrorMessageKind::FileExpectedBase64}},
+        {"not a multiple of four", with("reference 0 0 1 1 hidden\npng 4\n  AAAAA\n"), {h + 2, ErrorMessageKind::FileExpectedBase64}},
+        {"three padding signs", with("reference 0 0 1 1 hidden\npng 4\n  A===\n"), {h + 2, ErrorMessageKind::FileExpectedBase64}},
+        {"padding bits set", with("reference 0 0 1 1 hidden\npng 1\n  AB==\n"), {h + 2, ErrorMessageKind::FileExpectedBase64}},
+        {"padding before the end", with("reference 0 0 1 1 hidden\npng 4\n  AA==\n  AAAA\n"),
+         {h + 2, ErrorMessageKind::FileImagePadding}},
+        {"16 bits a sample", with(picture_block(read_file("rgba16.png"))), {h + 1, ErrorMessageKind::ReferenceNotRgba}},
+        {"a palette picture", with(picture_block(read_file("palette.png"))), {h + 1, ErrorMessageKind::ReferenceNotRgba}},
+        {"an interlaced picture", with(picture_block(read_file("interlaced.png"))), {h + 1, ErrorMessageKind::ReferenceNotRgba}},
+        {"image data cut short", with(picture_block(read_file("short.png"))), {h + 1, ErrorMessageKind::ReferenceEndsEarly}},
+        {"a side of 8193", with(picture_block(wide)), {h + 1, ErrorMessage::reference_side(8192, 16777216)}},
+    };
+    expect_refused(cases);
+
+    const auto broken = open_project_bytes(with(picture_block(damaged)));
+    ASSERT_FALSE(broken.has_value());
+    EXPECT_EQ(broken.error().line, h + 1);
+    EXPECT_EQ(broken.error().message.kind, ErrorMessageKind::ReferenceDamaged);
+    auto good = open_project_bytes(with(picture_block(good_png)));
+    ASSERT_TRUE(good.has_value()) << describe(good);
+    EXPECT_EQ(good->reference->pixel_width, 2u);
+}
+
+TEST(ProjectRead, Base64SplitAnyWayReadsTheSame) {
+    const core::Document d = fixtures::with_picture(fixtures::document_of(fixtures::parts_of(2, 1, 1, 1)),
+                                                    fixtures::small_reference(40, 30));
+    const std::string text = write_project_text(d);
+    const std::size_t png_line = text.find("\npng ");
+    const std::size_t data = text.find('\n', png_line + 1) + 1;
+    std::string joined;
+    for (std::size_t i = data; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != ' ') joined += text[i];
+    }
+    std::string split = text.substr(0, data);
+    for (std::size_t i = 0; i < joined.size(); i += 12) split += "\t" + joined.substr(i, 12) + " \n";
+    auto read = open_project_bytes(split);
+    ASSERT_TRUE(read.has_value()) << describe(read);
+    fixtures::expect_same_document(*read, d);
+}
+
+}  // namespace
+}  // namespace quillmere::io

@@ -1,0 +1,393 @@
+#include "quillmere_io/project.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "project_fixtures.hpp"
+
+namespace quillmere::io {
+namespace {
+
+using core::Document;
+using fixtures::document_of;
+using fixtures::expect_same_document;
+using fixtures::parts_of;
+
+std::string describe(const std::expected<Document, FormatError>& result) {
+    return result ? std::string("a drawing") : text::debug_form(result.error());
+}
+
+// Reads the text in background steps, as a worker does.
+std::expected<Document, FormatError> open_in_steps(const std::string& text, std::uint32_t* steps = nullptr) {
+    ProjectOpenJob job = new_project_open_job(std::make_shared<const std::string>(text));
+    for (;;) {
+        auto step = open_project_job(job);
+        if (!step) return std::unexpected(step.error());
+        EXPECT_GE(step->work, 1u);
+        if (step->document) {
+            EXPECT_EQ(job.steps_in_all, job.steps_done);
+            if (steps) *steps = job.steps_done;
+            return std::move(*step->document);
+        }
+        EXPECT_EQ(job.steps_in_all, job.steps_done + 1);
+    }
+}
+
+Document round_trip(const Document& d) {
+    const std::string text = write_project_text(d);
+    auto read = open_project_bytes(text);
+    EXPECT_TRUE(read.has_value()) << describe(read) << "\n" << text.substr(0, 2000);
+    if (!read) return d;
+    auto stepped = open_in_steps(text);
+    EXPECT_TRUE(stepped.has_value()) << describe(stepped);
+    if (stepped) expect_same_document(*read, *stepped);
+    return std::move(*read);
+}
+
+core::LayerSettings moved_by(std::int32_t x) {
+    core::LayerSettings s;
+    s.position.static_value = {x, 0};
+    return s;
+}
+
+core::EffectInstance effect(core::EffectKind kind, bool enabled) {
+    core::EffectInstance e = core::default_effect_params(kind);
+    e.enabled = enabled;
+    return e;
+}
+
+Document with_settings(core::LoadedParts parts, std::size_t layer, core::LayerSettings settings) {
+    parts.layers[layer].settings = std::move(settings);
+    return document_of(std::move(parts));
+}
+
+// Every section and feature at once.
+Document everything() {
+    core::LoadedParts parts = parts_of(5, 3, 4, 3);
+    parts.cell_shape = core::cell_shape_square;
+    parts.mirror_x = 9;
+    parts.mirror_y = 1;
+    parts.palette.push_back({0xAB, 0xCD, 0xEF});
+    parts.layers[0].name = "  two  blanks ";
+    parts.layers[0].depth = 1;
+    parts.layers[0].locked = true;
+    parts.layers[1].name = "";
+    parts.layers[1].kind = core::LayerKind::ClosedGroup;
+    parts.layers[1].visible = false;
+    parts.layers[2].kind = core::LayerKind::OpenGroup;
+    core::LayerSettings& s = parts.layers[3].settings;
+    s.position.keys.push_back({0, {-4096, 4096}, core::easing_bezier, core::ease_in_controls});
+    s.position.keys.push_back({2, {3, -3}, core::easing_hold, core::linear_controls});
+    s.anchor.static_value = {1, 2};
+    s.scale.keys.push_back({1, 1600, core::easing_bezier, core::ease_in_out_controls});
+    s.rotation.static_value = -36000;
+    s.opacity.keys.push_back({0, 0, core::easing_bezier, core::ease_out_controls});
+    core::EffectInstance hue = effect(core::EffectKind::Hue, false);
+    hue.tracks[0].static_value = std::int32_t{-180};
+    hue.tracks[1].keys.push_back({0, std::int32_t{50}, core::easing_bezier, core::ease_in_controls});
+    hue.tracks[1].keys.push_back({2, std::int32_t{-50}, core::easing_hold, core::linear_controls});
+    hue.tracks[3].static_value = core::ChoiceParam{1};
+    core::EffectInstance glyphs = effect(core::EffectKind::ReplaceGlyph, true);
+    glyphs.tracks[0].static_value = core::GlyphParam{7};
+    glyphs.tracks[1].keys.push_back({1, core::GlyphParam{}, core::easing_hold, core::linear_controls});
+    core::EffectInstance colours = effect(core::EffectKind::ReplaceColor, true);
+    colours.tracks[1].static_value = core::ColorParam{64};
+    core::EffectInstance jitter = effect(core::EffectKind::Jitter, true);
+    jitter.tracks[3].keys.push_back({0, std::int32_t{5}, core::easing_hold, core::linear_controls});
+    s.effects = {hue, glyphs, colours, jitter};
+    parts.frames = {0, 4294967295u, 40};
+    // Layer 2 shows one cel through frames 0 to 2.
+    fixtures::share_cel(parts, 2, 0, 1);
+    fixtures::share_cel(parts, 2, 1, 2);
+    parts.tags = {{"intro", 0, 1}, {"", 2, 2}, {"a  b", 0, 2}};
+    Document d = document_of(std::move(parts));
+    core::Reference r = fixtures::small_reference(3, 2);
+    r.x = -1048576;
+    r.y = 1048576;
+    r.shown_width = 65536;
+    r.opacity = 0;
+    r.visible = false;
+    return fixtures::with_picture(std::move(d), std::move(r));
+}
+
+struct VersionCase {
+    const char* what;
+    std::function<Document()> make;
+    std::uint32_t version;
+    const char* line;  // a line the text must hold, or empty
+};
+
+TEST(ProjectWriter, LowestVersionThatHoldsTheDrawing) {
+    const VersionCase cases[] = {
+        {"a new 80 x 25 drawing", [] { return *core::new_document(80, 25, fixtures::small_font()); }, 1,
+         "\ncel 0 0\n"},
+        {"cells", [] { return document_of(parts_of(3, 2, 2, 2)); }, 1, "\n  0:0:- 7:2:3 .\n"},
+        {"square cells",
+         [] {
+             auto p = parts_of(3, 2, 1, 1);
+             p.cell_shape = core::cell_shape_square;
+             return document_of(std::move(p));
+         },
+         2, "\ncells square\n"},
+        {"a mirror axis",
+         [] {
+             auto p = parts_of(3, 2, 1, 1);
+             p.mirror_y = 3;
+             return document_of(std::move(p));
+         },
+         3, "\nmirror - 3\n"},
+        {"a picture only", [] { return fixtures::with_picture(document_of(parts_of(3, 2, 1, 1)), fixtures::small_reference(2, 2)); },
+         4, "\nreference 0 0 2 100 visible\n"},
+        {"a repeated cel",
+         [] {
+             auto p = parts_of(3, 2, 1, 2);
+             fixtures::share_cel(p, 0, 0, 1);
+             return document_of(std::move(p));
+         },
+         5, "\nsame 0 1\n"},
+        {"a static move", [] { return with_settings(parts_of(3, 2, 1, 1), 0, moved_by(1)); }, 5,
+         "\nvalue position 1 0\n"},
+        {"a position key",
+         [] {
+             core::LayerSettings s;
+             s.position.keys.push_back({1, {1, 0}, core::easing_bezier, core::linear_controls});
+             return with_settings(parts_of(3, 2, 1, 2), 0, s);
+         },
+         5, "\nkey position 1 1 0 linear\n"},
+        {"a static opacity",
+         [] {
+             core::LayerSettings s;
+             s.opacity.static_value = 50;
+             return with_settings(parts_of(3, 2, 1, 1), 0, s);
+         },
+         6, "\nvalue opacity 50\n"},
+        {"a group",
+         [] {
+             auto p = parts_of(3, 2, 2, 1);
+             p.layers[0].depth = 1;
+             p.layers[1].kind = core::LayerKind::OpenGroup;
+             return document_of(std::move(p));
+         },
+         6, "\ngroup open\n"},
+        {"a disabled hue",
+         [] {
+             core::LayerSettings s;
+             s.effects.push_back(effect(core::EffectKind::Hue, false));
+             return with_settings(parts_of(3, 2, 1, 1), 0, s);
+         },
+         7, "\neffect hue off\nframes 1\n"},
+        {"a disabled trails",
+         [] {
+             core::LayerSettings s;
+             s.effects.push_back(effect(core::EffectKind::Trails, false));
+             return with_settings(parts_of(3, 2, 1, 1), 0, s);
+         },
+         8, "\neffect trails off\n"},
+        {"everything", everything, 8, "\nlayer visible locked   two  blanks \ndepth 1\n"},
+    };
+    for (const VersionCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Document d = c.make();
+        EXPECT_EQ(choose_project_version(d), c.version);
+        const std::string text = write_project_text(d);
+        EXPECT_TRUE(text.starts_with("quillmere " + std::to_string(c.version) + "\n")) << text.substr(0, 40);
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        expect_same_document(round_trip(d), d);
+    }
+}
+
+TEST(ProjectWriter, NewDrawingTextInFull) {
+    core::FontHandle font = *core::new_font(1, 1);
+    ASSERT_TRUE(core::insert_font_glyph(font, 0, U'#', {1}));
+    Document d = *core::new_document(2, 1, font);
+    d.palette = {{0, 0, 0}, {255, 128, 1}};
+    core::set_grid_cell(d.cels[0], 0, 0, fixtures::glyph_cell(0, 1));
+    core::set_grid_cell(d.cels[0], 1, 0, fixtures::back_cell(0));
+    d.layers[0].name = "a\nb";
+    EXPECT_EQ(write_project_text(d),
+              "quillmere 1\ncanvas 2 1\npalette 2\n  000000\n  ff8001\nfont 1 1 1\nglyph 0 U+0023\n  #\n"
+              "layers 1\nlayer visible unlocked a b\nframes 1\nframe 100\ntags 0\ncel 0 0\n  0:1:- -:-:0\n");
+}
+
+TEST(ProjectWriter, NamesWithLineBreaksComeBackWithBlanks) {
+    auto p = parts_of(3, 2, 1, 1);
+    p.layers[0].name = "one\r\ntwo";
+    p.tags = {{"x\ny", 0, 0}};
+    const Document back = round_trip(document_of(std::move(p)));
+    EXPECT_EQ(back.layers[0].name, "one  two");
+    EXPECT_EQ(back.tags[0].name, "x y");
+}
+
+TEST(ProjectWriter, EasingsAndHeldParametersComeBackAsWritten) {
+    core::LayerSettings s;
+    s.rotation.keys.push_back({0, 10, core::easing_bezier, {100, 0, 900, 1000}});
+    s.effects.push_back(effect(core::EffectKind::Jitter, true));
+    s.effects[0].tracks[3].keys.push_back({1, std::int32_t{3}, core::easing_hold, core::linear_controls});
+    const Document back = round_trip(with_settings(parts_of(3, 2, 1, 2), 0, s));
+    EXPECT_EQ(back.layers[0].settings.rotation.keys[0].controls, core::linear_controls);
+    const std::string text = write_project_text(back);
+    EXPECT_NE(text.find("\nparam 3 key 1 3 hold\n"), std::string::npos) << text;
+    // An effect at its defaults is the effect line alone.
+    EXPECT_NE(text.find("\neffect jitter on\nparam 3 key"), std::string::npos) << text;
+}
+
+// Values the reader refuses never reach the file: a drawing built past the
+// model's checks still writes a text that opens.
+TEST(ProjectWriter, MendsValuesTheReaderWouldRefuse) {
+    Document d = document_of(parts_of(3, 2, 1, 2));
+    core::LayerSettings& s = d.layers[0].settings;
+    s.scale.static_value = 5000;
+    s.position.keys.push_back({1, {0, 0}, core::easing_bezier, core::linear_controls});
+    s.position.keys.push_back({1, {2, 2}, core::easing_bezier, core::linear_controls});
+    s.position.keys.push_back({7, {3, 3}, core::easing_bezier, core::linear_controls});
+    core::EffectInstance hue = effect(core::EffectKind::Hue, true);
+    hue.tracks[0].static_value = core::GlyphParam{};  // of the wrong type
+    hue.tracks[1].keys.push_back({0, core::ColorParam{3}, core::easing_bezier, core::linear_controls});
+    hue.tracks.pop_back();
+    s.effects.assign(9, hue);
+    d.tags.push_back({"late", 1, 9});
+    d.mirror_x = 99;
+    d.reference = fixtures::small_reference(2, 1);
+    d.reference->encoded = std::make_shared<const std::vector<std::uint8_t>>();  // no stored PNG
+
+    const std::string text = write_project_text(d);
+    auto read = open_project_bytes(text);
+    ASSERT_TRUE(read.has_value()) << describe(read) << "\n" << text;
+    const core::LayerSettings& back = read->layers[0].settings;
+    EXPECT_EQ(back.scale.static_value, 1600);
+    ASSERT_EQ(back.position.keys.size(), 1u);
+    EXPECT_EQ(back.effects.size(), 8u);
+    EXPECT_EQ(back.effects[0].tracks[0].static_value, core::ParamValue{std::int32_t{0}});
+    EXPECT_TRUE(read->tags.empty());
+    EXPECT_FALSE(read->mirror_x);
+    ASSERT_TRUE(read->reference);
+    EXPECT_EQ(*read->reference->pixels, *d.reference->pixels);
+}
+
+// Generated drawings: any mix of sizes, layers, frames, cells, repeats,
+// names, motion, effects, tags and mirror axes reads back equal.
+TEST(ProjectWriter, GeneratedDrawingsReadBackEqual) {
+    std::mt19937 random(20261221);
+    const auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::uint32_t w = 1 + below(9);
+        const std::uint32_t h = 1 + below(5);
+        const std::size_t layers = 1 + below(4);
+        const std::size_t frames = 1 + below(4);
+        core::LoadedParts p = parts_of(w, h, layers, frames);
+        p.palette.resize(1 + below(70), core::Rgb{static_cast<std::uint8_t>(below(256)), 7, 9});
+        p.cell_shape = static_cast<std::uint8_t>(below(2));
+        if (below(3) == 0) p.mirror_x = 1 + below(2 * w - 1);
+        if (below(3) == 0) p.mirror_y = 1 + below(2 * h - 1);
+        p.cels.clear();
+        std::vector<std::uint32_t> slots;
+        for (std::size_t f = 0; f < frames; ++f) {
+            for (std::size_t l = 0; l < layers; ++l) {
+                if (f > 0 && below(3) == 0) {
+                    slots.push_back(slots[(f - 1) * layers + l]);
+                    continue;
+                }
+                core::Grid g = core::new_grid(w, h);
+                for (std::uint32_t i = below(w * h + 1); i > 0; --i) {
+                    const core::ColorId colour = below(static_cast<std::uint32_t>(p.palette.size()));
+                    const core::GlyphId glyphs[] = {0, 1, 7, 9};
+                    const std::optional<core::ColorId> back =
+                        below(2) ? std::optional<core::ColorId>(below(static_cast<std::uint32_t>(p.palette.size())))
+                                 : std::nullopt;
+                    const core::Cell cell = below(3) ? fixtures::glyph_cell(glyphs[below(4)], colour, back)
+                                                     : core::Cell(std::nullopt, back);
+                    core::set_grid_cell(g, static_cast<std::int32_t>(below(w)), static_cast<std::int32_t>(below(h)), cell);
+                }
+                slots.push_back(static_cast<std::uint32_t>(p.cels.size()));
+                p.cels.push_back(std::move(g));
+            }
+        }
+        p.slots = slots;
+        for (core::Layer& layer : p.layers) {
+            layer.visible = below(2);
+            layer.locked = below(2);
+            layer.name = below(2) ? "" : std::string(below(3), ' ') + "n" + std::to_string(below(100)) + " x";
+            core::LayerSettings& s = layer.settings;
+            if (below(2)) s.position.static_value = {static_cast<std::int32_t>(below(8193)) - 4096, 5};
+            if (below(3) == 0) s.opacity.static_value = static_cast<std::int32_t>(below(101));
+            for (std::uint64_t f = 0; f < frames; ++f) {
+                if (below(3) == 0) s.scale.keys.push_back({f, static_cast<std::int32_t>(1 + below(1600)),
+                                                           below(2) ? core::easing_hold : core::easing_bezier,
+                                                           core::ease_in_controls});
+            }
+            for (std::uint32_t e = below(3); e > 0; --e) {
+                core::EffectInstance fx = effect(static_cast<core::EffectKind>(below(8)), below(2));
+                const auto params = core::effect_params(fx.kind);
+                const std::size_t i = below(static_cast<std::uint32_t>(params.size()));
+                if (params[i].kind == core::ParamKind::Integer) {
+                    fx.tracks[i].static_value = params[i].min + static_cast<std::int32_t>(below(
+                                                                    static_cast<std::uint32_t>(params[i].max - params[i].min + 1)));
+                    fx.tracks[i].keys.push_back({frames - 1, params[i].max,
+                                                 core::param_interpolated(params[i]) ? core::easing_bezier : core::easing_hold,
+                                                 core::ease_out_controls});
+                }
+                s.effects.push_back(std::move(fx));
+            }
+        }
+        for (std::uint32_t t = below(3); t > 0; --t) {
+            const std::uint64_t first = below(static_cast<std::uint32_t>(frames));
+            p.tags.push_back({"t" + std::to_string(t), first, first + below(static_cast<std::uint32_t>(frames - first))});
+        }
+        auto made = core::finish_loaded_document(p);
+        if (!made) continue;  // a generated group structure the model refuses
+        expect_same_document(round_trip(*made), *made);
+        if (HasFailure()) break;
+    }
+}
+
+TEST(ProjectOpening, SteppedReadingStopsInBoundedSteps) {
+    // About 3 MiB of cel rows: at least six steps of 512 KiB.
+    Document d = document_of(parts_of(1024, 1024, 1, 1));
+    for (std::int32_t y = 0; y < 1024; ++y) {
+        for (std::int32_t x = 0; x < 1024; x += 3) core::set_grid_cell(d.cels[0], x, y, fixtures::glyph_cell(1, 2));
+    }
+    const std::string text = write_project_text(d);
+    ASSERT_GT(text.size(), 3u << 20);
+    std::uint32_t steps = 0;
+    auto stepped = open_in_steps(text, &steps);
+    ASSERT_TRUE(stepped.has_value()) << describe(stepped);
+    EXPECT_GE(steps, 6u);
+    expect_same_document(*stepped, d);
+}
+
+TEST(ProjectOpening, AStepAfterTheEndIsRefused) {
+    ProjectOpenJob job = new_project_open_job(std::make_shared<const std::string>(
+        write_project_text(*core::new_document(2, 2, fixtures::small_font()))));
+    auto first = open_project_job(job);
+    ASSERT_TRUE(first.has_value() && first->document);
+    auto again = open_project_job(job);
+    ASSERT_FALSE(again.has_value());
+    EXPECT_EQ(again.error().message, ErrorMessage::file_already_read(TextFileKind::Project));
+}
+
+TEST(ProjectOpening, APictureIsDecodedInBatchesOfRows) {
+    const Document d = fixtures::with_picture(document_of(parts_of(2, 2, 1, 1)), fixtures::small_reference(3, 300));
+    const std::string text = write_project_text(d);
+    TextLines lines = make_text_lines(text);
+    ProjectReadState state;
+    std::vector<std::uint64_t> work;
+    std::optional<Document> done;
+    while (!done) {
+        state.extra_work = 0;
+        auto step = read_project_text(state, lines, no_byte_limit);
+        ASSERT_TRUE(step.has_value()) << text::debug_form(step.error());
+        work.push_back(state.extra_work);
+        if (*step) done = std::move(**step);
+    }
+    // The header step, 128 + 128 + 44 rows, then the finishing step.
+    EXPECT_EQ(work, (std::vector<std::uint64_t>{0, 3 * 128, 3 * 128, 3 * 44, (3 * 300 * 4 + 15) / 16}));
+    expect_same_document(*done, d);
+}
+
+}  // namespace
+}  // namespace quillmere::io

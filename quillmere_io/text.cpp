@@ -1,0 +1,362 @@
+#include "quillmere_io/text.hpp"
+
+#include <charconv>
+#include <cstring>
+
+namespace quillmere::io {
+namespace {
+
+constexpr std::size_t step_bytes = 524'288;
+
+std::uint8_t byte_at(std::string_view text, std::size_t i) { return static_cast<std::uint8_t>(text[i]); }
+
+// The length of the white-space character that ends at end (exclusive), or 0.
+std::size_t white_space_before(std::string_view text, std::size_t end) {
+    if (end == 0) return 0;
+    const std::uint8_t last = byte_at(text, end - 1);
+    if (last < 0x80) return (last == 0x20 || (last >= 0x09 && last <= 0x0D)) ? 1 : 0;
+    for (std::size_t length = 2; length <= 3 && length <= end; ++length) {
+        if (white_space_length(text, end - length) == length) return length;
+    }
+    return 0;
+}
+
+std::optional<std::uint64_t> parse_digits(std::string_view digits) {
+    if (digits.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::vector<LineRange> split_lines(std::string_view text) {
+    std::vector<LineRange> lines;
+    std::size_t start = 0;
+    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
+    const char* base = text.data();
+    for (;;) {
+        const void* found = start < text.size()
+                                ? std::memchr(base + start, '\n', text.size() - start)
+                                : nullptr;
+        const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - base)
+                                      : text.size();
+        std::size_t content_end = end;
+        if (content_end > start && text[content_end - 1] == '\r') --content_end;
+        lines.push_back({start, content_end});
+        if (!found) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+TextLines make_text_lines(std::string_view text) { return TextLines{text, split_lines(text), 0}; }
+
+std::expected<std::string_view, FormatError> next_line(TextLines& lines) {
+    if (lines.next >= lines.lines.size()) return std::unexpected(unexpected_end(lines));
+    const LineRange range = lines.lines[lines.next++];
+    return lines.text.substr(range.start, range.end - range.start);
+}
+
+std::optional<std::string_view> peek_line(const TextLines& lines) {
+    if (lines.next >= lines.lines.size()) return std::nullopt;
+    const LineRange range = lines.lines[lines.next];
+    return lines.text.substr(range.start, range.end - range.start);
+}
+
+bool lines_left(const TextLines& lines) { return lines.next < lines.lines.size(); }
+
+std::size_t next_line_offset(const TextLines& lines) {
+    return lines.next < lines.lines.size() ? lines.lines[lines.next].start : lines.text.size();
+}
+
+std::uint64_t current_line(const TextLines& lines) {
+    return lines.next == 0 ? 1 : static_cast<std::uint64_t>(lines.next);
+}
+
+bool limit_reached(const TextLines& lines, std::size_t limit) { return next_line_offset(lines) >= limit; }
+
+std::size_t step_limit(std::size_t start) {
+    return start > no_byte_limit - step_bytes ? no_byte_limit : start + step_bytes;
+}
+
+FormatError error_at(std::uint64_t line, ErrorMessage message) { return FormatError{line, std::move(message)}; }
+
+FormatError error_here(const TextLines& lines, ErrorMessage message) {
+    return error_at(current_line(lines), std::move(message));
+}
+
+FormatError unexpected_end(const TextLines& lines) {
+    return error_at(static_cast<std::uint64_t>(lines.next) + 1, text::ErrorMessageKind::FileUnexpectedEnd);
+}
+
+std::size_t white_space_length(std::string_view text, std::size_t pos) {
+    const std::size_t left = text.size() - pos;
+    const std::uint8_t b0 = byte_at(text, pos);
+    if (b0 < 0x80) return (b0 == 0x20 || (b0 >= 0x09 && b0 <= 0x0D)) ? 1 : 0;
+    if (b0 == 0xC2) {
+        if (left < 2) return 0;
+        const std::uint8_t b1 = byte_at(text, pos + 1);
+        return (b1 == 0x85 || b1 == 0xA0) ? 2 : 0;
+    }
+    if (b0 < 0xE1 || b0 > 0xE3 || left < 3) return 0;
+    const std::uint8_t b1 = byte_at(text, pos + 1);
+    const std::uint8_t b2 = byte_at(text, pos + 2);
+    if (b0 == 0xE1) return (b1 == 0x9A && b2 == 0x80) ? 3 : 0;  // U+1680
+    if (b0 == 0xE3) return (b1 == 0x80 && b2 == 0x80) ? 3 : 0;  // U+3000
+    if (b1 == 0x80) {
+        // U+2000..U+200A, U+2028, U+2029, U+202F
+        const bool space = (b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF;
+        return space ? 3 : 0;
+    }
+    return (b1 == 0x81 && b2 == 0x9F) ? 3 : 0;  // U+205F
+}
+
+std::string_view trim(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t n = white_space_length(text, start);
+        if (n == 0) break;
+        start += n;
+    }
+    std::size_t end = text.size();
+    while (end > start) {
+        const std::size_t n = white_space_before(text, end);
+        if (n == 0 || end - n < start) break;
+        end -= n;
+    }
+    return text.substr(start, end - start);
+}
+
+bool is_blank(std::string_view text) { return trim(text).empty(); }
+
+namespace {
+// The length of the valid UTF-8 sequence at i, or 0.
+std::size_t utf8_length_at(std::string_view text, std::size_t i) {
+    const std::uint8_t b0 = byte_at(text, i);
+    if (b0 < 0x80) return 1;
+    std::size_t length = 0;
+    std::uint32_t value = 0;
+    std::uint32_t min = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) length = 2, value = b0 & 0x1Fu, min = 0x80;
+    else if (b0 >= 0xE0 && b0 <= 0xEF) length = 3, value = b0 & 0x0Fu, min = 0x800;
+    else if (b0 >= 0xF0 && b0 <= 0xF4) length = 4, value = b0 & 0x07u, min = 0x10000;
+    else return 0;
+    if (text.size() - i < length) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const std::uint8_t b = byte_at(text, i + k);
+        if ((b & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (b & 0x3Fu);
+    }
+    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    return length;
+}
+}  // namespace
+
+std::string lossy_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = utf8_length_at(text, i);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
+bool is_valid_utf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = utf8_length_at(text, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::optional<std::string_view> Tokens::next() {
+    std::size_t pos = 0;
+    while (pos < rest_.size()) {
+        const std::size_t n = white_space_length(rest_, pos);
+        if (n == 0) break;
+        pos += n;
+    }
+    if (pos == rest_.size()) {
+        rest_ = {};
+        return std::nullopt;
+    }
+    const std::size_t start = pos;
+    while (pos < rest_.size()) {
+        // Printable ASCII, most of every text, is never white space. A
+        // byte inside a longer character never starts white space either.
+        const std::uint8_t c = byte_at(rest_, pos);
+        if ((c > 0x20 && c < 0x80) || white_space_length(rest_, pos) == 0) {
+            ++pos;
+            continue;
+        }
+        break;
+    }
+    const std::string_view token = rest_.substr(start, pos - start);
+    rest_.remove_prefix(pos);
+    return token;
+}
+
+std::size_t Tokens::count() const {
+    Tokens copy = *this;
+    std::size_t n = 0;
+    while (copy.next()) ++n;
+    return n;
+}
+
+std::optional<std::string_view> first_token(std::string_view line) { return Tokens(line).next(); }
+
+bool first_token_is(std::string_view line, std::string_view word) {
+    const auto token = first_token(line);
+    return token && *token == word;
+}
+
+std::expected<KeywordValues, FormatError> expect_keyword(TextLines& lines, std::string_view keyword,
+                                                         std::size_t count) {
+    if (count > max_keyword_values) text::fail();
+    auto line = next_line(lines);
+    if (!line) return std::unexpected(line.error());
+    Tokens tokens(*line);
+    const auto first = tokens.next();
+    if (!first || *first != keyword) {
+        return std::unexpected(error_here(lines, ErrorMessage::file_expected(std::string(keyword))));
+    }
+    KeywordValues values;
+    while (auto token = tokens.next()) {
+        if (values.count == count) {
+            return std::unexpected(
+                error_here(lines, ErrorMessage::file_value_count(std::string(keyword), count)));
+        }
+        values.items[values.count++] = *token;
+    }
+    if (values.count != count) {
+        return std::unexpected(error_here(lines, ErrorMessage::file_value_count(std::string(keyword), count)));
+    }
+    return values;
+}
+
+std::expected<std::uint32_t, FormatError> read_format_header(TextLines& lines, std::string_view word,
+                                                             TextFileKind kind, std::uint32_t newest) {
+    auto line = next_line(lines);
+    if (!line) return std::unexpected(line.error());
+    Tokens tokens(*line);
+    const auto first = tokens.next();
+    const auto second = tokens.next();
+    // 0 is no version, and stands for a token that is not one too.
+    const std::uint32_t version = second ? parse_u32(*second).value_or(0) : 0;
+    if (!first || *first != word || version == 0) {
+        return std::unexpected(error_here(lines, ErrorMessage::file_not_of_kind(kind)));
+    }
+    if (version > newest) return std::unexpected(error_here(lines, ErrorMessage::file_needs_newer(kind, version)));
+    return version;
+}
+
+std::optional<std::uint64_t> parse_u64(std::string_view token) {
+    if (!token.empty() && token.front() == '+') token.remove_prefix(1);
+    return parse_digits(token);
+}
+
+std::optional<std::uint32_t> parse_u32(std::string_view token) {
+    const auto value = parse_u64(token);
+    if (!value || *value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    return static_cast<std::uint32_t>(*value);
+}
+
+std::optional<std::int32_t> parse_i32(std::string_view token) {
+    bool negative = false;
+    if (!token.empty() && (token.front() == '+' || token.front() == '-')) {
+        negative = token.front() == '-';
+        token.remove_prefix(1);
+    }
+    const auto magnitude = parse_digits(token);
+    if (!magnitude) return std::nullopt;
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
+    if (*magnitude > limit) return std::nullopt;
+    const auto wide = static_cast<std::int64_t>(*magnitude);
+    return static_cast<std::int32_t>(negative ? -wide : wide);
+}
+
+std::optional<std::int32_t> parse_i32(std::string_view token, std::int32_t min, std::int32_t max) {
+    const auto value = parse_i32(token);
+    if (!value || *value < min || *value > max) return std::nullopt;
+    return value;
+}
+
+std::expected<std::uint64_t, FormatError> read_u64_token(std::uint64_t line, std::string_view token) {
+    if (auto value = parse_u64(token)) return *value;
+    return std::unexpected(error_at(line, ErrorMessage::file_bad_number(std::string(token))));
+}
+
+std::expected<std::uint32_t, FormatError> read_u32_token(std::uint64_t line, std::string_view token) {
+    if (auto value = parse_u32(token)) return *value;
+    return std::unexpected(error_at(line, ErrorMessage::file_bad_number(std::string(token))));
+}
+
+std::expected<std::int32_t, FormatError> read_i32_token(std::uint64_t line, std::string_view token) {
+    if (auto value = parse_i32(token)) return *value;
+    return std::unexpected(error_at(line, ErrorMessage::file_bad_number(std::string(token))));
+}
+
+std::expected<std::uint64_t, FormatError> read_count_line(TextLines& lines, std::string_view keyword) {
+    auto values = expect_keyword(lines, keyword, 1);
+    if (!values) return std::unexpected(values.error());
+    return read_u64_token(current_line(lines), (*values)[0]);
+}
+
+BlankPieces cut_at_blanks(std::string_view line) {
+    BlankPieces pieces;
+    for (std::size_t i = 0; i < pieces.words.size(); ++i) {
+        const std::size_t blank = line.find(' ');
+        if (blank == std::string_view::npos) {
+            pieces.words[i] = line;
+            line = {};
+            // The pieces after a missing blank stay empty, and so does the name.
+            return pieces;
+        }
+        pieces.words[i] = line.substr(0, blank);
+        line.remove_prefix(blank + 1);
+    }
+    pieces.rest = line;
+    return pieces;
+}
+
+std::string sanitize_name(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    return out;
+}
+
+void append_number(std::string& out, std::uint64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void append_number(std::string& out, std::int64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t product = 0;
+    if (__builtin_mul_overflow(a, b, &product)) return std::numeric_limits<std::uint64_t>::max();
+    return product;
+}
+
+}  // namespace quillmere::io

@@ -1,0 +1,146 @@
+#pragma once
+// What the readers and writers of our own text formats share: a text split
+// once into line ranges, tokens as slices of it, the header line, keyword
+// lines, number tokens and the writers' plain decimal output. Every reading
+// error is a FormatError naming its line.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quillmere_text/error_message.hpp"
+
+namespace quillmere::io {
+
+using text::ErrorMessage;
+using text::FormatError;
+using text::TextFileKind;
+
+// Byte offsets into the text, end exclusive, carriage return excluded.
+struct LineRange {
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+
+// A text and its lines. The text is not owned: whoever holds a TextLines
+// keeps the text alive and unchanged.
+struct TextLines {
+    std::string_view text;
+    std::vector<LineRange> lines;
+    // Also the number of lines consumed, the 1-based number of the last one read.
+    std::size_t next = 0;
+};
+
+inline constexpr std::size_t no_byte_limit = std::numeric_limits<std::size_t>::max();
+
+std::vector<LineRange> split_lines(std::string_view text);
+TextLines make_text_lines(std::string_view text);
+
+// The next line as written and advances, or FileUnexpectedEnd.
+std::expected<std::string_view, FormatError> next_line(TextLines& lines);
+// The next line without consuming it.
+std::optional<std::string_view> peek_line(const TextLines& lines);
+bool lines_left(const TextLines& lines);
+// Where the next line starts, or the text's length when none is left: what
+// a step's byte limit is compared with.
+std::size_t next_line_offset(const TextLines& lines);
+// The line an error of the line being read stands at: lines consumed, at least 1.
+std::uint64_t current_line(const TextLines& lines);
+// The stop point test: the next line starts at or past the limit.
+bool limit_reached(const TextLines& lines, std::size_t limit);
+// start + 524,288, or no limit when that overflows.
+std::size_t step_limit(std::size_t start);
+
+FormatError error_at(std::uint64_t line, ErrorMessage message);
+// At the line being read.
+FormatError error_here(const TextLines& lines, ErrorMessage message);
+// At the number the missing line would have.
+FormatError unexpected_end(const TextLines& lines);
+
+// White space is the Unicode White_Space set; a byte sequence that is not
+// valid UTF-8 is never white space.
+std::size_t white_space_length(std::string_view text, std::size_t pos);
+std::string_view trim(std::string_view text);
+bool is_valid_utf8(std::string_view text);
+// Every byte that starts no valid UTF-8 sequence becomes U+FFFD.
+std::string lossy_utf8(std::string_view text);
+bool is_blank(std::string_view text);
+
+// Tokens of a line one at a time: longest runs of non-white-space.
+class Tokens {
+public:
+    explicit Tokens(std::string_view line) : rest_(line) {}
+    std::optional<std::string_view> next();
+    // Consumes nothing.
+    std::size_t count() const;
+
+private:
+    std::string_view rest_;
+};
+
+std::optional<std::string_view> first_token(std::string_view line);
+bool first_token_is(std::string_view line, std::string_view word);
+
+// The few values of a keyword line.
+inline constexpr std::size_t max_keyword_values = 5;
+struct KeywordValues {
+    std::array<std::string_view, max_keyword_values> items{};
+    std::size_t count = 0;
+    std::string_view operator[](std::size_t i) const { return items[i]; }
+    std::size_t size() const { return count; }
+};
+
+// The keyword line's values, exactly count of them (at most five).
+std::expected<KeywordValues, FormatError> expect_keyword(TextLines& lines, std::string_view keyword,
+                                                         std::size_t count);
+
+// The header's version, gated by the newest one the reader knows.
+std::expected<std::uint32_t, FormatError> read_format_header(TextLines& lines,
+                                                             std::string_view word,
+                                                             TextFileKind kind,
+                                                             std::uint32_t newest);
+
+// Digits after an optional "+" (and "-" for the signed kind); none when
+// the token is anything else or out of range.
+std::optional<std::uint64_t> parse_u64(std::string_view token);
+std::optional<std::uint32_t> parse_u32(std::string_view token);
+std::optional<std::int32_t> parse_i32(std::string_view token);
+std::optional<std::int32_t> parse_i32(std::string_view token, std::int32_t min, std::int32_t max);
+
+// The same, failing with FileBadNumber quoting the token at the line given.
+std::expected<std::uint64_t, FormatError> read_u64_token(std::uint64_t line, std::string_view token);
+std::expected<std::uint32_t, FormatError> read_u32_token(std::uint64_t line, std::string_view token);
+std::expected<std::int32_t, FormatError> read_i32_token(std::uint64_t line, std::string_view token);
+
+// A keyword line with one value read as a count.
+std::expected<std::uint64_t, FormatError> read_count_line(TextLines& lines, std::string_view keyword);
+
+// The first three U+0020 blanks cut a layer or tag line; the rest is the
+// name. Missing pieces are empty.
+struct BlankPieces {
+    std::array<std::string_view, 3> words{};
+    std::string_view rest;
+};
+BlankPieces cut_at_blanks(std::string_view line);
+
+// Line feeds and carriage returns become blanks.
+std::string sanitize_name(std::string_view name);
+
+// Plain decimal, "-" only for negatives.
+void append_number(std::string& out, std::uint64_t value);
+void append_number(std::string& out, std::int64_t value);
+inline void append_number(std::string& out, std::uint32_t value) {
+    append_number(out, static_cast<std::uint64_t>(value));
+}
+inline void append_number(std::string& out, std::int32_t value) {
+    append_number(out, static_cast<std::int64_t>(value));
+}
+// Products of counts that stop at the largest value instead of wrapping.
+std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b);
+
+}  // namespace quillmere::io
