@@ -1,7 +1,9 @@
 // Conversion stages on a full-HD picture: 1920 x 1080 pixels into 240 x 135
-// cells of an 8 x 8 font, one sample per pixel. Each benchmark reports the
-// time per work unit of its stage; the charges are meant to make those
-// roughly equal, so a stage far off the others is charged wrongly.
+// cells of an 8 x 8 font, one sample per pixel. Each stage benchmark reports
+// the time per work unit of its stage; the charges are meant to make those
+// roughly equal, so a stage far off the others is charged wrongly. The
+// ranking is measured per method (0 Shape, 1 Density, 2 Edges, 3 Blocks)
+// with the quick and the fine search, alone and as a whole preview.
 //
 // There is no picture import yet: the picture is made here, smooth gradients
 // with deterministic noise and a soft transparent corner, close enough to a
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "quillmere_core/document.hpp"
@@ -60,12 +63,27 @@ SourceFrame photo_like_frame() {
     return {std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), kWidth, kHeight};
 }
 
+// The printable ASCII range with noisy bitmaps, then the fifteen block
+// elements drawn as their quarters, so that every method has glyphs to rank.
 core::FontHandle bench_font() {
     auto font = core::new_font(8, 8);
     core::GlyphId id = 1;
     for (char32_t c = U'!'; c <= U'~'; ++c) {
         std::vector<std::uint8_t> bitmap(64, 0);
         for (std::size_t i = 0; i < 64; ++i) bitmap[i] = (noise(static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(i)) & 3) == 0;
+        (void)core::insert_font_glyph(*font, id++, c, std::move(bitmap));
+    }
+    // Quarters top-left, top-right, bottom-left, bottom-right as four bits.
+    const std::array<std::pair<char32_t, unsigned>, 15> blocks{{{U'█', 15}, {U'▀', 3}, {U'▄', 12}, {U'▌', 5},
+                                                                 {U'▐', 10}, {U'▖', 4}, {U'▗', 8}, {U'▘', 1},
+                                                                 {U'▙', 13}, {U'▚', 9}, {U'▛', 7}, {U'▜', 11},
+                                                                 {U'▝', 2}, {U'▞', 6}, {U'▟', 14}}};
+    for (const auto& [c, quarters] : blocks) {
+        std::vector<std::uint8_t> bitmap(64, 0);
+        for (std::size_t i = 0; i < 64; ++i) {
+            const unsigned quarter = (i / 8 >= 4 ? 2u : 0u) + (i % 8 >= 4 ? 1u : 0u);
+            bitmap[i] = (quarters >> quarter) & 1;
+        }
         (void)core::insert_font_glyph(*font, id++, c, std::move(bitmap));
     }
     return *font;
@@ -207,11 +225,96 @@ void BM_Choose16Colours(benchmark::State& state) {
     run_stage(state, prepared().gathered, s, {TaskKind::Colours, 0});
 }
 
+// The ranking stage alone, from the adjusted samples (and the edge map and
+// image colours it needs), per method and search.
+struct RankStart {
+    Engine engine;
+    ConvertSettings settings;
+};
+
+ConvertSettings method_settings(ConvertMethod method) {
+    ConvertSettings s;
+    s.method = method;
+    s.colour_count = 16;
+    return s;
+}
+
+RankStart rank_start(ConvertMethod method, bool fine) {
+    RankStart start{prepared().sampled, method_settings(method)};
+    Engine& e = start.engine;
+    e.settings = engine_settings(start.settings, fine, ConvertTarget::one_frame(0));
+    e.key = stage_key(*e.settings);
+    // Everything the plan wants before the ranking, run as a preview would.
+    for (;;) {
+        const std::vector<EngineTask> plan = plan_tasks(e);
+        if (plan.empty() || plan.front().kind == TaskKind::Rank) break;
+        run_in_steps(e, plan.front());
+    }
+    return start;
+}
+
+void BM_Rank(benchmark::State& state) {
+    const auto method = static_cast<ConvertMethod>(state.range(0));
+    const bool fine = state.range(1) != 0;
+    const RankStart start = rank_start(method, fine);
+    std::uint64_t units = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine e = start.engine;
+        state.ResumeTiming();
+        units = run_in_steps(e, {TaskKind::Rank, 0});
+        benchmark::DoNotOptimize(e.frames.data());
+        state.PauseTiming();
+        {
+            Engine drop = std::move(e);
+        }
+        state.ResumeTiming();
+    }
+    report(state, units);
+}
+
+// A whole preview from the picture: every stage stepped as a job steps it,
+// then the selection of every cell on the interface thread.
+void BM_Preview(benchmark::State& state) {
+    const auto method = static_cast<ConvertMethod>(state.range(0));
+    const bool fine = state.range(1) != 0;
+    const ConvertSettings settings = method_settings(method);
+    std::uint64_t steps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine e = prepared().unsampled;
+        state.ResumeTiming();
+        change_settings(e, engine_settings(settings, fine, ConvertTarget::one_frame(0)));
+        steps = 0;
+        while (!step_engine(e).finished) ++steps;
+        const FrameShades shades =
+            select_frame(*e.frames[0].ranking->ranking,
+                         SelectOptions{settings.banned, settings.favourite, {}, settings.seed, settings.variants});
+        benchmark::DoNotOptimize(shades.shades.data());
+        state.PauseTiming();
+        {
+            Engine drop = std::move(e);
+        }
+        state.ResumeTiming();
+    }
+    state.counters["steps"] = benchmark::Counter(static_cast<double>(steps + 1));
+}
+
+void method_args(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"method", "fine"});
+    for (int method = 0; method < 4; ++method) {
+        for (int fine = 0; fine < 2; ++fine) b->Args({method, fine});
+    }
+}
+
 BENCHMARK(BM_Sample)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AdjustPlain)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AdjustAll)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EdgeMap)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_GatherColours)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Choose16Colours)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+BENCHMARK(BM_Rank)->Apply(method_args)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Preview)->Apply(method_args)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

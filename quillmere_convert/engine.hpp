@@ -1,7 +1,8 @@
 #pragma once
 // The conversion engine: its source, its construction with the limits that
 // bound a conversion's memory, its cached stage results per source frame,
-// and the task runner that charges every piece of work against a budget.
+// the task runner that charges every piece of work against a budget, and the
+// planning that derives what is still to do from those results each time.
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -82,6 +83,7 @@ enum class TaskKind : std::uint64_t { Sample = 0, Adjust = 1, Colours = 2, EdgeM
 struct EngineTask {
     TaskKind kind = TaskKind::Sample;
     std::uint64_t frame = 0;  // not used by Colours
+    friend bool operator==(const EngineTask&, const EngineTask&) = default;
 };
 
 // The apply work: the selection of every frame in turn.
@@ -142,6 +144,42 @@ std::expected<Engine, EngineError> new_engine(EngineSource source);
 // Runs one planned task within the budget: true when it reached its end,
 // false when the budget stopped it (it resumes where it stopped).
 bool run_task(Engine& engine, EngineTask task, WorkBudget& budget);
+
+// Hands a new request to the engine. Stage results stay until the plan finds
+// them stale; the apply work is cancelled.
+void change_settings(Engine& engine, const EngineSettings& settings);
+
+// The apply: every frame ranked thoroughly and selected with the rules.
+void start_apply(const ConvertSettings& settings, const std::vector<Replacement>& replacements, Engine& engine);
+void start_apply_work(Engine& engine, const EngineSettings& settings, const GlyphSet& banned,
+                      const GlyphSet& favourite, const std::vector<Replacement>& replacements, std::uint32_t seed,
+                      std::uint8_t variants);
+
+// The tasks still to do, in the order they must run, derived from the stage
+// records and the settings each time.
+std::vector<EngineTask> plan_tasks(const Engine& engine);
+
+struct StepOutcome {
+    std::uint64_t cost = 0;  // hundreds of units spent, rounded up
+    bool finished = false;
+};
+
+// Runs planned tasks until the budget is spent or nothing is left.
+StepOutcome step_engine(Engine& engine, std::uint64_t budget = step_budget);
+
+struct EngineProgress {
+    std::uint32_t done = 0;   // steps since the last restart
+    std::uint32_t total = 0;  // the estimate of all the steps
+    friend bool operator==(const EngineProgress&, const EngineProgress&) = default;
+};
+
+EngineProgress engine_progress(const Engine& engine);
+
+// The estimated units of every task still planned.
+std::uint64_t remaining_work(const Engine& engine);
+
+// The estimated units of sampling frames first .. end - 1 from scratch.
+std::uint64_t frames_work(const Engine& engine, std::uint64_t first, std::uint64_t end);
 
 // The sample grid: columns x atlas width by rows x atlas height.
 std::uint64_t sample_columns(const Engine& engine);

@@ -1,15 +1,110 @@
 #include "quillmere_convert/rank.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <limits>
 
+#include "quillmere_core/numbers.hpp"
 #include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/methods.hpp"
+#include "quillmere_text/failure.hpp"
 
 namespace quillmere::convert {
 namespace {
 
 std::uint64_t ceil_hundredths(std::uint64_t x) { return x / 100 + (x % 100 != 0 ? 1 : 0); }
 
+std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t r = 0;
+    return __builtin_mul_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
+}
+
+bool same_entry(const ScoredEntry& a, const ScoredEntry& b) {
+    return total_order_key(a.candidate.score) == total_order_key(b.candidate.score) &&
+           a.atlas_index == b.atlas_index && a.candidate.fg == b.candidate.fg && a.candidate.bg == b.candidate.bg;
+}
+
+bool has_ramp_glyph(const std::vector<GlyphId>& ramp, GlyphId glyph) {
+    return std::binary_search(ramp.begin(), ramp.end(), glyph);
+}
+
+// The candidate set the engine holds, rebuilt when the key's glyph choice
+// differs from the one it was built for. False when the budget stopped it.
+bool ensure_candidate_set(Engine& engine, const StageKey& key, WorkBudget& budget) {
+    if (engine.candidate_set && engine.candidate_set->choice == glyph_choice(key)) return true;
+    if (!budget.charge(candidate_set_charge(engine.atlas))) return false;
+    engine.candidate_set = std::make_shared<const CandidateSet>(build_candidate_set(engine.atlas, key));
+    return true;
+}
+
+SharedPalette ranking_palette(const Engine& engine, const StageKey& key) {
+    if (!key.image_colours) return engine.palette;
+    if (!engine.image_colours || engine.image_colours->key != colour_key(*key.image_colours)) {
+        engine_failure("the colours are ready before a frame is ranked");
+    }
+    return engine.image_colours->table;
+}
+
+RankProgress start_progress(const Engine& engine, const StageKey& key, SharedPalette palette) {
+    const CandidateSet& set = *engine.candidate_set;
+    const std::uint64_t area = std::uint64_t{engine.atlas.width} * engine.atlas.height;
+    const auto d = static_cast<std::uint32_t>(area);
+    RankProgress p;
+    p.key = key;
+    p.cell_charge = 100 * rank_cell_cost(key, set.candidates.size(), set.favourites.size(), set.total_ink, d,
+                                         palette->colours.size());
+    p.empty_charge = 100 * std::max<std::uint64_t>(1, ceil_hundredths(70 * area));
+    p.weak_edge_charge = 100 * ceil_hundredths(125 * area + 500);
+    p.results.reserve(std::uint64_t{engine.columns} * engine.rows);
+    p.palette = std::move(palette);
+    p.candidates = engine.candidate_set;
+    return p;
+}
+
+// Gives back what a cell cost less than its charge, always leaving one unit
+// spent so that the step counts as having done something.
+void refund(WorkBudget& budget, std::uint64_t charged, std::uint64_t cost) {
+    const std::uint64_t r = charged > cost ? charged - cost : 0;
+    const std::uint64_t back = budget.spent == 0 ? 0 : std::min(r, budget.spent - 1);
+    budget.spent -= back;
+    budget.remaining = core::saturating_add(budget.remaining, back);
+}
+
 }  // namespace
+
+std::strong_ordering ranked_order(const ScoredEntry& a, const ScoredEntry& b) {
+    if (auto c = total_order_key(a.candidate.score) <=> total_order_key(b.candidate.score); c != 0) return c;
+    if (auto c = a.atlas_index.has_value() <=> b.atlas_index.has_value(); c != 0) return c;
+    if (a.atlas_index) {
+        if (auto c = *a.atlas_index <=> *b.atlas_index; c != 0) return c;
+    }
+    if (auto c = a.candidate.fg <=> b.candidate.fg; c != 0) return c;
+    return a.candidate.bg <=> b.candidate.bg;
+}
+
+std::vector<ScoredEntry> new_ranked_list() {
+    std::vector<ScoredEntry> list;
+    list.reserve(max_ranked_entries + 1);
+    return list;
+}
+
+void insert_ranked(std::vector<ScoredEntry>& list, const ScoredEntry& entry) {
+    const auto at = std::lower_bound(list.begin(), list.end(), entry,
+                                     [](const ScoredEntry& x, const ScoredEntry& y) { return ranked_order(x, y) < 0; });
+    const auto before = static_cast<std::size_t>(at - list.begin());
+    if (before >= max_ranked_entries) return;
+    if (at != list.end() && same_entry(*at, entry)) return;  // a uniform cell reached through several glyphs
+    list.insert(at, entry);
+    if (list.size() > max_ranked_entries) list.pop_back();
+}
+
+CellRanking into_cell_ranking(const std::vector<ScoredEntry>& list, std::uint16_t fallback) {
+    CellRanking ranking;
+    ranking.entries.reserve(list.size());
+    for (const ScoredEntry& e : list) ranking.entries.push_back(e.candidate);
+    ranking.fallback = fallback;
+    return ranking;
+}
 
 std::uint64_t rank_cell_cost(const StageKey& key, std::uint64_t a, std::uint64_t b, std::uint64_t c,
                              std::uint32_t d, std::uint64_t e) {
@@ -32,9 +127,195 @@ std::uint64_t rank_cell_cost(const StageKey& key, std::uint64_t a, std::uint64_t
     }
 }
 
-bool rank_frame(Engine&, std::uint64_t, WorkBudget&) {
-    // The ranking stage is not part of this build yet; a plan never reaches it.
-    engine_failure("the ranking stage is not built yet");
+std::uint64_t candidate_set_charge(const GlyphAtlas& atlas) {
+    const std::uint64_t g = atlas.entries.size();
+    const std::uint64_t bits = static_cast<std::uint64_t>(std::bit_width(g));
+    return 100 + saturating_mul(saturating_mul(60 * g, bits), atlas.words_per_glyph);
+}
+
+CandidateSet build_candidate_set(const GlyphAtlas& atlas, const StageKey& key) {
+    const std::uint64_t area = std::uint64_t{atlas.width} * atlas.height;
+    const auto method = static_cast<ConvertMethod>(key.method);
+    auto drawable = [&](std::uint64_t i) {
+        const std::uint64_t ink = atlas.entries[i].ink;
+        return ink > 0 && ink < area;
+    };
+    std::vector<std::uint64_t> kept;
+    for (std::uint64_t i = 0; i < atlas.entries.size(); ++i) {
+        const AtlasEntry& entry = atlas.entries[i];
+        if (key.banned.contains(entry.glyph)) continue;
+        bool keep = false;
+        switch (method) {
+            case ConvertMethod::Density:
+                keep = (!key.ramp || has_ramp_glyph(*key.ramp, entry.glyph)) && entry.ink > 0;
+                break;
+            case ConvertMethod::Blocks:
+                keep = atlas.block[i] != 0 && drawable(i);
+                break;
+            case ConvertMethod::Shape:
+            case ConvertMethod::Edges:
+            default:
+                keep = drawable(i);
+                break;
+        }
+        if (keep) kept.push_back(i);
+    }
+    // Glyphs of one shape are scored once, under the lowest atlas index.
+    if (kept.size() >= 2) {
+        std::sort(kept.begin(), kept.end(),
+                  [&](std::uint64_t i, std::uint64_t j) { return bitmap_order(atlas, i, j) < 0; });
+        std::vector<std::uint64_t> distinct;
+        distinct.reserve(kept.size());
+        for (std::uint64_t i : kept) {
+            if (!distinct.empty()) {
+                const auto a = glyph_bits(atlas, distinct.back());
+                const auto b = glyph_bits(atlas, i);
+                if (std::equal(a.begin(), a.end(), b.begin(), b.end())) continue;
+            }
+            distinct.push_back(i);
+        }
+        kept = std::move(distinct);
+    }
+    std::sort(kept.begin(), kept.end());
+    if (method == ConvertMethod::Density) {
+        std::stable_sort(kept.begin(), kept.end(), [&](std::uint64_t i, std::uint64_t j) {
+            return atlas.entries[i].ink < atlas.entries[j].ink;
+        });
+    }
+
+    CandidateSet set;
+    for (std::uint64_t i = 0; i < atlas.entries.size(); ++i) {
+        if (!key.favourite.contains(atlas.entries[i].glyph) || !drawable(i)) continue;
+        if (method == ConvertMethod::Blocks && atlas.block[i] == 0) continue;
+        set.favourites.push_back(i);
+    }
+    for (std::uint64_t i : kept) set.total_ink += atlas.entries[i].ink;
+    set.candidates = std::move(kept);
+    set.choice = glyph_choice(key);
+    return set;
+}
+
+std::optional<CellPixels> gather_cell(const AdjustedGrid& adjusted, std::uint32_t column, std::uint32_t row,
+                                      std::uint32_t columns, std::uint32_t width, std::uint32_t height) {
+    const std::uint64_t n = std::uint64_t{width} * height;
+    CellPixels cell;
+    cell.width = width;
+    cell.height = height;
+    cell.pixels.reserve(n);
+    std::vector<float> weights;
+    weights.reserve(n);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint64_t first =
+            ((std::uint64_t{row} * height + y) * columns + column) * std::uint64_t{width};
+        if (first + width > adjusted.samples.size() || first + width > adjusted.weights.size()) text::fail();
+        cell.pixels.insert(cell.pixels.end(), adjusted.samples.begin() + static_cast<std::ptrdiff_t>(first),
+                           adjusted.samples.begin() + static_cast<std::ptrdiff_t>(first + width));
+        weights.insert(weights.end(), adjusted.weights.begin() + static_cast<std::ptrdiff_t>(first),
+                       adjusted.weights.begin() + static_cast<std::ptrdiff_t>(first + width));
+    }
+    const auto count = static_cast<float>(n);
+    float weight_sum = 0.0f;
+    for (float w : weights) weight_sum += w;
+    if (weight_sum / count < 0.5f) return std::nullopt;
+
+    Oklab weighted{0.0f, 0.0f, 0.0f};
+    for (std::uint64_t i = 0; i < n; ++i) {
+        weighted.L += weights[i] * cell.pixels[i].L;
+        weighted.a += weights[i] * cell.pixels[i].a;
+        weighted.b += weights[i] * cell.pixels[i].b;
+    }
+    const Oklab m_w{weighted.L / weight_sum, weighted.a / weight_sum, weighted.b / weight_sum};
+    // Partly covered pixels lean toward the cell's own colour, so that the
+    // transparency around a shape does not read as a dark outline.
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const float w = weights[i];
+        if (!(w < 1.0f)) continue;
+        Oklab& p = cell.pixels[i];
+        p = {w * p.L + (1.0f - w) * m_w.L, w * p.a + (1.0f - w) * m_w.a, w * p.b + (1.0f - w) * m_w.b};
+    }
+    Oklab sum{0.0f, 0.0f, 0.0f};
+    for (const Oklab& p : cell.pixels) {
+        sum.L += p.L;
+        sum.a += p.a;
+        sum.b += p.b;
+    }
+    cell.mean = {sum.L / count, sum.a / count, sum.b / count};
+
+    const std::uint32_t w2 = width / 2;
+    const std::uint32_t h2 = height / 2;
+    cell.quadrant_counts = {h2 * w2, h2 * (width - w2), (height - h2) * w2, (height - h2) * (width - w2)};
+    cell.deviations.reserve(n);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const Oklab& p = cell.pixels[i];
+        const Oklab d{p.L - cell.mean.L, p.a - cell.mean.a, p.b - cell.mean.b};
+        cell.deviations.push_back(d);
+        const auto x = static_cast<std::uint32_t>(i % width);
+        const auto y = static_cast<std::uint32_t>(i / width);
+        Oklab& q = cell.quadrant_sums[2 * (y >= h2 ? 1 : 0) + (x >= w2 ? 1 : 0)];
+        q.L += d.L;
+        q.a += d.a;
+        q.b += d.b;
+        cell.totals[0] += d.L;
+        cell.totals[1] += d.a;
+        cell.totals[2] += d.b;
+        cell.totals[3] += (d.L * d.L + d.a * d.a) + d.b * d.b;
+    }
+    return cell;
+}
+
+bool rank_frame(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
+    if (!engine.key) engine_failure("a task comes from a plan");
+    if (frame >= engine.frames.size()) text::fail();
+    const StageKey& key = *engine.key;
+    FrameState& state = engine.frames[frame];
+    const bool resume = state.rank_progress && settings_equal(state.rank_progress->key, key);
+    if (!resume) {
+        if (!ensure_candidate_set(engine, key, budget)) return false;
+        if (!budget.charge(100)) return false;
+        SharedPalette palette = ranking_palette(engine, key);
+        state.rank_progress = start_progress(engine, key, std::move(palette));
+        if (!state.rank_progress) engine_failure("the ranking was just started");
+    }
+    RankProgress& progress = *state.rank_progress;
+    const std::uint64_t cells = std::uint64_t{engine.columns} * engine.rows;
+    if (progress.palette->colours.empty() && progress.results.size() < cells) {
+        // Nothing can be painted without colours: every cell stays empty.
+        if (!budget.charge(cells)) return false;
+        progress.results.resize(cells);
+    }
+    if (!std::holds_alternative<AdjustedGrid>(state.adjusted)) engine_failure("a frame is adjusted before it is ranked");
+    const AdjustedGrid& adjusted = std::get<AdjustedGrid>(state.adjusted);
+    const EdgeMap* edges = std::get_if<EdgeMap>(&state.edges);
+    const std::uint32_t width = engine.atlas.width;
+    const std::uint32_t height = engine.atlas.height;
+    while (progress.results.size() < cells) {
+        const std::uint64_t p = progress.results.size();
+        const auto column = static_cast<std::uint32_t>(p % engine.columns);
+        const auto row = static_cast<std::uint32_t>(p / engine.columns);
+        if (!budget.charge(progress.cell_charge)) return false;
+        std::optional<CellPixels> cell = gather_cell(adjusted, column, row, engine.columns, width, height);
+        std::uint64_t cost = progress.empty_charge;
+        if (!cell) {
+            progress.results.emplace_back();
+        } else {
+            MethodRanking ranked = rank_cell_by_method(std::move(*cell), *progress.candidates, progress.key, *progress.palette,
+                                                       engine.atlas, edges, column, row, engine.columns);
+            progress.results.emplace_back(std::move(ranked.ranking));
+            cost = ranked.weak ? progress.weak_edge_charge : progress.cell_charge;
+        }
+        refund(budget, progress.cell_charge, cost);
+    }
+
+    RankProgress done = std::move(*state.rank_progress);
+    state.rank_progress.reset();
+    if (done.results.size() != cells) engine_failure("one ranking a cell");
+    auto ranking = std::make_shared<FrameRanking>();
+    ranking->cells = std::move(done.results);
+    ranking->colour_count = done.palette->colours.size();
+    ranking->columns = engine.columns;
+    ranking->rows = engine.rows;
+    state.ranking = RankedFrame{std::move(done.key), std::move(ranking), std::move(done.palette)};
+    return true;
 }
 
 }  // namespace quillmere::convert

@@ -1,13 +1,17 @@
 #pragma once
-// The records of the ranking stage: the glyphs worth trying, one cell's
-// gathered pixels, and the ranked candidates of every cell of a frame.
+// The ranking stage: the glyphs worth trying, one cell's gathered pixels,
+// the one order every candidate list is kept in, and the task that ranks
+// every cell of a frame within the step's budget.
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "quillmere_convert/adjust.hpp"
 #include "quillmere_convert/colours.hpp"
+#include "quillmere_convert/glyphs.hpp"
 #include "quillmere_convert/settings.hpp"
 
 namespace quillmere::convert {
@@ -18,9 +22,9 @@ struct WorkBudget;
 // The glyphs the methods score, shared by every frame ranked with one choice.
 struct CandidateSet {
     std::vector<std::uint64_t> candidates;  // atlas indices
-    std::vector<std::uint64_t> favourites;  // atlas indices
+    std::vector<std::uint64_t> favourites;  // atlas indices, ascending
     GlyphChoice choice;
-    std::uint64_t total_ink = 0;
+    std::uint64_t total_ink = 0;  // of the candidates
 };
 using SharedCandidateSet = std::shared_ptr<const CandidateSet>;
 
@@ -84,20 +88,55 @@ struct FrameRanking {
     std::uint32_t columns = 0;
     std::uint32_t rows = 0;
 };
+using SharedFrameRanking = std::shared_ptr<const FrameRanking>;
 
 // A frame's finished ranking as its frame record keeps it.
 struct RankedFrame {
     StageKey key;
-    std::shared_ptr<const FrameRanking> ranking;
+    SharedFrameRanking ranking;
     SharedPalette palette;
 };
+
+// A ranked candidate with the glyph's atlas index; none for a uniform cell.
+struct ScoredEntry {
+    std::optional<std::uint64_t> atlas_index;
+    RankedCandidate candidate;
+};
+
+// The bounded list every method fills.
+inline constexpr std::size_t max_ranked_entries = 8;
+// Favourites the bounded list does not show join it beyond the 8, at most
+// this many of them, the best first: with many favourites a ranking would
+// otherwise hold one entry per favourite in every cell.
+inline constexpr std::size_t max_favourite_extras = 8;
+
+// Score by IEEE total order, uniform cells first, then atlas index, fg, bg.
+std::strong_ordering ranked_order(const ScoredEntry& a, const ScoredEntry& b);
+
+// Keeps the list in ranked order with at most 8 entries and no exact
+// duplicates.
+void insert_ranked(std::vector<ScoredEntry>& list, const ScoredEntry& entry);
+
+std::vector<ScoredEntry> new_ranked_list();
+
+CellRanking into_cell_ranking(const std::vector<ScoredEntry>& list, std::uint16_t fallback);
 
 // The cost of ranking one cell, in hundreds of work units, rounded up: a
 // candidates, b favourites, c candidate ink, d samples per cell, e colours.
 std::uint64_t rank_cell_cost(const StageKey& key, std::uint64_t a, std::uint64_t b, std::uint64_t c,
                              std::uint32_t d, std::uint64_t e);
 
-// The rank task of one frame. Not built yet: it stops the program.
+// What building a candidate set costs for an atlas of this size.
+std::uint64_t candidate_set_charge(const GlyphAtlas& atlas);
+
+CandidateSet build_candidate_set(const GlyphAtlas& atlas, const StageKey& key);
+
+// The cell's pixels from the adjusted samples; none for a transparent cell.
+std::optional<CellPixels> gather_cell(const AdjustedGrid& adjusted, std::uint32_t column, std::uint32_t row,
+                                      std::uint32_t columns, std::uint32_t width, std::uint32_t height);
+
+// The rank task of one frame: true when its ranking is finished and stored,
+// false when the budget stopped it before a cell (it resumes there).
 bool rank_frame(Engine& engine, std::uint64_t frame, WorkBudget& budget);
 
 }  // namespace quillmere::convert

@@ -39,6 +39,17 @@ Grid new_grid(std::uint32_t width, std::uint32_t height) {
     return grid;
 }
 
+Grid grid_from_cells(std::uint32_t width, std::uint32_t height, std::vector<Cell> cells) {
+    if (cells.size() != static_cast<std::uint64_t>(width) * height) text::fail();
+    Grid grid;
+    grid.filled_ = static_cast<std::uint64_t>(
+        std::count_if(cells.begin(), cells.end(), [](const Cell& c) { return c.is_filled(); }));
+    grid.cells_ = Shared<std::vector<Cell>>(std::move(cells));
+    grid.width_ = width;
+    grid.height_ = height;
+    return grid;
+}
+
 std::optional<Cell> set_grid_cell(Grid& grid, std::int32_t x, std::int32_t y, Cell cell) {
     const std::optional<std::size_t> index = cell_index(grid.width_, grid.height_, x, y);
     if (!index) return std::nullopt;

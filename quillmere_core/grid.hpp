@@ -91,6 +91,7 @@ public:
 
 private:
     friend Grid new_grid(std::uint32_t width, std::uint32_t height);
+    friend Grid grid_from_cells(std::uint32_t width, std::uint32_t height, std::vector<Cell> cells);
     friend std::optional<Cell> set_grid_cell(Grid& grid, std::int32_t x, std::int32_t y, Cell cell);
     friend Grid resize_grid(const Grid& grid, std::uint32_t width, std::uint32_t height,
                             std::int32_t dx, std::int32_t dy);
@@ -106,6 +107,10 @@ using Cel = Grid;
 
 // All cells empty, in a buffer of its own.
 Grid new_grid(std::uint32_t width, std::uint32_t height);
+
+// A grid over the given cells, row-major, which must number width x height;
+// the filled count is worked out from them.
+Grid grid_from_cells(std::uint32_t width, std::uint32_t height, std::vector<Cell> cells);
 
 // Writes one cell and gives back the one it replaced; outside the grid it
 // gives none and changes nothing (a shared buffer is not copied either).

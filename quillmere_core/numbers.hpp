@@ -45,4 +45,39 @@ constexpr U saturating_add(U a, U b) {
     return sum < a ? std::numeric_limits<U>::max() : sum;
 }
 
+// Signed sum and product that stop at the type's limits instead of
+// overflowing.
+template <std::signed_integral I>
+constexpr I saturating_add(I a, I b) {
+    I sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b < 0 ? std::numeric_limits<I>::min() : std::numeric_limits<I>::max();
+}
+
+template <std::signed_integral I>
+constexpr I saturating_sub(I a, I b) {
+    I difference = 0;
+    if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+    return b < 0 ? std::numeric_limits<I>::max() : std::numeric_limits<I>::min();
+}
+
+template <std::signed_integral I>
+constexpr I saturating_mul(I a, I b) {
+    I product = 0;
+    if (!__builtin_mul_overflow(a, b, &product)) return product;
+    return (a < 0) != (b < 0) ? std::numeric_limits<I>::min() : std::numeric_limits<I>::max();
+}
+
+// a / b rounded half away from zero, exactly; b must not be 0.
+template <std::signed_integral I>
+constexpr I div_round_half_away(I a, I b) {
+    I q = a / b;
+    I r = a % b;
+    // |2r| >= |b| without overflow: compare |r| with |b| - |r|.
+    I ar = r < 0 ? -r : r;
+    I ab = b < 0 ? -b : b;
+    if (ar >= ab - ar) q += ((a < 0) != (b < 0)) ? -1 : 1;
+    return q;
+}
+
 }  // namespace quillmere::core

@@ -4,7 +4,10 @@
 #include <limits>
 #include <utility>
 
+#include "quillmere_core/document/compose.hpp"
 #include "quillmere_core/document/timeline.hpp"
+#include "quillmere_core/motion/mapping.hpp"
+#include "quillmere_core/numbers.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::core {
@@ -345,6 +348,32 @@ Result apply_structure(Document& d, Structure s) {
 
 // ---- Cels and canvas ----
 
+Result apply_set_cells(Document& d, SetCells op) {
+    Grid* cel = cel_at_mut(d, op.layer, op.frame);
+    if (!cel) return refuse(OpErrorKind::NoSuchCel);
+    for (const CellEntry& entry : op.entries) {
+        if (entry.x < 0 || entry.y < 0 || static_cast<std::uint32_t>(entry.x) >= cel->width() ||
+            static_cast<std::uint32_t>(entry.y) >= cel->height()) {
+            return refuse(OpErrorKind::OutOfBounds);
+        }
+        if (auto ok = check_cell(d, entry.cell); !ok) return refuse(ok.error());
+    }
+    // Where the cells show is decided before any of them changes.
+    const std::optional<CellOffset> offset = cel_change_damage(d, op.layer, op.frame, false);
+    for (CellEntry& entry : op.entries) {
+        std::optional<Cell> old = set_grid_cell(*cel, entry.x, entry.y, entry.cell);
+        if (!old) fail();  // the bounds were checked
+        entry.cell = *old;
+    }
+    Damage damage = nothing_damaged();
+    if (offset) damage = moved_cells_damage(d.width, d.height, offset->dx, offset->dy, op.entries);
+    else if (!op.entries.empty()) damage = all_damaged();
+    // Written back last first, a position written twice gets its first old cell.
+    std::reverse(op.entries.begin(), op.entries.end());
+    const bool changed = !op.entries.empty();
+    return OpResult{SetCells{op.layer, op.frame, std::move(op.entries)}, damage, changed};
+}
+
 Result apply_replace_cel(Document& d, ReplaceCel op) {
     Grid* cel = cel_at_mut(d, op.layer, op.frame);
     if (!cel) return refuse(OpErrorKind::NoSuchCel);
@@ -512,6 +541,48 @@ Result apply_set_font(Document& d, SetFont op) {
 
 }  // namespace
 
+std::optional<CellOffset> cel_change_damage(const Document& d, std::uint64_t layer, std::uint64_t frame,
+                                            bool skip_live_test) {
+    const std::vector<Transform> chain = transform_chain(d, layer, frame, std::nullopt);
+
+    bool animated = false;
+    if (layer < d.layers.size()) {
+        for (std::optional<std::size_t> member = layer; member && !animated; member = enclosing_group(d, *member)) {
+            animated = has_motion_keys(d.layers[*member].settings);
+        }
+    }
+    // Moving between frames, a cel shown by several frames shows at several places.
+    bool shared = false;
+    if (animated && frame < d.frames.size() && layer < d.slot_stride) {
+        const std::optional<std::uint32_t> cel = slot_cel(d, layer, frame);
+        shared = cel && ((frame > 0 && slot_cel(d, layer, frame - 1) == cel) ||
+                         (frame + 1 < d.frames.size() && slot_cel(d, layer, frame + 1) == cel));
+    }
+    const bool live_passed = skip_live_test || !has_live_effect(d, layer, std::nullopt);
+
+    CellOffset offset;
+    for (const Transform& t : chain) {
+        if (!is_pure_shift(t)) return std::nullopt;
+        offset.dx = saturating_add(offset.dx, t.x);
+        offset.dy = saturating_add(offset.dy, t.y);
+    }
+    if (shared || !live_passed) return std::nullopt;
+    return offset;
+}
+
+Damage moved_cells_damage(std::uint32_t width, std::uint32_t height, std::int32_t dx, std::int32_t dy,
+                          std::span<const CellEntry> entries) {
+    Damage damage = Damage::None{};
+    for (const CellEntry& entry : entries) {
+        const std::int64_t x = std::int64_t{entry.x} + dx;
+        const std::int64_t y = std::int64_t{entry.y} + dy;
+        if (x < 0 || y < 0 || x >= std::int64_t{width} || y >= std::int64_t{height}) continue;
+        const Damage::Rect cell{static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 1, 1};
+        damage = merge_damage(damage, cell);
+    }
+    return damage;
+}
+
 Damage glyph_damage(const Document& d, GlyphId glyph) {
     for (const Layer& layer : d.layers) {
         for (const EffectInstance& e : layer.settings.effects) {
@@ -609,10 +680,8 @@ std::expected<OpResult, OpError> apply_op(Document& d, Op op) {
             else if constexpr (std::is_same_v<T, SetGlyph>) return apply_set_glyph(d, std::move(kind));
             else if constexpr (std::is_same_v<T, SetFont>) return apply_set_font(d, std::move(kind));
             else {
-                // SetCells comes with the cell operations and their damage;
-                // until then it is refused.
                 static_assert(std::is_same_v<T, SetCells>);
-                return refuse(OpErrorKind::NoSuchCel);
+                return apply_set_cells(d, std::move(kind));
             }
         },
         std::move(op));

@@ -14,6 +14,7 @@
 #include "quillmere_core/document.hpp"
 #include "quillmere_core/document/cels.hpp"
 #include "quillmere_core/document/groups.hpp"
+#include "quillmere_core/effects/live.hpp"
 
 namespace quillmere::core {
 
@@ -202,6 +203,19 @@ std::expected<void, OpError> check_new_frame_cels(const Document& document,
 std::expected<void, OpError> check_cel_runs(const Document& document, std::span<const CelRun> runs);
 std::expected<void, OpError> check_layer_runs(const Document& document,
                                               std::span<const LayerRuns> runs);
+
+// The offset by which a change of cells of the cel of (layer, frame) shows on
+// the composed canvas at the frame: the cells' own positions moved by it.
+// None when no single offset describes the change (the layer or a group
+// scales or turns, an animated chain shares the cel between frames, or,
+// unless skipped, a live effect moves the cells).
+std::optional<CellOffset> cel_change_damage(const Document& document, std::uint64_t layer,
+                                            std::uint64_t frame, bool skip_live_test);
+
+// The written cells moved by (dx, dy); cells that land outside the canvas
+// add nothing.
+Damage moved_cells_damage(std::uint32_t width, std::uint32_t height, std::int32_t dx, std::int32_t dy,
+                          std::span<const CellEntry> entries);
 
 // The canvas cells that may look different when the glyph's pixels change.
 Damage glyph_damage(const Document& document, GlyphId glyph);

@@ -197,12 +197,21 @@ TEST(RunTaskDeathTest, BrokenOrdersStopTheProgram) {
     EXPECT_DEATH(run_task(e, {TaskKind::EdgeMap, 0}, b), "a frame is adjusted before its edges are mapped");
     EXPECT_DEATH(run_task(e, {TaskKind::Colours, 0}, b), "a frame is sampled before the colours read it");
     EXPECT_DEATH(run_task(e, {TaskKind::Sample, 1}, b), "internal failure");
-    EXPECT_DEATH(run_task(e, {TaskKind::Rank, 0}, b), "the ranking stage is not built yet");
-    EXPECT_DEATH(run_task(e, {TaskKind::Select, 0}, b), "the selection stage is not built yet");
+    EXPECT_DEATH(run_task(e, {TaskKind::Rank, 0}, b), "the colours are ready before a frame is ranked");
+    EXPECT_DEATH(run_task(e, {TaskKind::Select, 0}, b), "a frame is ranked before it is selected");
     ConvertSettings drawing;
     drawing.colour_source = ColourSource::Drawing;
     set_settings(e, drawing);
     EXPECT_DEATH(run_task(e, {TaskKind::Colours, 0}, b), "the colours of the drawing are always ready");
+    EXPECT_DEATH(run_task(e, {TaskKind::Rank, 0}, b), "a frame is adjusted before it is ranked");
+    drawing.method = ConvertMethod::Edges;
+    set_settings(e, drawing);
+    run_to_end(e, {TaskKind::Sample, 0}, unlimited);
+    run_to_end(e, {TaskKind::Adjust, 0}, unlimited);
+    EXPECT_DEATH(run_task(e, {TaskKind::Rank, 0}, b), "the edge map is made before Edges ranks");
+    run_to_end(e, {TaskKind::EdgeMap, 0}, unlimited);
+    run_to_end(e, {TaskKind::Rank, 0}, unlimited);
+    EXPECT_DEATH(run_task(e, {TaskKind::Select, 0}, b), "only the apply work selects");
 }
 
 }  // namespace

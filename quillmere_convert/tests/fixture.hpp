@@ -130,6 +130,66 @@ inline std::uint64_t choose_colours(Engine& e, std::uint64_t budget) {
     }
 }
 
+// An 8 x 8 font of simple shapes, one glyph per shape, in this order.
+inline core::FontHandle shapes_font() {
+    auto shape = [](auto ink) {
+        std::vector<std::uint8_t> b(64, 0);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) b[static_cast<std::size_t>(y * 8 + x)] = ink(x, y) ? 1 : 0;
+        }
+        return b;
+    };
+    return make_font(8, 8, {
+        {U' ', shape([](int, int) { return false; })},
+        {U'█', shape([](int, int) { return true; })},
+        {U'▀', shape([](int, int y) { return y < 4; })},
+        {U'▌', shape([](int x, int) { return x < 4; })},
+        {U'/', shape([](int x, int y) { return x + y >= 6 && x + y <= 8; })},
+        {U'\\', shape([](int x, int y) { return x - y >= -1 && x - y <= 1; })},
+        {U'-', shape([](int, int y) { return y == 3 || y == 4; })},
+        {U'.', shape([](int x, int y) { return y >= 6 && x >= 3 && x <= 4; })},
+    });
+}
+
+// Atlas indices of shapes_font.
+enum ShapeGlyph : std::uint64_t { kBlank, kFull, kTopHalf, kLeftHalf, kSlash, kBackslash, kDash, kDot };
+
+// A picture with one pixel per sample of a grid of columns x rows cells of 8 x 8.
+inline EngineSource exact_source(core::FontHandle font, std::uint32_t columns, std::uint32_t rows, const PixelFn& pixel,
+                                 std::vector<core::Rgb> palette) {
+    EngineSource s = make_source(std::move(font), {make_frame(columns * 8, rows * 8, pixel)}, columns, rows,
+                                 {0, 0, columns * 8, rows * 8});
+    s.palette = std::move(palette);
+    return s;
+}
+
+inline std::vector<core::Rgb> black_and_white() { return {{0, 0, 0}, {255, 255, 255}}; }
+
+// Steps the engine with `budget` units a step until it is finished.
+inline std::uint64_t step_until_finished(Engine& engine, std::uint64_t budget = step_budget) {
+    for (std::uint64_t steps = 1; steps < 100'000'000; ++steps) {
+        if (step_engine(engine, budget).finished) return steps;
+    }
+    ADD_FAILURE() << "the engine never finished";
+    return 0;
+}
+
+// Previews frame f with the settings and gives its ranking.
+inline const FrameRanking& preview(Engine& engine, const ConvertSettings& settings, std::uint64_t f = 0,
+                                   bool fine = true) {
+    change_settings(engine, engine_settings(settings, fine, ConvertTarget::one_frame(f)));
+    step_until_finished(engine);
+    EXPECT_TRUE(engine.frames[f].ranking.has_value());
+    return *engine.frames[f].ranking->ranking;
+}
+
+inline ConvertSettings drawing_settings(ConvertMethod method) {
+    ConvertSettings s;
+    s.method = method;
+    s.colour_source = ColourSource::Drawing;
+    return s;
+}
+
 inline const SampleGrid& samples_of(const Engine& e, std::size_t f) { return std::get<SampleGrid>(e.frames[f].sampling); }
 inline const AdjustedGrid& adjusted_of(const Engine& e, std::size_t f) {
     return std::get<AdjustedGrid>(e.frames[f].adjusted);

@@ -326,6 +326,25 @@ Op make_set_cel_runs(Gen& g, const Document& d) {
     return Structure{SetCelRuns{LayerRuns{std::move(runs), layer, first}}};
 }
 
+Op make_set_cells(Gen& g, const Document& d) {
+    SetCells op;
+    op.layer = g.chance(5) ? d.layers.size() : g.below(d.layers.size());
+    op.frame = g.chance(5) ? d.frames.size() : g.below(d.frames.size());
+    auto coordinate = [&](std::uint32_t side) {
+        if (g.chance(4)) return g.chance(50) ? -1 : static_cast<std::int32_t>(side);
+        return static_cast<std::int32_t>(g.below(side));
+    };
+    for (std::uint64_t n = g.below(6); n > 0; --n) {
+        // Now and then twice the same place.
+        if (!op.entries.empty() && g.chance(15)) {
+            op.entries.push_back({random_cell(g, d.palette.size()), op.entries[0].x, op.entries[0].y});
+            continue;
+        }
+        op.entries.push_back({random_cell(g, d.palette.size()), coordinate(d.width), coordinate(d.height)});
+    }
+    return op;
+}
+
 Op make_replace_cel(Gen& g, const Document& d) {
     return ReplaceCel{g.below(d.layers.size() + 1), g.below(d.frames.size() + 1), op_grid(g, d)};
 }
@@ -422,7 +441,6 @@ struct KindCase {
     bool can_refuse;
 };
 
-// The cell operation is added here when it is applied.
 const KindCase kind_cases[] = {
     {"InsertFrame (insert)", make_insert_frame, true},
     {"InsertFrame (remove)", make_remove_frame, true},
@@ -435,6 +453,7 @@ const KindCase kind_cases[] = {
     {"RearrangeLayers", make_rearrange_layers, true},
     {"SetLayerSettings", make_set_layer_settings, true},
     {"SetCelRuns", make_set_cel_runs, true},
+    {"SetCells", make_set_cells, true},
     {"ReplaceCel", make_replace_cel, true},
     {"Resize", make_resize, true},
     {"SetCellShape", make_set_cell_shape, false},

@@ -429,11 +429,6 @@ TEST(ReferenceOps, PlacementNeedsAPictureAndLimits) {
     EXPECT_EQ(placed.damage, none);
 }
 
-TEST(DeclaredOps, CellWritesAreRefusedForNow) {
-    Document d = doc_from_blocks({"A"});
-    EXPECT_EQ(refusal(d, SetCells{0, 0, {CellEntry{glyph_cell(1, 0), 0, 0}}}), OpErrorKind::NoSuchCel);
-}
-
 TEST(OpErrors, ReadAsDocumentErrors) {
     EXPECT_EQ(document_error_from_op(OpError(OpErrorKind::UnknownGlyph, 4)), DocumentError::unknown_glyph(4));
     EXPECT_EQ(document_error_from_op(OpError(OpErrorKind::UnknownColor, 9)), DocumentError::unknown_color(9));

@@ -64,7 +64,9 @@ TEST(BuiltinFonts, GlyphsAreTheirCharactersInOrderAndCoverLatinOne) {
         for (const Glyph& glyph : font.glyphs) {
             ASSERT_TRUE(glyph.character) << entry.name << " glyph " << glyph.id;
             EXPECT_EQ(glyph.id, static_cast<core::GlyphId>(*glyph.character)) << entry.name;
-            if (&glyph != &font.glyphs.front()) EXPECT_GT(glyph.id, previous) << entry.name;
+            if (&glyph != &font.glyphs.front()) {
+                EXPECT_GT(glyph.id, previous) << entry.name;
+            }
             previous = glyph.id;
             covered.insert(*glyph.character);
         }

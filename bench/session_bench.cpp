@@ -1,0 +1,84 @@
+// A pencil stroke of many one-cell steps recorded as one history step, then
+// undone and redone. Each phase should cost in proportion to the cells the
+// stroke touches, not to the canvas: compare 10,000 edits on 1024 x 1024
+// with 1,000 edits on the same cel and with 10,000 edits on 256 x 256.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "quillmere_core/session.hpp"
+#include "quillmere_core/session/history.hpp"
+#include "quillmere_core/session/interaction.hpp"
+
+namespace quillmere::core {
+namespace {
+
+enum Phase : int { Stroke = 0, Undo = 1, Redo = 2 };
+
+Session canvas_session(std::uint32_t side) {
+    FontHandle font = *new_font(8, 8);
+    if (!insert_font_glyph(font, 35, U'#', Bitmap(64, 1))) std::abort();
+    return new_session(*new_document(side, side, font));
+}
+
+void stroke(Session& s, std::uint32_t side, std::int64_t edits) {
+    ToolStroke pencil;
+    pencil.tool = Tool::Pencil;
+    begin_interaction(s, pencil);
+    const Cell ink{CellGlyph{35, 3}, std::nullopt};
+    for (std::int64_t i = 0; i < edits; ++i) {
+        const auto x = static_cast<std::int32_t>(i % side);
+        const auto y = static_cast<std::int32_t>(i / side % side);
+        if (!apply_op_recorded(s, SetCells{0, 0, {CellEntry{ink, x, y}}})) std::abort();
+    }
+    take_interaction(s);
+}
+
+template <class F>
+double seconds(F&& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_RecordedStroke(benchmark::State& state) {
+    const auto side = static_cast<std::uint32_t>(state.range(0));
+    const std::int64_t edits = state.range(1);
+    const auto phase = static_cast<Phase>(state.range(2));
+    Session s = canvas_session(side);
+    for (auto _ : state) {
+        double t = 0;
+        switch (phase) {
+            case Stroke:
+                t = seconds([&] { stroke(s, side, edits); });
+                undo_step(s);
+                break;
+            case Undo:
+                stroke(s, side, edits);
+                t = seconds([&] { undo_step(s); });
+                break;
+            case Redo:
+                stroke(s, side, edits);
+                undo_step(s);
+                t = seconds([&] { redo_step(s); });
+                undo_step(s);
+                break;
+        }
+        take_damage(s);
+        state.SetIterationTime(t);
+    }
+    state.SetItemsProcessed(state.iterations() * edits);
+}
+
+void stroke_args(benchmark::internal::Benchmark* b) {
+    for (int phase : {Stroke, Undo, Redo}) {
+        b->Args({1024, 10'000, phase});
+        b->Args({1024, 1'000, phase});
+        b->Args({256, 10'000, phase});
+    }
+    b->ArgNames({"side", "edits", "phase"});
+}
+BENCHMARK(BM_RecordedStroke)->Apply(stroke_args)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace quillmere::core

@@ -1,0 +1,207 @@
+#include "quillmere_convert/methods.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "quillmere_core/numbers.hpp"
+#include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/pick.hpp"
+#include "quillmere_convert/preselect.hpp"
+#include "quillmere_text/failure.hpp"
+
+namespace quillmere::convert {
+namespace {
+
+float texture_weight(const StageKey& key) { return static_cast<float>(std::min<std::uint8_t>(key.texture, 100)) / 100.0f; }
+
+CellPixels with_dither(CellPixels cell, const PaletteTable& palette, const StageKey& key, CellPlace place) {
+    return dither_offset(std::move(cell), palette.levels, key.dither, place.column, place.row);
+}
+
+ScoredEntry uniform(std::uint16_t colour, float score) {
+    return {std::nullopt, RankedCandidate{0, 0, score, colour, colour}};
+}
+
+ScoredEntry glyph_entry(const GlyphAtlas& atlas, std::uint64_t index, float score, std::uint16_t fg,
+                        std::uint16_t bg) {
+    return {index, RankedCandidate{1, atlas.entries[index].glyph, score, fg, bg}};
+}
+
+// The first of the colours near the cell that is not the darkest colour's RGB.
+std::optional<std::uint16_t> ink_colour(const std::vector<std::uint16_t>& near, const PaletteTable& palette,
+                                        std::uint16_t darkest) {
+    for (std::uint16_t c : near) {
+        if (c >= palette.colours.size()) text::fail();
+        if (!(palette.colours[c] == palette.colours[darkest])) return c;
+    }
+    return std::nullopt;
+}
+
+// The positions of the ramp to score: the target first, then alternately
+// one below and one above, at most 8.
+std::vector<std::uint64_t> ramp_positions(std::uint64_t target, std::uint64_t last) {
+    std::vector<std::uint64_t> positions{target};
+    for (std::uint64_t d = 1; positions.size() < max_ranked_entries; ++d) {
+        const bool below = target >= d;
+        const bool above = target + d <= last;
+        if (!below && !above) break;
+        if (below) positions.push_back(target - d);
+        if (above && positions.size() < max_ranked_entries) positions.push_back(target + d);
+    }
+    return positions;
+}
+
+}  // namespace
+
+MethodRanking rank_shape(CellPixels cell, const CandidateSet& set, const StageKey& key, const PaletteTable& palette,
+                         const GlyphAtlas& atlas, CellPlace place) {
+    cell = with_dither(std::move(cell), palette, key, place);
+    const std::uint64_t n = set.candidates.size();
+    const std::optional<std::uint64_t> k = key.candidate_limit;
+    if (!k || *k >= n) {
+        return {rank_candidates(cell, atlas, set.candidates, set.favourites, palette, key.texture), false};
+    }
+    if (*k == 0) return {rank_candidates(cell, atlas, {}, set.favourites, palette, key.texture), false};
+    const std::vector<std::uint64_t> best = preselect(cell, set.candidates, *k, palette, atlas, texture_weight(key));
+    return {rank_candidates(cell, atlas, best, set.favourites, palette, key.texture), false};
+}
+
+MethodRanking rank_density(CellPixels cell, const CandidateSet& set, const StageKey& key,
+                           const PaletteTable& palette, const GlyphAtlas& atlas, CellPlace place) {
+    cell = with_dither(std::move(cell), palette, key, place);
+    if (!palette.darkest) return {};
+    const std::uint16_t dk = *palette.darkest;
+    const Oklab q = cell_target(cell);
+    const std::vector<std::uint16_t> near = nearest_colours(palette.points, q, 4, std::nullopt);
+    const std::optional<std::uint16_t> ec = ink_colour(near, palette, dk);
+
+    const std::uint64_t area = std::uint64_t{atlas.width} * atlas.height;
+    const auto a = static_cast<float>(area);
+    const std::uint64_t n = set.candidates.size();
+    std::uint64_t max_ink = 0;
+    for (std::uint64_t i : set.candidates) max_ink = std::max<std::uint64_t>(max_ink, atlas.entries[i].ink);
+    // Past the last glyph one more step: the cell filled with the ink colour.
+    const std::uint64_t steps = max_ink < area ? n + 1 : n;
+
+    const float dark = palette.points[dk].L;
+    float c = 0.0f;
+    if (1.0f - dark > 0.0f) c = std::clamp((q.L - dark) / (1.0f - dark), 0.0f, 1.0f);
+    const std::uint64_t p =
+        std::min(core::saturating_cast<std::uint64_t>(std::floor(c * static_cast<float>(steps) + 0.5f)), steps);
+    std::uint64_t target = 0;
+    if (p >= 1 && p <= n) target = atlas.entries[set.candidates[p - 1]].ink;
+    if (p >= 1 && p > n) target = area;
+    const auto t = static_cast<float>(target);
+
+    std::vector<ScoredEntry> list = new_ranked_list();
+    const std::vector<std::uint64_t> positions = ec ? ramp_positions(p, steps) : std::vector<std::uint64_t>{0};
+    for (std::uint64_t s : positions) {
+        if (s == 0) {
+            insert_ranked(list, uniform(dk, t / a));
+        } else if (s <= n) {
+            const std::uint64_t i = set.candidates[s - 1];
+            const float ink = static_cast<float>(atlas.entries[i].ink);
+            insert_ranked(list, glyph_entry(atlas, i, std::fabs(ink - t) / a, *ec, dk));
+        } else {
+            insert_ranked(list, uniform(*ec, std::fabs(a - t) / a));
+        }
+    }
+    return {into_cell_ranking(list, near.front()), false};
+}
+
+MethodRanking rank_edges(const CellPixels& cell, const CandidateSet& set, const StageKey& key,
+                         const PaletteTable& palette, const GlyphAtlas& atlas, const EdgeMap* edges, CellPlace place) {
+    if (!edges) engine_failure("the edge map is made before Edges ranks");
+    const std::uint32_t width = atlas.width;
+    const std::uint32_t height = atlas.height;
+    const std::uint64_t area = std::uint64_t{width} * height;
+    std::vector<float> e;
+    e.reserve(area);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint64_t first =
+            ((std::uint64_t{place.row} * height + y) * place.columns + place.column) * std::uint64_t{width};
+        if (first + width > edges->values.size()) text::fail();
+        e.insert(e.end(), edges->values.begin() + static_cast<std::ptrdiff_t>(first),
+                 edges->values.begin() + static_cast<std::ptrdiff_t>(first + width));
+    }
+    float strongest = 0.0f;
+    for (float v : e) {
+        if (v > strongest) strongest = v;
+    }
+    const float threshold = static_cast<float>(std::min<std::uint8_t>(key.edge_threshold, 100)) / 100.0f;
+    const bool weak = strongest < threshold;
+    if (!palette.darkest) return {{}, weak};
+    const std::uint16_t dk = *palette.darkest;
+    const auto a = static_cast<float>(area);
+
+    float s2 = 0.0f;
+    for (float v : e) s2 += v * v;
+    std::vector<ScoredEntry> list = new_ranked_list();
+    insert_ranked(list, uniform(dk, s2 / a));
+    if (weak) return {into_cell_ranking(list, dk), true};
+
+    // The colour of the cell where its edges are.
+    float e_sum = 0.0f;
+    Oklab weighted{0.0f, 0.0f, 0.0f};
+    for (std::uint64_t j = 0; j < area; ++j) {
+        e_sum += e[j];
+        weighted.L += e[j] * cell.pixels[j].L;
+        weighted.a += e[j] * cell.pixels[j].a;
+        weighted.b += e[j] * cell.pixels[j].b;
+    }
+    const Oklab edge_colour =
+        e_sum > 0.0f ? Oklab{weighted.L / e_sum, weighted.a / e_sum, weighted.b / e_sum} : cell.mean;
+    const std::vector<std::uint16_t> near = nearest_colours(palette.points, edge_colour, 4, std::nullopt);
+    const std::optional<std::uint16_t> ec = ink_colour(near, palette, dk);
+    if (!ec) return {into_cell_ranking(list, dk), false};
+
+    for (std::uint64_t i : set.candidates) {
+        const std::uint64_t ink = atlas.entries[i].ink;
+        if (ink == 0 || ink == area) continue;
+        float s = 0.0f;
+        const auto words = glyph_bits(atlas, i);
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            for (std::uint64_t bits = words[w]; bits != 0; bits &= bits - 1) {
+                const std::size_t pixel = 64 * w + static_cast<std::size_t>(std::countr_zero(bits));
+                if (pixel >= e.size()) text::fail();
+                s += e[pixel];
+            }
+        }
+        // The mean squared difference between the edge values and the bitmap.
+        const float score = std::max(0.0f, (s2 - 2.0f * s + static_cast<float>(ink)) / a);
+        insert_ranked(list, glyph_entry(atlas, i, score, *ec, dk));
+    }
+    return {into_cell_ranking(list, dk), false};
+}
+
+MethodRanking rank_blocks(CellPixels cell, const CandidateSet& set, const StageKey& key, const PaletteTable& palette,
+                          const GlyphAtlas& atlas, CellPlace place) {
+    cell = with_dither(std::move(cell), palette, key, place);
+    std::vector<std::uint64_t> favourites;
+    for (std::uint64_t i : set.favourites) {
+        if (atlas.block[i] != 0) favourites.push_back(i);
+    }
+    return {rank_candidates(cell, atlas, set.candidates, favourites, palette, key.texture), false};
+}
+
+MethodRanking rank_cell_by_method(CellPixels cell, const CandidateSet& set, const StageKey& key,
+                                  const PaletteTable& palette, const GlyphAtlas& atlas, const EdgeMap* edges,
+                                  std::uint32_t column, std::uint32_t row, std::uint32_t columns) {
+    const CellPlace place{column, row, columns};
+    switch (static_cast<ConvertMethod>(key.method)) {
+        case ConvertMethod::Density:
+            return rank_density(std::move(cell), set, key, palette, atlas, place);
+        case ConvertMethod::Edges:
+            return rank_edges(cell, set, key, palette, atlas, edges, place);
+        case ConvertMethod::Blocks:
+            return rank_blocks(std::move(cell), set, key, palette, atlas, place);
+        case ConvertMethod::Shape:
+        default:
+            return rank_shape(std::move(cell), set, key, palette, atlas, place);
+    }
+}
+
+}  // namespace quillmere::convert

@@ -1,0 +1,112 @@
+#include "quillmere_convert/output.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+
+#include "quillmere_core/numbers.hpp"
+
+namespace quillmere::convert {
+namespace {
+
+std::uint32_t rgb_value(const core::Rgb& c) {
+    return (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue;
+}
+
+// Marks the table indices the cells show.
+std::vector<std::uint8_t> used_colours(std::span<const FrameShades> selections, std::size_t table) {
+    std::vector<std::uint8_t> used(table, 0);
+    for (const FrameShades& selection : selections) {
+        const std::uint64_t cells = std::uint64_t{selection.columns} * selection.rows;
+        const std::uint64_t count = std::min<std::uint64_t>(cells, selection.shades.size());
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const Shade& s = selection.shades[i];
+            if (s.kind == shade_nothing || s.background >= table) continue;
+            used[s.background] = 1;
+            if (s.kind == shade_glyph && s.ink < table) used[s.ink] = 1;
+        }
+    }
+    return used;
+}
+
+std::optional<core::ColorId> mapped(const ColourMapping& mapping, std::uint16_t index) {
+    return index < mapping.size() ? mapping[index] : std::nullopt;
+}
+
+core::Cell output_cell(const Shade& shade, const ColourMapping& mapping) {
+    if (shade.kind == shade_nothing) return {};
+    const std::optional<core::ColorId> background = mapped(mapping, shade.background);
+    if (!background) return {};
+    if (shade.kind == shade_background) return {std::nullopt, background};
+    const std::optional<core::ColorId> ink = mapped(mapping, shade.ink);
+    if (!ink) return {};
+    return {core::CellGlyph{shade.glyph, *ink}, background};
+}
+
+}  // namespace
+
+std::expected<core::ColorId, core::DocumentError> appended_colour_id(std::uint64_t palette_length,
+                                                                     std::uint64_t appended) {
+    const std::uint64_t id = core::saturating_add(palette_length, appended);
+    if (id >= max_palette_length) {
+        const auto shown = static_cast<core::ColorId>(std::min<std::uint64_t>(id, std::numeric_limits<core::ColorId>::max()));
+        return std::unexpected(core::DocumentError::unknown_color(shown));
+    }
+    return static_cast<core::ColorId>(id);
+}
+
+std::expected<ResultColours, core::DocumentError> map_result_colours(std::span<const FrameShades> selections,
+                                                                     std::span<const core::Rgb> colours,
+                                                                     std::span<const core::Rgb> palette) {
+    const std::vector<std::uint8_t> used = used_colours(selections, colours.size());
+    // Palette entries past the last id a cell can hold cannot be named.
+    const std::uint64_t named = std::min<std::uint64_t>(palette.size(), max_palette_length);
+    std::unordered_map<std::uint32_t, core::ColorId> first_id;
+    for (std::uint64_t id = 0; id < named; ++id) first_id.try_emplace(rgb_value(palette[id]), static_cast<core::ColorId>(id));
+
+    ResultColours result;
+    result.mapping.assign(colours.size(), std::nullopt);
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        if (used[i] == 0) continue;
+        const std::uint32_t value = rgb_value(colours[i]);
+        if (const auto found = first_id.find(value); found != first_id.end()) {
+            result.mapping[i] = found->second;
+            continue;
+        }
+        const auto id = appended_colour_id(palette.size(), result.new_colours.size());
+        if (!id) return std::unexpected(id.error());
+        result.mapping[i] = *id;
+        first_id.emplace(value, *id);
+        result.new_colours.push_back(colours[i]);
+    }
+    return result;
+}
+
+std::expected<ConvertedOutput, core::DocumentError> output_grid(std::span<const FrameShades> selections,
+                                                                std::span<const core::Rgb> colours,
+                                                                std::span<const core::Rgb> palette) {
+    auto mapped_colours = map_result_colours(selections, colours, palette);
+    if (!mapped_colours) return std::unexpected(mapped_colours.error());
+    ConvertedOutput output;
+    output.new_colours = std::move(mapped_colours->new_colours);
+    output.grids.reserve(selections.size());
+    for (const FrameShades& selection : selections) {
+        const std::uint64_t count = std::uint64_t{selection.columns} * selection.rows;
+        std::vector<core::Cell> cells(count);
+        for (std::uint64_t i = 0; i < count && i < selection.shades.size(); ++i) {
+            cells[i] = output_cell(selection.shades[i], mapped_colours->mapping);
+        }
+        output.grids.push_back(core::grid_from_cells(selection.columns, selection.rows, std::move(cells)));
+    }
+    return output;
+}
+
+std::expected<std::vector<core::Rgb>, core::DocumentError> write_output(std::span<const FrameShades> selections,
+                                                                        std::span<const core::Rgb> colours,
+                                                                        std::span<const core::Rgb> palette) {
+    auto mapped_colours = map_result_colours(selections, colours, palette);
+    if (!mapped_colours) return std::unexpected(mapped_colours.error());
+    return std::move(mapped_colours->new_colours);
+}
+
+}  // namespace quillmere::convert

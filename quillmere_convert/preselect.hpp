@@ -1,0 +1,20 @@
+#pragma once
+// The Shape method's cheap first pass: every candidate scored by how far its
+// bitmap is from the cell's two-colour split and how far its ink is from the
+// cell's share of ink, keeping the K best for the exact ranking.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "quillmere_convert/colours.hpp"
+#include "quillmere_convert/glyphs.hpp"
+#include "quillmere_convert/rank.hpp"
+
+namespace quillmere::convert {
+
+// At most k atlas indices, best score first; x weighs ink balance against
+// shape mismatch.
+std::vector<std::uint64_t> preselect(CellPixels& cell, std::span<const std::uint64_t> candidates, std::uint64_t k,
+                                     const PaletteTable& palette, const GlyphAtlas& atlas, float x);
+
+}  // namespace quillmere::convert
