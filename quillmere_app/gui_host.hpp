@@ -1,25 +1,77 @@
 #pragma once
 // The platform layer the interface draws into: a GLFW window with an OpenGL
-// context and a Dear ImGui frame loop.
+// context and a Dear ImGui frame loop, handing each frame's events in order
+// to the application.
+#include <array>
+#include <cstdint>
+#include <expected>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "quillmere_app/ui/input.hpp"
+
+struct GLFWwindow;
+struct ImGuiContext;
 
 namespace quillmere::app {
 
 struct WindowOptions {
     std::string title = "Quillmere";
-    int width = 1240;  // points
-    int height = 820;
-    int min_width = 880;
-    int min_height = 560;
+    std::string app_id = "quillmere";
+    float width = 1240;  // inner size, points
+    float height = 820;
+    float min_width = 880;
+    float min_height = 560;
+    bool maximised = false;
+    std::uint32_t icon_side = 256;
 };
 
-// Called once per frame between ImGui's NewFrame and Render.
-using FrameCallback = std::function<void()>;
+// Why the window framework could not run, in the report's order.
+enum class WindowErrorKind : std::uint8_t {
+    CreatorFailed,
+    WindowRefused,
+    EventLoopFailed,
+    ContextFailed,
+    NoConfiguration,
+    PainterFailed,
+};
+struct WindowError {
+    WindowErrorKind kind = WindowErrorKind::WindowRefused;
+    std::string text;
+};
 
-// Opens the window and runs the loop until it is closed or a termination
-// signal arrives. Gives the process exit code: 0 on a clean close, 1 when the
-// window could not be made (the reason goes to standard error).
+// What the application creator gets: the window and its native handles.
+struct CreationContext {
+    GLFWwindow* window = nullptr;
+    ImGuiContext* imgui = nullptr;
+    void* x_display = nullptr;
+    unsigned long x_window = 0;
+};
+
+// The application the host calls once per frame on the interface thread.
+class HostedApp {
+public:
+    virtual ~HostedApp() = default;
+    virtual void update(ui::Frame& frame) = 0;
+    virtual std::array<float, 4> clear_colour() const { return {13 / 255.0f, 17 / 255.0f, 23 / 255.0f, 1.0f}; }
+};
+
+using AppCreator = std::function<std::unique_ptr<HostedApp>(const CreationContext&)>;
+
+// A requested inner size that fits the screen's work area and is not below
+// the minimum; a size that is not a number becomes the minimum.
+ui::Size fit_window_size(ui::Size requested, ui::Size minimum, std::optional<ui::Size> work_area);
+
+// Opens the window and runs the loop until the application closes it. A
+// close request (the window's close button or a termination signal) reaches
+// the application as the viewport's close_requested; it decides.
+std::expected<void, WindowError> run_gui_host(const WindowOptions& options, const AppCreator& creator);
+
+// For tools that only draw: every frame calls `frame`; a close request closes.
+using FrameCallback = std::function<void()>;
 int run_gui_host(const WindowOptions& options, const FrameCallback& frame);
 
 }  // namespace quillmere::app

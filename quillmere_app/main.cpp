@@ -1,9 +1,9 @@
 #include <X11/Xlib.h>
 
-#include "quillmere_app/gui_host.hpp"
+#include "quillmere_app/failure.hpp"
 
-int main() {
+int main(int argc, char** argv) {
     // GLFW, GTK and the screen eyedropper each talk to the X server from their own thread.
     XInitThreads();
-    return quillmere::app::run_gui_host(quillmere::app::WindowOptions{}, nullptr);
+    return quillmere::app::program_main(argc, argv);
 }

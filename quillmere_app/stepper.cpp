@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "quillmere_app/style.hpp"
-#include "quillmere_app/ui/hint_text.hpp"
+#include "quillmere_app/helpers.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/numbers.hpp"
@@ -119,10 +119,10 @@ bool stepper_button_down(const StepperButtonSense& s) {
 
 std::string stepper_button_hint(std::string_view name, std::optional<std::string_view> limit_message,
                                 std::optional<std::string_view> key_text) {
-    if (limit_message) return ui::hint_text(name, *limit_message, key_text);
+    if (limit_message) return hint_text(name, *limit_message, key_text);
     std::string hold;
     text::fmt_text_id(hold, text::TextIdKind::HoldToRepeat);
-    return ui::hint_text(name, hold, key_text);
+    return hint_text(name, hold, key_text);
 }
 
 ui::Rgba stepper_limit_colour() { return ui::linear_multiply(WEAK_TEXT, 0.4f); }

@@ -13,17 +13,22 @@ if [ "${QUILLMERE_SMOKE_INNER:-}" != 1 ]; then
 fi
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
+# No user folder of the person running the tests is read or written.
+export XDG_CONFIG_HOME="$out/config"
+unset APPDATA
 "$program" >"$out/stdout" 2>"$out/stderr" &
 pid=$!
 found=""
 for _ in $(seq 1 100); do
   if ! kill -0 "$pid" 2>/dev/null; then echo "FAIL: program exited early"; cat "$out/stderr"; exit 1; fi
-  if xwininfo -root -tree 2>/dev/null | grep -q '"Quillmere"'; then found=1; break; fi
+  # The title is "{drawing} - Quillmere".
+  window_id="$(xwininfo -root -tree 2>/dev/null | awk '/"[^"]*Quillmere"/{print $1; exit}')"
+  if [ -n "$window_id" ]; then found=1; break; fi
   sleep 0.2
 done
-[ -n "$found" ] || { echo "FAIL: no window titled Quillmere"; kill "$pid"; exit 1; }
+[ -n "$found" ] || { echo "FAIL: no window with a title ending in Quillmere"; kill "$pid"; exit 1; }
 sleep 2
-geometry="$(xwininfo -name Quillmere | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w"x"h}')"
+geometry="$(xwininfo -id "$window_id" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w"x"h}')"
 echo "window $geometry"
 import -window root "$out/shot.png" || { echo "FAIL: screenshot"; kill "$pid"; exit 1; }
 colours="$(convert "$out/shot.png" -format '%k' info:)"

@@ -1,0 +1,12 @@
+#pragma once
+// The one thread that owns GTK: it calls gtk_init and runs every GTK call,
+// handed to it as a request; the caller waits for the answer.
+#include <functional>
+
+namespace quillmere::app {
+
+// Runs `work` on the GTK thread and returns when it is done. False (and
+// `work` not run) when GTK could not start, e.g. without a display.
+bool run_on_gtk_thread(const std::function<void()>& work);
+
+}  // namespace quillmere::app

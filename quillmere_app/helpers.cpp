@@ -1,0 +1,224 @@
+#include "quillmere_app/helpers.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <format>
+
+#include "quillmere_io/safe_write.hpp"
+#include "quillmere_app/platform.hpp"
+#include "quillmere_text/action_text.hpp"
+#include "quillmere_text/failure.hpp"
+#include "quillmere_text/language.hpp"
+
+namespace quillmere::app {
+namespace {
+
+// One character at i; an invalid sequence gives U+FFFD over one byte.
+char32_t decode_lossy(std::string_view s, std::size_t i, std::size_t* len) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    *len = 1;
+    if (b < 0x80) return b;
+    std::size_t n = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0xFFFD;
+    char32_t c = n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto m = static_cast<unsigned char>(s[i + k]);
+        if ((m & 0xC0) != 0x80) return 0xFFFD;
+        c = (c << 6) | (m & 0x3F);
+    }
+    if ((n == 2 && c < 0x80) || (n == 3 && c < 0x800) || (n == 4 && c < 0x10000) || c > 0x10FFFF ||
+        (c >= 0xD800 && c <= 0xDFFF))
+        return 0xFFFD;
+    *len = n;
+    return c;
+}
+
+std::string lossy(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t len = 1;
+        const char32_t c = decode_lossy(s, i, &len);
+        if (c == 0xFFFD && !(len == 3 && s.substr(i, 3) == "\xEF\xBF\xBD"))
+            text::append_utf8(out, 0xFFFD);
+        else
+            out.append(s.substr(i, len));
+        i += len;
+    }
+    return out;
+}
+
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+// Lower case of the letters the interface texts use (Latin-1, Latin
+// Extended-A, Greek and Cyrillic basics); the rest stay as they are.
+char32_t to_lower(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return c + 32;
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
+    if (c >= 0x100 && c <= 0x17F) {
+        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c % 2 == 1) ? c + 1 : c;
+        if (c == 0x130) return 'i';
+        if (c == 0x178) return 0xFF;
+        return (c % 2 == 0 && c != 0x138 && c != 0x149) ? c + 1 : c;
+    }
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
+    if (c >= 0x410 && c <= 0x42F) return c + 32;
+    if (c >= 0x400 && c <= 0x40F) return c + 80;
+    return c;
+}
+
+std::optional<double> parse_scaled(std::string_view text, double scale) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && is_white_space(static_cast<unsigned char>(text[begin]))) ++begin;
+    while (end > begin && is_white_space(static_cast<unsigned char>(text[end - 1]))) --end;
+    text = text.substr(begin, end - begin);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || ptr != text.data() + text.size() || text.empty() || !std::isfinite(value))
+        return std::nullopt;
+    return std::round(value * scale);
+}
+
+}  // namespace
+
+std::string hint_text(std::string_view name, std::string_view description, std::optional<std::string_view> key) {
+    using text::ActionText;
+    const ActionText joined =
+        key ? ActionText::name_hint_key(std::string(name), std::string(description), std::string(*key))
+            : ActionText::name_hint(std::string(name), std::string(description));
+    return text::action_text(joined, text::current_is_french()).into_string();
+}
+
+std::string convert_hint_text(const text::ConvertText& name, const text::ConvertText& description) {
+    const bool french = text::current_is_french();
+    return hint_text(text::convert_text(name, french).view(), text::convert_text(description, french).view(),
+                     std::nullopt);
+}
+
+std::string file_name_text(const std::filesystem::path& path) {
+    const std::filesystem::path name = path.filename();
+    if (name.empty() || name == "..") return lossy(path.string());
+    return lossy(name.string());
+}
+
+std::string format_tenths(double value) { return std::format("{:.1f}", value / 10.0); }
+std::optional<double> parse_tenths(std::string_view text) { return parse_scaled(text, 10.0); }
+std::string format_hundredths(double value) { return std::format("{:.2f}", value / 100.0); }
+std::optional<double> parse_hundredths(std::string_view text) { return parse_scaled(text, 100.0); }
+
+std::optional<char32_t> PrefTokens::next() {
+    if (done_ || failed_) return std::nullopt;
+    const std::size_t blank = rest_.find(' ');
+    std::string_view token = rest_.substr(0, blank);
+    if (blank == std::string_view::npos) {
+        done_ = true;
+    } else {
+        rest_.remove_prefix(blank + 1);
+    }
+    auto fail_here = [&] {
+        failed_ = true;
+        return std::nullopt;
+    };
+    if (!token.empty() && token.front() == '+') token.remove_prefix(1);
+    if (token.empty()) return fail_here();
+    std::uint64_t value = 0;
+    for (char c : token) {
+        int digit = -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (digit < 0) return fail_here();
+        value = value * 16 + static_cast<std::uint64_t>(digit);
+        if (value > 0xFFFF'FFFFull) return fail_here();
+    }
+    if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return fail_here();
+    return static_cast<char32_t>(value);
+}
+
+bool enter_pressed_outside_text(const ui::Frame& frame) {
+    const bool focused_now = ImGui::GetCurrentContext() && (ImGui::GetIO().WantTextInput || ImGui::IsAnyItemFocused());
+    return frame.has_key_press(ui::Key::Enter) && !focused_now && !frame.input.focus_live;
+}
+
+bool closing_button(std::string_view label) {
+    const std::string text(label);
+    if (!ImGui::Button(text.c_str())) return false;
+    if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) ImGui::CloseCurrentPopup();
+    return true;
+}
+
+void sized_message_cell(float min_width, float min_height, const std::optional<std::string>& text) {
+    ImGui::Dummy(ImVec2(min_width, 0));
+    const float start = ImGui::GetCursorPosY();
+    if (text) ImGui::TextUnformatted(text->c_str());
+    const float used = ImGui::GetCursorPosY() - start;
+    if (used < min_height) ImGui::Dummy(ImVec2(0, min_height - used));
+}
+
+void empty_label() { ImGui::TextUnformatted(""); }
+
+std::string lowercase_text(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t len = 1;
+        const char32_t c = decode_lossy(text, i, &len);
+        i += len;
+        if (is_white_space(c)) continue;
+        text::append_utf8(out, to_lower(c));
+    }
+    return out;
+}
+
+bool matches_filter(std::string_view query, std::string_view name, std::string_view text) {
+    const std::string q = lowercase_text(query);
+    if (q.empty()) return true;
+    return lowercase_text(name).find(q) != std::string::npos || lowercase_text(text).find(q) != std::string::npos;
+}
+
+std::vector<std::size_t> outline_line_starts(std::span<const OutlineRun> runs, std::uint32_t first_line,
+                                             std::uint32_t last_line) {
+    std::vector<std::size_t> starts;
+    for (std::uint64_t y = first_line; y <= last_line; ++y) {
+        auto it = std::partition_point(runs.begin(), runs.end(), [&](const OutlineRun& r) { return r.line < y; });
+        starts.push_back(static_cast<std::size_t>(it - runs.begin()));
+    }
+    return starts;
+}
+
+std::span<const OutlineRun> outline_run_at(std::span<const OutlineRun> runs, std::span<const std::size_t> line_starts,
+                                           std::size_t k, std::uint32_t x0, std::uint32_t x1) {
+    if (k + 1 >= line_starts.size() || line_starts[k] > line_starts[k + 1] || line_starts[k + 1] > runs.size())
+        text::fail("an outline line lies inside its run table");
+    const auto slice = runs.subspan(line_starts[k], line_starts[k + 1] - line_starts[k]);
+    const auto a = static_cast<std::size_t>(
+        std::partition_point(slice.begin(), slice.end(), [&](const OutlineRun& r) { return r.end <= x0; }) -
+        slice.begin());
+    const auto b = static_cast<std::size_t>(
+        std::partition_point(slice.begin(), slice.end(), [&](const OutlineRun& r) { return r.start < x1; }) -
+        slice.begin());
+    return slice.subspan(a, std::max(a, b) - a);
+}
+
+std::optional<std::string> prefs_text_lossy(const std::filesystem::path& path) {
+    // A preferences file is small; anything past 16 MiB is no preferences file.
+    auto bytes = read_file_limited(path, 16ull << 20);
+    if (!bytes) return std::nullopt;
+    return lossy(*bytes);
+}
+
+bool save_prefs_text(const std::filesystem::path& path, std::string_view bytes) {
+    std::error_code error;
+    const auto folder = path.parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    if (error) return false;
+    return io::write_file_safely(path, bytes).has_value();
+}
+
+}  // namespace quillmere::app

@@ -1,0 +1,67 @@
+#pragma once
+// Small helpers many panels, dialogs and workers share: tooltip texts, a few
+// widgets built the same way everywhere, list search, the number forms of
+// drag fields, the selection-outline run table and the preferences file's
+// text store.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quillmere_app/ui/input.hpp"
+#include "quillmere_text/convert_text.hpp"
+
+namespace quillmere::app {
+
+// "{0}: {1} ({2})" or "{0}: {1}", joined in the current language.
+std::string hint_text(std::string_view name, std::string_view description, std::optional<std::string_view> key);
+std::string convert_hint_text(const text::ConvertText& name, const text::ConvertText& description);
+// The last component of the path (invalid UTF-8 as U+FFFD), else the whole path.
+std::string file_name_text(const std::filesystem::path& path);
+
+std::string format_tenths(double value);
+std::optional<double> parse_tenths(std::string_view text);
+std::string format_hundredths(double value);
+std::optional<double> parse_hundredths(std::string_view text);
+
+// The tokens of a preferences value: hexadecimal scalar values split at single blanks.
+class PrefTokens {
+public:
+    explicit PrefTokens(std::string_view value) : rest_(value) {}
+    std::optional<char32_t> next();
+    bool failed() const { return failed_; }
+
+private:
+    std::string_view rest_;
+    bool done_ = false;
+    bool failed_ = false;
+};
+
+// Enter pressed this frame, no widget focused now, and none focused as the frame began.
+bool enter_pressed_outside_text(const ui::Frame& frame);
+bool closing_button(std::string_view label);
+void sized_message_cell(float min_width, float min_height, const std::optional<std::string>& text);
+void empty_label();
+
+// White space removed, lower-cased (the list filters compare this form).
+std::string lowercase_text(std::string_view text);
+bool matches_filter(std::string_view query, std::string_view name, std::string_view text);
+
+struct OutlineRun {
+    std::uint32_t line = 0;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+};
+std::vector<std::size_t> outline_line_starts(std::span<const OutlineRun> runs, std::uint32_t first_line,
+                                             std::uint32_t last_line);
+std::span<const OutlineRun> outline_run_at(std::span<const OutlineRun> runs, std::span<const std::size_t> line_starts,
+                                           std::size_t k, std::uint32_t x0, std::uint32_t x1);
+
+// The preferences file's store: read lossily, saved through the safe write.
+std::optional<std::string> prefs_text_lossy(const std::filesystem::path& path);
+bool save_prefs_text(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace quillmere::app
