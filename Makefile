@@ -1,5 +1,7 @@
 # Front door: each target installs missing packages, configures and builds.
-JOBS ?= $(shell nproc)
+# One compile job per core, but no more than one per 3 GiB of memory:
+# sanitizer builds of the larger tests take well over 1 GiB each.
+JOBS ?= $(shell n=$$(nproc); m=$$(awk '/MemTotal/ {print int($$2 / 3145728)}' /proc/meminfo); [ $$m -lt 1 ] && m=1; [ $$m -lt $$n ] && n=$$m; echo $$n)
 FILE ?=
 
 .PHONY: run test bench asan deps build build-asan clean
