@@ -1,0 +1,196 @@
+#include "quillmere_core/session/fill.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "quillmere_core/document/groups.hpp"
+#include "quillmere_core/session/colours.hpp"
+#include "quillmere_core/session/history.hpp"
+#include "quillmere_core/session/paint.hpp"
+#include "quillmere_core/shape.hpp"
+#include "quillmere_core/turn.hpp"
+
+namespace quillmere::core {
+namespace {
+
+MatchChannels fill_channels(const Session& s) {
+    return match_channels(s.write_glyph, s.write_colour, s.write_background);
+}
+
+bool in_selection(const Session& s, CellPos at) {
+    return !s.selection || region_contains(*s.selection, at.x, at.y);
+}
+
+std::optional<ColorId> palette_index(const Palette& palette, Rgb rgb) {
+    const auto found = std::find(palette.begin(), palette.end(), rgb);
+    if (found == palette.end()) return std::nullopt;
+    return static_cast<ColorId>(found - palette.begin());
+}
+
+// The brush as it would be written, without settling anything: a pending
+// pick stands for the palette entry of its colour, or is unknown.
+struct ProbeBrush {
+    PaintCell cell;
+    bool glyph_colour_unknown = false;
+    bool background_unknown = false;
+};
+
+ProbeBrush probe_brush(const Session& s, MirrorVariant variant) {
+    ProbeBrush probe;
+    probe.cell.glyph_colour = s.brush.glyph_colour;
+    probe.cell.background = s.brush.background;
+    if (const auto& pick = s.colour_picks[static_cast<std::size_t>(ColourSlot::Glyph)]) {
+        const auto index = palette_index(s.document.palette, *pick);
+        probe.glyph_colour_unknown = !index;
+        probe.cell.glyph_colour = index.value_or(0);
+    }
+    if (const auto& pick = s.colour_picks[static_cast<std::size_t>(ColourSlot::Background)]) {
+        const auto index = palette_index(s.document.palette, *pick);
+        probe.background_unknown = !index;
+        probe.cell.background = index.value_or(0);
+    }
+    if (s.brush.has_glyph) {
+        GlyphId glyph = s.brush.glyph;
+        if (s.document.font) {
+            const Font& font = *s.document.font;
+            if ((variant & 1U) != 0) glyph = turned_glyph(font, glyph, Turn::FlipHorizontal);
+            if ((variant & 2U) != 0) glyph = turned_glyph(font, glyph, Turn::FlipVertical);
+        }
+        probe.cell.glyph = glyph;
+    }
+    return probe;
+}
+
+// Whether writing the brush over the cell would change it; a colour the
+// palette does not hold yet always does.
+bool brush_changes(const Session& s, const Cell& old, MirrorVariant variant) {
+    const ProbeBrush probe = probe_brush(s, variant);
+    const Cell merged = paint_merge(old, probe.cell, write_channels(s));
+    if (merged != old) return true;
+    const bool takes_glyph_colour =
+        s.write_colour ? (s.write_glyph ? probe.cell.glyph.has_value() : old.has_glyph())
+                       : (s.write_glyph && probe.cell.glyph && !old.has_glyph());
+    if (probe.glyph_colour_unknown && takes_glyph_colour) return true;
+    return probe.background_unknown && s.write_background;
+}
+
+// Depth-first over the four side neighbours, right, left, below, above.
+std::vector<CellPos> touching_flood(const Session& s, const Grid& cel, CellPos start, MatchChannels channels) {
+    const std::int64_t width = cel.width();
+    const std::int64_t height = cel.height();
+    const std::span<const Cell> cells = cel.cells();
+    const auto index = [&](std::int64_t x, std::int64_t y) { return static_cast<std::size_t>(y * width + x); };
+    const Cell reference = cells[index(start.x, start.y)];
+    std::vector<std::uint8_t> marked(static_cast<std::size_t>(width * height), 0);
+    std::vector<CellPos> stack{start};
+    marked[index(start.x, start.y)] = 1;
+    std::vector<CellPos> out;
+    while (!stack.empty()) {
+        const CellPos at = stack.back();
+        stack.pop_back();
+        out.push_back(at);
+        const std::int64_t x = at.x;
+        const std::int64_t y = at.y;
+        for (const auto& [nx, ny] : {std::pair{x + 1, y}, std::pair{x - 1, y}, std::pair{x, y + 1}, std::pair{x, y - 1}}) {
+            if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+            const CellPos next{static_cast<std::int32_t>(nx), static_cast<std::int32_t>(ny)};
+            if (marked[index(nx, ny)] != 0 || !in_selection(s, next)) continue;
+            if (!cells_match(cells[index(nx, ny)], reference, channels)) continue;
+            marked[index(nx, ny)] = 1;
+            stack.push_back(next);
+        }
+    }
+    return out;
+}
+
+bool inside(const Grid& cel, std::int32_t x, std::int32_t y) {
+    return x >= 0 && y >= 0 && static_cast<std::uint32_t>(x) < cel.width() && static_cast<std::uint32_t>(y) < cel.height();
+}
+
+// The frames a fill writes: every first frame of a run sharing one cel, or
+// the current frame alone.
+std::vector<std::uint64_t> fill_frames(const Session& s) {
+    if (!(s.fill_everywhere && s.fill_all_frames)) return {s.current_frame};
+    std::vector<std::uint64_t> frames;
+    const Grid* previous = nullptr;
+    for (std::uint64_t f = 0; f < s.document.frames.size(); ++f) {
+        const Grid* cel = cel_at(s.document, s.current_layer, f);
+        if (cel && cel == previous) continue;
+        previous = cel;
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+}  // namespace
+
+void fill_at(Session& s, std::int32_t x, std::int32_t y) {
+    if (s.current_layer >= s.document.layers.size() || !layer_editable(s.document, s.current_layer)) return;
+    if (s.current_frame >= s.document.frames.size()) return;
+    const Grid* start_cel = cel_at(s.document, s.current_layer, s.current_frame);
+    if (!start_cel || !inside(*start_cel, x, y)) return;
+
+    const MirrorAxes axes = mirror_axes(s.document);
+    const CellPos start{x, y};
+    bool changes = false;
+    for (const MirrorPoint& copy : mirror_points(axes, start, *start_cel)) {
+        changes = changes || brush_changes(s, copy.cell, copy.variant);
+    }
+    if (!changes) return;
+
+    commit_palette_edit(s);
+    // The palette edit may have moved the cel; look it up again.
+    start_cel = cel_at(s.document, s.current_layer, s.current_frame);
+    if (!start_cel) return;
+    const std::vector<MirrorPoint> copies = mirror_points(axes, start, *start_cel);
+    std::vector<StrokeCell> starts;
+    for (const MirrorPoint& copy : copies) starts.push_back({copy.at, copy.variant});
+    const BrushVariants brush = brush_variants(s, starts);
+    const MatchChannels channels = fill_channels(s);
+
+    std::vector<Op> ops;
+    for (const std::uint64_t frame : fill_frames(s)) {
+        const Grid* cel = cel_at(s.document, s.current_layer, frame);
+        if (!cel) continue;
+        std::vector<MirrorCopy> reached;
+        for (const MirrorPoint& copy : copies) {
+            MirrorCopy cells{copy.variant, {}};
+            if (in_selection(s, copy.at)) {
+                if (s.fill_everywhere) {
+                    for (const CellPos& at : matching_cells(*cel, copy.cell, channels)) {
+                        if (in_selection(s, at)) cells.cells.push_back(at);
+                    }
+                } else {
+                    cells.cells = touching_flood(s, *cel, copy.at, channels);
+                }
+            }
+            reached.push_back(std::move(cells));
+        }
+        std::set<CellPos> claimed;
+        const std::vector<StrokeCell> resolved = resolve_mirror_copies(axes, start, reached, claimed);
+        if (std::optional<Op> op = paint_cells(s, frame, resolved, brush)) ops.push_back(std::move(*op));
+    }
+    if (ops.empty()) return;
+
+    const bool fill_stroke = s.interaction && std::holds_alternative<ToolStroke>(*s.interaction) &&
+                             std::get<ToolStroke>(*s.interaction).tool == Tool::Fill;
+    // A refused Op leaves the drawing as it was; the fill reports nothing.
+    if (fill_stroke || s.recording) {
+        (void)record_ops_with_view(s, std::move(ops), s.current_layer, s.current_frame);
+    } else {
+        (void)apply_edit_list(s, std::move(ops), ViewTarget{CelView{s.current_layer, s.current_frame}});
+    }
+}
+
+std::vector<MirrorRegion> mirror_fill_regions(const Session& s, CellPos start, const Grid& cel) {
+    std::vector<MirrorRegion> out;
+    const MatchChannels channels = fill_channels(s);
+    for (const MirrorPoint& copy : mirror_points(mirror_axes(s.document), start, cel)) {
+        std::optional<Region> region = s.fill_everywhere ? matching_region(cel, copy.cell, channels)
+                                                         : flood_region(cel, copy.at.x, copy.at.y, channels);
+        if (region) out.push_back({copy.variant, std::move(*region)});
+    }
+    return out;
+}
+
+}  // namespace quillmere::core

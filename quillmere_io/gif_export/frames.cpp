@@ -1,0 +1,444 @@
+#include "quillmere_io/gif_export/frames.hpp"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "quillmere_text/failure.hpp"
+
+namespace quillmere::io {
+
+namespace {
+
+using K = GifError::Kind;
+
+std::uint32_t color_key(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return 16'777'216u + (std::uint32_t{r} << 16) + (std::uint32_t{g} << 8) + b;
+}
+
+// Entries padded with black to the next power of two, at least 2.
+struct ColorMap {
+    ColorMapObject* map = nullptr;
+    explicit ColorMap(const std::vector<std::uint8_t>& rgb) {
+        const int entries = static_cast<int>(rgb.size() / 3);
+        const int size = 1 << GifBitSize(std::max(entries, 2));
+        std::vector<GifColorType> colors(static_cast<std::size_t>(size), GifColorType{0, 0, 0});
+        for (int i = 0; i < entries; ++i) {
+            const auto at = static_cast<std::size_t>(i) * 3;
+            colors[static_cast<std::size_t>(i)] = GifColorType{rgb[at], rgb[at + 1], rgb[at + 2]};
+        }
+        map = GifMakeMapObject(size, colors.data());
+    }
+    ColorMap(const ColorMap&) = delete;
+    ColorMap& operator=(const ColorMap&) = delete;
+    ~ColorMap() { GifFreeMapObject(map); }
+};
+
+int write_output(GifFileType* gif, const GifByteType* data, int length) {
+    auto* out = static_cast<BoundedOutput*>(gif->UserData);
+    if (length <= 0) return 0;
+    return out->write({data, static_cast<std::size_t>(length)}) ? length : 0;
+}
+
+struct GifCloser {
+    void operator()(GifFileType* gif) const {
+        int error = 0;
+        EGifCloseFile(gif, &error);
+    }
+};
+using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
+
+GifWriteFault fault_of(GifFileType* gif, const BoundedOutput& out) {
+    return GifWriteFault{out.overflowed, gif != nullptr ? gif->Error : 0};
+}
+
+GifHandle open_writer(BoundedOutput& out, int& error) {
+    return GifHandle(EGifOpen(&out, write_output, &error));
+}
+
+// The index of a pixel, or the internal fault that stops the indexing.
+std::expected<std::uint8_t, GifFault> pixel_index(const ColorTable& table, const std::uint8_t* px) {
+    if (px[3] == 0) {
+        if (!table.transparent) return std::unexpected(GifFault::MissingTransparencyEntry);
+        return *table.transparent;
+    }
+    const auto index = table.find(px[0], px[1], px[2]);
+    if (!index) return std::unexpected(GifFault::MissingExactColor);
+    return *index;
+}
+
+// LZW data of indices rows through the writer itself, on a scratch output:
+// what it writes after the image descriptor and the colour table.
+GifResult<std::vector<std::uint8_t>> compress(const std::vector<std::uint8_t>& palette, std::uint16_t width,
+                                              std::uint16_t height, std::uint32_t scale,
+                                              const std::vector<std::uint8_t>& rows, std::uint32_t row_width) {
+    BoundedOutput scratch;
+    int error = 0;
+    GifHandle gif = open_writer(scratch, error);
+    if (!gif) return std::unexpected(gif_encoding_error({false, error}));
+    ColorMap map(palette);
+    if (map.map == nullptr) return std::unexpected(GifError::OutOfMemory);
+    if (EGifPutScreenDesc(gif.get(), width, height, 8, 0, nullptr) == GIF_ERROR ||
+        EGifPutImageDesc(gif.get(), 0, 0, width, height, false, map.map) == GIF_ERROR) {
+        return std::unexpected(gif_encoding_error(fault_of(gif.get(), scratch)));
+    }
+    // The code size byte is the last one the descriptor wrote.
+    const std::size_t start = scratch.bytes.size() - 1;
+    std::vector<GifPixelType> line(static_cast<std::size_t>(row_width) * scale);
+    const std::size_t source_rows = rows.size() / row_width;
+    for (std::size_t y = 0; y < source_rows; ++y) {
+        const std::uint8_t* src = rows.data() + y * row_width;
+        for (std::uint32_t x = 0; x < row_width; ++x) {
+            std::fill_n(line.begin() + static_cast<std::ptrdiff_t>(x) * scale, scale, src[x]);
+        }
+        for (std::uint32_t copy = 0; copy < scale; ++copy) {
+            if (EGifPutLine(gif.get(), line.data(), static_cast<int>(line.size())) == GIF_ERROR) {
+                return std::unexpected(gif_encoding_error(fault_of(gif.get(), scratch)));
+            }
+        }
+    }
+    return std::vector<std::uint8_t>(scratch.bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                                     scratch.bytes.end());
+}
+
+// A local table of one frame's own colours, as the scan builds the shared one.
+GifResult<ColorTable> local_table(const GifFrame& frame, bool export_transparency) {
+    bool transparent = false;
+    if (export_transparency) {
+        for (std::size_t i = 3; i < frame.pixels.size(); i += 4) {
+            if (frame.pixels[i] == 0) {
+                transparent = true;
+                break;
+            }
+        }
+    }
+    ColorTable table;
+    if (!table.add_opaque(frame.pixels)) return std::unexpected(GifError::too_many_colors(transparent));
+    if (transparent) {
+        if (table.count() == ColorTable::max_colors) return std::unexpected(GifError::too_many_colors(true));
+        table.transparent = static_cast<std::uint8_t>(table.count());
+        table.append_black();
+    } else if (table.count() == 0) {
+        table.append_black();
+    }
+    return table;
+}
+
+std::uint64_t area(const GifRect& r) { return std::uint64_t{r.width} * r.height; }
+
+}  // namespace
+
+GifError GifError::too_many_colors(bool transparent) {
+    GifError e(Kind::TooManyColors);
+    e.transparent = transparent;
+    return e;
+}
+
+GifError GifError::codec(std::string message) {
+    GifError e;
+    e.kind = Kind::Codec;
+    e.message = std::move(message);
+    return e;
+}
+
+GifError GifError::internal(GifFault what) {
+    GifError e;
+    e.kind = Kind::Internal;
+    e.what = what;
+    return e;
+}
+
+text::ErrorMessage to_error_message(const GifError& error) {
+    using M = text::ErrorMessageKind;
+    switch (error.kind) {
+        case K::BadScale: return text::ErrorMessage::gif_bad_scale(max_gif_scale);
+        case K::TooLarge: return M::GifTooLarge;
+        case K::TooManyColors: return error.transparent ? M::GifTooManyColorsTransparent : M::GifTooManyColors;
+        case K::FileTooLarge: return M::GifFileTooLarge;
+        case K::OutOfMemory: return M::GifOutOfMemory;
+        case K::PlaybackTooLarge: return M::GifPlaybackTooLarge;
+        case K::PlaybackSize: return M::GifPlaybackSize;
+        case K::NoImages: return M::GifNoImages;
+        case K::UnsupportedDisposal: return M::GifUnsupportedDisposal;
+        case K::OutsideCanvas: return M::GifOutsideCanvas;
+        case K::Finished: return M::GifFinished;
+        case K::Codec: return text::ErrorMessage::gif_codec(error.message);
+        case K::Internal: return text::ErrorMessage::gif_internal(error.what);
+    }
+    text::fail();
+}
+
+std::size_t ColorTable::slot_of(std::uint32_t key) const {
+    std::size_t slot = static_cast<std::uint32_t>(key * 2'654'435'761u) >> 23;
+    while (keys_[slot] != 0 && keys_[slot] != key) slot = (slot + 1) % slots;
+    return slot;
+}
+
+std::optional<std::uint8_t> ColorTable::find(std::uint8_t r, std::uint8_t g, std::uint8_t b) const {
+    const std::uint32_t key = color_key(r, g, b);
+    const std::size_t slot = slot_of(key);
+    if (keys_[slot] != key) return std::nullopt;
+    return indices_[slot];
+}
+
+bool ColorTable::add(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const std::uint32_t key = color_key(r, g, b);
+    const std::size_t slot = slot_of(key);
+    if (keys_[slot] == key) return true;
+    if (count_ == max_colors) return false;
+    keys_[slot] = key;
+    indices_[slot] = static_cast<std::uint8_t>(count_);
+    palette_.insert(palette_.end(), {r, g, b});
+    ++count_;
+    return true;
+}
+
+bool ColorTable::add_opaque(std::span<const std::uint8_t> rgba) {
+    std::uint32_t last = 0;  // no pixel has key 0
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        if (rgba[i + 3] == 0) continue;
+        const std::uint32_t key = color_key(rgba[i], rgba[i + 1], rgba[i + 2]);
+        if (key == last) continue;
+        if (!add(rgba[i], rgba[i + 1], rgba[i + 2])) return false;
+        last = key;
+    }
+    return true;
+}
+
+void ColorTable::append_black() {
+    palette_.insert(palette_.end(), {0, 0, 0});
+    ++count_;
+    if (count_ > max_colors) text::fail("colour table past 256 entries");
+}
+
+bool BoundedOutput::write(std::span<const std::uint8_t> data) {
+    if (data.size() > limit || bytes.size() > limit - data.size()) {
+        overflowed = true;
+        return false;
+    }
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return true;
+}
+
+GifError gif_encoding_error(const GifWriteFault& fault) {
+    if (fault.overflow) return GifError::FileTooLarge;
+    const char* text = GifErrorString(fault.code);
+    return GifError::codec(text != nullptr ? text : "unknown GIF writer error");
+}
+
+struct GifWriter::State {
+    BoundedOutput out;
+    GifHandle gif;
+};
+
+GifWriter::GifWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
+GifWriter::GifWriter(GifWriter&&) noexcept = default;
+GifWriter& GifWriter::operator=(GifWriter&&) noexcept = default;
+GifWriter::~GifWriter() = default;
+
+std::expected<GifWriter, GifWriteFault> GifWriter::open(std::uint16_t width, std::uint16_t height,
+                                                        const std::vector<std::uint8_t>* palette, bool looping) {
+    auto state = std::make_unique<State>();
+    int error = 0;
+    state->gif = open_writer(state->out, error);
+    if (!state->gif) return std::unexpected(GifWriteFault{false, error});
+    GifFileType* gif = state->gif.get();
+    EGifSetGifVersion(gif, true);
+    ColorMap map(palette != nullptr ? *palette : std::vector<std::uint8_t>{});
+    if (map.map == nullptr) return std::unexpected(GifWriteFault{false, E_GIF_ERR_NOT_ENOUGH_MEM});
+    if (EGifPutScreenDesc(gif, width, height, map.map->BitsPerPixel, 0, map.map) == GIF_ERROR) {
+        return std::unexpected(fault_of(gif, state->out));
+    }
+    if (looping) {
+        static constexpr GifByteType name[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+        static constexpr GifByteType loop[] = {1, 0, 0};  // sub-block 1, loop count 0: forever
+        if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+            EGifPutExtensionBlock(gif, sizeof name, name) == GIF_ERROR ||
+            EGifPutExtensionBlock(gif, sizeof loop, loop) == GIF_ERROR ||
+            EGifPutExtensionTrailer(gif) == GIF_ERROR) {
+            return std::unexpected(fault_of(gif, state->out));
+        }
+    }
+    return GifWriter(std::move(state));
+}
+
+std::expected<void, GifWriteFault> GifWriter::put_image(const Image& image, std::uint16_t delay_cs) {
+    GifFileType* gif = state_->gif.get();
+    const auto failed = [&] { return std::unexpected(fault_of(gif, state_->out)); };
+    GraphicsControlBlock gcb{};
+    gcb.DisposalMode = image.disposal;
+    gcb.UserInputFlag = false;
+    gcb.DelayTime = delay_cs;
+    gcb.TransparentColor = image.transparent ? *image.transparent : NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    const std::size_t length = EGifGCBToExtension(&gcb, extension);
+    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) == GIF_ERROR) {
+        return failed();
+    }
+    std::optional<ColorMap> local;
+    if (image.local_palette) {
+        local.emplace(*image.local_palette);
+        if (local->map == nullptr) return std::unexpected(GifWriteFault{false, E_GIF_ERR_NOT_ENOUGH_MEM});
+    }
+    if (EGifPutImageDesc(gif, image.left, image.top, image.width, image.height, false,
+                         local ? local->map : nullptr) == GIF_ERROR) {
+        return failed();
+    }
+    // The descriptor wrote the code size; the compressed blocks follow as they are.
+    const auto& lzw = image.lzw;
+    if (lzw.empty() || state_->out.bytes.empty() || state_->out.bytes.back() != lzw[0]) {
+        text::fail("LZW code size differs from the writer's");
+    }
+    std::size_t at = 1;
+    bool first = true;
+    while (at < lzw.size() && lzw[at] != 0) {
+        const int result = first ? EGifPutCode(gif, lzw[0], &lzw[at]) : EGifPutCodeNext(gif, &lzw[at]);
+        if (result == GIF_ERROR) return failed();
+        first = false;
+        at += std::size_t{lzw[at]} + 1;
+    }
+    if (EGifPutCodeNext(gif, nullptr) == GIF_ERROR) return failed();
+    return {};
+}
+
+std::expected<std::vector<std::uint8_t>, GifWriteFault> GifWriter::finish() {
+    int error = 0;
+    GifFileType* gif = state_->gif.release();
+    if (EGifCloseFile(gif, &error) == GIF_ERROR) return std::unexpected(GifWriteFault{state_->out.overflowed, error});
+    return std::move(state_->out.bytes);
+}
+
+GifResult<GifImage> index_gif_frame(const GifFrame& frame, const ColorTable* table, PaletteUse use,
+                                    std::uint32_t scale, GifRect rect, std::uint8_t disposal) {
+    if (table == nullptr) return std::unexpected(GifError::internal(GifFault::MissingPalette));
+    if (rect.width == 0 || rect.height == 0 || rect.left + rect.width > frame.width ||
+        rect.top + rect.height > frame.height) {
+        text::fail("GIF rectangle outside its frame");
+    }
+    std::vector<std::uint8_t> indices(area(rect));
+    for (std::uint32_t y = 0; y < rect.height; ++y) {
+        const std::uint8_t* px = frame.pixels.data() + ((std::size_t{rect.top} + y) * frame.width + rect.left) * 4;
+        std::uint8_t* out = indices.data() + std::size_t{y} * rect.width;
+        for (std::uint32_t x = 0; x < rect.width; ++x, px += 4) {
+            const auto index = pixel_index(*table, px);
+            if (!index) return std::unexpected(GifError::internal(index.error()));
+            out[x] = *index;
+        }
+    }
+    GifImage image;
+    image.left = static_cast<std::uint16_t>(rect.left * scale);
+    image.top = static_cast<std::uint16_t>(rect.top * scale);
+    image.width = static_cast<std::uint16_t>(rect.width * scale);
+    image.height = static_cast<std::uint16_t>(rect.height * scale);
+    if (use == PaletteUse::Local) image.local_palette = table->palette();
+    image.transparent = table->transparent;
+    image.disposal = disposal;
+    auto lzw = compress(table->palette(), image.width, image.height, scale, indices, rect.width);
+    if (!lzw) return std::unexpected(lzw.error());
+    image.lzw = std::move(*lzw);
+    return image;
+}
+
+std::uint64_t GifClock::next_delay(std::uint64_t d) {
+    total_ms += d;
+    const std::uint64_t target = (total_ms + 5) / 10;
+    std::uint64_t delay = target > written_cs ? target - written_cs : 0;
+    delay = std::max<std::uint64_t>(delay, 2);
+    written_cs += delay;
+    return delay;
+}
+
+std::vector<std::uint16_t> split_delay(std::uint64_t delay_cs) {
+    std::vector<std::uint16_t> parts;
+    while (delay_cs > 0) {
+        const std::uint64_t part = delay_cs == 65'536 ? 65'534 : std::min<std::uint64_t>(delay_cs, 65'535);
+        parts.push_back(static_cast<std::uint16_t>(part));
+        delay_cs -= part;
+    }
+    return parts;
+}
+
+namespace {
+
+// The smallest rectangle holding every pixel that passes the test.
+template <class Test>
+std::optional<GifRect> bounds(const GifFrame& frame, Test test) {
+    std::uint32_t left = frame.width, right = 0, top = frame.height, bottom = 0;
+    bool any = false;
+    for (std::uint32_t y = 0; y < frame.height; ++y) {
+        const std::size_t row = std::size_t{y} * frame.width;
+        for (std::uint32_t x = 0; x < frame.width; ++x) {
+            if (!test((row + x) * 4)) continue;
+            any = true;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (!any) return std::nullopt;
+    return GifRect{left, top, right - left + 1, bottom - top + 1};
+}
+
+}  // namespace
+
+std::optional<GifRect> opaque_bounds(const GifFrame& frame) {
+    return bounds(frame, [&](std::size_t at) { return frame.pixels[at + 3] != 0; });
+}
+
+std::optional<GifRect> changed_bounds(const GifFrame& frame, const GifFrame& previous) {
+    if (previous.width != frame.width || previous.height != frame.height) {
+        text::fail("GIF frames of different sizes");
+    }
+    return bounds(frame, [&](std::size_t at) {
+        return std::memcmp(frame.pixels.data() + at, previous.pixels.data() + at, 4) != 0;
+    });
+}
+
+GifResult<void> write_gif_frame(GifEncoder& encoder, GifFrame frame, std::uint32_t scale) {
+    const std::uint64_t d = encoder.pending_ms;
+    const std::uint64_t delay = encoder.clock.next_delay(d);
+    if (delay * 10 != d) encoder.inexact = true;
+
+    std::optional<ColorTable> local;
+    if (!encoder.shared_palette) {
+        auto table = local_table(frame, encoder.transparency);
+        if (!table) return std::unexpected(table.error());
+        local = std::move(*table);
+    }
+    const ColorTable& table = local ? *local : encoder.shared;
+    const PaletteUse use = local ? PaletteUse::Local : PaletteUse::Global;
+
+    const GifRect whole{0, 0, frame.width, frame.height};
+    std::optional<GifRect> rect;
+    if (encoder.transparency) {
+        rect = opaque_bounds(frame);
+    } else if (!encoder.previous) {
+        rect = whole;
+    } else {
+        rect = changed_bounds(frame, *encoder.previous);
+    }
+    if (!rect) rect = GifRect{0, 0, 1, 1};
+
+    const std::uint8_t disposal = encoder.transparency ? 2 : 1;
+    auto image = index_gif_frame(frame, &table, use, scale, *rect, disposal);
+    if (!image) return std::unexpected(image.error());
+    const std::uint64_t frame_area = area(whole);
+    // A rectangle of at least half the frame must earn its place against the whole.
+    if (area(*rect) < frame_area && 2 * area(*rect) >= frame_area) {
+        auto full = index_gif_frame(frame, &table, use, scale, whole, disposal);
+        if (!full) return std::unexpected(full.error());
+        if (full->lzw.size() <= image->lzw.size()) image = std::move(full);
+    }
+    for (const std::uint16_t part : split_delay(delay)) {
+        auto put = encoder.writer.put_image(*image, part);
+        if (!put) return std::unexpected(gif_encoding_error(put.error()));
+    }
+    encoder.previous = std::move(frame);
+    return {};
+}
+
+}  // namespace quillmere::io

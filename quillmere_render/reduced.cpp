@@ -1,0 +1,140 @@
+#include "quillmere_render/reduced.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "quillmere_text/failure.hpp"
+
+namespace quillmere::render {
+
+namespace {
+
+std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) { return a / b + (a % b != 0 ? 1 : 0); }
+
+// Output pixels first..last-1 of one axis, the full-size pixel span they
+// cover and the cells composed for them.
+struct Span {
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    std::uint64_t pixels = 0;  // full-size pixels of the canvas along the axis
+    std::uint64_t first_cell = 0;
+    std::uint64_t cells = 0;
+};
+
+Span reduced_span(std::uint64_t box, std::uint64_t at, std::uint64_t length, std::uint64_t canvas,
+                  std::uint64_t factor) {
+    Span s;
+    s.first = box * at / factor;
+    s.last = ceil_div(box * (at + length), factor);
+    s.pixels = box * canvas;
+    s.first_cell = factor * s.first / box;
+    const std::uint64_t end_pixel = std::min(factor * s.last, s.pixels);
+    s.cells = std::min(ceil_div(end_pixel, box), canvas) - s.first_cell;
+    return s;
+}
+
+struct ReduceContext {
+    const core::Font* font = nullptr;
+    const core::Palette* palette = nullptr;
+    CellBox box;
+    std::vector<std::int32_t> map;
+    Span across;
+    Span down;
+    std::uint64_t factor = 0;
+};
+
+// The first ink met scanning the block row by row and, within a row, cell
+// by cell; else the first background met; else nothing.
+std::optional<std::uint32_t> block_pixel(const ReduceContext& c, const core::Grid& grid, std::uint64_t bx,
+                                         std::uint64_t by) {
+    const std::span<const core::Cell> cells = grid.cells();
+    const std::uint64_t x0 = c.factor * bx;
+    const std::uint64_t x1 = std::min(c.factor * (bx + 1), c.across.pixels);
+    const std::uint64_t y0 = c.factor * by;
+    const std::uint64_t y1 = std::min(c.factor * (by + 1), c.down.pixels);
+    std::optional<std::uint32_t> background;
+    for (std::uint64_t py = y0; py < y1; ++py) {
+        const std::uint64_t cy = py / c.box.height - c.down.first_cell;
+        const std::uint64_t r = py % c.box.height;
+        for (std::uint64_t px = x0; px < x1;) {
+            const std::uint64_t cell_x = px / c.box.width;
+            const std::uint64_t cell_end = std::min((cell_x + 1) * c.box.width, x1);
+            const std::uint64_t cx = cell_x - c.across.first_cell;
+            if (cx >= grid.width() || cy >= grid.height()) text::fail("reduced block outside its composition");
+            const core::Cell& cell = cells[cy * grid.width() + cx];
+            if (const std::optional<CellInk> ink = cell_ink(*c.font, *c.palette, cell)) {
+                for (std::uint64_t p = px; p < cell_end; ++p) {
+                    const std::int32_t index = c.map[r * c.box.width + p % c.box.width];
+                    if (index >= 0 && (*ink->bitmap)[static_cast<std::size_t>(index)] != 0) return ink->pixel;
+                }
+            }
+            if (!background) {
+                if (const std::optional<core::ColorId> id = cell.background()) {
+                    background = palette_pixel(*c.palette, *id);
+                }
+            }
+            px = cell_end;
+        }
+    }
+    return background;
+}
+
+RenderResult<Picture> reduce_plane(const ReduceContext& c, const core::Grid& grid) {
+    const auto width = static_cast<std::uint32_t>(c.across.last - c.across.first);
+    const auto height = static_cast<std::uint32_t>(c.down.last - c.down.first);
+    RenderResult<Picture> picture = blank_picture(width, height);
+    if (!picture) return picture;
+    std::uint8_t* out = picture->pixels.data();
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x, out += 4) {
+            const std::optional<std::uint32_t> pixel = block_pixel(c, grid, c.across.first + x, c.down.first + y);
+            if (pixel) std::memcpy(out, &*pixel, 4);
+        }
+    }
+    return picture;
+}
+
+}  // namespace
+
+RenderResult<ReducedImage> render_reduced(const core::Document& document, std::uint64_t frame,
+                                          core::ComposeRect rect, bool square, std::uint32_t factor,
+                                          const ComposeOptions& compose) {
+    if (factor == 0) return std::unexpected(RenderError::BadScale);
+    if (!document.font) text::fail("document without a font");
+    const CellBox box = cell_box(*document.font, square);
+    if (factor == 1) {
+        RenderResult<Picture> full = render_frame(document, frame, rect, RenderOptions{1, square}, compose);
+        if (!full) return std::unexpected(full.error());
+        return ReducedImage{box.width * rect.x, box.height * rect.y, std::move(*full)};
+    }
+    if (frame >= document.frames.size()) return std::unexpected(RenderError::NoSuchFrame);
+    if (rect.width == 0 || rect.height == 0 || std::uint64_t{rect.x} + rect.width > document.width ||
+        std::uint64_t{rect.y} + rect.height > document.height) {
+        return std::unexpected(RenderError::OutsideCanvas);
+    }
+    ReduceContext c;
+    c.font = &*document.font;
+    c.palette = &document.palette;
+    c.box = box;
+    c.factor = factor;
+    c.across = reduced_span(box.width, rect.x, rect.width, document.width, factor);
+    c.down = reduced_span(box.height, rect.y, rect.height, document.height, factor);
+    if ((c.across.last - c.across.first) * (c.down.last - c.down.first) > max_render_pixels) {
+        return std::unexpected(RenderError::TooLarge);
+    }
+    c.map = box_map(*document.font, box);
+    const core::ComposeRect cells{static_cast<std::uint32_t>(c.across.first_cell),
+                                  static_cast<std::uint32_t>(c.down.first_cell),
+                                  static_cast<std::uint32_t>(c.across.cells), static_cast<std::uint32_t>(c.down.cells)};
+    const std::optional<std::vector<core::Plane>> planes =
+        core::compose_frame(document, frame, cells, compose.root, compose.raw_layer, compose.cache);
+    if (!planes) return std::unexpected(RenderError::OutsideCanvas);
+    RenderResult<Picture> picture =
+        blend_planes(*planes, [&](const core::Grid& grid) { return reduce_plane(c, grid); });
+    if (!picture) return std::unexpected(picture.error());
+    return ReducedImage{static_cast<std::uint32_t>(c.across.first), static_cast<std::uint32_t>(c.down.first),
+                        std::move(*picture)};
+}
+
+}  // namespace quillmere::render

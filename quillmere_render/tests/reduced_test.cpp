@@ -1,0 +1,149 @@
+// Reduced renders: each output pixel summarises a block of full-size
+// pixels by its first ink, else its first background.
+#include <gtest/gtest.h>
+
+#include "quillmere_render/reduced.hpp"
+#include "quillmere_render/tests/render_fixtures.hpp"
+
+namespace quillmere::render {
+namespace {
+
+using namespace fixtures;
+
+bool is_ink_colour(char c) { return c == 'R' || c == 'G'; }
+
+// The summary worked out from the full-size art, where the test drawing's
+// ink is red or green and its backgrounds blue or white: the first ink
+// letter of the block in reading order, else its first painted letter.
+std::vector<std::string> reduced_art(const std::vector<std::string>& full, std::size_t factor, std::size_t x0,
+                                     std::size_t x1, std::size_t y0, std::size_t y1) {
+    std::vector<std::string> out;
+    for (std::size_t by = y0; by < y1; ++by) {
+        std::string row;
+        for (std::size_t bx = x0; bx < x1; ++bx) {
+            char ink = 0;
+            char painted = 0;
+            for (std::size_t y = by * factor; y < std::min((by + 1) * factor, full.size()) && !ink; ++y) {
+                for (std::size_t x = bx * factor; x < std::min((bx + 1) * factor, full[y].size()); ++x) {
+                    const char c = full[y][x];
+                    if (is_ink_colour(c)) {
+                        ink = c;
+                        break;
+                    }
+                    if (!painted && c != '.') painted = c;
+                }
+            }
+            row.push_back(ink ? ink : painted ? painted : '.');
+        }
+        out.push_back(row);
+    }
+    return out;
+}
+
+core::Document ink_only_inked_colours(bool square) {
+    // Backgrounds blue or white and ink red or green only, so that the full
+    // picture tells ink from background.
+    core::Document d = test_document(square);
+    core::fixtures::put(d, 0, 0, 3, 0, Cell(CellGlyph{2, green}, past_palette));
+    core::fixtures::put(d, 0, 0, 1, 1, Cell(CellGlyph{99, red}, white));
+    return d;
+}
+
+TEST(RenderReduced, SummarisesBlocksByFirstInkElseFirstBackground) {
+    for (const bool square : {false, true}) {
+        const core::Document d = ink_only_inked_colours(square);
+        const RenderResult<Picture> full = render_frame(d, 0, {0, 0, 4, 2}, {1, square});
+        ASSERT_TRUE(full);
+        const std::vector<std::string> full_art = art_of(*full);
+        const std::uint32_t box = square ? 3 : 2;
+        for (const std::uint32_t factor : {2u, 3u, 4u, 7u}) {
+            for (const core::ComposeRect rect : {core::ComposeRect{0, 0, 4, 2}, core::ComposeRect{1, 1, 2, 1},
+                                                 core::ComposeRect{3, 0, 1, 2}}) {
+                const RenderResult<ReducedImage> reduced = render_reduced(d, 0, rect, square, factor);
+                ASSERT_TRUE(reduced);
+                const std::size_t x0 = box * rect.x / factor;
+                const std::size_t y0 = 3 * rect.y / factor;
+                const std::size_t x1 = (box * (rect.x + rect.width) + factor - 1) / factor;
+                const std::size_t y1 = (3 * (rect.y + rect.height) + factor - 1) / factor;
+                EXPECT_EQ(reduced->x, x0);
+                EXPECT_EQ(reduced->y, y0);
+                EXPECT_EQ(art_of(reduced->picture), reduced_art(full_art, factor, x0, x1, y0, y1))
+                    << (square ? "square" : "native") << " factor " << factor << " rect " << rect.x << ","
+                    << rect.y << " " << rect.width << "x" << rect.height;
+            }
+        }
+    }
+}
+
+TEST(RenderReduced, FactorOneIsTheFullRenderWithItsOrigin) {
+    const core::Document d = test_document(true);
+    const RenderResult<ReducedImage> reduced = render_reduced(d, 0, {1, 1, 3, 1}, true, 1);
+    ASSERT_TRUE(reduced);
+    EXPECT_EQ(reduced->x, 3u);
+    EXPECT_EQ(reduced->y, 3u);
+    EXPECT_EQ(reduced->picture, *render_frame(d, 0, {1, 1, 3, 1}, {1, true}));
+}
+
+TEST(RenderReduced, LastBlockCoversOnlyThePixelsLeft) {
+    // Ten cells of 8 pixels reduced by 3: output column 26 covers pixels 78
+    // and 79 only.
+    core::FontHandle font = *core::new_font(8, 1);
+    core::Bitmap at77(8, 0);
+    at77[5] = 1;
+    core::Bitmap at78(8, 0);
+    at78[6] = 1;
+    ASSERT_TRUE(core::insert_font_glyph(font, 1, U'a', at77));
+    ASSERT_TRUE(core::insert_font_glyph(font, 2, U'b', at78));
+    for (const auto& [glyph, column] : {std::pair{1u, 25u}, std::pair{2u, 26u}}) {
+        core::Document d = core::fixtures::layered_document(10, 1, font, {{}});
+        d.palette = test_palette();
+        core::fixtures::put(d, 0, 0, 9, 0, Cell(CellGlyph{glyph, red}, std::nullopt));
+        const RenderResult<ReducedImage> reduced = render_reduced(d, 0, {0, 0, 10, 1}, false, 3);
+        ASSERT_TRUE(reduced);
+        ASSERT_EQ(reduced->picture.width, 27u);
+        ASSERT_EQ(reduced->picture.height, 1u);
+        std::string expected(27, '.');
+        expected[column] = 'R';
+        EXPECT_EQ(art_of(reduced->picture), std::vector<std::string>{expected}) << "glyph " << glyph;
+    }
+}
+
+TEST(RenderReduced, ReportsEachRefusal) {
+    const core::Document d = test_document(false);
+    struct Case {
+        const char* what;
+        std::uint64_t frame;
+        core::ComposeRect rect;
+        std::uint32_t factor;
+        RenderError error;
+    };
+    const Case cases[] = {
+        {"factor 0", 0, {0, 0, 4, 2}, 0, RenderError::BadScale},
+        {"frame past the end", 1, {0, 0, 4, 2}, 2, RenderError::NoSuchFrame},
+        {"no columns", 0, {0, 0, 0, 2}, 2, RenderError::OutsideCanvas},
+        {"past the bottom", 0, {0, 1, 4, 2}, 2, RenderError::OutsideCanvas},
+        {"factor 1 past the edge", 0, {2, 0, 4, 2}, 1, RenderError::OutsideCanvas},
+    };
+    for (const Case& c : cases) {
+        const RenderResult<ReducedImage> reduced = render_reduced(d, c.frame, c.rect, false, c.factor);
+        ASSERT_FALSE(reduced) << c.what;
+        EXPECT_EQ(reduced.error(), c.error) << c.what;
+    }
+}
+
+TEST(RenderReduced, BlendsPlanesByOpacity) {
+    core::Document d = core::fixtures::layered_document(2, 1, test_font(), {{}, {}});
+    d.palette = test_palette();
+    core::fixtures::put(d, 0, 0, 0, 0, core::fixtures::background_of(blue));
+    core::fixtures::put(d, 0, 0, 1, 0, core::fixtures::background_of(blue));
+    core::fixtures::put(d, 1, 0, 0, 0, core::fixtures::background_of(red));
+    d.layers[1].settings.opacity.static_value = 50;
+    const RenderResult<ReducedImage> reduced = render_reduced(d, 0, {0, 0, 2, 1}, false, 2);
+    ASSERT_TRUE(reduced);
+    ASSERT_EQ(reduced->picture.width, 2u);
+    EXPECT_EQ(pixel_at(reduced->picture, 0, 0), (std::array<std::uint8_t, 4>{128, 0, 127, 255}));
+    EXPECT_EQ(pixel_at(reduced->picture, 1, 1), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
+}
+
+}  // namespace
+}  // namespace quillmere::render
