@@ -59,15 +59,15 @@ std::string filter_name(FileKind kind) {
     return text::shell_text(name, text::current_is_french()).into_string();
 }
 
-DialogSpec build_file_dialog(FileKind kind, const std::optional<std::string>& suggested_name,
+FileDialogShape build_file_dialog(FileKind kind, const std::optional<std::string>& suggested_name,
                              const std::optional<std::string>& stored_text) {
-    DialogSpec spec;
-    if (stored_text && !stored_text->empty()) spec.folder = std::filesystem::path(*stored_text);
-    spec.save = is_save_kind(kind);
-    if (spec.save && suggested_name) spec.file_name = std::format("{}.{}", *suggested_name, kind_extension(kind));
-    spec.filter_name = filter_name(kind);
-    spec.extensions = filter_extensions(kind);
-    return spec;
+    FileDialogShape shape;
+    if (stored_text && !stored_text->empty()) shape.folder = std::filesystem::path(*stored_text);
+    shape.save = is_save_kind(kind);
+    if (shape.save && suggested_name) shape.file_name = std::format("{}.{}", *suggested_name, kind_extension(kind));
+    shape.filter_name = filter_name(kind);
+    shape.extensions = filter_extensions(kind);
+    return shape;
 }
 
 std::optional<std::filesystem::path> pick_by_kind(PlatformServices& services, FileKind kind,
@@ -87,21 +87,21 @@ std::optional<std::filesystem::path> pick_by_kind(PlatformServices& services, Fi
 }
 
 std::optional<std::filesystem::path> DesktopServices::run(FileKind kind, const std::optional<std::string>& name) {
-    const DialogSpec spec = build_file_dialog(kind, name, stored_);
+    const FileDialogShape shape = build_file_dialog(kind, name, stored_);
     std::optional<std::filesystem::path> chosen;
     run_on_gtk_thread([&] {
         // The dialog gets no title of the program's own.
         GtkWidget* dialog = gtk_file_chooser_dialog_new(
-            nullptr, nullptr, spec.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+            nullptr, nullptr, shape.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
             text::cancel_label(text::current_is_french()).data(), GTK_RESPONSE_CANCEL,
             text::ok_label(text::current_is_french()).data(), GTK_RESPONSE_ACCEPT, nullptr);
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-        if (spec.save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-        if (spec.folder) gtk_file_chooser_set_current_folder(chooser, spec.folder->c_str());
-        if (spec.file_name) gtk_file_chooser_set_current_name(chooser, spec.file_name->c_str());
+        if (shape.save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+        if (shape.folder) gtk_file_chooser_set_current_folder(chooser, shape.folder->c_str());
+        if (shape.file_name) gtk_file_chooser_set_current_name(chooser, shape.file_name->c_str());
         GtkFileFilter* filter = gtk_file_filter_new();
-        gtk_file_filter_set_name(filter, spec.filter_name.c_str());
-        for (std::string_view extension : spec.extensions) {
+        gtk_file_filter_set_name(filter, shape.filter_name.c_str());
+        for (std::string_view extension : shape.extensions) {
             // Either letter case of the extension.
             std::string pattern = "*.";
             for (char c : extension) {

@@ -67,14 +67,14 @@ struct FileDialogAsk {
 };
 
 // A file dialog as it would be shown: for the fake and for checking the desktop's.
-struct DialogSpec {
+struct FileDialogShape {
     bool save = false;
     std::optional<std::filesystem::path> folder;
     std::optional<std::string> file_name;
     std::string filter_name;
     std::vector<std::string_view> extensions;
 };
-DialogSpec build_file_dialog(FileKind kind, const std::optional<std::string>& suggested_name,
+FileDialogShape build_file_dialog(FileKind kind, const std::optional<std::string>& suggested_name,
                              const std::optional<std::string>& stored_text);
 
 class PlatformServices {
@@ -127,7 +127,7 @@ private:
 class FakeServices final : public PlatformServices {
 public:
     std::vector<std::optional<std::filesystem::path>> answers;  // taken from the front
-    std::vector<DialogSpec> asked;
+    std::vector<FileDialogShape> asked;
     std::optional<io::Picture> clipboard;
 
     std::optional<std::filesystem::path> pick_project_to_open() override { return answer(FileKind::OpenProject, {}); }

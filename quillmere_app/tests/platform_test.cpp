@@ -33,12 +33,12 @@ TEST(FileDialogs, OneFilterPerKindAndTheSuggestedName) {
         {FileKind::OpenPicture, false, "Images", {"png", "jpg", "jpeg", "gif"}},
     };
     for (const Case& c : cases) {
-        const DialogSpec spec = build_file_dialog(c.kind, std::string("Untitled"), std::nullopt);
-        EXPECT_EQ(spec.save, c.save);
-        EXPECT_EQ(spec.filter_name, c.filter);
-        EXPECT_EQ(spec.extensions, c.extensions);
-        EXPECT_EQ(spec.file_name.has_value(), c.save);
-        EXPECT_FALSE(spec.folder);
+        const FileDialogShape shape = build_file_dialog(c.kind, std::string("Untitled"), std::nullopt);
+        EXPECT_EQ(shape.save, c.save);
+        EXPECT_EQ(shape.filter_name, c.filter);
+        EXPECT_EQ(shape.extensions, c.extensions);
+        EXPECT_EQ(shape.file_name.has_value(), c.save);
+        EXPECT_FALSE(shape.folder);
     }
     EXPECT_EQ(build_file_dialog(FileKind::SaveProject, std::string("Untitled"), std::nullopt).file_name,
               std::optional<std::string>("Untitled.quillmere"));

@@ -63,7 +63,7 @@ inline Bytes cs_int(int v) {
     return concat({{28}, be(static_cast<std::uint32_t>(v), 2)});
 }
 
-struct CffSpec {
+struct CffLayout {
     std::vector<Bytes> charstrings{{14}};  // one glyph: endchar
     std::vector<Bytes> global_subrs;
     std::vector<Bytes> local_subrs;
@@ -79,52 +79,52 @@ struct CffSpec {
     std::uint8_t header_size = 4;
 };
 
-inline Bytes build_cff(const CffSpec& spec) {
+inline Bytes build_cff(const CffLayout& layout) {
     const auto top_dict = [&](std::int32_t charstrings, std::int32_t charset, std::int32_t priv_size,
                               std::int32_t priv_offset, std::int32_t fd_array, std::int32_t fd_select) {
         Bytes d;
-        if (spec.cid) append(d, concat({dict_int(0), dict_int(0), dict_int(0), dict_op(1230)}));
-        if (spec.charset_offset) append(d, concat({dict_int(*spec.charset_offset), dict_op(15)}));
-        else if (spec.charset) append(d, concat({dict_int(charset), dict_op(15)}));
+        if (layout.cid) append(d, concat({dict_int(0), dict_int(0), dict_int(0), dict_op(1230)}));
+        if (layout.charset_offset) append(d, concat({dict_int(*layout.charset_offset), dict_op(15)}));
+        else if (layout.charset) append(d, concat({dict_int(charset), dict_op(15)}));
         append(d, concat({dict_int(charstrings), dict_op(17)}));
-        if (!spec.cid && spec.private_dict) append(d, concat({dict_int(priv_size), dict_int(priv_offset), dict_op(18)}));
-        if (spec.cid) append(d, concat({dict_int(fd_array), dict_op(1236), dict_int(fd_select), dict_op(1237)}));
-        append(d, spec.extra_top);
+        if (!layout.cid && layout.private_dict) append(d, concat({dict_int(priv_size), dict_int(priv_offset), dict_op(18)}));
+        if (layout.cid) append(d, concat({dict_int(fd_array), dict_op(1236), dict_int(fd_select), dict_op(1237)}));
+        append(d, layout.extra_top);
         return d;
     };
-    Bytes header{spec.major, 0, spec.header_size, 4};
-    while (header.size() < spec.header_size) header.push_back(0);
+    Bytes header{layout.major, 0, layout.header_size, 4};
+    while (header.size() < layout.header_size) header.push_back(0);
     const Bytes names = index({{'T'}});
     const Bytes strings = index({});
-    const Bytes globals = index(spec.global_subrs);
+    const Bytes globals = index(layout.global_subrs);
     const std::size_t top_size = index({top_dict(0, 0, 0, 0, 0, 0)}).size();
-    const std::size_t header_length = std::max<std::size_t>(header.size(), spec.header_size > 4 ? spec.header_size : 4);
+    const std::size_t header_length = std::max<std::size_t>(header.size(), layout.header_size > 4 ? layout.header_size : 4);
 
     std::size_t pos = header_length + names.size() + top_size + strings.size() + globals.size();
-    const Bytes charstrings = index(spec.charstrings);
+    const Bytes charstrings = index(layout.charstrings);
     const auto charstrings_at = static_cast<std::int32_t>(pos);
     pos += charstrings.size();
     const auto charset_at = static_cast<std::int32_t>(pos);
-    if (spec.charset) pos += spec.charset->size();
+    if (layout.charset) pos += layout.charset->size();
 
     Bytes tail;
     const Bytes private_dict = concat({dict_int(6), dict_op(19)});  // Subrs right after the DICT
     const auto private_at = static_cast<std::int32_t>(pos);
     std::int32_t fd_array_at = 0, fd_select_at = 0;
-    if (!spec.cid && spec.private_dict) {
+    if (!layout.cid && layout.private_dict) {
         append(tail, private_dict);
-        append(tail, index(spec.local_subrs));
+        append(tail, index(layout.local_subrs));
     }
-    if (spec.cid) {
+    if (layout.cid) {
         // FDArray, then each Font DICT's Private DICT and Subrs, then the FDSelect.
         fd_array_at = static_cast<std::int32_t>(pos);
         const std::size_t font_dict_size = 11;
         const std::size_t array_size =
-            index(std::vector<Bytes>(spec.font_dict_subrs.size(), Bytes(font_dict_size, 0))).size();
+            index(std::vector<Bytes>(layout.font_dict_subrs.size(), Bytes(font_dict_size, 0))).size();
         std::size_t at = pos + array_size;
         std::vector<Bytes> font_dicts;
         Bytes privates;
-        for (const auto& subrs : spec.font_dict_subrs) {
+        for (const auto& subrs : layout.font_dict_subrs) {
             font_dicts.push_back(concat({dict_int(6), dict_int(static_cast<std::int32_t>(at)), dict_op(18)}));
             const Bytes block = concat({private_dict, index(subrs)});
             append(privates, block);
@@ -133,7 +133,7 @@ inline Bytes build_cff(const CffSpec& spec) {
         append(tail, index(font_dicts));
         append(tail, privates);
         fd_select_at = static_cast<std::int32_t>(at);
-        append(tail, spec.fd_select);
+        append(tail, layout.fd_select);
     }
 
     Bytes out = header;
@@ -143,7 +143,7 @@ inline Bytes build_cff(const CffSpec& spec) {
     append(out, strings);
     append(out, globals);
     append(out, charstrings);
-    if (spec.charset) append(out, *spec.charset);
+    if (layout.charset) append(out, *layout.charset);
     append(out, tail);
     return out;
 }

@@ -19,8 +19,8 @@ struct Built {
     std::optional<CffTable> table;
 };
 
-Built built(const CffSpec& spec) {
-    Built b{build_cff(spec), std::nullopt};
+Built built(const CffLayout& layout) {
+    Built b{build_cff(layout), std::nullopt};
     b.table = read_cff_table(b.bytes);
     return b;
 }
@@ -172,12 +172,12 @@ TEST(CffDict, AtMost48OperandsAreRead) {
 // --- The table -------------------------------------------------------------------
 
 TEST(CffTableRead, NameKeyedFont) {
-    CffSpec spec;
-    spec.charstrings = {{14}, {139, 14}, {14}};
-    spec.global_subrs = {{11}};
-    spec.local_subrs = {{11}, {11}};
-    spec.charset = Bytes{0, 0, 5, 0, 6};  // format 0: SIDs 5 and 6
-    const Built b = built(spec);
+    CffLayout layout;
+    layout.charstrings = {{14}, {139, 14}, {14}};
+    layout.global_subrs = {{11}};
+    layout.local_subrs = {{11}, {11}};
+    layout.charset = Bytes{0, 0, 5, 0, 6};  // format 0: SIDs 5 and 6
+    const Built b = built(layout);
     const auto& table = b.table;
     ASSERT_TRUE(table);
     EXPECT_EQ(table->charstrings.size(), 3u);
@@ -190,10 +190,10 @@ TEST(CffTableRead, NameKeyedFont) {
 }
 
 TEST(CffTableRead, CharsetsAndPrivateDict) {
-    CffSpec spec;
-    spec.charstrings = {{14}, {14}, {14}, {14}};
+    CffLayout layout;
+    layout.charstrings = {{14}, {14}, {14}, {14}};
     const auto charset_of = [&](std::optional<Bytes> bytes, std::optional<std::int32_t> offset = {}) {
-        CffSpec s = spec;
+        CffLayout s = layout;
         s.charset = std::move(bytes);
         s.charset_offset = offset;
         return built(s);
@@ -211,13 +211,13 @@ TEST(CffTableRead, CharsetsAndPrivateDict) {
     EXPECT_FALSE(reads(Bytes{2, 0, 10, 0xFF, 0xFF}));   // count left 65535
     EXPECT_FALSE(reads(Bytes{3, 0, 10, 0, 2}));         // no format 3
     EXPECT_FALSE(reads({}, 100000));                    // past the table
-    CffSpec last = spec;  // the charset ends the table: three SIDs needed, two there
+    CffLayout last = layout;  // the charset ends the table: three SIDs needed, two there
     last.private_dict = false;
     last.charset = Bytes{0, 0, 5, 0, 6};
     EXPECT_FALSE(read(build_cff(last)));
 
     // Without a Private DICT, or with one that names no Subrs, there are no local subroutines.
-    CffSpec no_private = spec;
+    CffLayout no_private = layout;
     no_private.private_dict = false;
     const Built b = built(no_private);
     const auto& without = b.table;
@@ -226,38 +226,38 @@ TEST(CffTableRead, CharsetsAndPrivateDict) {
 }
 
 TEST(CffTableRead, RefusedTables) {
-    const CffSpec good;
+    const CffLayout good;
     ASSERT_TRUE(read(build_cff(good)));
     struct Case {
         const char* what;
         Bytes table;
     };
-    CffSpec v2 = good;
+    CffLayout v2 = good;
     v2.major = 2;
-    CffSpec no_glyphs = good;
+    CffLayout no_glyphs = good;
     no_glyphs.charstrings = {};
-    CffSpec two_operands = good;
+    CffLayout two_operands = good;
     two_operands.extra_top = concat({dict_int(1), dict_int(2), dict_op(17)});  // a later CharStrings entry
-    CffSpec negative = good;
+    CffLayout negative = good;
     negative.extra_top = concat({dict_int(-5), dict_op(17)});
-    CffSpec bad_real = good;
+    CffLayout bad_real = good;
     bad_real.extra_top = Bytes{30, 0xDF, 17};
-    CffSpec past_end = good;
+    CffLayout past_end = good;
     past_end.extra_top = concat({dict_int(1 << 20), dict_op(17)});
-    CffSpec zero = good;
+    CffLayout zero = good;
     zero.extra_top = concat({dict_int(0), dict_op(17)});
-    CffSpec bad_private = good;
+    CffLayout bad_private = good;
     bad_private.extra_top = concat({dict_int(1 << 20), dict_int(10), dict_op(18)});
-    CffSpec cid_without_charset = good;
+    CffLayout cid_without_charset = good;
     cid_without_charset.cid = true;
     cid_without_charset.font_dict_subrs = {{}};
     cid_without_charset.fd_select = {0, 0};
-    CffSpec cid_predefined_charset = cid_without_charset;
+    CffLayout cid_predefined_charset = cid_without_charset;
     cid_predefined_charset.charset_offset = 0;
-    CffSpec cid_bad_select = cid_without_charset;
+    CffLayout cid_bad_select = cid_without_charset;
     cid_bad_select.charset = Bytes{0};
     cid_bad_select.fd_select = {1, 0, 0};
-    CffSpec cid_short_select = cid_bad_select;
+    CffLayout cid_short_select = cid_bad_select;
     cid_short_select.charstrings = {{14}, {14}};
     cid_short_select.charset = Bytes{0, 0, 1};
     cid_short_select.fd_select = {0, 0};  // format 0 needs a byte per glyph
@@ -284,21 +284,21 @@ TEST(CffTableRead, RefusedTables) {
 }
 
 TEST(CffTableRead, LenientEntries) {
-    CffSpec header3;
+    CffLayout header3;
     header3.header_size = 3;  // read as 4
     EXPECT_TRUE(read(build_cff(header3)));
-    CffSpec header6;
+    CffLayout header6;
     header6.header_size = 6;
     EXPECT_TRUE(read(build_cff(header6)));
     // A charset entry with two operands only loses the charset.
-    CffSpec charset_pair;
+    CffLayout charset_pair;
     charset_pair.extra_top = concat({dict_int(1), dict_int(2), dict_op(15)});
     const Built b = built(charset_pair);
     const auto& table = b.table;
     ASSERT_TRUE(table);
     EXPECT_EQ(std::get<PredefinedCharset>(table->charset), PredefinedCharset::IsoAdobe);
     // A Subrs entry that leads nowhere leaves the font without local subroutines.
-    CffSpec bad_subrs;
+    CffLayout bad_subrs;
     bad_subrs.local_subrs = {{11}};
     Bytes table_bytes = build_cff(bad_subrs);
     table_bytes.resize(table_bytes.size() - 3);  // cut the Subrs INDEX short
@@ -320,9 +320,9 @@ Walked walk(const CffTable& table, std::uint16_t glyph, std::uint64_t limit = CH
     return {result, w.count};
 }
 
-Walked walk_one(const Bytes& charstring, CffSpec spec = {}) {
-    spec.charstrings = {charstring};
-    const Built b = built(spec);
+Walked walk_one(const Bytes& charstring, CffLayout layout = {}) {
+    layout.charstrings = {charstring};
+    const Built b = built(layout);
     if (!b.table) {
         ADD_FAILURE() << "the table does not read";
         return {WalkResult::Invalid, 0};
@@ -376,10 +376,10 @@ TEST(CharstringWalk, StackHoldsFortyEightNumbers) {
 TEST(CharstringWalk, SubroutineDepth) {
     // Local subroutine i calls i + 1 (bias 107), the last one returns.
     const auto chain = [](int levels) {
-        CffSpec spec;
-        for (int i = 0; i < levels - 1; ++i) spec.local_subrs.push_back(concat({cs_int(i + 1 - 107), {10}}));
-        spec.local_subrs.push_back({11});
-        return walk_one(concat({cs_int(-107), {10, 14}}), spec);
+        CffLayout layout;
+        for (int i = 0; i < levels - 1; ++i) layout.local_subrs.push_back(concat({cs_int(i + 1 - 107), {10}}));
+        layout.local_subrs.push_back({11});
+        return walk_one(concat({cs_int(-107), {10, 14}}), layout);
     };
     const Walked ten = chain(10);
     EXPECT_EQ(ten.result, WalkResult::Continue);
@@ -389,9 +389,9 @@ TEST(CharstringWalk, SubroutineDepth) {
 
 TEST(CharstringWalk, Subroutines) {
     using R = WalkResult;
-    CffSpec spec;
-    spec.local_subrs = {{14}, {139, 139, 5, 11}, {1, 11}};
-    spec.global_subrs = {{139, 5, 11}};
+    CffLayout layout;
+    layout.local_subrs = {{14}, {139, 139, 5, 11}, {1, 11}};
+    layout.global_subrs = {{139, 5, 11}};
     struct Case {
         const char* what;
         Bytes charstring;
@@ -411,22 +411,22 @@ TEST(CharstringWalk, Subroutines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Walked w = walk_one(c.charstring, spec);
+        const Walked w = walk_one(c.charstring, layout);
         EXPECT_EQ(w.result, c.expected.result);
         EXPECT_EQ(w.count, c.expected.count);
     }
     // Without local subroutines a callsubr is invalid.
-    CffSpec none;
+    CffLayout none;
     none.private_dict = false;
     EXPECT_EQ(walk_one(concat({cs_int(-107), {10}}), none).result, R::Invalid);
 }
 
 TEST(CharstringWalk, BiasFollowsTheSubroutineCount) {
-    CffSpec spec;
-    spec.global_subrs.assign(1240, Bytes{11});
-    spec.global_subrs[0] = {139, 139, 139, 11};
+    CffLayout layout;
+    layout.global_subrs.assign(1240, Bytes{11});
+    layout.global_subrs[0] = {139, 139, 139, 11};
     // With 1240 subroutines the bias is 1131: -1131 names the first.
-    const Walked w = walk_one(concat({cs_int(-1131), {29, 14}}), spec);
+    const Walked w = walk_one(concat({cs_int(-1131), {29, 14}}), layout);
     EXPECT_EQ(w.result, WalkResult::Continue);
     EXPECT_EQ(w.count, 1u + 2u + 5u + 1u);
 }
@@ -436,10 +436,10 @@ TEST(CharstringWalk, Limits) {
     EXPECT_EQ(long_one.result, WalkResult::OverLimit);
     EXPECT_EQ(long_one.count, CHARSTRING_OPERATION_LIMIT + 1);
     // Three calls of a 30,000-token subroutine pass the limit together.
-    CffSpec spec;
-    spec.global_subrs = {concat({Bytes(30000, 5), {11}})};
+    CffLayout layout;
+    layout.global_subrs = {concat({Bytes(30000, 5), {11}})};
     const Bytes call = concat({cs_int(-107), {29}});
-    const Walked chained = walk_one(concat({call, call, call, {14}}), spec);
+    const Walked chained = walk_one(concat({call, call, call, {14}}), layout);
     EXPECT_EQ(chained.result, WalkResult::OverLimit);
     EXPECT_EQ(chained.count, CHARSTRING_OPERATION_LIMIT + 1);
     // Exactly at the limit is still fine.
@@ -452,61 +452,61 @@ TEST(CharstringWalk, Limits) {
 TEST(CharstringWalk, AccentedCharacterWithStandardCharset) {
     // 149 glyphs; glyph 148 (SID 148, standard code 250) has ten tokens,
     // glyph 34 (SID 34, code 65 "A") one, the others none.
-    CffSpec spec;
-    spec.charstrings.assign(149, Bytes{});
-    spec.charstrings[148] = concat({Bytes(9, 139), {14}});
-    spec.charstrings[34] = {14};
-    spec.charstrings[0] = concat({cs_int(0), cs_int(0), cs_int(250), cs_int(65), {14}});
-    const Built b = built(spec);
+    CffLayout layout;
+    layout.charstrings.assign(149, Bytes{});
+    layout.charstrings[148] = concat({Bytes(9, 139), {14}});
+    layout.charstrings[34] = {14};
+    layout.charstrings[0] = concat({cs_int(0), cs_int(0), cs_int(250), cs_int(65), {14}});
+    const Built b = built(layout);
     ASSERT_TRUE(b.table);
     const Walked w = walk(*b.table, 0);
     EXPECT_EQ(w.result, WalkResult::Continue);
     EXPECT_EQ(w.count, (1u + 5u) + (1u + 10u) + (1u + 1u));
     // With a width in front (five arguments, no width seen yet) as well.
-    spec.charstrings[0] = concat({cs_int(500), cs_int(0), cs_int(0), cs_int(250), cs_int(65), {14}});
-    EXPECT_EQ(walk(*read(build_cff(spec)), 0).count, (1u + 6u) + (1u + 10u) + (1u + 1u));
+    layout.charstrings[0] = concat({cs_int(500), cs_int(0), cs_int(0), cs_int(250), cs_int(65), {14}});
+    EXPECT_EQ(walk(*read(build_cff(layout)), 0).count, (1u + 6u) + (1u + 10u) + (1u + 1u));
 
     // Codes outside 0..255 and glyphs past the font are invalid.
-    spec.charstrings[0] = concat({cs_int(0), cs_int(0), cs_int(250), cs_int(256), {14}});
-    EXPECT_EQ(walk(*read(build_cff(spec)), 0).result, WalkResult::Invalid);
-    spec.charstrings.resize(100);
-    spec.charstrings[0] = concat({cs_int(0), cs_int(0), cs_int(250), cs_int(65), {14}});
-    EXPECT_EQ(walk(*read(build_cff(spec)), 0).result, WalkResult::Invalid);
+    layout.charstrings[0] = concat({cs_int(0), cs_int(0), cs_int(250), cs_int(256), {14}});
+    EXPECT_EQ(walk(*read(build_cff(layout)), 0).result, WalkResult::Invalid);
+    layout.charstrings.resize(100);
+    layout.charstrings[0] = concat({cs_int(0), cs_int(0), cs_int(250), cs_int(65), {14}});
+    EXPECT_EQ(walk(*read(build_cff(layout)), 0).result, WalkResult::Invalid);
 }
 
 TEST(CharstringWalk, AccentedCharacterWithCustomCharset) {
     // Format 0 charset: glyphs 1, 2, 3 hold SIDs 148, 34, 7. Looking up
     // SID 34 reads two entries, SID 148 one.
-    CffSpec spec;
-    spec.charstrings = {concat({cs_int(0), cs_int(0), cs_int(250), cs_int(65), {14}}), {139, 14}, {14}, {14}};
-    spec.charset = Bytes{0, 0, 148, 0, 34, 0, 7};
-    const Built b = built(spec);
+    CffLayout layout;
+    layout.charstrings = {concat({cs_int(0), cs_int(0), cs_int(250), cs_int(65), {14}}), {139, 14}, {14}, {14}};
+    layout.charset = Bytes{0, 0, 148, 0, 34, 0, 7};
+    const Built b = built(layout);
     ASSERT_TRUE(b.table);
     const Walked w = walk(*b.table, 0);
     EXPECT_EQ(w.result, WalkResult::Continue);
     EXPECT_EQ(w.count, (1u + 5u) + 2u + 1u + (1u + 2u) + (1u + 1u));
     // Format 1: one range of SIDs 33..35 from glyph 1, so SID 34 is glyph 2.
-    spec.charstrings = {concat({cs_int(0), cs_int(0), cs_int(66), cs_int(65), {14}}), {14}, {139, 139, 14}, {14}};
-    spec.charset = Bytes{1, 0, 33, 2};
-    const Walked ranged = walk(*read(build_cff(spec)), 0);
+    layout.charstrings = {concat({cs_int(0), cs_int(0), cs_int(66), cs_int(65), {14}}), {14}, {139, 139, 14}, {14}};
+    layout.charset = Bytes{1, 0, 33, 2};
+    const Walked ranged = walk(*read(build_cff(layout)), 0);
     EXPECT_EQ(ranged.result, WalkResult::Continue);
     // Code 66 "B" is SID 35, glyph 3; code 65 is glyph 2.
     EXPECT_EQ(ranged.count, (1u + 5u) + 1u + 1u + (1u + 1u) + (1u + 3u));
     // A SID the charset lacks.
-    spec.charstrings[0] = concat({cs_int(0), cs_int(0), cs_int(67), cs_int(65), {14}});
-    EXPECT_EQ(walk(*read(build_cff(spec)), 0).result, WalkResult::Invalid);
+    layout.charstrings[0] = concat({cs_int(0), cs_int(0), cs_int(67), cs_int(65), {14}});
+    EXPECT_EQ(walk(*read(build_cff(layout)), 0).result, WalkResult::Invalid);
 }
 
 TEST(CharstringWalk, CidKeyedLocalSubroutines) {
     // Glyph 0 uses Font DICT 0 (no Subrs), glyphs 1 and 2 Font DICT 1.
-    CffSpec spec;
-    spec.cid = true;
+    CffLayout layout;
+    layout.cid = true;
     const Bytes calls = concat({cs_int(-107), {10, 14}});
-    spec.charstrings = {calls, calls, {14}};
-    spec.charset = Bytes{0, 0, 1, 0, 2};
-    spec.font_dict_subrs = {{}, {{11}}};
-    spec.fd_select = concat({{3}, be(2, 2), be(0, 2), {0}, be(1, 2), {1}, be(3, 2)});
-    const Built b = built(spec);
+    layout.charstrings = {calls, calls, {14}};
+    layout.charset = Bytes{0, 0, 1, 0, 2};
+    layout.font_dict_subrs = {{}, {{11}}};
+    layout.fd_select = concat({{3}, be(2, 2), be(0, 2), {0}, be(1, 2), {1}, be(3, 2)});
+    const Built b = built(layout);
     ASSERT_TRUE(b.table);
     const CffTable* table = &*b.table;
     ASSERT_TRUE(table->cid_keyed());
@@ -520,8 +520,8 @@ TEST(CharstringWalk, CidKeyedLocalSubroutines) {
     EXPECT_EQ(zero.count, 3u + 1u + 11u + 6u);
 
     // Format 0 FDSelect: one Font DICT number per glyph.
-    spec.fd_select = {0, 1, 1, 0};
-    const Built by_glyph = built(spec);
+    layout.fd_select = {0, 1, 1, 0};
+    const Built by_glyph = built(layout);
     ASSERT_TRUE(by_glyph.table);
     EXPECT_EQ(walk(*by_glyph.table, 0).count, 3u + 11u + 6u + 2u + 1u);
 }

@@ -21,12 +21,12 @@ using Error = FontImportError;
 FontFileBytes share(Bytes bytes) { return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)); }
 
 // A font whose glyph 1 is a square; the groups map code points to glyphs.
-FontSpec square_font(std::vector<CmapGroup> groups) {
-    FontSpec spec;
-    spec.glyphs = {Bytes{}, rect_glyph({100, 0, 500, 600})};
-    spec.groups = std::move(groups);
-    spec.cmap_format = 13;  // each range to one glyph
-    return spec;
+FontLayout square_font(std::vector<CmapGroup> groups) {
+    FontLayout layout;
+    layout.glyphs = {Bytes{}, rect_glyph({100, 0, 500, 600})};
+    layout.groups = std::move(groups);
+    layout.cmap_format = 13;  // each range to one glyph
+    return layout;
 }
 
 struct Outcome {
@@ -109,7 +109,7 @@ TEST(FontImport, FileRefusals) {
     EXPECT_EQ(check_font_import_options(share(Bytes(16u << 20, 0)), cells_8x16).error(), Error::InvalidFont);
     EXPECT_EQ(check_font_import_options(share(Bytes{'w', 'O', 'F', 'F', 0, 1, 0, 0}), cells_8x16).error(),
               Error::InvalidFont);
-    FontSpec no_outlines = square_font({{65, 65, 1}});
+    FontLayout no_outlines = square_font({{65, 65, 1}});
     no_outlines.with_glyf = false;
     EXPECT_EQ(check_font_import_options(share(build_font(no_outlines)), cells_8x16).error(), Error::InvalidFont);
 }
@@ -117,22 +117,22 @@ TEST(FontImport, FileRefusals) {
 TEST(FontImport, RefusalsWhileScanning) {
     struct Case {
         const char* what;
-        FontSpec spec;
+        FontLayout layout;
         FontImportOptions options;
         Error error;
         std::uint64_t at_step;
     };
-    FontSpec all_missing = square_font({{0, 0x10FFFF, 0}});
-    FontSpec no_cmap = square_font({});
+    FontLayout all_missing = square_font({{0, 0x10FFFF, 0}});
+    FontLayout no_cmap = square_font({});
     no_cmap.with_cmap = false;
     // Format 13 maps a whole range to one glyph: 65,537 characters from U+20000.
-    FontSpec too_many = square_font({{0x20000, 0x20000 + 65536, 1}});
+    FontLayout too_many = square_font({{0x20000, 0x20000 + 65536, 1}});
     too_many.cmap_format = 13;
-    FontSpec too_many_pixels = square_font({{0x20000, 0x20000 + 16384, 1}});
+    FontLayout too_many_pixels = square_font({{0x20000, 0x20000 + 16384, 1}});
     too_many_pixels.cmap_format = 13;
-    FontSpec many_maps = square_font({{65, 65, 1}});
+    FontLayout many_maps = square_font({{65, 65, 1}});
     many_maps.extra_encoding_records = 64;
-    FontSpec bad_glyph = square_font({{65, 65, 7}});
+    FontLayout bad_glyph = square_font({{65, 65, 7}});
     const Case cases[] = {
         {"every character maps to glyph 0", all_missing, cells_8x16, Error::NoCharacters, 68},
         {"no character map", no_cmap, cells_8x16, Error::NoCharacters, 1},
@@ -143,7 +143,7 @@ TEST(FontImport, RefusalsWhileScanning) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Outcome out = run(build_font(c.spec), c.options);
+        const Outcome out = run(build_font(c.layout), c.options);
         ASSERT_TRUE(out.error);
         EXPECT_EQ(*out.error, c.error);
         EXPECT_EQ(out.job.steps_done, c.at_step);
@@ -151,7 +151,7 @@ TEST(FontImport, RefusalsWhileScanning) {
         EXPECT_TRUE(out.job.found.empty());
     }
     // 16,384 characters of 64 x 64 are exactly at the limit.
-    FontSpec at_limit = square_font({{0x20000, 0x20000 + 16383, 1}});
+    FontLayout at_limit = square_font({{0x20000, 0x20000 + 16383, 1}});
     at_limit.cmap_format = 13;
     EXPECT_FALSE(run(build_font(at_limit), {64, 64, 16, 128}).error);
 }
@@ -160,8 +160,8 @@ TEST(FontImport, StepsAndProgress) {
     // A, B: two characters; with 65 the rendering takes two steps.
     for (const auto& [groups, found, total] :
          {std::tuple{std::vector<CmapGroup>{{65, 66, 1}}, 2u, 69u}, std::tuple{std::vector<CmapGroup>{{0x4E00, 0x4E00 + 64, 1}}, 65u, 70u}}) {
-        FontSpec spec = square_font(groups);
-        auto job = check_font_import_options(share(build_font(spec)), cells_8x16);
+        FontLayout layout = square_font(groups);
+        auto job = check_font_import_options(share(build_font(layout)), cells_8x16);
         ASSERT_TRUE(job);
         EXPECT_EQ(job->steps_done, 0u);
         EXPECT_EQ(job->steps_total, 69u);
@@ -193,14 +193,14 @@ TEST(FontImport, PlacementInTheCell) {
     // 2048 units per em, ascender 1901, descender -483 at 16 pixels: scale
     // 1/128, baseline 13.5390625. The square spans x 256..1024 (pixels 2..8)
     // and y 0..1466 (its top at raster row -12 + 0.546875).
-    FontSpec spec;
-    spec.units_per_em = 2048;
-    spec.ascender = 1901;
-    spec.descender = -483;
-    spec.advance = 1229;
-    spec.glyphs = {Bytes{}, rect_glyph({256, 0, 1024, 1466})};
-    spec.groups = {{65, 65, 1}};
-    const Bytes bytes = build_font(spec);
+    FontLayout layout;
+    layout.units_per_em = 2048;
+    layout.ascender = 1901;
+    layout.descender = -483;
+    layout.advance = 1229;
+    layout.glyphs = {Bytes{}, rect_glyph({256, 0, 1024, 1466})};
+    layout.groups = {{65, 65, 1}};
+    const Bytes bytes = build_font(layout);
     Outcome out = run(bytes, {8, 16, 16, 100});
     ASSERT_TRUE(out.font) << font_import_error_text(*out.error);
     EXPECT_FLOAT_EQ(out.job.scale, 0.0078125f);
@@ -226,9 +226,9 @@ TEST(FontImport, PlacementInTheCell) {
 TEST(FontImport, GlyphsAndCharacters) {
     // Space maps to a glyph without outline; 31 and 127..159 are never asked
     // for even when mapped.
-    FontSpec spec = square_font({{31, 32, 2}, {65, 65, 1}, {120, 170, 1}});
-    spec.glyphs.push_back(Bytes{});  // glyph 2
-    const Outcome out = run(build_font(spec), cells_8x16);
+    FontLayout layout = square_font({{31, 32, 2}, {65, 65, 1}, {120, 170, 1}});
+    layout.glyphs.push_back(Bytes{});  // glyph 2
+    const Outcome out = run(build_font(layout), cells_8x16);
     ASSERT_TRUE(out.font);
     const core::Font& font = **out.font;
     EXPECT_EQ(font.cell_width, 8u);
@@ -253,7 +253,7 @@ TEST(FontImport, GlyphsAndCharacters) {
 
 TEST(FontImport, RefusalsWhileRendering) {
     // 16 units per em at 256 pixels: the square is 6,400 pixels wide.
-    FontSpec wide = square_font({{65, 65, 1}});
+    FontLayout wide = square_font({{65, 65, 1}});
     wide.units_per_em = 16;
     Outcome out = run(build_font(wide), {8, 16, 256, 128});
     ASSERT_TRUE(out.error);

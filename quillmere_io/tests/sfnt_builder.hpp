@@ -69,7 +69,7 @@ inline Bytes assemble(const std::map<std::string, Bytes>& tables, std::uint32_t 
     return out;
 }
 
-struct FontSpec {
+struct FontLayout {
     std::uint16_t units_per_em = 1000;
     std::int16_t ascender = 800;
     std::int16_t descender = -200;
@@ -83,8 +83,8 @@ struct FontSpec {
     std::optional<std::uint16_t> glyph_count;  // maxp's count, when it should differ
 };
 
-inline Bytes build_font(const FontSpec& spec) {
-    const auto glyph_count = static_cast<std::uint16_t>(spec.glyphs.size());
+inline Bytes build_font(const FontLayout& layout) {
+    const auto glyph_count = static_cast<std::uint16_t>(layout.glyphs.size());
     std::map<std::string, Bytes> tables;
 
     Bytes head;
@@ -93,11 +93,11 @@ inline Bytes build_font(const FontSpec& spec) {
     put(head, 0, 4);           // checksum adjustment
     put(head, 0x5F0F3CF5, 4);  // magic
     put(head, 0, 2);           // flags
-    put(head, spec.units_per_em, 2);
+    put(head, layout.units_per_em, 2);
     put(head, 0, 8);
     put(head, 0, 8);
-    put(head, 0, 2), put(head, static_cast<std::uint16_t>(spec.descender), 2);
-    put(head, spec.units_per_em, 2), put(head, static_cast<std::uint16_t>(spec.ascender), 2);
+    put(head, 0, 2), put(head, static_cast<std::uint16_t>(layout.descender), 2);
+    put(head, layout.units_per_em, 2), put(head, static_cast<std::uint16_t>(layout.ascender), 2);
     put(head, 0, 2);  // mac style
     put(head, 8, 2);  // lowest ppem
     put(head, 2, 2);  // direction hint
@@ -107,7 +107,7 @@ inline Bytes build_font(const FontSpec& spec) {
 
     Bytes maxp;
     put(maxp, 0x00010000, 4);
-    put(maxp, spec.glyph_count.value_or(glyph_count), 2);
+    put(maxp, layout.glyph_count.value_or(glyph_count), 2);
     put(maxp, 64, 2), put(maxp, 8, 2), put(maxp, 64, 2), put(maxp, 8, 2);
     put(maxp, 2, 2), put(maxp, 0, 2), put(maxp, 0, 2), put(maxp, 0, 2), put(maxp, 0, 2);
     put(maxp, 64, 2), put(maxp, 0, 2), put(maxp, 4, 2), put(maxp, 4, 2);
@@ -115,44 +115,44 @@ inline Bytes build_font(const FontSpec& spec) {
 
     Bytes hhea;
     put(hhea, 0x00010000, 4);
-    put(hhea, static_cast<std::uint16_t>(spec.ascender), 2);
-    put(hhea, static_cast<std::uint16_t>(spec.descender), 2);
+    put(hhea, static_cast<std::uint16_t>(layout.ascender), 2);
+    put(hhea, static_cast<std::uint16_t>(layout.descender), 2);
     put(hhea, 0, 2);
-    put(hhea, spec.advance, 2);
+    put(hhea, layout.advance, 2);
     for (int i = 0; i < 11; ++i) put(hhea, i == 5 ? 1 : 0, 2);  // caret slope rise 1
     put(hhea, glyph_count, 2);  // a long metric for every glyph
     tables["hhea"] = hhea;
 
     // Left side bearings equal to each glyph's x minimum, as fonts have them.
     Bytes hmtx;
-    for (const Bytes& g : spec.glyphs) {
-        put(hmtx, spec.advance, 2);
+    for (const Bytes& g : layout.glyphs) {
+        put(hmtx, layout.advance, 2);
         put(hmtx, g.size() >= 4 ? (static_cast<std::uint32_t>(g[2]) << 8 | g[3]) : 0, 2);
     }
     tables["hmtx"] = hmtx;
 
-    if (spec.with_cmap) {
+    if (layout.with_cmap) {
         Bytes sub;
-        put(sub, spec.cmap_format, 2);
+        put(sub, layout.cmap_format, 2);
         put(sub, 0, 2);
-        put(sub, static_cast<std::uint32_t>(16 + 12 * spec.groups.size()), 4);
+        put(sub, static_cast<std::uint32_t>(16 + 12 * layout.groups.size()), 4);
         put(sub, 0, 4);
-        put(sub, static_cast<std::uint32_t>(spec.groups.size()), 4);
-        for (const CmapGroup& g : spec.groups) put(sub, g.first, 4), put(sub, g.last, 4), put(sub, g.glyph, 4);
-        const std::uint32_t records = 1 + spec.extra_encoding_records;
+        put(sub, static_cast<std::uint32_t>(layout.groups.size()), 4);
+        for (const CmapGroup& g : layout.groups) put(sub, g.first, 4), put(sub, g.last, 4), put(sub, g.glyph, 4);
+        const std::uint32_t records = 1 + layout.extra_encoding_records;
         Bytes cmap;
         put(cmap, 0, 2);
         put(cmap, records, 2);
         const std::uint32_t offset = 4 + 8 * records;
-        for (std::uint32_t i = 0; i < spec.extra_encoding_records; ++i) put(cmap, 3, 2), put(cmap, 0, 2), put(cmap, offset, 4);
+        for (std::uint32_t i = 0; i < layout.extra_encoding_records; ++i) put(cmap, 3, 2), put(cmap, 0, 2), put(cmap, offset, 4);
         put(cmap, 3, 2), put(cmap, 10, 2), put(cmap, offset, 4);
         cmap.insert(cmap.end(), sub.begin(), sub.end());
         tables["cmap"] = cmap;
     }
 
-    if (spec.with_glyf) {
+    if (layout.with_glyf) {
         Bytes glyf, loca;
-        for (const Bytes& g : spec.glyphs) {
+        for (const Bytes& g : layout.glyphs) {
             put(loca, static_cast<std::uint32_t>(glyf.size()), 4);
             glyf.insert(glyf.end(), g.begin(), g.end());
             while (glyf.size() % 4) glyf.push_back(0);
