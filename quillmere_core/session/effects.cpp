@@ -7,49 +7,15 @@
 #include "quillmere_core/document/groups.hpp"
 #include "quillmere_core/effects/stack.hpp"
 #include "quillmere_core/session/colours.hpp"
+#include "quillmere_core/session/groups.hpp"
 #include "quillmere_core/session/history.hpp"
 #include "quillmere_core/session/interaction.hpp"
+#include "quillmere_core/session/layer_motion.hpp"
 #include "quillmere_core/session/selection.hpp"
 
 namespace quillmere::core {
 
 namespace {
-
-bool locked_in_the_way(const Document& d, std::size_t layer) {
-    if (d.layers[layer].locked) return true;
-    for (auto group = enclosing_group(d, layer); group; group = enclosing_group(d, *group)) {
-        if (d.layers[*group].locked) return true;
-    }
-    return false;
-}
-
-bool in_settings_drag(const Session& s) {
-    if (!s.interaction) return false;
-    if (std::holds_alternative<LayerSettingDrag>(*s.interaction)) return true;
-    const auto* stroke = std::get_if<ToolStroke>(&*s.interaction);
-    return stroke && stroke->tool == Tool::MoveLayer;
-}
-
-// The common end of every settings edit: a drag's steps join its record,
-// anything else settles pending work and becomes an undo step of its own.
-void commit_layer_settings(Session& s, std::uint64_t layer, LayerSettings copy, ViewTarget view) {
-    if (layer_settings_eq(copy, s.document.layers[layer].settings)) return;
-    Op op = Structure{SetLayerSettings{layer, std::move(copy)}};
-    if (in_settings_drag(s) || s.recording) {
-        if (!in_settings_drag(s)) {
-            settle_pending(s);
-            set_selection(s, std::nullopt);
-        }
-        if (s.open_record) s.open_record->view = view;
-        (void)apply_edit(s, std::move(op));
-        return;
-    }
-    settle_pending(s);
-    set_selection(s, std::nullopt);
-    std::vector<Op> ops;
-    ops.push_back(std::move(op));
-    (void)apply_edit_list(s, std::move(ops), view);
-}
 
 // The lock test, then the edit on a copy of the layer's settings; the edit
 // gives false when it changed nothing.

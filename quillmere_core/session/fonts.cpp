@@ -1,5 +1,7 @@
 #include "quillmere_core/session/fonts.hpp"
 
+#include "quillmere_core/shape.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -18,32 +20,6 @@ namespace {
 
 bool same_font(const FontHandle& a, const FontHandle& b) {
     return a.shares_with(b) || (a && b && font_eq(*a, *b));
-}
-
-// The straight pixel line, both ends included, in stroke order.
-std::vector<CellPos> pixel_line(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
-    std::vector<CellPos> points;
-    const std::int64_t dx = std::llabs(std::int64_t{x1} - x0);
-    const std::int64_t dy = std::llabs(std::int64_t{y1} - y0);
-    const std::int32_t sx = x0 < x1 ? 1 : -1;
-    const std::int32_t sy = y0 < y1 ? 1 : -1;
-    std::int64_t e = dx - dy;
-    std::int32_t x = x0;
-    std::int32_t y = y0;
-    while (true) {
-        points.push_back(CellPos{x, y});
-        if (x == x1 && y == y1) break;
-        const std::int64_t t = 2 * e;
-        if (t >= -dy) {
-            e -= dy;
-            x += sx;
-        }
-        if (t <= dx) {
-            e += dx;
-            y += sy;
-        }
-    }
-    return points;
 }
 
 // Each missing glyph with its uses in the cels (each cel once) and in the
@@ -162,7 +138,7 @@ void set_glyph_pixels(Session& s, GlyphId id, const Damage& damage, std::int32_t
     const Font& font = *s.document.font;
     const Glyph* glyph = find_glyph(font, id);
     SetGlyph op{id, {}, nullptr};
-    for (const CellPos& p : pixel_line(x0, y0, x1, y1)) {
+    for (const CellPos& p : line_cells(x0, y0, x1, y1)) {
         if (p.x < 0 || p.y < 0 || static_cast<std::uint32_t>(p.x) >= font.cell_width ||
             static_cast<std::uint32_t>(p.y) >= font.cell_height) {
             continue;
