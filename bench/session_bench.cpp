@@ -9,6 +9,7 @@
 #include "quillmere_core/session.hpp"
 #include "quillmere_core/session/history.hpp"
 #include "quillmere_core/session/interaction.hpp"
+#include "quillmere_core/session/tools.hpp"
 
 namespace quillmere::core {
 namespace {
@@ -79,6 +80,49 @@ void stroke_args(benchmark::internal::Benchmark* b) {
     b->ArgNames({"side", "edits", "phase"});
 }
 BENCHMARK(BM_RecordedStroke)->Apply(stroke_args)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The fill tool's press and release over a whole empty cel: compare the cost
+// per cell of 1024 x 1024 with 256 x 256.
+void BM_FillToolCel(benchmark::State& state) {
+    const auto side = static_cast<std::uint32_t>(state.range(0));
+    Session s = canvas_session(side);
+    s.tool = Tool::Fill;
+    for (auto _ : state) {
+        const double t = seconds([&] {
+            tool_press(s, primary_button, 0, 0);
+            tool_release(s, primary_button, 0, 0);
+        });
+        if (cel_at(s.document, 0, 0)->filled() != std::uint64_t{side} * side) std::abort();
+        undo_step(s);
+        take_damage(s);
+        state.SetIterationTime(t);
+    }
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+BENCHMARK(BM_FillToolCel)->Arg(256)->Arg(1024)->ArgName("side")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A pencil stroke with a size-20 round tip through press, one drag per step
+// and release. A step writes only its own cells: the time per step of a
+// 1,000-step stroke should match that of a 100-step one.
+void BM_PencilToolStroke(benchmark::State& state) {
+    const std::int64_t steps = state.range(0);
+    Session s = canvas_session(1024);
+    s.brush = Brush{true, 35, 3, std::nullopt};
+    s.pencil_tip = BrushTip{0, 20};
+    for (auto _ : state) {
+        const double t = seconds([&] {
+            tool_press(s, primary_button, 10, 500);
+            for (std::int64_t i = 1; i <= steps; ++i) tool_drag(s, static_cast<std::int32_t>(10 + i), 500);
+            tool_release(s, primary_button, static_cast<std::int32_t>(10 + steps), 500);
+        });
+        if (s.undo.size() != 1) std::abort();
+        undo_step(s);
+        take_damage(s);
+        state.SetIterationTime(t);
+    }
+    state.SetItemsProcessed(state.iterations() * steps);
+}
+BENCHMARK(BM_PencilToolStroke)->Arg(100)->Arg(1'000)->ArgName("steps")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillmere::core

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "quillmere_core/document/derived.hpp"
 #include "quillmere_convert/engine.hpp"
 
 namespace quillmere::convert {
@@ -49,6 +50,14 @@ core::ConvertedLayer preview_layer(const core::Document& document, std::string_v
     layer.palette_base = document.palette.size();
     layer.frame_base = 1;  // the drawing of the previewed frame has that frame alone
     return layer;
+}
+
+std::expected<core::Document, core::DocumentError> preview_grid(const core::Document& document,
+                                                                std::string_view name,
+                                                                const ConvertedOutput& output,
+                                                                std::uint64_t frame) {
+    return core::converted_layer_document(core::compose_all_frames(document, frame),
+                                          preview_layer(document, name, output));
 }
 
 }  // namespace quillmere::convert

@@ -32,4 +32,11 @@ core::ConvertedLayer assemble_layer(const core::Document& document, std::string_
 core::ConvertedLayer preview_layer(const core::Document& document, std::string_view name,
                                    const ConvertedOutput& output);
 
+// What the preview paints: the drawing as it looks at the frame, with the
+// preview layer added on top; the error of adding it otherwise.
+std::expected<core::Document, core::DocumentError> preview_grid(const core::Document& document,
+                                                                std::string_view name,
+                                                                const ConvertedOutput& output,
+                                                                std::uint64_t frame);
+
 }  // namespace quillmere::convert

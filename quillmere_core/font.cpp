@@ -37,6 +37,8 @@ std::string_view kind_name(FontErrorKind kind) {
             return "UnusableCharacter";
         case FontErrorKind::CharacterTaken:
             return "CharacterTaken";
+        case FontErrorKind::EditRefused:
+            return "EditRefused";
     }
     text::fail();
 }
@@ -116,6 +118,13 @@ FontError FontError::character_taken(char32_t c) {
     return e;
 }
 
+FontError FontError::edit_refused(std::uint8_t refusal, std::uint32_t value) {
+    FontError e(FontErrorKind::EditRefused);
+    e.refusal = refusal;
+    e.id = value;
+    return e;
+}
+
 std::string font_error_debug(const FontError& error) {
     std::string out(kind_name(error.kind));
     switch (error.kind) {
@@ -126,6 +135,9 @@ std::string font_error_debug(const FontError& error) {
         case FontErrorKind::UnusableCharacter:
         case FontErrorKind::CharacterTaken:
             out += std::format("(U+{:04X})", static_cast<std::uint32_t>(error.character));
+            break;
+        case FontErrorKind::EditRefused:
+            out += std::format("({}, {})", error.refusal, error.id);
             break;
         default:
             break;

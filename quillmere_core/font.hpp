@@ -52,18 +52,22 @@ enum class FontErrorKind : std::uint8_t {
     TooManyGlyphs,
     UnusableCharacter,  // character
     CharacterTaken,     // character
+    EditRefused,        // refusal (an OpErrorKind byte), id: its value
 };
 
 struct FontError {
     FontErrorKind kind = FontErrorKind::BadCellSize;
     GlyphId id = 0;          // DuplicateId, UnknownGlyph
     char32_t character = 0;  // UnusableCharacter, CharacterTaken
+    std::uint8_t refusal = 0;  // EditRefused: why the drawing refused the edit's Op
 
     FontError(FontErrorKind k) : kind(k) {}  // NOLINT: implicit for the plain kinds
     static FontError duplicate_id(GlyphId id);
     static FontError unknown_glyph(GlyphId id);
     static FontError unusable_character(char32_t c);
     static FontError character_taken(char32_t c);
+    // The drawing refused the Op of a font edit (kind and value of its OpError).
+    static FontError edit_refused(std::uint8_t refusal, std::uint32_t value);
     friend bool operator==(const FontError&, const FontError&) = default;
 };
 

@@ -34,7 +34,8 @@ std::vector<std::pair<GlyphId, GlyphId>> closest_glyph_pairs(const Font& documen
 std::expected<void, FontError> adopt_font(Session& session, const FontHandle& font);
 
 // adopt_font, then the uses of the listed glyphs go to the glyph of their
-// closest character. Its Ops join the record the caller has open.
+// closest character. Its Ops join the compound edit being recorded, or make
+// one step of their own; a refused Op takes the whole edit back and is given.
 std::expected<void, FontError> keep_with_closest(Session& session, const FontHandle& font,
                                                  std::span<const GlyphId> ids);
 

@@ -108,6 +108,12 @@ const FontHandle& drawing_font(const Session& s) {
     return s.font_trial ? s.font_trial->own_font : s.document.font;
 }
 
+Document document_to_save(const Session& s) {
+    Document copy = s.document;
+    copy.font = drawing_font(s);
+    return copy;
+}
+
 void fit_box_style_to_font(Session& s) {
     const FontHandle& handle = drawing_font(s);
     if (!handle) return;

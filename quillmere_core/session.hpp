@@ -135,6 +135,21 @@ struct TextNote {
 };
 using TextNotice = std::variant<NothingToPaste, TextNote>;
 
+// Why the last set-down left the floating paste floating.
+enum class PasteRefusal : std::uint8_t {
+    LayerRefuses = 0,  // locked, in a locked group, a group, or without a cel here
+    FontFull = 1,      // the drawing's font has no room for the pasted glyphs
+    FontFullNothingPasted = 2,  // the same, found when pasting: no paste was made
+};
+// Shown while the paste floats and nothing else changed since.
+struct PasteNotice {
+    PasteRefusal kind = PasteRefusal::LayerRefuses;
+    std::uint64_t edit_count = 0;
+    std::uint64_t layer = 0;
+    std::uint64_t frame = 0;
+    std::uint64_t revision = 0;
+};
+
 // Cells row by row over a grid, the font their glyphs refer to, and the part
 // of the grid that belongs to the clip (grid coordinates).
 struct Clip {
@@ -347,6 +362,7 @@ struct Session {
     std::optional<Notice> notice;
     std::optional<EraseNotice> erase_notice;
     std::optional<TextNotice> text_notice;
+    std::optional<PasteNotice> paste_notice;
     std::uint64_t revision = 0;
     std::uint64_t floating_revision = 0;
     std::uint64_t edit_count = 0;
@@ -416,6 +432,10 @@ void set_tool_options(Session& session, ToolSettings settings);
 // The font the drawing owns: the one kept by a running font trial, else the
 // document's.
 const FontHandle& drawing_font(const Session& session);
+
+// The drawing as it is saved and backed up: a copy holding its own font,
+// never the preview of a running font trial.
+Document document_to_save(const Session& session);
 
 // Keeps box_style one that the drawing's own font can draw.
 void fit_box_style_to_font(Session& session);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "quillmere_core/op.hpp"
+
 namespace quillmere::io {
 namespace {
 
@@ -106,6 +108,26 @@ std::expected<FontInProgress, FormatError> read_font_file_start(TextLines& lines
 
 }  // namespace
 
+namespace {
+
+// The message of the Op refusal a font edit carries.
+ErrorMessage refused_edit_message(const core::FontError& error) {
+    using core::OpErrorKind;
+    switch (static_cast<OpErrorKind>(error.refusal)) {
+        case OpErrorKind::NoSuchCel: return ErrorMessageKind::NoSuchCel;
+        case OpErrorKind::OutOfBounds: return ErrorMessageKind::OutOfBounds;
+        case OpErrorKind::UnknownGlyph: return ErrorMessage::unknown_glyph(error.id);
+        case OpErrorKind::UnknownColor: return ErrorMessage::unknown_color(error.id);
+        case OpErrorKind::BadCanvas: return ErrorMessageKind::BadCanvas;
+        case OpErrorKind::BadMirror: return ErrorMessageKind::BadMirror;
+        case OpErrorKind::NoReference: return ErrorMessageKind::NoReference;
+        case OpErrorKind::ColorInUse: return ErrorMessage::color_in_use(error.id);
+    }
+    return ErrorMessageKind::NoSuchCel;
+}
+
+}  // namespace
+
 ErrorMessage font_error_message(const core::FontError& error) {
     using core::FontErrorKind;
     switch (error.kind) {
@@ -117,6 +139,7 @@ ErrorMessage font_error_message(const core::FontError& error) {
         case FontErrorKind::TooManyGlyphs: return ErrorMessage::too_many_glyphs(core::max_font_glyphs);
         case FontErrorKind::UnusableCharacter: return ErrorMessageKind::UnusableCharacter;
         case FontErrorKind::CharacterTaken: return ErrorMessage::character_taken(error.character);
+        case FontErrorKind::EditRefused: return refused_edit_message(error);
     }
     return ErrorMessageKind::BadBitmapSize;
 }

@@ -33,9 +33,12 @@ enum class StatusTextKind : std::uint16_t {
     SetsFloatingPasteDown,
     DropsFloatingPaste,
     Untitled,
+    PasteLayerRefuses,
+    PasteFontFull,
+    PasteFontFullNothingPasted,
 };
-inline constexpr std::size_t status_text_count = 19;
-static_assert(static_cast<std::size_t>(StatusTextKind::Untitled) + 1 == status_text_count);
+inline constexpr std::size_t status_text_count = 22;
+static_assert(static_cast<std::size_t>(StatusTextKind::PasteFontFullNothingPasted) + 1 == status_text_count);
 
 namespace status_text_data {
 struct CharactersNotInFont {

@@ -219,14 +219,19 @@ void move_frame(Session& s, std::uint64_t from, std::uint64_t to) {
     apply_edit_or_fail(s, Structure{std::move(op)});
 }
 
-std::vector<std::uint64_t> frame_move_order(std::uint64_t count, std::span<const std::uint64_t> moved,
-                                            std::uint64_t destination) {
+std::optional<std::vector<std::uint64_t>> frame_move_order(std::uint64_t count,
+                                                           std::span<const std::uint64_t> moved,
+                                                           std::uint64_t destination) {
+    // The list comes from the timeline's picks: checked, not trusted.
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+        if (moved[i] >= count || (i > 0 && moved[i] <= moved[i - 1])) return std::nullopt;
+    }
+    if (destination > count - moved.size()) return std::nullopt;
     std::vector<std::uint64_t> order;
     order.reserve(count);
     for (std::uint64_t f = 0; f < count; ++f) {
         if (!std::binary_search(moved.begin(), moved.end(), f)) order.push_back(f);
     }
-    if (destination > order.size()) text::fail("frame move destination past the frames");
     order.insert(order.begin() + static_cast<std::ptrdiff_t>(destination), moved.begin(), moved.end());
     return order;
 }

@@ -41,9 +41,12 @@ void move_frame(Session& session, std::uint64_t from, std::uint64_t to);
 std::uint64_t moved_frame_index(std::uint64_t f, std::uint64_t from, std::uint64_t to);
 // Entry k is the old index of the frame that ends at k when the moved
 // frames (ascending, no repeats) go as one piece to the destination, an
-// index among the frames not moved.
-std::vector<std::uint64_t> frame_move_order(std::uint64_t frame_count, std::span<const std::uint64_t> moved,
-                                            std::uint64_t destination);
+// index among the frames not moved. None when the timeline asks for a move
+// that cannot be: a destination past the frames not moved, or moved frames
+// out of order, repeated or past the frames; the caller then moves nothing.
+std::optional<std::vector<std::uint64_t>> frame_move_order(std::uint64_t frame_count,
+                                                           std::span<const std::uint64_t> moved,
+                                                           std::uint64_t destination);
 // After frames were moved one by one: runs that shared one cel in the old
 // slots share one again.
 void relink_moved_blocks(Session& session, std::span<const std::uint32_t> old_slots,

@@ -73,18 +73,82 @@ void replace_with_closest(FontHandle& preview, const Font& tried, const std::map
     }
 }
 
-std::expected<void, FontError> keep_as_one_step(Session& s, const FontHandle& font, std::vector<GlyphId> ids) {
-    std::expected<void, FontError> result;
-    auto body = [&] { result = keep_with_closest(s, font, ids); };
-    if (s.recording) {
-        body();
-        return result;
+// The glyphs of floating cells brought over to the drawing's own font. The
+// cells name glyphs of the font they were floated in (the preview, or a
+// font prepared from it): ids that the own font has mean its glyphs there
+// too, since the preview keeps every id of the own font; the others are
+// copied in, resampled to its cell size, unless it has their look already.
+struct GlyphsBroughtOver {
+    FontHandle font;  // the own font, copied on the first glyph added
+    std::map<GlyphId, GlyphId> ids;
+    std::map<std::pair<std::optional<char32_t>, Bitmap>, GlyphId> own_looks;
+    bool looks_known = false;
+};
+
+void learn_own_looks(GlyphsBroughtOver& over, const Font& own) {
+    if (std::exchange(over.looks_known, true)) return;
+    for (const Glyph& g : own.glyphs) over.own_looks.try_emplace({g.character, *g.bitmap}, g.id);
+}
+
+bool bring_glyphs_over(GlyphsBroughtOver& over, const Font& own, Clip& clip) {
+    for (Cell& cell : clip.cells) {
+        const auto glyph = cell.glyph();
+        if (!glyph || has_glyph(own, glyph->id)) continue;
+        auto known = over.ids.find(glyph->id);
+        if (known == over.ids.end()) {
+            const Glyph* source = clip.font ? find_glyph(*clip.font, glyph->id) : nullptr;
+            if (!source) return false;
+            Bitmap look = glyph_bitmap_scaled(*clip.font, glyph->id, own.cell_width, own.cell_height);
+            learn_own_looks(over, own);
+            std::pair<std::optional<char32_t>, Bitmap> key{source->character, look};
+            auto same = over.own_looks.find(key);
+            if (same == over.own_looks.end()) {
+                auto added = prepare_glyph(over.font, source->character, std::move(look));
+                if (!added) return false;
+                same = over.own_looks.emplace(std::move(key), *added).first;
+            }
+            known = over.ids.emplace(glyph->id, same->second).first;
+        }
+        cell.set_glyph(CellGlyph{known->second, glyph->color});
     }
-    (void)record_edit(s, body);
-    return result;
+    return true;
+}
+
+// Setting the paste down after the trial adds its glyphs to the own font,
+// so they must be glyphs for that font; a paste that cannot be brought over
+// is dropped rather than set down wrong.
+void rebase_floating_paste(Session& s) {
+    if (!s.floating) return;
+    FloatingPaste& paste = *s.floating;
+    const FontHandle& own = s.document.font;
+    if (paste.content.font.shares_with(own)) return;
+    GlyphsBroughtOver over{own, {}, {}, false};
+    FloatingPaste moved = paste;
+    bool fits = bring_glyphs_over(over, *own, moved.content);
+    if (fits && moved.transform_base) fits = bring_glyphs_over(over, *own, moved.transform_base->clip);
+    if (!fits) {
+        s.floating.reset();
+        ++s.revision;
+        s.text_notice.reset();
+        return;
+    }
+    moved.content.font = over.font;
+    if (moved.transform_base) moved.transform_base->clip.font = over.font;
+    if (over.font.shares_with(own)) {
+        moved.prepared_font.reset();
+    } else {
+        moved.prepared_font.emplace(over.font);
+    }
+    paste = std::move(moved);
+    ++s.revision;
+    ++s.floating_revision;
 }
 
 }  // namespace
+
+FontError font_edit_refusal(const OpError& error) {
+    return FontError::edit_refused(static_cast<std::uint8_t>(error.kind), error.value);
+}
 
 // A running trial shows another font, possibly of another cell size: glyph
 // edits work on the drawing's own font, so they end the trial first.
@@ -95,7 +159,10 @@ std::expected<GlyphId, FontError> add_document_glyph(Session& s, std::optional<c
     if (!id) return id;
     commit_palette_edit(s);
     end_interaction(s);
-    apply_edit_or_fail(s, SetFont{std::move(font)});
+    // Refused (inside an edit that is being rolled back): no glyph to give.
+    if (auto applied = apply_edit(s, SetFont{std::move(font)}); !applied) {
+        return std::unexpected(font_edit_refusal(applied.error()));
+    }
     return id;
 }
 
@@ -189,7 +256,8 @@ std::expected<void, FontError> keep_font_trial(Session& s) {
     if (trial.replace) {
         std::vector<GlyphId> ids;
         for (const auto& [id, uses] : trial.missing) ids.push_back(id);
-        if (!ids.empty()) return keep_as_one_step(s, *tried, std::move(ids));
+        // One compound step (or part of the one being recorded).
+        if (!ids.empty()) return keep_with_closest(s, *tried, ids);
     }
     return adopt_font(s, *tried);
 }
@@ -197,9 +265,11 @@ std::expected<void, FontError> keep_font_trial(Session& s) {
 void end_font_trial(Session& s) {
     std::optional<FontTrial> trial = std::exchange(s.font_trial, std::nullopt);
     if (!trial) return;
-    if (same_font(s.document.font, trial->own_font)) return;
-    s.document.font = std::move(trial->own_font);
-    damage_views(s, Damage::Everything{});
+    if (!same_font(s.document.font, trial->own_font)) {
+        s.document.font = std::move(trial->own_font);
+        damage_views(s, Damage::Everything{});
+    }
+    rebase_floating_paste(s);
 }
 
 }  // namespace quillmere::core

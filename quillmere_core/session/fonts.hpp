@@ -9,9 +9,13 @@
 #include <span>
 
 #include "quillmere_core/font.hpp"
+#include "quillmere_core/op.hpp"
 #include "quillmere_core/session.hpp"
 
 namespace quillmere::core {
+
+// A font edit whose Op the drawing refused: nothing of the edit stays.
+FontError font_edit_refusal(const OpError& error);
 
 // One glyph more in the document font, as one undo step.
 std::expected<GlyphId, FontError> add_document_glyph(Session& session, std::optional<char32_t> character,
@@ -33,7 +37,8 @@ void begin_font_trial(Session& session);
 std::expected<void, FontError> try_font(Session& session, const FontHandle& font);
 // The tried font becomes the drawing's, as one undo step.
 std::expected<void, FontError> keep_font_trial(Session& session);
-// The trial ends and the drawing shows its own font again.
+// The trial ends and the drawing shows its own font again. A floating paste
+// made while the preview showed is brought over to the drawing's own font.
 void end_font_trial(Session& session);
 
 }  // namespace quillmere::core

@@ -82,8 +82,15 @@ void end_recording_drag(Session& s) {
 void settle_pending(Session& s) {
     end_recording_drag(s);
     commit_palette_edit(s);
-    drop_floating_paste(s);
-    end_interaction(s);
+    // Pasted work is set down rather than lost; a paste the current layer
+    // cannot take keeps floating, and only the gesture ends.
+    settle_floating_paste(s);
+    if (s.floating) {
+        (void)take_interaction(s);
+    } else {
+        drop_floating_paste(s);
+        end_interaction(s);
+    }
     stop_typing(s);
 }
 

@@ -107,6 +107,27 @@ TEST(SessionAnimation, MoveOrderInsertsThePieceAmongTheRest) {
     EXPECT_EQ(frame_move_order(6, moved, 4), (std::vector<std::uint64_t>{0, 3, 4, 5, 1, 2}));
 }
 
+TEST(SessionAnimation, MoveOrderRefusesWhatTheTimelineCannotMean) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint64_t> moved;
+        std::uint64_t destination;
+    };
+    const std::vector<Case> cases = {
+        {"destination past the frames not moved", {1, 2}, 5},
+        {"destination far out", {0}, ~std::uint64_t{0}},
+        {"a moved frame past the frames", {2, 6}, 0},
+        {"moved frames out of order", {3, 1}, 0},
+        {"a moved frame twice", {1, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(frame_move_order(6, c.moved, c.destination), std::nullopt);
+    }
+    EXPECT_EQ(frame_move_order(3, std::vector<std::uint64_t>{0, 1, 2}, 0),
+              (std::vector<std::uint64_t>{0, 1, 2}));
+}
+
 struct AddCase {
     std::string name;
     std::vector<std::string> blocks;
@@ -216,10 +237,11 @@ TEST(SessionAnimation, RelinkJoinsBlocksMovedFrameByFrame) {
     const std::vector<std::uint32_t> old_slots = s.document.cel_slots;
     const std::vector<std::uint64_t> moved{0, 1};
     const auto order = frame_move_order(4, moved, 1);
+    ASSERT_TRUE(order);
     ASSERT_TRUE(record_edit(s, [&] {
         move_frame(s, 1, 2);
         move_frame(s, 0, 1);
-        relink_moved_blocks(s, old_slots, order);
+        relink_moved_blocks(s, old_slots, *order);
     }));
     EXPECT_EQ(layer_marks(s.document, 0), "BAAC");
     EXPECT_EQ(layer_marks(s.document, 1), "EDEE");

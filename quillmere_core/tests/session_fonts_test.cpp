@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "quillmere_core/font_replace.hpp"
 #include "quillmere_core/session/fonts.hpp"
 #include "quillmere_core/session/history.hpp"
 #include "quillmere_core/session/interaction.hpp"
@@ -225,6 +226,128 @@ TEST(FontTrial, KeepingWithNothingTriedRecordsNothing) {
     ASSERT_TRUE(keep_font_trial(s));
     EXPECT_FALSE(s.font_trial);
     EXPECT_EQ(s.undo.size(), steps);
+}
+
+TEST(FontTrial, TheDrawingIsSavedInItsOwnFont) {
+    Session s = trial_session();
+    const FontHandle own = s.document.font;
+    EXPECT_TRUE(document_to_save(s).font.shares_with(own));
+    begin_font_trial(s);
+    ASSERT_TRUE(try_font(s, eight_font()));
+    ASSERT_FALSE(s.document.font.shares_with(own));
+    const Document saved = document_to_save(s);
+    EXPECT_TRUE(saved.font.shares_with(own));
+    EXPECT_TRUE(s.font_trial);  // saving a copy leaves the preview on
+    EXPECT_TRUE(validate_document(saved));
+}
+
+// A floating paste made while the preview shows: its cells name an own
+// glyph (A, 1) and a glyph only the tried font brought (Z).
+FloatingPaste paste_over_preview(const Session& s) {
+    const FontHandle& preview = s.document.font;
+    const GlyphId z = *glyph_of_character(*preview, U'Z');
+    FloatingPaste paste;
+    paste.content = Clip{{glyph_cell(1, 1), glyph_cell(z, 2), Cell{}}, preview, Region{{}, 0, 0, 3, 1}, 3, 1};
+    paste.x = 1;
+    return paste;
+}
+
+TEST(FontTrial, APasteMadeOverThePreviewOutlivesTheTrial) {
+    Session s = trial_session();
+    const FontHandle own = s.document.font;
+    FontHandle tried = *new_font(8, 8);
+    ASSERT_TRUE(insert_font_glyph(tried, 1, U'Z', Bitmap(64, 1)));
+    begin_font_trial(s);
+    ASSERT_TRUE(try_font(s, tried));
+    s.floating = paste_over_preview(s);
+    s.floating->transform_base = HandleDragBase{s.floating->content, 1, 0, {}, 0, 0};
+
+    end_font_trial(s);
+    ASSERT_TRUE(s.floating);
+    const FloatingPaste& paste = *s.floating;
+    ASSERT_TRUE(paste.prepared_font);
+    const Font& font = *paste.content.font;
+    EXPECT_TRUE(paste.prepared_font->shares_with(paste.content.font));
+    EXPECT_EQ(font.cell_width, 4u);
+    EXPECT_EQ(paste.content.cells[0], glyph_cell(1, 1));  // the own glyph stays itself
+    const auto z = paste.content.cells[1].glyph();
+    ASSERT_TRUE(z);
+    EXPECT_FALSE(has_glyph(*own, z->id));
+    const Glyph* brought = find_glyph(font, z->id);
+    ASSERT_NE(brought, nullptr);
+    EXPECT_EQ(brought->character, U'Z');
+    EXPECT_EQ(*brought->bitmap, Bitmap(16, 1));
+    EXPECT_EQ(paste.transform_base->clip.cells, paste.content.cells);
+    EXPECT_TRUE(paste.transform_base->clip.font.shares_with(paste.content.font));
+    EXPECT_TRUE(own->glyphs.size() == 3);  // the drawing's font is not touched until set down
+}
+
+TEST(FontTrial, APasteOfOwnGlyphsNeedsNoPreparedFont) {
+    Session s = trial_session();
+    begin_font_trial(s);
+    ASSERT_TRUE(try_font(s, small_font({U'A', U'Z'})));
+    FloatingPaste paste = paste_over_preview(s);
+    paste.content.cells[1] = glyph_cell(2, 2);
+    s.floating = paste;
+    end_font_trial(s);
+    ASSERT_TRUE(s.floating);
+    EXPECT_FALSE(s.floating->prepared_font);
+    EXPECT_TRUE(s.floating->content.font.shares_with(s.document.font));
+    EXPECT_EQ(s.floating->content.cells[1], glyph_cell(2, 2));
+}
+
+TEST(FontTrial, APasteNamingNoGlyphOfItsFontIsDroppedNotKeptBroken) {
+    Session s = trial_session();
+    begin_font_trial(s);
+    ASSERT_TRUE(try_font(s, small_font({U'A', U'Z'})));
+    FloatingPaste paste = paste_over_preview(s);
+    paste.content.cells[2] = glyph_cell(40, 1);
+    s.floating = paste;
+    const std::uint64_t revision = s.revision;
+    end_font_trial(s);
+    EXPECT_FALSE(s.floating);
+    EXPECT_GT(s.revision, revision);
+}
+
+TEST(FontEditRefusal, AGlyphOfARefusedEditIsReportedAndLeavesNothing) {
+    Session s = eight_session();
+    const Document before = clone_document(s.document);
+    std::expected<GlyphId, FontError> made = GlyphId{0};
+    const EditResult whole = record_edit(s, [&] {
+        (void)apply_edit(s, cells_op(0, 0, {{0, 0, glyph_cell(99, 1)}}));  // refused: no glyph 99
+        made = create_glyph(s, std::nullopt);
+    });
+    EXPECT_FALSE(whole);
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error().kind, FontErrorKind::EditRefused);
+    EXPECT_EQ(made.error(), font_edit_refusal(OpError(OpErrorKind::UnknownGlyph, 99)));
+    EXPECT_TRUE(same_document(s.document, before));
+    EXPECT_TRUE(s.undo.empty());
+}
+
+TEST(FontEditRefusal, KeepingWithClosestInARefusedEditIsNotReportedAsDone) {
+    Session s = trial_session();
+    const Document before = clone_document(s.document);
+    const std::size_t steps = s.undo.size();
+    const FontHandle tried = small_font({U'A', U'D'});
+    const std::vector<GlyphId> ids{2};
+    std::expected<void, FontError> kept;
+    const EditResult whole = record_edit(s, [&] {
+        (void)apply_edit(s, cells_op(0, 0, {{0, 0, glyph_cell(99, 1)}}));
+        kept = keep_with_closest(s, tried, ids);
+    });
+    EXPECT_FALSE(whole);
+    ASSERT_FALSE(kept);
+    EXPECT_EQ(kept.error().kind, FontErrorKind::EditRefused);
+    EXPECT_TRUE(same_document(s.document, before));
+    EXPECT_EQ(s.undo.size(), steps);
+
+    // On its own it is one step, font and remapped cells together.
+    ASSERT_TRUE(keep_with_closest(s, tried, ids));
+    EXPECT_EQ(s.undo.size(), steps + 1);
+    EXPECT_NE(cell_at(s, 0, 0, 0, 0), glyph_cell(2, 1));
+    undo_step(s);
+    EXPECT_TRUE(same_document(s.document, before));
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ const std::array<std::string_view, status_text_count> status_texts_en{
     /* 16 */ "sets the floating paste down",
     /* 17 */ "drops the floating paste",
     /* 18 */ "Untitled",
+    /* 19 */ "This layer cannot take cells: the paste stays floating",
+    /* 20 */ "The font is full: the paste stays floating",
+    /* 21 */ "The font is full: nothing was pasted",
 };
 
 const std::string_view characters_not_in_font_other_en{"{0} characters not in the font: left empty"};

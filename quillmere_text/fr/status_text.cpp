@@ -22,6 +22,9 @@ const std::array<std::string_view, status_text_count> status_texts_fr{
     /* 16 */ "pose le collage flottant",
     /* 17 */ "abandonne le collage flottant",
     /* 18 */ "Sans titre",
+    /* 19 */ "Ce calque ne peut pas recevoir de cases : le collage reste flottant",
+    /* 20 */ "La police est pleine : le collage reste flottant",
+    /* 21 */ "La police est pleine : rien n'a été collé",
 };
 
 const std::string_view characters_not_in_font_other_fr{"{0} caractères absents de la police : laissés vides"};

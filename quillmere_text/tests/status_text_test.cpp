@@ -22,6 +22,8 @@ TEST(StatusText, WorkedExamplesInBothLanguages) {
          "La couleur seule n'efface rien : activez Glyphe ou Fond"},
         {StatusTextKind::WritesColorAndBackground, "Writes: Color and Background", "Écrit : Couleur et Fond"},
         {StatusTextKind::Untitled, "Untitled", "Sans titre"},
+        {StatusTextKind::PasteLayerRefuses, "This layer cannot take cells: the paste stays floating",
+         "Ce calque ne peut pas recevoir de cases : le collage reste flottant"},
         {StatusText::characters_not_in_font(1), "1 character not in the font: left empty",
          "1 caractère absent de la police : laissé vide"},
         {StatusText::characters_not_in_font(2), "2 characters not in the font: left empty",

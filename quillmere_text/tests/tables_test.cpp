@@ -46,7 +46,7 @@ const std::set<std::string_view> same_in_french{
 
 TEST(Tables, EachFamilyHasOneTextPerKindInBothLanguages) {
     EXPECT_EQ(text_ids_en.size(), 188u);
-    EXPECT_EQ(status_texts_en.size(), 19u);
+    EXPECT_EQ(status_texts_en.size(), 22u);
     EXPECT_EQ(shell_texts_en.size(), 47u);
     EXPECT_EQ(layer_texts_en.size(), 24u);
     EXPECT_EQ(error_messages_en.size(), 140u);
