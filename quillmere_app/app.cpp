@@ -7,13 +7,18 @@
 #include <format>
 #include <thread>
 
+#include "quillmere_app/helpers.hpp"
 #include "quillmere_app/names.hpp"
 #include "quillmere_app/style.hpp"
 #include "quillmere_core/session/colours.hpp"
 #include "quillmere_core/session/fonts.hpp"
 #include "quillmere_core/session/history.hpp"
 #include "quillmere_core/session/interaction.hpp"
+#include "quillmere_core/session/reference.hpp"
+#include "quillmere_core/session/selection.hpp"
+#include "quillmere_text/text_id.hpp"
 #include "quillmere_io/builtin.hpp"
+#include "quillmere_io/export.hpp"
 #include "quillmere_io/project.hpp"
 #include "quillmere_io/safe_write.hpp"
 #include "quillmere_text/failure.hpp"
@@ -30,8 +35,6 @@ std::atomic<std::uint64_t> g_editor_numbers{0};  // one counter for the process
 
 std::string shell(const ShellText& id) { return text::shell_text(id, text::current_is_french()).into_string(); }
 
-std::string system_text(const std::error_code& code) { return code.message(); }
-
 class HostedShell final : public HostedApp {
 public:
     explicit HostedShell(App app) : app_(std::move(app)) {}
@@ -47,18 +50,6 @@ private:
     App app_;
 };
 
-// Before anything is saved or exported: what is written is what the user sees.
-void settle_for_save(core::Session& session) {
-    if (session.open_record) {
-        core::EditRecord record = std::move(*session.open_record);
-        session.open_record.reset();
-        core::push_undo_record(session, std::move(record));
-    }
-    // Setting the floating paste down waits for the session's own call; until
-    // then the floating paste stays floating (and the drawing unsaved).
-    core::commit_palette_edit(session);
-    core::end_font_trial(session);
-}
 
 EditorState editor_over(core::Document document) {
     EditorState editor{core::new_session(std::move(document)), std::nullopt, std::nullopt, std::nullopt, {},
@@ -78,6 +69,18 @@ bool name_has_extension(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+// Before anything is saved or exported: what is written is what the user sees.
+void settle_for_save(core::Session& session) {
+    if (session.open_record) {
+        core::EditRecord record = std::move(*session.open_record);
+        session.open_record.reset();
+        core::push_undo_record(session, std::move(record));
+    }
+    core::set_floating_down(session);
+    core::commit_palette_edit(session);
+    core::end_font_trial(session);
+}
 
 bool open_link(std::string_view address) {
     if (address != program_web_page) return false;
@@ -106,14 +109,10 @@ App new_app() {
 }
 
 App with_preferences(App app, Preferences preferences, std::optional<std::filesystem::path> path) {
-    // The preferences are applied by their own module once it lands; the
-    // shell keeps what it needs of them.
-    if (preferences.language) app.language_code = preferences.language;
-    if (preferences.last_folder) app.services->set_stored_text(*preferences.last_folder);
     app.saved_window = preferences.window;
-    app.preferences = std::move(preferences);
-    app.preferences_path = std::move(path);
-    return app;
+    std::optional<PreferencesStore> store;
+    if (path) store = PreferencesStore{std::move(*path)};
+    return apply_preferences(std::move(app), preferences, std::move(store));
 }
 
 App start_app(std::unique_ptr<PlatformServices> services, StartOptions start) {
@@ -122,18 +121,17 @@ App start_app(std::unique_ptr<PlatformServices> services, StartOptions start) {
     app = with_preferences(std::move(app), std::move(start.preferences), std::move(start.preferences_path));
     if (!app.language_code) app.language_code = start.french ? "fr" : "en";
     if (start.start_file) open_start_file(app, *start.start_file);
-    // Recovery and the user's font library are started by their modules
-    // once they land; the folders are found here.
-    app.recovery_folder = recovery_folder();
-    if (auto folder = user_folder()) app.fonts_folder = *folder / "fonts";
+    if (auto folder = recovery_folder()) start_recovery(app, io::RecoveryStore{*folder});
+    if (auto folder = user_folder()) app.fonts.folder = *folder / "fonts";
     if (start.started) start.started->exchange(true);
     return app;
 }
 
 std::unique_ptr<HostedApp> create_app(const CreationContext& context, StartOptions start) {
     if (context.imgui) install_style(context.imgui);
-    return std::make_unique<HostedShell>(
-        start_app(std::make_unique<DesktopServices>(context.x_window), std::move(start)));
+    App app = start_app(std::make_unique<DesktopServices>(context.x_window), std::move(start));
+    if (context.window) app.textures = std::make_unique<ui::GlTextures>();
+    return std::make_unique<HostedShell>(std::move(app));
 }
 
 bool is_saved(const App& app) {
@@ -145,7 +143,7 @@ void show_error(App& app, std::string text) {
     if (!app.slot1)
         app.slot1 = dialog::Error{std::move(text)};
     else
-        app.slot2 = dialog::Error{std::move(text)};
+        put_waiting(app, dialog::Error{std::move(text)});
 }
 
 std::string document_display_name(const App& app) {
@@ -195,6 +193,23 @@ void start_new_session(App& app, EditorState editor) {
     tools.big_pixel_glyph = old.big_pixel_glyph;
     core::set_tool_options(editor.session, std::move(tools));
     app.editor = std::move(editor);
+    // The per-drawing view state starts afresh; the library and its folder stay.
+    const TimelineState kept = app.timeline;
+    app.timeline = TimelineState{};
+    app.timeline.duration_unit = kept.duration_unit;
+    app.timeline.onion = kept.onion;
+    app.timeline.onion_before = kept.onion_before;
+    app.timeline.onion_after = kept.onion_after;
+    app.timeline.looping = kept.looping;
+    app.timeline.frames_shown = kept.frames_shown;
+    app.fonts.open = false;
+    app.fonts.message.reset();
+    app.fonts.selected.reset();
+    // No write of the old drawing may land for the new one.
+    if (app.autosave) {
+        invalidate_autosave(*app.autosave);
+        app.autosave->written.reset();
+    }
 }
 
 // ---- The close flow, follow-ups and commands --------------------------------
@@ -204,7 +219,10 @@ void run_follow_up(App& app, const FollowUp& follow_up) {
     case FollowUpKind::New: app.slot1 = dialog::NewDocument{80, 25}; break;
     case FollowUpKind::Open: request_file_dialog(app, make_request(FileKind::OpenProject)); break;
     case FollowUpKind::OpenPath: open_project_path(app, follow_up.path); break;
-    case FollowUpKind::Quit: app.quit_requested = true; break;
+    case FollowUpKind::Quit:
+        app.quit_requested = true;
+        if (app.autosave) leave_drawing(*app.autosave);
+        break;
     }
 }
 
@@ -236,15 +254,17 @@ struct CommandRunner {
         const bool french = c.language == 1;
         text::set_ui_language(french ? text::Language::French : text::Language::English);
         app.language_code = french ? "fr" : "en";
-        app.slot1 = dialog::Settings{app.duration_unit};
+        app.slot1 = dialog::Settings{app.timeline.duration_unit};
     }
     void operator()(command::OpenShortcutSheet&) { app.slot1 = dialog::Shortcuts{}; }
     void operator()(command::OpenShortcutEditor&) { app.slot1 = dialog::CustomizeShortcuts{}; }
     void operator()(command::DurationUnit& c) {
-        app.duration_unit = c.unit;
-        app.slot1 = dialog::Settings{app.duration_unit};
+        app.timeline.duration_unit = c.unit;
+        app.slot1 = dialog::Settings{app.timeline.duration_unit};
     }
-    void operator()(command::RunAction&) {}  // the action runner is not built yet
+    void operator()(command::RunAction& c) {
+        if (c.action < action_count) run_action(app, static_cast<Action>(c.action));
+    }
     void operator()(command::NewDrawing& c) { new_drawing(app, c.columns, c.rows); }
     void operator()(command::ExportPng& c) {
         FileRequest request = make_request(FileKind::SavePng);
@@ -270,9 +290,24 @@ struct CommandRunner {
         core::drop_floating_paste(app.editor.session);
         run_follow_up(app, c.follow_up);
     }
-    void operator()(command::RecoverBackups&) {}       // recovery is not built yet
+    void operator()(command::RecoverBackup& c) {
+        if (!app.autosave) return;
+        auto session = open_backup(*app.autosave, c.path);
+        if (!session) {
+            show_error(app, std::move(session.error()));
+            return;
+        }
+        // A recovered drawing has never been saved: it starts with unsaved changes.
+        EditorState editor{std::move(*session), std::nullopt, std::nullopt, std::nullopt, {},
+                           g_editor_numbers.fetch_add(1) + 1};
+        start_new_session(app, std::move(editor));
+    }
     void operator()(command::AskDiscardBackups& c) { app.slot1 = dialog::DiscardBackups{c.backups}; }
-    void operator()(command::DiscardBackupList&) {}    // recovery is not built yet
+    void operator()(command::ConfirmDiscardBackups& c) {
+        if (!app.autosave) return;
+        if (auto deleted = delete_backups(*app.autosave, c.backups); !deleted)
+            show_error(app, shell(ShellText::backup_remove_failed(deleted.error().message)));
+    }
     void operator()(command::BackToRecover& c) { app.slot1 = dialog::RecoverWork{c.backups}; }
     void operator()(command::ReplaceChangedFile& c) {
         if (!app.editor.path) return;
@@ -305,7 +340,18 @@ struct CommandRunner {
     }
     void operator()(command::OpenBrowserBackup&) {}
     void operator()(command::ForgetBrowserBackups&) {}
-    void operator()(command::ReferencePicture&) {}   // the reference placement is not built yet
+    void operator()(command::ReferencePictureReady& c) {
+        core::Reference reference;
+        reference.pixels = std::make_shared<const std::vector<std::uint8_t>>(std::move(c.picture.pixels));
+        reference.pixel_width = c.picture.width;
+        reference.pixel_height = c.picture.height;
+        core::fit_reference(app.editor.session, std::move(reference));
+        if (c.reduced)
+            app.slot1 = dialog::Message{
+                (text::current_is_french() ? text::french_text : text::english_text)(
+                    text::TextId::image_reduced(c.picture.width, c.picture.height))
+                    .into_string()};
+    }
     void operator()(command::WorkshopPicture&) {}    // the conversion workshop is not built yet
 };
 
@@ -322,7 +368,7 @@ bool save_current(App& app, bool force_dialog, std::optional<FollowUp> follow_up
     if (app.editor.path && !force_dialog) {
         const auto path = *app.editor.path;
         if (app.editor.watch && file_changed_on_disk(*app.editor.watch, path)) {
-            app.slot1 = dialog::FileChanged{path.filename().string(), std::move(request)};
+            app.slot1 = dialog::FileChanged{file_name_text(path), request.follow_up};
             return false;
         }
         auto saved = save_project_to(app, path);
@@ -346,7 +392,7 @@ void request_file_dialog(App& app, FileRequest request) {
     default: break;
     }
     if (app.services->begin_file_request(FileDialogAsk{request.kind, name})) {
-        app.slot1 = dialog::FileDialogWait{std::move(request)};
+        app.slot1 = dialog::FileDialogWait{std::move(request), nullptr};
         return;
     }
     auto chosen = pick_by_kind(*app.services, request.kind, name);
@@ -408,14 +454,14 @@ void save_by_kind(App& app, FileRequest request, const std::filesystem::path& pa
         return;
     case FileKind::SaveFont: {
         if (is_current_file(app, path)) {
-            app.fonts_message = shell(ShellTextKind::RefusingToOverwriteProjectWithFont);
+            app.fonts.message = shell(ShellTextKind::RefusingToOverwriteProjectWithFont);
             return;
         }
         if (!request.font) return;
         std::string out = "quillface 1\n";
         io::write_font_block(out, *request.font);
         auto written = io::write_file_safely(path, out);
-        if (!written) app.fonts_message = file_error_text(path, written.error().message);
+        if (!written) app.fonts.message = file_error_text(path, written.error().message);
         return;
     }
     case FileKind::OpenPicture: {
@@ -496,29 +542,40 @@ void open_start_file(App& app, const std::filesystem::path& path) {
 }
 
 void open_project_path(App& app, const std::filesystem::path& path) {
-    std::error_code error;
-    auto modified = std::filesystem::last_write_time(path, error);
-    std::optional<std::filesystem::file_time_type> when;
-    if (!error) when = modified;
-    // Only regular files, and only up to the limit: /dev/zero or a huge file
-    // would otherwise hold the program forever.
-    auto bytes = read_file_limited(path, project_file_limit);
-    if (!bytes) {
-        show_error(app, file_error_text(path, bytes.error().too_big
-                                                  ? file_too_big_text(ShellTextKind::ProjectFile,
-                                                                      project_file_limit >> 20)
-                                                  : bytes.error().reason));
-        return;
-    }
     set_remembered_folder(app, path);
-    FileWatch watch = watch_of(*bytes, when);
-    spawn_open_job(app, path.string(), std::move(*bytes), path, watch);
+    // Read and parsed on a worker: a slow disk never holds the window.
+    spawn_path_open_job(app, path);
 }
 
-void spawn_png_export(App& app, std::uint32_t, std::optional<std::filesystem::path>) {
+void spawn_png_export(App& app, std::uint32_t scale, std::optional<std::filesystem::path> target) {
     settle_for_save(app.editor.session);
-    // The PNG renderer is not there yet: the export reports that it cannot start.
-    show_error(app, shell(ShellText::export_start_failed(system_text(std::make_error_code(std::errc::function_not_supported)))));
+    auto copy = std::make_shared<const core::Document>(core::document_to_save(app.editor.session));
+    auto started = io::start_png_export(std::move(copy), app.editor.session.current_frame, scale);
+    if (!started) {
+        show_error(app, text::error_text(io::to_error_message(started.error()), text::current_is_french()).into_string());
+        return;
+    }
+    auto step = [](io::PngExportJob& job) -> StepResult<PngJobResult> {
+        auto outcome = io::step_png_export(job);
+        if (!outcome)
+            return PngJobResult(std::unexpected(
+                text::error_text(io::to_error_message(outcome.error()), text::current_is_french()).into_string()));
+        auto* bytes = std::get_if<std::vector<std::uint8_t>>(&*outcome);
+        if (!bytes) return std::nullopt;
+        return PngJobResult(std::make_shared<const std::string>(bytes->begin(), bytes->end()));
+    };
+    auto count = [](const io::PngExportJob& job) { return Progress{job.steps_done, job.steps_total}; };
+    auto handle = spawn_job<PngJobResult>(std::move(*started), step, count);
+    if (!handle) {
+        show_error(app, shell(ShellText::export_start_failed(handle.error())));
+        return;
+    }
+    dialog::Working working;
+    working.kind = dialog::JobKind::PngExport;
+    working.target = std::move(target);
+    working.file_name = working.target ? file_name_text(*working.target) : std::string();
+    working.handle = std::move(*handle);
+    app.slot1 = std::move(working);
 }
 
 }  // namespace quillmere::app

@@ -9,11 +9,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "quillmere_app/animation.hpp"
+#include "quillmere_app/autosave.hpp"
+#include "quillmere_app/canvas.hpp"
 #include "quillmere_app/dialogs.hpp"
+#include "quillmere_app/fonts/mod.hpp"
+#include "quillmere_app/glyphs.hpp"
 #include "quillmere_app/gui_host.hpp"
 #include "quillmere_app/platform.hpp"
 #include "quillmere_app/preferences.hpp"
+#include "quillmere_app/preferences/saver.hpp"
+#include "quillmere_app/tools_panel.hpp"
 #include "quillmere_core/session.hpp"
 #include "quillmere_text/shell_text.hpp"
 
@@ -32,17 +40,12 @@ struct SavedMark {
     friend bool operator==(const SavedMark&, const SavedMark&) = default;
 };
 
-struct CanvasView {
-    float pan_x = 0, pan_y = 0;
-    float zoom = 1.0f;
-};
-
 struct EditorState {
     core::Session session;
     std::optional<SavedMark> saved;
     std::optional<std::filesystem::path> path;
     std::optional<FileWatch> watch;
-    CanvasView view;
+    CanvasState view;  // a new drawing starts with a new one
     std::uint64_t number = 0;
 };
 
@@ -57,17 +60,59 @@ EditorState initial_editor_state();
 // A saved mark taken from the session as it is.
 SavedMark mark_of(const core::Session& session);
 
+// View flags the actions toggle and the preferences keep.
+// (Grid lines and the checkerboard are the canvas's own flags.)
+struct ViewFlags {
+    bool reference_panel = false;
+    bool filters_window = false;
+};
+
+struct PanelHeights {
+    float timeline = 210;
+    float layers = 112;
+};
+
+// The colour column's pointer state that the colour actions read.
+struct ColorColumnState {
+    std::optional<core::ColorId> hovered_swatch;
+    std::variant<std::monostate, core::ColorId, core::Rgb> last_chosen;
+    bool background_well = false;  // the active well; else the glyph colour's
+    // The status bar's count of the cells using the swatch being edited:
+    // (colour index, cells), recounted when the index changes.
+    std::optional<std::pair<core::ColorId, std::uint64_t>> swatch_usage;
+};
+
+// Requests the actions raise for the next frames.
+struct AppRequests {
+    bool screen_pick = false;
+    bool glyph_window_toggle = false;
+    bool glyph_window_blocked = false;  // the glyph window's flag for the next frame
+    std::optional<core::GlyphId> glyph_bubble;  // opened with this glyph
+};
+
 struct App {
     EditorState editor;
-    std::uint8_t duration_unit = 0;  // the timeline's frame-duration unit
-    std::optional<std::filesystem::path> fonts_folder;
-    std::optional<std::string> fonts_message;
-    Preferences preferences;
-    std::optional<std::filesystem::path> preferences_path;
+    CanvasView canvas;
+    GlyphCache glyphs;
+    // The graphics card's textures; none where no window is open.
+    std::unique_ptr<ui::Textures> textures;
+    TimelineState timeline;
+    FontsWindow fonts;
+    ViewFlags view_flags;
+    PanelHeights panel_heights;
+    std::uint8_t big_font = 0;  // index into the built-in big-text fonts
+    ConvertPreferences convert_settings;
+    std::vector<FilterSetting> filter_settings;
+    ShortcutOverrides shortcuts;
+    PreferencesSaver preferences_saver;
     std::optional<SavedWindow> saved_window;
-    std::optional<std::filesystem::path> recovery_folder;
+    std::optional<AutosaveState> autosave;
+    AppRequests requests;
+    ColorColumnState colour_column;
+    ToolsPanelState tools_panel;
     std::optional<Dialog> slot1;
     std::optional<Dialog> slot2;
+    std::vector<Dialog> waiting;  // behind slot 2, in the order they move up
     std::string window_title;
     std::optional<std::string> backup_notice;
     std::optional<std::string> language_code;
@@ -122,6 +167,8 @@ std::expected<void, std::string> write_export_bytes(App& app, const std::filesys
                                                     std::string_view bytes);
 bool is_current_file(const App& app, const std::filesystem::path& path);
 void spawn_open_job(App& app, std::string name, std::string bytes, std::filesystem::path path, FileWatch watch);
+// Reads the project file on a worker (a regular file within the limit), then parses it there.
+void spawn_path_open_job(App& app, const std::filesystem::path& path);
 void spawn_picture_import_job(App& app, std::string name, std::shared_ptr<const std::string> bytes,
                               PictureDestination destination);
 std::expected<EditorState, std::string> open_editor_from_path(const std::filesystem::path& path);
@@ -130,5 +177,33 @@ std::expected<EditorState, std::string> open_editor_from_path(const std::filesys
 std::string file_error_text(const std::filesystem::path& path, std::string_view reason);
 // The limit text of a file kind ("{0} exceeds the {1} MiB limit.").
 std::string file_too_big_text(text::ShellTextKind file, std::uint64_t limit_mib);
+
+// The preferences in the running App.
+App apply_preferences(App app, const Preferences& preferences, std::optional<PreferencesStore> store);
+Preferences gather_preferences(const App& app, bool minimised);
+
+// Autosave and recovery of the App: claims a recovery name and offers the
+// earlier backups; leaving a clean drawing deletes this instance's file.
+void start_recovery(App& app, const io::RecoveryStore& store);
+bool is_clean(const EditorState& editor);
+
+// The user's font library, read afresh into the fonts window.
+void reload_font_library(App& app);
+
+// Before a save or an export: a glyph-editor stroke closed, the floating
+// paste set down, the palette edit committed, a font trial ended.
+void settle_for_save(core::Session& session);
+
+// Actions from keys, buttons and menus.
+void toggle_selection_menu(App& app, float x, float y);
+std::pair<float, float> selection_menu_position(App& app);
+void run_action(App& app, Action action, double now = 0);
+// The frame's clipboard events, typed text and the text cursor's keys, handed
+// to the session while no dialog or window is open and no field has the focus.
+void run_frame_keys(App& app, ui::Frame& frame);
+void run_other_action(App& app, Action action);
+float set_zoom(CanvasState& view, float requested);
+// The cell where a paste lands.
+std::pair<std::int32_t, std::int32_t> paste_position(const App& app);
 
 }  // namespace quillmere::app

@@ -12,6 +12,7 @@
 
 #include "quillmere_app/app.hpp"
 #include "quillmere_app/gtk_thread.hpp"
+#include "quillmere_app/language.hpp"
 #include "quillmere_app/work.hpp"
 #include "quillmere_text/failure.hpp"
 #include <format>
@@ -273,8 +274,8 @@ int program_main(int argc, char** argv) {
     report_failures_on_this_thread(started);
 
     const auto path = preferences_path();
-    Preferences preferences = read_preferences(path);
-    const bool french = choose_language(preferences);
+    Preferences preferences = path ? load_preferences(*path) : default_preferences();
+    const bool french = choose_language(preferences) == text::Language::French;
     const WindowOptions options = window_options(preferences.window);
 
     StartOptions start{std::move(preferences), path, french, line.start_file, started};

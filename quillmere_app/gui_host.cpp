@@ -121,6 +121,9 @@ struct EventCollector {
     bool close_requested = false;
     GLFWkeyfun previous_key = nullptr;
     GLFWcharfun previous_char = nullptr;
+    std::vector<ui::PointerEvent> pointer_events;
+    GLFWmousebuttonfun previous_button = nullptr;
+    GLFWscrollfun previous_scroll = nullptr;
 };
 
 EventCollector* collector_of(GLFWwindow* window) {
@@ -183,6 +186,37 @@ void on_char(GLFWwindow* window, unsigned int codepoint) {
             return;
         }
     collector->events.emplace_back(ui::TextEvent{std::move(text)});
+}
+
+std::optional<std::uint8_t> canvas_button(int button) {
+    switch (button) {
+    case GLFW_MOUSE_BUTTON_LEFT: return ui::primary_button;
+    case GLFW_MOUSE_BUTTON_RIGHT: return ui::secondary_button;
+    case GLFW_MOUSE_BUTTON_MIDDLE: return ui::middle_button;
+    default: return std::nullopt;
+    }
+}
+
+void on_mouse_button(GLFWwindow* window, int button, int action, int mods) {
+    EventCollector* collector = collector_of(window);
+    if (!collector) return;
+    if (collector->previous_button) collector->previous_button(window, button, action, mods);
+    if (auto b = canvas_button(button)) collector->pointer_events.emplace_back(ui::ButtonEvent{*b, action == GLFW_PRESS});
+}
+
+// GLFW gives wheel movement in lines.
+void on_scroll(GLFWwindow* window, double dx, double dy) {
+    EventCollector* collector = collector_of(window);
+    if (!collector) return;
+    if (collector->previous_scroll) collector->previous_scroll(window, dx, dy);
+    collector->pointer_events.emplace_back(
+        ui::WheelEvent{static_cast<float>(dx), static_cast<float>(dy), ui::WheelUnit::Lines});
+}
+
+std::array<bool, 3> buttons_down(GLFWwindow* window) {
+    return {glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS,
+            glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_RIGHT) == GLFW_PRESS,
+            glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_MIDDLE) == GLFW_PRESS};
 }
 
 void on_close(GLFWwindow* window) {
@@ -337,6 +371,8 @@ std::expected<void, WindowError> run_gui_host(const WindowOptions& options, cons
     glfwSetWindowUserPointer(window, &collector);
     collector.previous_key = glfwSetKeyCallback(window, on_key);
     collector.previous_char = glfwSetCharCallback(window, on_char);
+    collector.previous_button = glfwSetMouseButtonCallback(window, on_mouse_button);
+    collector.previous_scroll = glfwSetScrollCallback(window, on_scroll);
     glfwSetWindowCloseCallback(window, on_close);
 
     CreationContext context{window, imgui, glfwGetX11Display(), static_cast<unsigned long>(glfwGetX11Window(window))};
@@ -355,6 +391,9 @@ std::expected<void, WindowError> run_gui_host(const WindowOptions& options, cons
         frame.input.time = glfwGetTime();
         frame.input.events = std::move(collector.events);
         collector.events.clear();
+        frame.input.pointer_events = std::move(collector.pointer_events);
+        collector.pointer_events.clear();
+        frame.input.buttons_down = buttons_down(window);
         frame.input.viewport = read_viewport(window, scale, collector.close_requested);
         collector.close_requested = false;
         frame.input.zoom = scale;

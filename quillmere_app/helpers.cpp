@@ -6,9 +6,12 @@
 #include <charconv>
 #include <cmath>
 #include <format>
+#include <utility>
 
 #include "quillmere_io/safe_write.hpp"
 #include "quillmere_app/platform.hpp"
+#include "quillmere_app/style.hpp"
+#include "quillmere_app/ui/colour.hpp"
 #include "quillmere_text/action_text.hpp"
 #include "quillmere_text/failure.hpp"
 #include "quillmere_text/language.hpp"
@@ -182,6 +185,43 @@ bool matches_filter(std::string_view query, std::string_view name, std::string_v
     return lowercase_text(name).find(q) != std::string::npos || lowercase_text(text).find(q) != std::string::npos;
 }
 
+float sample_text_width(std::string_view sample) {
+    if (!ImGui::GetCurrentContext()) return 0;
+    const ImVec2 size = ImGui::CalcTextSize(sample.data(), sample.data() + sample.size());
+    return size.x + 2 * ImGui::GetStyle().FramePadding.x;
+}
+
+void push_item_min_width(float width) { ImGui::PushItemWidth(std::max(ImGui::CalcItemWidth(), width)); }
+void pop_item_min_width() { ImGui::PopItemWidth(); }
+
+void scroll_item_into_view() { ImGui::SetScrollHereY(); }
+
+void upright_separator(float height, float spacing, float inset) {
+    ImGui::SameLine(0.0f, spacing);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(at.x + 0.5f, at.y + inset), ImVec2(at.x + 0.5f, at.y + height - inset),
+                                        ImGui::GetColorU32(ImGuiCol_Separator));
+    ImGui::Dummy(ImVec2(1.0f, height));
+    ImGui::SameLine(0.0f, spacing);
+}
+
+void matching_rows(std::string_view query, std::span<const HelpRow> rows) {
+    for (const HelpRow& row : rows) {
+        const bool match = matches_filter(query, row.name, row.text);
+        const ui::Rgba name = match ? TEXT : ui::gamma_multiply(TEXT, 0.35f);
+        const ui::Rgba text = match ? WEAK_TEXT : ui::gamma_multiply(WEAK_TEXT, 0.35f);
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        ImGui::PushStyleColor(ImGuiCol_Text, ui::to_imgui_colour(name));
+        ImGui::TextUnformatted(row.name.c_str());
+        ImGui::PopStyleColor();
+        ImGui::TableNextColumn();
+        ImGui::PushStyleColor(ImGuiCol_Text, ui::to_imgui_colour(text));
+        ImGui::TextUnformatted(row.text.c_str());
+        ImGui::PopStyleColor();
+    }
+}
+
 std::vector<std::size_t> outline_line_starts(std::span<const OutlineRun> runs, std::uint32_t first_line,
                                              std::uint32_t last_line) {
     std::vector<std::size_t> starts;
@@ -204,6 +244,38 @@ std::span<const OutlineRun> outline_run_at(std::span<const OutlineRun> runs, std
         std::partition_point(slice.begin(), slice.end(), [&](const OutlineRun& r) { return r.start < x1; }) -
         slice.begin());
     return slice.subspan(a, std::max(a, b) - a);
+}
+
+io::PictureResult<DecodedPicture> decode_picture_source(PictureSource& record) {
+    auto source = std::exchange(record.source, std::monostate{});
+    if (std::holds_alternative<std::monostate>(source))
+        return std::unexpected(io::PictureError::unreadable(text::ErrorMessageKind::ReadAlready));
+    io::PictureResult<DecodedPicture> decoded = std::unexpected(io::PictureError(io::PictureError::Kind::NotAnImage));
+    if (auto* file = std::get_if<PictureFileBytes>(&source)) {
+        const std::span bytes(reinterpret_cast<const std::uint8_t*>(file->bytes->data()), file->bytes->size());
+        if (record.all_frames) {
+            if (auto frames = io::read_picture_frames(bytes)) decoded = DecodedPicture(std::move(*frames));
+            else decoded = std::unexpected(frames.error());
+        } else {
+            if (auto picture = io::read_picture(bytes)) decoded = DecodedPicture(std::move(*picture));
+            else decoded = std::unexpected(picture.error());
+        }
+    } else {
+        auto& pixels = std::get<PicturePixels>(source);
+        if (record.all_frames) {
+            if (auto frames = io::picture_from_rgba(pixels.width, pixels.height, pixels.rgba))
+                decoded = DecodedPicture(std::move(*frames));
+            else
+                decoded = std::unexpected(frames.error());
+        } else {
+            if (auto picture = io::fit_picture(pixels.width, pixels.height, pixels.rgba))
+                decoded = DecodedPicture(std::move(*picture));
+            else
+                decoded = std::unexpected(picture.error());
+        }
+    }
+    if (decoded) record.stage = 1;
+    return decoded;
 }
 
 std::optional<std::string> prefs_text_lossy(const std::filesystem::path& path) {

@@ -5,6 +5,8 @@
 // text store.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <variant>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "quillmere_app/ui/input.hpp"
+#include "quillmere_io/image_import.hpp"
 #include "quillmere_text/convert_text.hpp"
 
 namespace quillmere::app {
@@ -46,6 +49,41 @@ bool closing_button(std::string_view label);
 void sized_message_cell(float min_width, float min_height, const std::optional<std::string>& text);
 void empty_label();
 
+// Shows a drag-value field at least as wide as the sample text (plus the
+// button padding on both sides); the field's response.
+template <class Field>
+auto with_text_width(std::string_view sample, Field&& field) -> decltype(field());
+float sample_text_width(std::string_view sample);
+void push_item_min_width(float width);
+void pop_item_min_width();
+template <class Field>
+auto with_text_width(std::string_view sample, Field&& field) -> decltype(field()) {
+    push_item_min_width(sample_text_width(sample));
+    auto response = field();
+    pop_item_min_width();
+    return response;
+}
+
+// One entry of a list of choices: scrolled into view when it is the current
+// choice and the flag asks for it; a primary click makes it the current choice.
+void scroll_item_into_view();
+// A thin upright line between two items of a row, with spacing on both sides
+// and inset from the row's top and bottom.
+void upright_separator(float height, float spacing, float inset);
+template <class Choice>
+void remember_clicked(bool clicked, const Choice& option, Choice& current, bool scroll) {
+    if (scroll && option == current) scroll_item_into_view();
+    if (clicked) current = option;
+}
+
+// Two labels per row, in the text colours when the row matches the query,
+// faded to 35 % otherwise; the caller's table has two columns.
+struct HelpRow {
+    std::string name;
+    std::string text;
+};
+void matching_rows(std::string_view query, std::span<const HelpRow> rows);
+
 // White space removed, lower-cased (the list filters compare this form).
 std::string lowercase_text(std::string_view text);
 bool matches_filter(std::string_view query, std::string_view name, std::string_view text);
@@ -59,6 +97,25 @@ std::vector<std::size_t> outline_line_starts(std::span<const OutlineRun> runs, s
                                              std::uint32_t last_line);
 std::span<const OutlineRun> outline_run_at(std::span<const OutlineRun> runs, std::span<const std::size_t> line_starts,
                                            std::size_t k, std::uint32_t x0, std::uint32_t x1);
+
+// The source of a picture import: taken once by its decoding step.
+struct PictureFileBytes {
+    std::shared_ptr<const std::string> bytes;
+};
+struct PicturePixels {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+struct PictureSource {
+    std::variant<std::monostate, PictureFileBytes, PicturePixels> source;
+    bool all_frames = false;
+    std::uint32_t stage = 0;  // 1 once decoded
+};
+using DecodedPicture = std::variant<io::FittedPicture, std::vector<io::PictureFrame>>;
+// One step of the picture import: the source decoded, or its error; a
+// second call finds the source taken.
+io::PictureResult<DecodedPicture> decode_picture_source(PictureSource& source);
 
 // The preferences file's store: read lossily, saved through the safe write.
 std::optional<std::string> prefs_text_lossy(const std::filesystem::path& path);

@@ -1,6 +1,7 @@
-#include <X11/Xlib.h>
-
 #include "quillmere_app/failure.hpp"
+
+// After our headers: Xlib defines None and other short names as macros.
+#include <X11/Xlib.h>
 
 int main(int argc, char** argv) {
     // GLFW, GTK and the screen eyedropper each talk to the X server from their own thread.

@@ -1,10 +1,13 @@
-// The per-frame update and the default dialog host.
+// The per-frame update.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <format>
 
 #include "quillmere_app/app.hpp"
+#include "quillmere_app/fonts/library.hpp"
 #include "quillmere_app/helpers.hpp"
+#include "quillmere_app/layout.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_text/dialog_text.hpp"
 #include "quillmere_text/language.hpp"
@@ -13,11 +16,6 @@
 
 namespace quillmere::app {
 namespace {
-
-using text::DialogText;
-using text::DialogTextKind;
-
-std::string dialog_word(const DialogText& id) { return text::dialog_text(id, text::current_is_french()).into_string(); }
 
 bool holds_quit_question(const std::optional<Dialog>& slot) {
     if (!slot) return false;
@@ -55,7 +53,7 @@ bool handle_close(App& app, ui::Frame& frame) {
     const bool busy = app.slot1 && (std::holds_alternative<dialog::FileDialogWait>(*app.slot1) ||
                                     std::holds_alternative<dialog::Working>(*app.slot1));
     if (busy) {
-        app.slot2 = dialog::UnsavedChanges{document_display_name(app), FollowUp{FollowUpKind::Quit, {}}};
+        put_waiting(app, dialog::UnsavedChanges{document_display_name(app), FollowUp{FollowUpKind::Quit, {}}});
         return false;
     }
     if (!is_saved(app)) {
@@ -63,14 +61,17 @@ bool handle_close(App& app, ui::Frame& frame) {
             app.slot1 = dialog::UnsavedChanges{document_display_name(app), FollowUp{FollowUpKind::Quit, {}}};
         return false;
     }
+    // A clean close leaves no backup behind.
+    if (app.autosave) leave_drawing(*app.autosave);
     return true;
 }
 
 void dialog_host(App& app, ui::Frame& frame) {
-    if (!app.slot1) return;
-    if (auto* exporting = std::get_if<dialog::Export>(&*app.slot1))
-        app.export_choices = ExportChoices{exporting->format, exporting->scale, exporting->loop};
-    std::optional<DialogCommand> command = dialog_body(*app.slot1, frame);
+    std::optional<DialogCommand> command;
+    show_dialog_host(command, frame, app.slot1);
+    if (app.slot1)
+        if (auto* exporting = std::get_if<dialog::Export>(&*app.slot1))
+            app.export_choices = ExportChoices{exporting->format, exporting->scale, exporting->loop};
     if (!command) return;
     run_dialog_command(app, std::move(*command));
     frame.repaint_after(0);
@@ -81,14 +82,7 @@ void dialog_host(App& app, ui::Frame& frame) {
 void run_dialog_command(App& app, DialogCommand command) {
     app.slot1.reset();
     run_command(app, std::move(command));
-    if (!app.slot1 && app.slot2) {
-        app.slot1 = std::move(app.slot2);
-        app.slot2.reset();
-        if (holds_quit_question(app.slot1) && is_saved(app)) {
-            app.slot1.reset();
-            run_follow_up(app, FollowUp{FollowUpKind::Quit, {}});
-        }
-    }
+    move_waiting_up(app);
 }
 
 namespace {
@@ -109,101 +103,59 @@ void remember_window(App& app, const ui::FrameInput& input) {
     app.saved_window = saved;
 }
 
-template <class Result>
-std::optional<DialogCommand> finished_or_stopped(Poll<Result>& poll) {
-    if (poll.state == Poll<Result>::State::Running) return std::nullopt;
-    if (poll.state == Poll<Result>::State::Stopped) return command::Closed{};
-    return std::nullopt;
+void run_autosave(App& app, ui::Frame& frame) {
+    if (!app.autosave || app.quit_requested) return;
+    const double delay = autosave_tick(*app.autosave, frame.input.time, app.editor.session, is_clean(app.editor));
+    if (app.autosave->error)
+        app.backup_notice = text::shell_text(text::ShellText::automatic_backup_failed(*app.autosave->error),
+                                             text::current_is_french())
+                                .into_string();
+    else
+        app.backup_notice.reset();
+    frame.repaint_after(delay);
+}
+
+// Gathers the preferences and saves them one second after their last change.
+void keep_preferences(App& app, ui::Frame& frame, bool force) {
+    const Preferences gathered = gather_preferences(app, frame.input.viewport.minimised.value_or(false));
+    if (save_preferences_if_changed(app.preferences_saver, frame.input.time, gathered, force)) frame.repaint_after(1.0);
 }
 
 }  // namespace
 
-std::optional<DialogCommand> poll_working(dialog::Working& working, ui::Frame* frame) {
-    return std::visit(
-        [&](auto& handle) -> std::optional<DialogCommand> {
-            auto poll = handle.poll(frame);
-            if (auto ended = finished_or_stopped(poll)) return ended;
-            if (!poll.message) return std::nullopt;
-            auto& result = *poll.message;
-            if (!result) return command::JobFailed{std::move(result.error())};
-            using T = std::decay_t<decltype(*result)>;
-            if constexpr (std::is_same_v<T, std::shared_ptr<const std::string>>) {
-                return command::PngExported{std::move(*result), working.target, working.file_name};
-            } else if constexpr (std::is_same_v<T, OpenedProject>) {
-                return command::ProjectOpened{std::move(*result)};
-            } else {
-                if (working.destination == PictureDestination::Workshop)
-                    return command::WorkshopPicture{std::move(result->picture), std::nullopt};
-                return command::ReferencePicture{std::move(result->picture), result->reduced};
-            }
-        },
-        working.handle);
+namespace {
+
+// The main layout runs only inside a toolkit frame.
+void draw_main_window(App& app, ui::Frame& frame) {
+    const ImGuiContext* context = ImGui::GetCurrentContext();
+    if (!context || !context->WithinFrameScope) return;
+    std::optional<std::string_view> failure;
+    if (app.backup_notice) failure = *app.backup_notice;
+    const LayoutResult layout = layout_main_window(app, frame, failure);
+    if (layout.action) run_action(app, *layout.action, frame.input.time);
 }
 
-std::optional<DialogCommand> dialog_body(Dialog& dialog, ui::Frame& frame) {
-    if (auto* working = std::get_if<dialog::Working>(&dialog)) {
-        if (auto answer = poll_working(*working, &frame)) return answer;
-    }
-    // The desktop answers file dialogs at once; nothing waits here.
-    if (std::holds_alternative<dialog::FileDialogWait>(dialog)) return command::Closed{};
-    if (!ImGui::GetCurrentContext()) return std::nullopt;
-    const bool french = text::current_is_french();
-    std::optional<DialogCommand> chosen;
-    ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x * 0.5f, ImGui::GetIO().DisplaySize.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::Begin("dialog", nullptr,
-                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoTitleBar);
-    if (auto* error = std::get_if<dialog::Error>(&dialog)) {
-        ImGui::TextUnformatted(error->text.c_str());
-        if (ImGui::Button(text::ok_label(french).data()) || enter_pressed_outside_text(frame)) chosen = command::Closed{};
-    } else if (auto* message = std::get_if<dialog::Message>(&dialog)) {
-        ImGui::TextUnformatted(message->text.c_str());
-        if (ImGui::Button(text::ok_label(french).data()) || enter_pressed_outside_text(frame)) chosen = command::Closed{};
-    } else if (auto* question = std::get_if<dialog::UnsavedChanges>(&dialog)) {
-        ImGui::TextUnformatted(dialog_word(DialogText::save_changes_question(question->name)).c_str());
-        if (ImGui::Button(dialog_word(DialogTextKind::SaveChanges).c_str()))
-            chosen = command::SaveThenContinue{question->follow_up};
-        ImGui::SameLine();
-        if (ImGui::Button(dialog_word(DialogTextKind::DiscardChanges).c_str()))
-            chosen = command::DiscardThenContinue{question->follow_up};
-        ImGui::SameLine();
-        if (ImGui::Button(text::cancel_label(french).data())) chosen = command::Closed{};
-    } else if (auto* working = std::get_if<dialog::Working>(&dialog)) {
-        const Progress p = std::visit([](auto& h) { return h.progress(); }, working->handle);
-        std::string title;
-        if (working->kind == dialog::JobKind::PngExport) title = dialog_word(DialogTextKind::ExportingPng);
-        else if (working->kind == dialog::JobKind::ProjectOpen) title = dialog_word(DialogTextKind::OpeningProject);
-        else
-            title = (french ? text::french_text(text::TextIdKind::ImportingImage)
-                            : text::english_text(text::TextIdKind::ImportingImage))
-                        .into_string();
-        ImGui::TextUnformatted(title.c_str());
-        ImGui::ProgressBar(static_cast<float>(p.done) / static_cast<float>(std::max<std::uint32_t>(1, p.total)));
-        if (ImGui::Button(text::cancel_label(french).data())) chosen = command::Closed{};
-    } else {
-        // The other dialogs arrive with the dialogs module.
-        if (ImGui::Button(text::close_label(french).data())) chosen = command::Closed{};
-    }
-    ImGui::End();
-    return chosen;
-}
+}  // namespace
 
 void update_frame(App& app, ui::Frame& frame) {
     keep_title(app, frame);
     fit_to_monitor(app, frame);
     if (handle_close(app, frame)) {
         frame.output.close = true;
+        keep_preferences(app, frame, true);
         return;
     }
-    // Escape ends a running interaction when no dialog is open.
-    if (!any_window_open(app) && !frame.input.focus_live && frame.consume_key(ui::Key::Escape))
-        core::end_interaction(app.editor.session);
+    run_autosave(app, frame);
+    poll_font_library(app.fonts, &frame);
+    run_frame_keys(app, frame);
+    draw_main_window(app, frame);
     dialog_host(app, frame);
     if (app.web_page_requested) {
         app.web_page_requested = false;
         frame.output.open_links.emplace_back(program_web_page);
     }
     remember_window(app, frame.input);
+    keep_preferences(app, frame, app.quit_requested);
     if (app.quit_requested) frame.output.close = true;
 }
 

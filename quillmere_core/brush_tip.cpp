@@ -1,7 +1,6 @@
 #include "quillmere_core/brush_tip.hpp"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace quillmere::core {
 namespace {
@@ -80,16 +79,15 @@ std::vector<CellPos> stamp_points(std::span<const CellPos> points, std::uint8_t 
                                   CellAspect aspect) {
     if (size < 2) return {points.begin(), points.end()};
     const std::vector<CellPos> mask = brush_tip_mask(shape, size, aspect);
-    std::vector<CellPos> out;
-    std::unordered_set<std::uint64_t> seen;
+    std::vector<CellPos> stamped;
+    stamped.reserve(points.size() * mask.size());
     for (const CellPos& point : points) {
         for (const CellPos& offset : mask) {
-            const CellPos at{wrapping_add(point.x, offset.x), wrapping_add(point.y, offset.y)};
-            const std::uint64_t key =
-                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(at.x)) << 32) | static_cast<std::uint32_t>(at.y);
-            if (seen.insert(key).second) out.push_back(at);
+            stamped.push_back({wrapping_add(point.x, offset.x), wrapping_add(point.y, offset.y)});
         }
     }
+    std::vector<CellPos> out;
+    for (const MarkedPos& m : first_seen_positions(stamped, {})) out.push_back(m.at);
     return out;
 }
 

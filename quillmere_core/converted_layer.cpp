@@ -1,22 +1,12 @@
 #include "quillmere_core/converted_layer.hpp"
 
-#include <unicode/utf8.h>
-
 #include <utility>
 
 #include "quillmere_core/document/cels.hpp"
+#include "quillmere_core/text_art.hpp"
 
 namespace quillmere::core {
 namespace {
-
-std::string first_characters(std::string text, std::size_t count) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    std::int32_t at = 0;
-    for (std::size_t n = 0; n < count && at < length; ++n) U8_FWD_1(bytes, at, length);
-    text.resize(static_cast<std::size_t>(at));
-    return text;
-}
 
 std::expected<void, DocumentError> check_cells(const Grid& cel, const Font& font, std::uint64_t colours) {
     for (const Cell& cell : cel.cells()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace quillmere::core {
 namespace {
@@ -23,6 +24,62 @@ std::vector<Cell> empty_cells(std::uint32_t width, std::uint32_t height) {
         text::fail();
     }
 }
+
+// The bounding box of some positions.
+struct PosBox {
+    std::int64_t left = 0;
+    std::int64_t top = 0;
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+
+    // A box of 2^32 positions a side would wrap around.
+    std::uint64_t area() const {
+        constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+        return height > most / width ? most : width * height;
+    }
+    std::size_t index(CellPos p) const {
+        return static_cast<std::size_t>(static_cast<std::uint64_t>(p.y - top) * width +
+                                        static_cast<std::uint64_t>(p.x - left));
+    }
+};
+
+class BoxBuilder {
+public:
+    void add(CellPos p) {
+        left_ = std::min<std::int64_t>(left_, p.x);
+        right_ = std::max<std::int64_t>(right_, p.x);
+        top_ = std::min<std::int64_t>(top_, p.y);
+        bottom_ = std::max<std::int64_t>(bottom_, p.y);
+    }
+    // At least one position was added.
+    PosBox box() const {
+        return {left_, top_, static_cast<std::uint64_t>(right_ - left_ + 1),
+                static_cast<std::uint64_t>(bottom_ - top_ + 1)};
+    }
+
+private:
+    std::int64_t left_ = std::numeric_limits<std::int64_t>::max();
+    std::int64_t top_ = std::numeric_limits<std::int64_t>::max();
+    std::int64_t right_ = std::numeric_limits<std::int64_t>::min();
+    std::int64_t bottom_ = std::numeric_limits<std::int64_t>::min();
+};
+
+// A slot per box cell is worth it while the box is not much larger than the
+// positions; far-apart positions are sorted instead.
+bool box_pays(const PosBox& box, std::size_t count) { return box.area() <= 4 * std::uint64_t{count} + 4096; }
+
+// Orders positions as CellPos does: by row, then by column.
+std::uint64_t row_major_key(CellPos p) {
+    const auto biased = [](std::int32_t v) { return static_cast<std::uint32_t>(v) ^ 0x8000'0000U; };
+    return (std::uint64_t{biased(p.y)} << 32) | biased(p.x);
+}
+
+// Positions are counted in 32-bit slots.
+void check_position_count(std::size_t count) {
+    if (count >= std::numeric_limits<std::uint32_t>::max()) text::fail();
+}
+
+using KeyedIndex = std::pair<std::uint64_t, std::uint32_t>;
 
 }  // namespace
 
@@ -60,6 +117,20 @@ std::optional<Cell> set_grid_cell(Grid& grid, std::int32_t x, std::int32_t y, Ce
     return old;
 }
 
+void swap_grid_cells(Grid& grid, std::span<CellEntry> entries) {
+    if (entries.empty()) return;
+    std::vector<Cell>& cells = grid.cells_.make_private();
+    std::int64_t filled = 0;
+    for (CellEntry& entry : entries) {
+        const std::optional<std::size_t> index = cell_index(grid.width_, grid.height_, entry.x, entry.y);
+        if (!index) text::fail();
+        Cell& slot = cells[*index];
+        filled += (entry.cell.is_filled() ? 1 : 0) - (slot.is_filled() ? 1 : 0);
+        std::swap(slot, entry.cell);
+    }
+    grid.filled_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(grid.filled_) + filled);
+}
+
 std::optional<Cell> grid_cell(const Grid& grid, std::int32_t x, std::int32_t y) {
     const std::optional<std::size_t> index = cell_index(grid.width(), grid.height(), x, y);
     if (!index) return std::nullopt;
@@ -90,6 +161,101 @@ Grid resize_grid(const Grid& grid, std::uint32_t width, std::uint32_t height, st
         }
     }
     return resized;
+}
+
+std::vector<MarkedPos> first_seen_positions(std::span<const CellPos> positions, std::span<const std::uint8_t> marks) {
+    if (!marks.empty() && marks.size() != positions.size()) text::fail();
+    const auto mark = [&](std::size_t i) { return marks.empty() ? std::uint8_t{0} : marks[i]; };
+    check_position_count(positions.size());
+    std::vector<MarkedPos> out;
+    if (positions.empty()) return out;
+    BoxBuilder builder;
+    bool ascending = true;  // then no position repeats
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        builder.add(positions[i]);
+        ascending = ascending && (i == 0 || row_major_key(positions[i - 1]) < row_major_key(positions[i]));
+    }
+    if (ascending) {
+        out.reserve(positions.size());
+        for (std::size_t i = 0; i < positions.size(); ++i) out.push_back({positions[i], mark(i)});
+        return out;
+    }
+    const PosBox box = builder.box();
+
+    if (box_pays(box, positions.size())) {
+        std::vector<std::uint32_t> slot(static_cast<std::size_t>(box.area()), 0);  // out index + 1
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            std::uint32_t& at = slot[box.index(positions[i])];
+            if (at == 0) {
+                out.push_back({positions[i], mark(i)});
+                at = static_cast<std::uint32_t>(out.size());
+            } else {
+                out[at - 1].marks |= mark(i);
+            }
+        }
+        return out;
+    }
+
+    std::vector<KeyedIndex> keyed;
+    keyed.reserve(positions.size());
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        keyed.emplace_back(row_major_key(positions[i]), static_cast<std::uint32_t>(i));
+    }
+    std::ranges::sort(keyed);
+    // Each run of one position starts with its first occurrence.
+    std::vector<std::uint8_t> first(positions.size(), 0);
+    std::vector<std::uint8_t> merged(positions.size(), 0);
+    for (std::size_t run = 0; run < keyed.size();) {
+        const std::uint32_t head = keyed[run].second;
+        std::uint8_t m = 0;
+        std::size_t end = run;
+        for (; end < keyed.size() && keyed[end].first == keyed[run].first; ++end) m |= mark(keyed[end].second);
+        first[head] = 1;
+        merged[head] = m;
+        run = end;
+    }
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        if (first[i] != 0) out.push_back({positions[i], merged[i]});
+    }
+    return out;
+}
+
+std::vector<std::uint32_t> last_in_row_order(std::span<const CellPos> positions, std::uint32_t width,
+                                             std::uint32_t height) {
+    check_position_count(positions.size());
+    std::vector<std::uint32_t> inside;
+    inside.reserve(positions.size());
+    BoxBuilder builder;
+    bool ascending = true;  // then each position comes once, in order
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const CellPos p = positions[i];
+        if (!cell_index(width, height, p.x, p.y)) continue;
+        ascending = ascending && (inside.empty() || row_major_key(positions[inside.back()]) < row_major_key(p));
+        inside.push_back(static_cast<std::uint32_t>(i));
+        builder.add(p);
+    }
+    if (inside.empty() || ascending) return inside;
+    const PosBox box = builder.box();
+
+    std::vector<std::uint32_t> out;
+    if (box_pays(box, inside.size())) {
+        // Box rows are canvas rows, so walking the box is row-major.
+        std::vector<std::uint32_t> slot(static_cast<std::size_t>(box.area()), 0);  // index + 1
+        for (const std::uint32_t i : inside) slot[box.index(positions[i])] = i + 1;
+        for (const std::uint32_t at : slot) {
+            if (at != 0) out.push_back(at - 1);
+        }
+        return out;
+    }
+
+    std::vector<KeyedIndex> keyed;
+    keyed.reserve(inside.size());
+    for (const std::uint32_t i : inside) keyed.emplace_back(row_major_key(positions[i]), i);
+    std::ranges::sort(keyed);
+    for (std::size_t k = 0; k < keyed.size(); ++k) {
+        if (k + 1 == keyed.size() || keyed[k + 1].first != keyed[k].first) out.push_back(keyed[k].second);
+    }
+    return out;
 }
 
 ChangedCellWalk changed_cells(const CellMap& cells, const Grid& grid) {

@@ -76,6 +76,8 @@ private:
 };
 static_assert(sizeof(Cell) == 12);
 
+struct CellEntry;
+
 class Grid {
 public:
     Grid() = default;  // 0 x 0
@@ -93,6 +95,7 @@ private:
     friend Grid new_grid(std::uint32_t width, std::uint32_t height);
     friend Grid grid_from_cells(std::uint32_t width, std::uint32_t height, std::vector<Cell> cells);
     friend std::optional<Cell> set_grid_cell(Grid& grid, std::int32_t x, std::int32_t y, Cell cell);
+    friend void swap_grid_cells(Grid& grid, std::span<CellEntry> entries);
     friend Grid resize_grid(const Grid& grid, std::uint32_t width, std::uint32_t height,
                             std::int32_t dx, std::int32_t dy);
 
@@ -141,6 +144,33 @@ struct PlacedCell {
     Cell cell;
     friend constexpr bool operator==(const PlacedCell&, const PlacedCell&) = default;
 };
+
+// A cell to write and its position.
+struct CellEntry {
+    Cell cell;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+// Writes each entry's cell and leaves the one it replaced in the entry, as
+// set_grid_cell would entry by entry; every position must lie inside.
+void swap_grid_cells(Grid& grid, std::span<CellEntry> entries);
+
+// The distinct positions in first-seen order, each with the marks of all
+// its occurrences or-ed together (position i carries marks[i]; no marks
+// leave them all 0). The cost follows the number of positions, however far
+// apart they lie.
+struct MarkedPos {
+    CellPos at;
+    std::uint8_t marks = 0;
+};
+std::vector<MarkedPos> first_seen_positions(std::span<const CellPos> positions, std::span<const std::uint8_t> marks);
+
+// For each distinct position inside a width x height grid, the index of its
+// last occurrence, in row-major order of the positions; positions outside
+// are left out. The cost follows the number of positions, not the grid.
+std::vector<std::uint32_t> last_in_row_order(std::span<const CellPos> positions, std::uint32_t width,
+                                             std::uint32_t height);
 
 // New cells an edit wants to write, in row-major order.
 using CellMap = std::map<CellPos, Cell>;

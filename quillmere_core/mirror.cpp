@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_map>
 
 namespace quillmere::core {
 namespace {
@@ -10,10 +9,6 @@ namespace {
 std::int32_t mirror_coordinate(std::uint32_t axis, std::int32_t v) {
     const std::int64_t mirrored = std::int64_t{axis} - 1 - v;
     return static_cast<std::int32_t>(std::min<std::int64_t>(mirrored, std::numeric_limits<std::int32_t>::max()));
-}
-
-std::uint64_t pos_key(CellPos p) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) | static_cast<std::uint32_t>(p.y);
 }
 
 // 1 when the cell lies across the axis from the origin; a cell on the axis
@@ -25,6 +20,45 @@ std::uint8_t other_side(std::optional<std::uint32_t> axis, std::int32_t origin, 
     const std::int64_t twice = 2 * std::int64_t{v} + 1;
     if (twice == a) return 0;
     return (twice < a) != origin_before ? 1 : 0;
+}
+
+// Each reached cell is distinct, so cells claimed while resolving never
+// change the outcome: only those claimed before are consulted.
+std::vector<StrokeCell> resolve_copies(const MirrorAxes& axes, CellPos origin, std::span<const MirrorCopy> copies,
+                                       const std::set<CellPos>* claimed_before, std::set<CellPos>* claim) {
+    std::size_t total = 0;
+    for (const MirrorCopy& copy : copies) total += copy.cells.size();
+    std::vector<CellPos> positions;
+    std::vector<std::uint8_t> bits;  // a bit per copy
+    positions.reserve(total);
+    bits.reserve(total);
+    for (const MirrorCopy& copy : copies) {
+        positions.insert(positions.end(), copy.cells.begin(), copy.cells.end());
+        bits.insert(bits.end(), copy.cells.size(), static_cast<std::uint8_t>(1U << (copy.variant & 3U)));
+    }
+    const std::vector<MarkedPos> reached = first_seen_positions(positions, bits);
+
+    const bool consult = claimed_before && !claimed_before->empty();
+    std::vector<StrokeCell> out;
+    out.reserve(reached.size());
+    for (const auto& [at, copies_here] : reached) {
+        const auto side = static_cast<std::uint8_t>(other_side(axes.left_right, origin.x, at.x) |
+                                                    (other_side(axes.top_bottom, origin.y, at.y) << 1));
+        if ((copies_here >> side) & 1U) {
+            if (claim) claim->insert(at);
+            out.push_back({at, side});
+            continue;
+        }
+        if (consult && claimed_before->contains(at)) continue;
+        for (const std::uint8_t flip : {1, 2, 3}) {
+            const auto variant = static_cast<std::uint8_t>(side ^ flip);
+            if ((copies_here >> variant) & 1U) {
+                out.push_back({at, variant});
+                break;
+            }
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -67,38 +101,13 @@ std::vector<MirrorPoint> mirror_points(const MirrorAxes& axes, CellPos at, const
 
 std::vector<StrokeCell> resolve_mirror_copies(const MirrorAxes& axes, CellPos origin,
                                               std::span<const MirrorCopy> copies, std::set<CellPos>& claimed) {
-    std::vector<CellPos> order;
-    std::unordered_map<std::uint64_t, std::uint8_t> reached;  // cell -> bit per copy
-    for (const MirrorCopy& copy : copies) {
-        const auto bit = static_cast<std::uint8_t>(1U << (copy.variant & 3U));
-        for (const CellPos& at : copy.cells) {
-            auto [entry, inserted] = reached.try_emplace(pos_key(at), 0);
-            if (inserted) order.push_back(at);
-            entry->second |= bit;
-        }
-    }
+    return resolve_copies(axes, origin, copies, &claimed, &claimed);
+}
 
-    std::vector<StrokeCell> out;
-    out.reserve(order.size());
-    for (const CellPos& at : order) {
-        const std::uint8_t copies_here = reached[pos_key(at)];
-        const auto side = static_cast<std::uint8_t>(other_side(axes.left_right, origin.x, at.x) |
-                                                    (other_side(axes.top_bottom, origin.y, at.y) << 1));
-        if ((copies_here >> side) & 1U) {
-            claimed.insert(at);
-            out.push_back({at, side});
-            continue;
-        }
-        if (claimed.contains(at)) continue;
-        for (const std::uint8_t flip : {1, 2, 3}) {
-            const auto variant = static_cast<std::uint8_t>(side ^ flip);
-            if ((copies_here >> variant) & 1U) {
-                out.push_back({at, variant});
-                break;
-            }
-        }
-    }
-    return out;
+std::vector<StrokeCell> resolve_mirror_copies(const MirrorAxes& axes, CellPos origin,
+                                              std::span<const MirrorCopy> copies,
+                                              const std::set<CellPos>* claimed) {
+    return resolve_copies(axes, origin, copies, claimed, nullptr);
 }
 
 }  // namespace quillmere::core

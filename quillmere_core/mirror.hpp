@@ -60,5 +60,10 @@ std::vector<MirrorPoint> mirror_points(const MirrorAxes& axes, CellPos at, const
 // claimed cell is never taken by another copy later.
 std::vector<StrokeCell> resolve_mirror_copies(const MirrorAxes& axes, CellPos origin,
                                               std::span<const MirrorCopy> copies, std::set<CellPos>& claimed);
+// The same against cells claimed before (none without a set), claiming
+// none: what a stroke would write next, or a one-off shape or fill.
+std::vector<StrokeCell> resolve_mirror_copies(const MirrorAxes& axes, CellPos origin,
+                                              std::span<const MirrorCopy> copies,
+                                              const std::set<CellPos>* claimed = nullptr);
 
 }  // namespace quillmere::core

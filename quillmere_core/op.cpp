@@ -351,20 +351,20 @@ Result apply_structure(Document& d, Structure s) {
 Result apply_set_cells(Document& d, SetCells op) {
     Grid* cel = cel_at_mut(d, op.layer, op.frame);
     if (!cel) return refuse(OpErrorKind::NoSuchCel);
+    const Cell* previous = nullptr;
     for (const CellEntry& entry : op.entries) {
         if (entry.x < 0 || entry.y < 0 || static_cast<std::uint32_t>(entry.x) >= cel->width() ||
             static_cast<std::uint32_t>(entry.y) >= cel->height()) {
             return refuse(OpErrorKind::OutOfBounds);
         }
+        // A cell equal to the one before passes where it passed.
+        if (previous && entry.cell == *previous) continue;
         if (auto ok = check_cell(d, entry.cell); !ok) return refuse(ok.error());
+        previous = &entry.cell;
     }
     // Where the cells show is decided before any of them changes.
     const std::optional<CellOffset> offset = cel_change_damage(d, op.layer, op.frame, false);
-    for (CellEntry& entry : op.entries) {
-        std::optional<Cell> old = set_grid_cell(*cel, entry.x, entry.y, entry.cell);
-        if (!old) fail();  // the bounds were checked
-        entry.cell = *old;
-    }
+    swap_grid_cells(*cel, op.entries);  // the bounds were checked
     Damage damage = nothing_damaged();
     if (offset) damage = moved_cells_damage(d.width, d.height, offset->dx, offset->dy, op.entries);
     else if (!op.entries.empty()) damage = all_damaged();
@@ -573,12 +573,25 @@ std::optional<CellOffset> cel_change_damage(const Document& d, std::uint64_t lay
 Damage moved_cells_damage(std::uint32_t width, std::uint32_t height, std::int32_t dx, std::int32_t dy,
                           std::span<const CellEntry> entries) {
     Damage damage = Damage::None{};
+    // Once the merge has turned to tiles, each further cell only adds its own tile.
+    Damage::Tiles* tiles = nullptr;
+    std::uint32_t tile_x = ~std::uint32_t{0};  // the tile last added
+    std::uint32_t tile_y = ~std::uint32_t{0};
     for (const CellEntry& entry : entries) {
         const std::int64_t x = std::int64_t{entry.x} + dx;
         const std::int64_t y = std::int64_t{entry.y} + dy;
         if (x < 0 || y < 0 || x >= std::int64_t{width} || y >= std::int64_t{height}) continue;
         const Damage::Rect cell{static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 1, 1};
+        if (tiles) {
+            // Neighbours in a row mostly share their tile.
+            if (cell.x / damage_tile_side == tile_x && cell.y / damage_tile_side == tile_y) continue;
+            tile_x = cell.x / damage_tile_side;
+            tile_y = cell.y / damage_tile_side;
+            add_rect_to_tiles(tiles->mask, cell);
+            continue;
+        }
         damage = merge_damage(damage, cell);
+        tiles = std::get_if<Damage::Tiles>(&damage.value);
     }
     return damage;
 }

@@ -83,11 +83,7 @@ using Structure = std::variant<InsertFrame, InsertLayer, MoveFrame, MoveLayer, S
 
 // The other kinds: cells, canvas, palette, font and reference picture.
 
-struct CellEntry {
-    Cell cell;
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-};
+// CellEntry, a cell and its position, lives with the grid that takes it.
 
 struct SetCells {
     std::uint64_t layer = 0;

@@ -1,7 +1,5 @@
 #include "quillmere_core/session.hpp"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <atomic>
 #include <utility>
@@ -10,6 +8,7 @@
 #include "quillmere_core/session/colours.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/turn.hpp"
+#include "quillmere_core/text_art.hpp"
 
 namespace quillmere::core {
 namespace {
@@ -34,15 +33,6 @@ ColorId white_or_last(Palette& palette) {
     return 0;
 }
 
-// The first max_gradient_ramp characters of a UTF-8 text.
-std::string first_characters(std::string text, std::size_t count) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    std::int32_t at = 0;
-    for (std::size_t n = 0; n < count && at < length; ++n) U8_FWD_1(bytes, at, length);
-    text.resize(static_cast<std::size_t>(at));
-    return text;
-}
 
 bool font_can_draw(const Font& font, BoxStyle style) { return missing_box_characters(style, font).empty(); }
 

@@ -74,6 +74,15 @@ std::uint32_t capped(std::uint64_t value) {
 
 }  // namespace
 
+std::string first_characters(std::string text, std::size_t count) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::int32_t at = 0;
+    for (std::size_t n = 0; n < count && at < length; ++n) U8_FWD_1(bytes, at, length);
+    text.resize(static_cast<std::size_t>(at));
+    return text;
+}
+
 std::optional<char32_t> CharacterReader::decode(std::size_t& length) const {
     if (at_end()) return std::nullopt;
     // A sequence is at most four bytes, so the decoder never sees more.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,10 @@
 namespace quillmere::core {
 
 inline constexpr std::uint32_t max_text_art_side = 1024;
+
+// The text cut after its first count characters (names and ramps are limited
+// in characters, not bytes).
+std::string first_characters(std::string text, std::size_t count);
 
 // Unicode scalar values read from UTF-8 bytes; a malformed sequence reads as
 // U+FFFD, so that no input stops the reading.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "quillmere_io/project.hpp"
@@ -29,8 +30,18 @@ protected:
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
+        // Start-up reads the per-user folder: keep it inside the test's folder.
+        if (const char* old = std::getenv("APPDATA")) saved_appdata = old;
+        ::setenv("APPDATA", folder.c_str(), 1);
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void TearDown() override {
+        if (saved_appdata)
+            ::setenv("APPDATA", saved_appdata->c_str(), 1);
+        else
+            ::unsetenv("APPDATA");
+        std::filesystem::remove_all(folder);
+    }
+    std::optional<std::string> saved_appdata;
 
     ui::Frame frame(bool close = false) {
         ui::Frame f;
@@ -141,7 +152,7 @@ TEST_F(AppHarness, ASaveAfterAnotherProgramChangedTheFileAsks) {
     auto* changed = slot1<dialog::FileChanged>();
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->file_name, "a.quillmere");
-    run_dialog_command(app, command::ReplaceChangedFile{changed->request.follow_up});
+    run_dialog_command(app, command::ReplaceChangedFile{changed->follow_up});
     EXPECT_TRUE(app.quit_requested);
     EXPECT_TRUE(io::open_project_bytes(read_all(folder / "a.quillmere")).has_value());
 }
@@ -169,14 +180,18 @@ TEST_F(AppHarness, TextExportAppendsItsExtensionAsksBeforeReplacingAndNeverOverw
     EXPECT_EQ(read_all(folder / "keep.QuillMere"), "quillmere 1\n");
 }
 
+// The file is read on the worker; what it refuses comes back as the job's error.
 TEST_F(AppHarness, OpeningOnlyReadsRegularFilesWithinTheLimit) {
     open_project_path(app, "/dev/zero");
+    EXPECT_TRUE(slot1<dialog::Working>());
+    settle_jobs();
     EXPECT_NE(error_text().find("/dev/zero: "), std::string::npos) << error_text();
     app.slot1.reset();
 
     const auto fifo = folder / "pipe.quillmere";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     open_project_path(app, fifo);  // must not wait for a writer
+    settle_jobs();
     EXPECT_NE(error_text().find("pipe.quillmere: "), std::string::npos) << error_text();
     app.slot1.reset();
 
@@ -184,6 +199,7 @@ TEST_F(AppHarness, OpeningOnlyReadsRegularFilesWithinTheLimit) {
     { std::ofstream(huge) << "quillmere 1\n"; }
     std::filesystem::resize_file(huge, project_file_limit + 1);
     open_project_path(app, huge);
+    settle_jobs();
     EXPECT_NE(error_text().find("exceeds the"), std::string::npos) << error_text();
     EXPECT_FALSE(app.editor.path);
 }
@@ -192,9 +208,11 @@ TEST_F(AppHarness, ErrorsWaitBehindTheOpenDialog) {
     show_error(app, "first");
     EXPECT_EQ(error_text(), "first");
     show_error(app, "second");
-    show_error(app, "third");  // replaces what waited
+    show_error(app, "third");  // waits behind the second: no error is lost
     ASSERT_TRUE(slot2<dialog::Error>());
-    EXPECT_EQ(slot2<dialog::Error>()->text, "third");
+    EXPECT_EQ(slot2<dialog::Error>()->text, "second");
+    run_dialog_command(app, command::Closed{});
+    EXPECT_EQ(error_text(), "second");
     run_dialog_command(app, command::Closed{});
     EXPECT_EQ(error_text(), "third");
     EXPECT_FALSE(app.slot2);
@@ -307,11 +325,59 @@ TEST_F(AppHarness, StartUpOpensTheCommandLineFileOrShowsWhyNot) {
     EXPECT_EQ(opened.services->stored_text(), std::optional<std::string>(folder.string()));
 }
 
-TEST_F(AppHarness, PngExportSaysItCannotStartYet) {
+TEST_F(AppHarness, PngExportRunsOnAWorkerAndWritesTheChosenFile) {
+    const auto is_png = [](const std::string& bytes) { return bytes.starts_with("\x89PNG\r\n\x1a\n"); };
     services->answers.push_back(folder / "picture");
     run_command(app, command::ExportPng{2});
-    EXPECT_NE(error_text().find("Could not start the export"), std::string::npos) << error_text();
-    EXPECT_FALSE(std::filesystem::exists(folder / "picture.png"));
+    ASSERT_TRUE(slot1<dialog::Working>()) << error_text();
+    settle_jobs();
+    EXPECT_FALSE(app.slot1) << error_text();
+    EXPECT_TRUE(is_png(read_all(folder / "picture.png")));
+    // A name with its own extension stays as chosen.
+    services->answers.push_back(folder / "picture.jpg");
+    run_command(app, command::ExportPng{1});
+    settle_jobs();
+    EXPECT_TRUE(is_png(read_all(folder / "picture.jpg")));
+    // Never over a project file, whatever the case of its extension.
+    std::ofstream(folder / "mine.QuillMere") << "keep";
+    services->answers.push_back(folder / "mine.QuillMere");
+    run_command(app, command::ExportPng{1});
+    EXPECT_NE(error_text().find("refusing to overwrite a project"), std::string::npos) << error_text();
+    EXPECT_EQ(read_all(folder / "mine.QuillMere"), "keep");
+    // A refused scale is the exporter's own message, and no worker starts.
+    app.slot1.reset();
+    services->answers.push_back(folder / "big.png");
+    run_command(app, command::ExportPng{65});
+    EXPECT_FALSE(slot1<dialog::Working>());
+    EXPECT_FALSE(std::filesystem::exists(folder / "big.png"));
+}
+
+TEST_F(AppHarness, PreferencesAreAppliedAtStartAndSavedASecondAfterAChange) {
+    const auto path = folder / "Quillmere" / "preferences.txt";
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "quillmere-preferences 1\ngrid 1\nshape-thickness 7\nduration-unit fps\n"
+                           "shortcut pencil b|-\nlanguage en\n";
+    App started = start_app(std::make_unique<FakeServices>(),
+                            StartOptions{load_preferences(path), path, false, std::nullopt, nullptr});
+    EXPECT_TRUE(started.canvas.grid);
+    EXPECT_EQ(started.editor.session.thickness, 7);
+    EXPECT_EQ(started.timeline.duration_unit, 1);
+    EXPECT_EQ(started.language_code, std::optional<std::string>("en"));
+    const auto tick = [&](double time) {
+        ui::Frame f;
+        f.input.time = time;
+        update_frame(started, f);
+        return f.output.repaint_after;
+    };
+    tick(0.0);
+    started.canvas.grid = false;
+    EXPECT_EQ(tick(0.5), std::optional<double>(1.0));  // a save waits
+    EXPECT_TRUE(load_preferences(path).grid);
+    tick(1.6);
+    const Preferences written = load_preferences(path);
+    EXPECT_FALSE(written.grid);
+    EXPECT_EQ(written.shape_thickness, 7);
+    EXPECT_EQ(written.shortcuts.size(), 1u);  // kept as the file gave it
 }
 
 TEST_F(AppHarness, LanguageCommandReopensSettingsInFrench) {

@@ -50,4 +50,17 @@ private:
     ImGuiContext* context_;
 };
 
+// Moves the pointer to (x, y), then presses and releases the button, a frame
+// each; what the press frame or else the release frame reported.
+template <class Pass>
+auto click_at(HeadlessUi& ui, float x, float y, Pass&& pass, int button = 0) {
+    ui.pointer(x, y);
+    pass();
+    ImGui::GetIO().MouseDown[button] = true;
+    auto pressed = pass();
+    ImGui::GetIO().MouseDown[button] = false;
+    auto released = pass();
+    return pressed ? pressed : released;
+}
+
 }  // namespace quillmere::app::testing

@@ -222,6 +222,7 @@ Point first_point(const PaintCall& call) {
             else if constexpr (std::is_same_v<T, LineCall>) return c.a;
             else if constexpr (std::is_same_v<T, RectCall>) return c.rect.min;
             else if constexpr (std::is_same_v<T, ui::TextCall>) return c.top_left;
+            else if constexpr (std::is_same_v<T, ui::ImageCall>) return c.rect.min;
             else return c.centre;
         },
         call);
@@ -232,7 +233,7 @@ std::optional<ui::Stroke> stroke_of(const PaintCall& call) {
         [](const auto& c) -> std::optional<ui::Stroke> {
             using T = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<T, LineCall> || std::is_same_v<T, DashedCall>) return c.stroke;
-            else if constexpr (std::is_same_v<T, ui::TextCall>) return std::nullopt;
+            else if constexpr (std::is_same_v<T, ui::TextCall> || std::is_same_v<T, ui::ImageCall>) return std::nullopt;
             else return c.stroke;
         },
         call);
@@ -243,7 +244,7 @@ std::optional<Rgba> fill_of(const PaintCall& call) {
         [](const auto& c) -> std::optional<Rgba> {
             using T = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<T, LineCall> || std::is_same_v<T, DashedCall> ||
-                          std::is_same_v<T, ui::TextCall>)
+                          std::is_same_v<T, ui::TextCall> || std::is_same_v<T, ui::ImageCall>)
                 return std::nullopt;
             else return c.fill;
         },

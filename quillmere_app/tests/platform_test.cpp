@@ -1,4 +1,5 @@
 #include "quillmere_app/platform.hpp"
+#include "quillmere_app/language.hpp"
 #include "quillmere_app/preferences.hpp"
 
 #include <gtest/gtest.h>
@@ -130,15 +131,16 @@ TEST_F(Environment, LocaleFromLcAllThenLcMessagesThenLang) {
     set("LC_ALL", "fr_FR.UTF-8");
     set("LC_MESSAGES", "en_GB.UTF-8");
     set("LANG", "en_US.UTF-8");
-    EXPECT_TRUE(choose_language(Preferences{}));
+    EXPECT_EQ(user_locale(), std::optional<std::string>("fr_FR.UTF-8"));
     set("LC_ALL", nullptr);
-    EXPECT_FALSE(choose_language(Preferences{}));
+    EXPECT_EQ(user_locale(), std::optional<std::string>("en_GB.UTF-8"));
     set("LC_MESSAGES", "");
     set("LANG", "fr_CA");
-    EXPECT_TRUE(choose_language(Preferences{}));
+    EXPECT_EQ(user_locale(), std::optional<std::string>("fr_CA"));
     Preferences english;
     english.language = "en";
-    EXPECT_FALSE(choose_language(english));  // the preferences come first
+    EXPECT_EQ(choose_language(english), text::Language::English);  // the preferences come first
+    EXPECT_EQ(text::current_language(), text::Language::English);
 }
 
 TEST(UiFrame, ConsumedKeysAreSeenOnce) {

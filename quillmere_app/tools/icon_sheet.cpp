@@ -48,6 +48,10 @@ public:
         inner_.text(map(top_left), text, colour);
     }
     Point text_size(std::string_view text) const override { return inner_.text_size(text); }
+    void image(ui::TextureId texture, ui::Rect r, Point uv_min, Point uv_max, ui::Rgba tint) override {
+        inner_.image(texture, {map(r.min), map(r.max)}, uv_min, uv_max, tint);
+    }
+    ui::Rect clip() const override { return inner_.clip(); }
 
 private:
     Point map(Point p) const { return origin_ + (p - origin_) * k_; }

@@ -1,10 +1,12 @@
 #include "quillmere_app/ui/imgui_painter.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace quillmere::app::ui {
@@ -84,6 +86,36 @@ void DrawListPainter::text(Point top_left, std::string_view text, Rgba colour) {
 Point DrawListPainter::text_size(std::string_view text) const {
     const ImVec2 size = font_->CalcTextSizeA(font_size_, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
     return {size.x, size.y};
+}
+
+void DrawListPainter::image(TextureId texture, Rect rect, Point uv_min, Point uv_max, Rgba tint) {
+    // The OpenGL backend takes the texture name as ImGui's texture id.
+    list_->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture.value)), im(rect.min),
+                    im(rect.max), im(uv_min), im(uv_max), to_imgui_colour(tint));
+}
+
+void DrawListPainter::quads(std::optional<TextureId> texture, std::span<const Quad> quads, Rgba colour) {
+    if (quads.empty()) return;
+    // Without a texture the quads sample the font atlas's white texel.
+    const ImTextureID id = texture ? reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture->value))
+                                   : ImGui::GetIO().Fonts->TexID;
+    const ImVec2 white = ImGui::GetDrawListSharedData()->TexUvWhitePixel;
+    const ImU32 c = to_imgui_colour(colour);
+    list_->PushTextureID(id);
+    const auto n = static_cast<int>(quads.size());
+    list_->PrimReserve(6 * n, 4 * n);
+    for (const Quad& q : quads) {
+        const ImVec2 uv0 = texture ? im(q.uv_min) : white;
+        const ImVec2 uv1 = texture ? im(q.uv_max) : white;
+        list_->PrimRectUV(im(q.rect.min), im(q.rect.max), uv0, uv1, c);
+    }
+    list_->PopTextureID();
+}
+
+Rect DrawListPainter::clip() const {
+    const ImVec2 min = list_->GetClipRectMin();
+    const ImVec2 max = list_->GetClipRectMax();
+    return {{min.x, min.y}, {max.x, max.y}};
 }
 
 }  // namespace quillmere::app::ui

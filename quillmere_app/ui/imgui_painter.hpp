@@ -24,6 +24,9 @@ public:
     void dashed_polyline(std::span<const Point> points, float dash, float gap, Stroke stroke) override;
     void text(Point top_left, std::string_view text, Rgba colour) override;
     Point text_size(std::string_view text) const override;
+    void image(TextureId texture, Rect rect, Point uv_min, Point uv_max, Rgba tint) override;
+    Rect clip() const override;
+    void quads(std::optional<TextureId> texture, std::span<const Quad> quads, Rgba colour) override;
 
 private:
     ImDrawList* list_;

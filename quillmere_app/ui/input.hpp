@@ -3,6 +3,7 @@
 // order they happened (Dear ImGui only keeps key state), the window's
 // viewport, and what the frame asks of the window in return. The GUI host
 // fills it from GLFW callbacks; tests fill it by hand.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,6 +56,27 @@ struct PasteEvent {
 };
 using InputEvent = std::variant<KeyEvent, TextEvent, CopyEvent, CutEvent, PasteEvent>;
 
+// Pointer buttons in the order the canvas numbers them.
+inline constexpr std::uint8_t primary_button = 0;
+inline constexpr std::uint8_t secondary_button = 1;
+inline constexpr std::uint8_t middle_button = 2;
+
+struct ButtonEvent {
+    std::uint8_t button = primary_button;
+    bool pressed = true;
+    friend bool operator==(const ButtonEvent&, const ButtonEvent&) = default;
+};
+enum class WheelUnit : std::uint8_t { Points, Lines, Pages };
+struct WheelEvent {
+    float dx = 0;
+    float dy = 0;  // positive: turned away from the user
+    WheelUnit unit = WheelUnit::Lines;
+    friend bool operator==(const WheelEvent&, const WheelEvent&) = default;
+};
+// Pointer button and wheel events in the order they happened: a press and
+// a release within one frame both arrive.
+using PointerEvent = std::variant<ButtonEvent, WheelEvent>;
+
 struct Size {
     float width = 0;
     float height = 0;
@@ -83,6 +105,8 @@ struct FrameInput {
     float zoom = 1;            // window logical units per point
     bool focus_recorded = false;  // the toolkit names a focused widget
     bool focus_live = false;      // and that widget exists in this frame
+    std::vector<PointerEvent> pointer_events;
+    std::array<bool, 3> buttons_down{};  // after this frame's events, by button
 };
 
 struct FrameOutput {

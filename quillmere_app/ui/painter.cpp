@@ -35,4 +35,11 @@ std::vector<std::vector<Point>> dash_polyline(std::span<const Point> points, flo
     return dashes;
 }
 
+void Painter::quads(std::optional<TextureId> texture, std::span<const Quad> quads, Rgba colour) {
+    for (const Quad& q : quads) {
+        if (texture) image(*texture, q.rect, q.uv_min, q.uv_max, colour);
+        else rect(q.rect, 0.0f, colour, std::nullopt);
+    }
+}
+
 }  // namespace quillmere::app::ui

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quillmere_app/ui/colour.hpp"
+#include "quillmere_app/ui/texture.hpp"
 
 namespace quillmere::app::ui {
 
@@ -38,6 +39,14 @@ struct Stroke {
     friend bool operator==(const Stroke&, const Stroke&) = default;
 };
 
+// One rectangle of a mesh with the part of its texture it shows.
+struct Quad {
+    Rect rect;
+    Point uv_min;
+    Point uv_max;
+    friend bool operator==(const Quad&, const Quad&) = default;
+};
+
 class Painter {
 public:
     virtual ~Painter() = default;
@@ -57,6 +66,14 @@ public:
     // One line of text in the painter's text style, its top-left at `top_left`.
     virtual void text(Point top_left, std::string_view text, Rgba colour) = 0;
     virtual Point text_size(std::string_view text) const = 0;
+    // The texture's part from uv_min to uv_max stretched over the rectangle,
+    // multiplied by the tint.
+    virtual void image(TextureId texture, Rect rect, Point uv_min, Point uv_max, Rgba tint) = 0;
+    // The rectangle that painting is clipped to.
+    virtual Rect clip() const = 0;
+    // Many rectangles as one mesh in one colour: the texture's parts, or
+    // without a texture the plain colour. This default paints them one by one.
+    virtual void quads(std::optional<TextureId> texture, std::span<const Quad> quads, Rgba colour);
 
     void polyline(std::span<const Point> points, Stroke stroke) { path(points, false, std::nullopt, stroke); }
 };

@@ -34,4 +34,8 @@ Point RecordingPainter::text_size(std::string_view text) const {
     return {glyph_.x * static_cast<float>(text.size()), glyph_.y};
 }
 
+void RecordingPainter::image(TextureId texture, Rect rect, Point uv_min, Point uv_max, Rgba tint) {
+    calls.emplace_back(ImageCall{texture, rect, uv_min, uv_max, tint});
+}
+
 }  // namespace quillmere::app::ui

@@ -50,8 +50,23 @@ struct TextCall {
     std::string text;
     Rgba colour;
 };
+struct ImageCall {
+    TextureId texture;
+    Rect rect;
+    Point uv_min;
+    Point uv_max;
+    Rgba tint;
+};
 
-using PaintCall = std::variant<PathCall, LineCall, RectCall, CircleCall, EllipseCall, DashedCall, TextCall>;
+using PaintCall = std::variant<PathCall, LineCall, RectCall, CircleCall, EllipseCall, DashedCall, TextCall, ImageCall>;
+
+// A mesh of quads; kept beside the calls, after the first `after` of them.
+struct QuadsCall {
+    std::optional<TextureId> texture;
+    std::vector<Quad> quads;
+    Rgba colour;
+    std::size_t after = 0;
+};
 
 class RecordingPainter final : public Painter {
 public:
@@ -68,8 +83,15 @@ public:
     void dashed_polyline(std::span<const Point> points, float dash, float gap, Stroke stroke) override;
     void text(Point top_left, std::string_view text, Rgba colour) override;
     Point text_size(std::string_view text) const override;
+    void image(TextureId texture, Rect rect, Point uv_min, Point uv_max, Rgba tint) override;
+    Rect clip() const override { return clip_rect; }
+    void quads(std::optional<TextureId> texture, std::span<const Quad> quads, Rgba colour) override {
+        meshes.push_back(QuadsCall{texture, {quads.begin(), quads.end()}, colour, calls.size()});
+    }
 
     std::vector<PaintCall> calls;
+    std::vector<QuadsCall> meshes;
+    Rect clip_rect{{-1e9f, -1e9f}, {1e9f, 1e9f}};
 
 private:
     Point glyph_;

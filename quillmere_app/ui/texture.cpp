@@ -6,17 +6,64 @@
 
 namespace quillmere::app::ui {
 
-TextureId GlTextures::create(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba) {
+namespace {
+
+#ifndef GL_CLAMP_TO_EDGE
+#define GL_CLAMP_TO_EDGE 0x812F
+#endif
+#ifndef GL_GENERATE_MIPMAP
+#define GL_GENERATE_MIPMAP 0x8191
+#endif
+
+GLint min_filter(TextureOptions options) {
+    const bool linear = options.minification == 1;
+    switch (options.mipmap) {
+    case 0: return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    case 1: return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    default: return linear ? GL_LINEAR : GL_NEAREST;
+    }
+}
+
+// Sets the sampling of the bound texture. Mipmaps are kept up to date by
+// the driver on every upload (OpenGL 1.4), which OpenGL 2 has.
+void set_options(TextureOptions options) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, options.magnification == 1 ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter(options));
+    const GLint wrap = options.wrap == 1 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, options.mipmap == 2 ? GL_FALSE : GL_TRUE);
+}
+
+}  // namespace
+
+TextureId GlTextures::create(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
+                             TextureOptions options, std::string_view) {
     if (rgba.size() != std::size_t{width} * height * 4) text::fail("a texture gets width x height pixels");
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    set_options(options);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, rgba.data());
     return TextureId{name};
+}
+
+void GlTextures::replace(TextureId id, std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
+                         TextureOptions options) {
+    if (rgba.size() != std::size_t{width} * height * 4) text::fail("a texture gets width x height pixels");
+    glBindTexture(GL_TEXTURE_2D, id.value);
+    set_options(options);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, rgba.data());
+}
+
+std::uint32_t GlTextures::max_side() const {
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side > 0 ? static_cast<std::uint32_t>(side) : 0;
 }
 
 void GlTextures::update(TextureId id, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,

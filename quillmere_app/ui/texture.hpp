@@ -3,6 +3,7 @@
 // partial updates without OpenGL.
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace quillmere::app::ui {
 
@@ -11,22 +12,45 @@ struct TextureId {
     friend bool operator==(const TextureId&, const TextureId&) = default;
 };
 
+// How a texture is sampled, as four bytes: magnification and minification
+// filter (0 nearest, 1 linear), wrap (0 clamp to the edge, 1 repeat) and
+// mipmaps (0 nearest, 1 linear, 2 none).
+struct TextureOptions {
+    std::uint8_t magnification = 0;
+    std::uint8_t minification = 0;
+    std::uint8_t wrap = 0;
+    std::uint8_t mipmap = 2;
+    friend bool operator==(const TextureOptions&, const TextureOptions&) = default;
+};
+
 class Textures {
 public:
     virtual ~Textures() = default;
-    // RGBA, 4 bytes a pixel, rows top to bottom.
-    virtual TextureId create(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba) = 0;
+    // RGBA, 4 bytes a pixel, rows top to bottom. The name says what the
+    // texture holds ("canvas", "glyphs"); the graphics card does not see it.
+    virtual TextureId create(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
+                             TextureOptions options = {}, std::string_view name = {}) = 0;
+    // A rectangle of the texture, in place.
     virtual void update(TextureId id, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
                         std::span<const std::uint8_t> rgba) = 0;
+    // The whole image, which may change size.
+    virtual void replace(TextureId id, std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
+                         TextureOptions options) = 0;
     virtual void destroy(TextureId id) = 0;
+    // The largest side a texture may have.
+    virtual std::uint32_t max_side() const = 0;
 };
 
 class GlTextures final : public Textures {
 public:
-    TextureId create(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba) override;
+    TextureId create(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
+                     TextureOptions options = {}, std::string_view name = {}) override;
     void update(TextureId id, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
                 std::span<const std::uint8_t> rgba) override;
+    void replace(TextureId id, std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
+                 TextureOptions options) override;
     void destroy(TextureId id) override;
+    std::uint32_t max_side() const override;
 };
 
 // Counts what would have gone to the graphics card.
@@ -36,8 +60,11 @@ public:
     std::uint32_t updates = 0;
     std::uint64_t pixels_updated = 0;
     std::uint32_t destroyed = 0;
+    std::uint32_t replaced = 0;
+    std::uint32_t side = 16384;
 
-    TextureId create(std::uint32_t, std::uint32_t, std::span<const std::uint8_t>) override {
+    TextureId create(std::uint32_t, std::uint32_t, std::span<const std::uint8_t>, TextureOptions = {},
+                     std::string_view = {}) override {
         return TextureId{++created};
     }
     void update(TextureId, std::uint32_t, std::uint32_t, std::uint32_t width, std::uint32_t height,
@@ -45,7 +72,11 @@ public:
         ++updates;
         pixels_updated += std::uint64_t{width} * height;
     }
+    void replace(TextureId, std::uint32_t, std::uint32_t, std::span<const std::uint8_t>, TextureOptions) override {
+        ++replaced;
+    }
     void destroy(TextureId) override { ++destroyed; }
+    std::uint32_t max_side() const override { return side; }
 };
 
 }  // namespace quillmere::app::ui

@@ -69,7 +69,8 @@ void float_big_text(Session& s, std::span<const std::string> rows) {
         if (i > 0) text += '\n';
         text += rows[i];
     }
-    const FontHandle& font = s.document.font;
+    // During a font trial the document shows the preview; the paste is the drawing's own.
+    const FontHandle& font = drawing_font(s);
     TextArt art = text_to_cells(text, *font, s.brush.glyph_colour);
 
     if (art.missing > 0 || art.truncated) s.text_notice = TextNote{art.truncated, art.missing};

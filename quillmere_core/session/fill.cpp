@@ -74,30 +74,62 @@ bool brush_changes(const Session& s, const Cell& old, MirrorVariant variant) {
     return probe.background_unknown && s.write_background;
 }
 
-// Depth-first over the four side neighbours, right, left, below, above.
+// The cells joined to the start through matching side neighbours, given
+// row by row, as the Op writes them.
 std::vector<CellPos> touching_flood(const Session& s, const Grid& cel, CellPos start, MatchChannels channels) {
     const std::int64_t width = cel.width();
     const std::int64_t height = cel.height();
     const std::span<const Cell> cells = cel.cells();
     const auto index = [&](std::int64_t x, std::int64_t y) { return static_cast<std::size_t>(y * width + x); };
     const Cell reference = cells[index(start.x, start.y)];
+    const Region* selection = s.selection ? &*s.selection : nullptr;
     std::vector<std::uint8_t> marked(static_cast<std::size_t>(width * height), 0);
-    std::vector<CellPos> stack{start};
-    marked[index(start.x, start.y)] = 1;
+    const auto open = [&](std::int64_t x, std::int64_t y) {
+        if (marked[index(x, y)] != 0) return false;
+        if (selection && !region_contains(*selection, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y))) {
+            return false;
+        }
+        // Equal cells match whatever the channels.
+        const Cell& cell = cells[index(x, y)];
+        return cell == reference || cells_match(cell, reference, channels);
+    };
+
+    // Each seed grows into the widest open run of its row, which seeds the
+    // open runs touching it in the rows above and below.
+    std::vector<CellPos> seeds{start};
+    std::size_t count = 0;
+    std::int64_t top = start.y;
+    std::int64_t bottom = start.y;
+    while (!seeds.empty()) {
+        const CellPos seed = seeds.back();
+        seeds.pop_back();
+        const std::int64_t y = seed.y;
+        if (marked[index(seed.x, y)] != 0) continue;
+        std::int64_t left = seed.x;
+        std::int64_t right = seed.x;
+        while (left > 0 && open(left - 1, y)) --left;
+        while (right + 1 < width && open(right + 1, y)) ++right;
+        std::fill(marked.begin() + static_cast<std::ptrdiff_t>(index(left, y)),
+                  marked.begin() + static_cast<std::ptrdiff_t>(index(right, y)) + 1, std::uint8_t{1});
+        count += static_cast<std::size_t>(right - left + 1);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        for (const std::int64_t row : {y - 1, y + 1}) {
+            if (row < 0 || row >= height) continue;
+            bool in_run = false;
+            for (std::int64_t x = left; x <= right; ++x) {
+                const bool here = open(x, row);
+                if (here && !in_run) seeds.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(row)});
+                in_run = here;
+            }
+        }
+    }
+
     std::vector<CellPos> out;
-    while (!stack.empty()) {
-        const CellPos at = stack.back();
-        stack.pop_back();
-        out.push_back(at);
-        const std::int64_t x = at.x;
-        const std::int64_t y = at.y;
-        for (const auto& [nx, ny] : {std::pair{x + 1, y}, std::pair{x - 1, y}, std::pair{x, y + 1}, std::pair{x, y - 1}}) {
-            if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
-            const CellPos next{static_cast<std::int32_t>(nx), static_cast<std::int32_t>(ny)};
-            if (marked[index(nx, ny)] != 0 || !in_selection(s, next)) continue;
-            if (!cells_match(cells[index(nx, ny)], reference, channels)) continue;
-            marked[index(nx, ny)] = 1;
-            stack.push_back(next);
+    out.reserve(count);
+    for (std::int64_t y = top; y <= bottom; ++y) {
+        for (std::int64_t x = 0; x < width; ++x) {
+            if (marked[index(x, y)] != 0) out.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
         }
     }
     return out;
@@ -166,8 +198,7 @@ void fill_at(Session& s, std::int32_t x, std::int32_t y) {
             }
             reached.push_back(std::move(cells));
         }
-        std::set<CellPos> claimed;
-        const std::vector<StrokeCell> resolved = resolve_mirror_copies(axes, start, reached, claimed);
+        const std::vector<StrokeCell> resolved = resolve_mirror_copies(axes, start, reached);
         if (std::optional<Op> op = paint_cells(s, frame, resolved, brush)) ops.push_back(std::move(*op));
     }
     if (ops.empty()) return;

@@ -5,6 +5,7 @@
 
 #include "quillmere_core/document/groups.hpp"
 #include "quillmere_core/session/animation.hpp"
+#include "quillmere_core/session/groups.hpp"
 #include "quillmere_core/session/history.hpp"
 
 namespace quillmere::core {
@@ -37,10 +38,14 @@ std::optional<Op> write_cells(const Session& s, std::span<const PlacedCell> cell
 }  // namespace
 
 void cells_to_new_layer(Session& s, bool cut, std::span<const PlacedCell> cells) {
+    // A refused layer would put the cut cells straight back: then nothing is
+    // emptied, so that no step of two cancelling Ops is left.
+    const Document& d = s.document;
+    const bool layer_fits = canvas_cells(d.layers.size() + 1, d.frames.size(), d.width, d.height) <= s.cell_limit;
     // Emptying, the new layer and the writing are one step: undo gives back
     // the source and drops the layer at once.
     (void)record_edit(s, [&] {
-        if (cut) {
+        if (cut && layer_fits) {
             if (std::optional<Op> emptied = write_cells(s, cells, true))
                 (void)apply_edit(s, std::move(*emptied));
         }

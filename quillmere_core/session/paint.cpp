@@ -20,13 +20,31 @@ const Grid* editable_cel(const Session& s, std::uint64_t frame) {
     return cel_at(s.document, s.current_layer, frame);
 }
 
-std::optional<Op> changed_cells_op(const Session& s, std::uint64_t frame, const Grid& cel, const CellMap& cells) {
+std::vector<CellPos> positions_of(std::span<const StrokeCell> cells) {
+    std::vector<CellPos> positions;
+    positions.reserve(cells.size());
+    for (const StrokeCell& c : cells) positions.push_back(c.at);
+    return positions;
+}
+
+// One SetCells of the new cells that differ from the cel's, row by row; the
+// last of a position wins and those outside the cel are skipped.
+template <class NewCell>
+std::optional<Op> changed_cells_op(const Session& s, std::uint64_t frame, const Grid& cel,
+                                   std::span<const CellPos> positions, NewCell new_cell) {
+    const std::vector<std::uint32_t> order = last_in_row_order(positions, cel.width(), cel.height());
+    const std::span<const Cell> cells = cel.cells();
     SetCells op{s.current_layer, frame, {}};
-    ChangedCellWalk walk = changed_cells(cells, cel);
-    while (const auto changed = next_changed_cell(walk)) {
-        op.entries.push_back(CellEntry{changed->cell, changed->x, changed->y});
+    op.entries.reserve(order.size());
+    for (const std::uint32_t i : order) {
+        const CellPos at = positions[i];
+        const Cell& old = cells[static_cast<std::size_t>(at.y) * cel.width() + static_cast<std::size_t>(at.x)];
+        const Cell cell = new_cell(i, old);
+        if (cell != old) op.entries.push_back(CellEntry{cell, at.x, at.y});
     }
     if (op.entries.empty()) return std::nullopt;
+    // The Op's inverse goes into the history: no room held for unchanged cells.
+    if (op.entries.size() < op.entries.capacity() / 2) op.entries.shrink_to_fit();
     return Op{std::move(op)};
 }
 
@@ -73,21 +91,21 @@ std::optional<Op> paint_targets(const Session& s, std::uint64_t frame, std::span
                                 WriteChannels channels) {
     const Grid* cel = editable_cel(s, frame);
     if (!cel) return std::nullopt;
-    CellMap cells;
-    for (const PaintTarget& target : targets) {
-        const auto old = grid_cell(*cel, target.at.x, target.at.y);
-        if (!old) continue;
-        cells.insert_or_assign(target.at, paint_merge(*old, target.brush, channels));
-    }
-    return changed_cells_op(s, frame, *cel, cells);
+    std::vector<CellPos> positions;
+    positions.reserve(targets.size());
+    for (const PaintTarget& target : targets) positions.push_back(target.at);
+    return changed_cells_op(s, frame, *cel, positions, [&](std::uint32_t i, const Cell& old) {
+        return paint_merge(old, targets[i].brush, channels);
+    });
 }
 
 std::optional<Op> paint_cells(const Session& s, std::uint64_t frame, std::span<const StrokeCell> cells,
                               const BrushVariants& brush) {
-    std::vector<PaintTarget> targets;
-    targets.reserve(cells.size());
-    for (const StrokeCell& c : cells) targets.push_back(PaintTarget{c.at, brush.cells[c.variant & 3U]});
-    return paint_targets(s, frame, targets, brush.channels);
+    const Grid* cel = editable_cel(s, frame);
+    if (!cel) return std::nullopt;
+    return changed_cells_op(s, frame, *cel, positions_of(cells), [&](std::uint32_t i, const Cell& old) {
+        return paint_merge(old, brush.cells[cells[i].variant & 3U], brush.channels);
+    });
 }
 
 std::vector<CellPos> stamp_brush_tip(const Session& s, std::uint8_t tool, std::span<const CellPos> points) {
@@ -125,11 +143,9 @@ std::vector<StrokeCell> brush_preview_cells(const Session& s, CellPos hover) {
     const MirrorAxes axes = mirror_axes(s.document);
     const std::vector<MirrorCopy> copies = mirror_expand(axes, stamped);
     if (stroke && tip_tool(stroke->tool)) {
-        std::set<CellPos> claimed = stroke->claimed;
-        return resolve_mirror_copies(axes, stroke->start_point, copies, claimed);
+        return resolve_mirror_copies(axes, stroke->start_point, copies, &stroke->claimed);
     }
-    std::set<CellPos> claimed;
-    return resolve_mirror_copies(axes, origin, copies, claimed);
+    return resolve_mirror_copies(axes, origin, copies);
 }
 
 void paint_at_points(Session& s, std::span<const CellPos> points) {
@@ -144,18 +160,12 @@ void erase_at_points(Session& s, std::span<const CellPos> points) {
     const std::vector<StrokeCell> cells = expand_stroke_points(s, points);
     const Grid* cel = editable_cel(s, s.current_frame);
     if (!cel) return;
-    CellMap erased;
-    for (const StrokeCell& c : cells) {
-        const auto old = grid_cell(*cel, c.at.x, c.at.y);
-        if (!old) continue;
-        Cell cell = *old;
+    std::optional<Op> op = changed_cells_op(s, s.current_frame, *cel, positions_of(cells), [&](std::uint32_t, Cell cell) {
         if (s.write_glyph) cell.set_glyph(std::nullopt);
         if (s.write_background) cell.set_background(std::nullopt);
-        erased.insert_or_assign(c.at, cell);
-    }
-    if (std::optional<Op> op = changed_cells_op(s, s.current_frame, *cel, erased)) {
-        (void)apply_op_recorded(s, std::move(*op));
-    }
+        return cell;
+    });
+    if (op) (void)apply_op_recorded(s, std::move(*op));
 }
 
 }  // namespace quillmere::core

@@ -140,8 +140,7 @@ std::vector<StrokeCell> shape_cells(const Session& s, const ToolStroke& stroke, 
         }
     }
     const MirrorAxes axes = mirror_axes(s.document);
-    std::set<CellPos> claimed;
-    return resolve_mirror_copies(axes, start, mirror_expand(axes, cells), claimed);
+    return resolve_mirror_copies(axes, start, mirror_expand(axes, cells));
 }
 
 std::vector<BoxGlyphCell> box_cells(const Session& s, CellPos start, CellPos end, BoxStyle style) {
@@ -160,9 +159,7 @@ std::vector<BoxGlyphCell> box_cells(const Session& s, CellPos start, CellPos end
     std::vector<CellPos> positions;
     positions.reserve(base.size());
     for (const ArmCell& c : base) positions.push_back(c.at);
-    std::set<CellPos> claimed;
-    const std::vector<StrokeCell> resolved =
-        resolve_mirror_copies(axes, start, mirror_expand(axes, positions), claimed);
+    const std::vector<StrokeCell> resolved = resolve_mirror_copies(axes, start, mirror_expand(axes, positions));
 
     std::vector<BoxGlyphCell> entries;
     if (!s.document.font) return entries;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
+#include <vector>
 #include <thread>
 
 namespace quillmere::core {
@@ -229,6 +231,36 @@ TEST(NextChangedCell, GivesOnlyRealChangesAndOutsidePositions) {
     };
     EXPECT_EQ(given, expected);
     EXPECT_FALSE(next_changed_cell(walk));
+}
+
+}  // namespace
+}  // namespace quillmere::core
+
+namespace quillmere::core {
+namespace {
+
+// The same positions close together and spread far apart: the answers
+// must not depend on how far apart they lie.
+TEST(PositionOrder, AlikeHoweverSpreadOut) {
+    for (const std::int32_t scale : {1, 100'000}) {
+        const auto at = [&](std::int32_t x, std::int32_t y) { return CellPos{x * scale, y * scale}; };
+        const std::vector<CellPos> positions{at(2, 1), at(0, 0), at(2, 1), at(1, 0), at(0, 0), at(3, 2)};
+        const std::vector<std::uint8_t> marks{1, 2, 4, 1, 8, 1};
+        const std::vector<MarkedPos> seen = first_seen_positions(positions, marks);
+        ASSERT_EQ(seen.size(), 4U) << scale;
+        const std::vector<std::pair<CellPos, std::uint8_t>> want{
+            {at(2, 1), 5}, {at(0, 0), 10}, {at(1, 0), 1}, {at(3, 2), 1}};
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(seen[i].at, want[i].first) << scale << " " << i;
+            EXPECT_EQ(seen[i].marks, want[i].second) << scale << " " << i;
+        }
+        const auto side = static_cast<std::uint32_t>(3 * scale);  // (3, 2) falls outside
+        EXPECT_EQ(last_in_row_order(positions, side, side), (std::vector<std::uint32_t>{4, 3, 2})) << scale;
+    }
+    const std::int32_t low = std::numeric_limits<std::int32_t>::min();
+    const std::int32_t high = std::numeric_limits<std::int32_t>::max();
+    const std::vector<CellPos> corners{{high, high}, {low, low}, {high, high}};
+    EXPECT_EQ(first_seen_positions(corners, {}).size(), 2U);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "quillmere_core/big_pixels.hpp"
 #include "quillmere_core/session/big_text.hpp"
 #include "quillmere_core/session/colours.hpp"
+#include "quillmere_core/session/fonts.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/selection.hpp"
 #include "session_fixtures.hpp"
@@ -53,6 +54,20 @@ TEST(BigText, FloatsAtTheAnchorPlusTheTextsOffset) {
     ASSERT_TRUE(s.floating);
     EXPECT_EQ(s.floating->x, 4096);
     EXPECT_EQ(s.floating->y, -4094);
+}
+
+TEST(BigText, FloatsInTheDrawingsOwnFontDuringAFontTrial) {
+    Session s = lettered();
+    FontHandle tried = font_with({U'q', U'#', U'a'});  // 'a' is glyph 3 here, 1 in the drawing's
+    begin_font_trial(s);
+    ASSERT_TRUE(try_font(s, tried));
+    place_big_text_anchor(s, CellPos{0, 0});
+    float_rows(s, {"aq"});
+    ASSERT_TRUE(s.floating);
+    EXPECT_TRUE(s.floating->content.font.shares_with(drawing_font(s)));
+    EXPECT_EQ(s.floating->content.cells[0], glyph_cell(1, s.brush.glyph_colour));
+    ASSERT_TRUE(s.text_notice);
+    EXPECT_EQ(std::get<TextNote>(*s.text_notice).missing, 1u) << "'q' is only in the tried font";
 }
 
 TEST(BigText, NothingToShowLeavesNoPasteAndCountsWhatIsMissing) {

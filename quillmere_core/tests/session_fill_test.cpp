@@ -126,6 +126,21 @@ TEST(Fill, StopsAtTheSelection) {
     EXPECT_EQ(s.undo.size(), 1U);
 }
 
+TEST(Fill, FollowsWindingShapesAndWritesRowByRow) {
+    // Reaching the left column means going down the right, back up and across.
+    Session s = drawn({".......", "rrrrrr.", ".....r.", ".rrr.r.", ".r.r...", ".r.rrrr"});
+    fill_at(s, 0, 0);
+    const std::vector<std::string> want{"BBBBBBB", "rrrrrrB", "BBBBBrB", "BrrrBrB", "Br.rBBB", "Br.rrrr"};
+    for (std::int32_t y = 0; y < 6; ++y) EXPECT_EQ(row_of(s, y), want[static_cast<std::size_t>(y)]) << y;
+    ASSERT_EQ(s.undo.size(), 1U);
+    // The undo step holds the inverse, which writes back last first.
+    const std::vector<CellEntry>& entries = std::get<SetCells>(s.undo.back().ops[0]).entries;
+    ASSERT_EQ(entries.size(), 22U);
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        EXPECT_GT((CellPos{entries[i - 1].x, entries[i - 1].y}), (CellPos{entries[i].x, entries[i].y}));
+    }
+}
+
 TEST(Fill, MirroredStartFloodsTheOtherSideOnce) {
     Session s = drawn({"..g...", "..g..."});
     s.document.mirror_x = 6;

@@ -79,6 +79,21 @@ TEST(LayerViaCopy, CellLimitPutsTheCutCellsBack) {
     EXPECT_TRUE(fixtures::same_document(s.document, before));
 }
 
+TEST(LayerViaCopy, CutRefusedByTheCellLimitLeavesNoStep) {
+    Picked p;
+    Session& s = p.session;
+    fixtures::apply_ok(s, fixtures::cells_op(0, 0, {{0, 0, glyph_cell(2, 4)}}));
+    ASSERT_EQ(s.undo.size(), 1u);
+    s.cell_limit = 12;
+    const Document before = clone_document(s.document);
+    cells_to_new_layer(s, true, p.cells);
+    EXPECT_TRUE(fixtures::same_document(s.document, before));
+    EXPECT_EQ(s.undo.size(), 1u) << "the earlier edit is still the last step";
+    EXPECT_EQ(undo_step(s), HistoryStep::Stepped);
+    EXPECT_EQ(cell_at(s, 0, 0, 0, 0), Cell{});
+    EXPECT_EQ(cell_at(s, 0, 0, 1, 1), glyph_cell(1, 3));
+}
+
 TEST(LayerViaCopy, LastEntryOfAPositionWins) {
     Session s = fixtures::small_session();
     const std::vector<PlacedCell> cells{{0, 0, glyph_cell(1, 3)}, {0, 0, glyph_cell(2, 5)}};

@@ -1,0 +1,149 @@
+#pragma once
+// The canvas shows the current frame as one texture, "canvas", and the onion
+// skin as another, "onion-skin". Each pass brings them up to date from the
+// session's damage: only the damaged 32 x 32-cell tiles are rendered again
+// and written into the existing texture in place. Drawings too large for one
+// texture are rendered reduced by a whole divisor.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "quillmere_app/ui/texture.hpp"
+#include "quillmere_core/damage.hpp"
+#include "quillmere_core/document/compose.hpp"
+#include "quillmere_core/session.hpp"
+#include "quillmere_render/lib.hpp"
+#include "quillmere_render/reduced.hpp"
+
+namespace quillmere::app {
+
+// At most this many texels in one frame texture.
+inline constexpr std::uint64_t max_frame_texels = 33'554'432;
+
+// The damage trackers of the session's views.
+inline constexpr std::size_t canvas_tracker = 0;
+inline constexpr std::size_t onion_tracker = 1;
+inline constexpr std::size_t floating_tracker = 3;
+
+// What a texture was rendered for; any difference renders it whole again.
+struct RenderKey {
+    std::optional<std::size_t> solo;
+    std::optional<std::size_t> live_layer;  // always none for the onion skin
+    std::uint32_t width = 0;                // frame pixels at full size
+    std::uint32_t height = 0;
+    std::uint32_t divisor = 1;
+    bool square = false;
+    ui::TextureOptions options;
+    std::uint8_t frames_before = 0;  // onion skin only
+    std::uint8_t frames_after = 0;
+    friend bool operator==(const RenderKey&, const RenderKey&) = default;
+};
+
+struct TextureSlot {
+    std::optional<ui::TextureId> texture;
+    std::optional<RenderKey> key;
+};
+
+// Composed data kept between passes while the session, palette and font
+// stay the same.
+struct RenderCacheKey {
+    std::uint64_t session = 0;
+    core::Palette palette;
+    core::FontHandle font;
+};
+struct RenderCache {
+    std::optional<RenderCacheKey> key;
+    std::unique_ptr<core::LiveCache> live = std::make_unique<core::LiveCache>();
+};
+
+struct FrameTextures {
+    TextureSlot onion;
+    TextureSlot canvas;
+    RenderCache cache;
+    // Set when the floating paste's tracker held damage; its overlay
+    // rebuilds its textures and clears the flag.
+    bool floating_refresh = false;
+};
+
+struct OnionSwitches {
+    bool show = false;
+    std::uint8_t frames_before = 0;
+    std::uint8_t frames_after = 0;
+};
+
+// The onion skin of a rectangle around the current frame, reduced by the
+// divisor like the frame, placed in texels. The timeline provides it.
+struct OnionRequest {
+    std::uint64_t frame = 0;
+    core::ComposeRect rect;
+    bool square = false;
+    std::uint32_t divisor = 1;
+    std::uint8_t frames_before = 0;
+    std::uint8_t frames_after = 0;
+    std::optional<std::size_t> solo;
+};
+using OnionBuilder = std::function<render::RenderResult<render::ReducedImage>(
+    const core::Document&, const OnionRequest&, core::LiveCache*)>;
+
+// What one pass hands to frame_textures besides the session.
+struct FramePass {
+    ui::Textures* textures = nullptr;
+    std::uint64_t session_identity = 0;
+    float zoom = 1.0f;
+    std::optional<bool> preview_square;  // the cell shape of a size preview
+    std::optional<std::size_t> solo;
+    const OnionBuilder* onion = nullptr;
+};
+
+// The frame painter's answer for one damage.
+struct NoPixels {};
+struct WholeFrame {
+    render::Picture picture;
+};
+struct FramePieces {
+    std::vector<render::ReducedImage> pieces;  // each placed in texels
+};
+struct RenderFailed {
+    render::RenderError error;
+};
+using FramePixels = std::variant<NoPixels, WholeFrame, render::ReducedImage, FramePieces, RenderFailed>;
+
+// The pieces of a damage in their order: the rectangle first, then the runs
+// of the tile mask. Each rectangle is in cells, not yet clipped.
+struct PieceWalk {
+    std::optional<core::Damage::Rect> rect;
+    core::TileMask mask{};
+};
+PieceWalk piece_walk(const core::Damage& damage);
+std::optional<core::ComposeRect> next_render_piece(PieceWalk& walk);
+
+// Clips to the drawing; none for an empty rectangle.
+std::optional<core::ComposeRect> clip_piece(core::ComposeRect rect, std::uint32_t columns, std::uint32_t rows);
+
+// The smallest divisor that keeps each side within the largest texture side
+// and the whole within max_frame_texels.
+std::uint32_t frame_divisor(std::uint32_t width, std::uint32_t height, std::uint32_t max_side);
+
+// Nearest magnification, linear minification, clamped, mipmaps only when the
+// texture is shown smaller than its texels.
+ui::TextureOptions frame_texture_options(std::uint32_t divisor, float zoom);
+
+// Renders what the damage covers of the frame.
+FramePixels render_frame_pixels(const core::Document& document, bool square, std::uint32_t divisor,
+                                std::uint64_t frame, const core::Damage& damage, std::optional<std::size_t> solo,
+                                std::optional<std::size_t> live_layer, core::LiveCache* cache);
+
+// Brings both textures up to date; the frame's full pixel size, or none
+// when the frame cannot be rendered.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextures& textures, OnionSwitches onion,
+                                                                      const FramePass& pass, core::Session& session);
+
+// Frees both textures.
+void release_frame_textures(FrameTextures& textures, ui::Textures& gpu);
+
+}  // namespace quillmere::app

@@ -1,0 +1,192 @@
+#include "quillmere_app/layout.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "quillmere_app/app.hpp"
+#include "quillmere_app/canvas.hpp"
+#include "quillmere_app/status_bar.hpp"
+#include "quillmere_app/top_bar.hpp"
+#include "quillmere_app/tools_panel.hpp"
+#include "quillmere_app/ui/colour.hpp"
+
+namespace quillmere::app {
+namespace {
+
+using ui::Point;
+using ui::Rect;
+
+// The side panels' frame: 8 points left and right, 2 above and below.
+constexpr float panel_margin_x = 8.0f;
+constexpr float panel_margin_y = 2.0f;
+const ImVec2 panel_padding{panel_margin_x, panel_margin_y};
+constexpr float bar_height = bar_least_height + 2.0f * panel_margin_y;
+constexpr float resize_grip = 4.0f;
+constexpr ui::Rgba panel_fill = ui::Rgba::opaque(13, 17, 23);
+constexpr ui::Rgba options_fill = ui::Rgba::opaque(22, 27, 34);
+constexpr ui::Rgba separator = ui::Rgba::opaque(40, 48, 57);
+
+enum class Edge { None, Top, Bottom, Left, Right };
+
+ImVec2 im(Point p) { return {p.x, p.y}; }
+
+constexpr ImGuiWindowFlags panel_flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                         ImGuiWindowFlags_NoFocusOnAppearing;
+
+// A fixed window over the rectangle; the caller ends it.
+void begin_panel(const char* id, Rect r, ImVec2 padding, std::optional<ui::Rgba> fill, Edge line,
+                 ImGuiWindowFlags extra = 0) {
+    ImGui::SetNextWindowPos(im(r.min));
+    ImGui::SetNextWindowSize(ImVec2(std::max(r.width(), 1.0f), std::max(r.height(), 1.0f)));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, fill ? ui::to_imgui_colour(*fill) : 0u);
+    ImGui::Begin(id, nullptr, panel_flags | extra);
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(3);
+    if (line == Edge::None) return;
+    // The separator on the panel's side towards the centre.
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const ImU32 colour = ui::to_imgui_colour(separator);
+    switch (line) {
+    case Edge::Top: list->AddLine(ImVec2(r.min.x, r.min.y + 0.5f), ImVec2(r.max.x, r.min.y + 0.5f), colour); break;
+    case Edge::Bottom: list->AddLine(ImVec2(r.min.x, r.max.y - 0.5f), ImVec2(r.max.x, r.max.y - 0.5f), colour); break;
+    case Edge::Left: list->AddLine(ImVec2(r.min.x + 0.5f, r.min.y), ImVec2(r.min.x + 0.5f, r.max.y), colour); break;
+    case Edge::Right: list->AddLine(ImVec2(r.max.x - 0.5f, r.min.y), ImVec2(r.max.x - 0.5f, r.max.y), colour); break;
+    case Edge::None: break;
+    }
+}
+
+// The bottom panel's top edge; a drag moves the remembered height.
+void bottom_resize_grip(Rect r, float& remembered) {
+    ImGui::SetCursorScreenPos(im(r.min));
+    ImGui::InvisibleButton("bottom-resize", ImVec2(std::max(r.width(), 1.0f), resize_grip));
+    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
+    if (ImGui::IsItemActive()) remembered -= ImGui::GetIO().MouseDelta.y;
+}
+
+FramePass frame_pass(App& app) {
+    FramePass pass;
+    pass.textures = app.textures.get();
+    pass.session_identity = app.editor.number;
+    pass.zoom = app.editor.view.zoom;
+    return pass;
+}
+
+}  // namespace
+
+BottomPanel bottom_panel(bool frames_band, float remembered, float free_height) {
+    BottomPanel panel;
+    panel.id = frames_band ? "timeline" : "layers";
+    panel.least = frames_band ? timeline_least_height : layers_least_height;
+    panel.greatest = std::max(0.45f * free_height, panel.least);
+    panel.height = std::clamp(remembered, panel.least, panel.greatest);
+    return panel;
+}
+
+PanelRects place_panels(ui::Size window, float top_height, float status_height, float bottom_height) {
+    const float w = window.width;
+    const float h = window.height;
+    PanelRects p;
+    p.top_bar = {{0, 0}, {w, top_height}};
+    p.status_bar = {{0, h - status_height}, {w, h}};
+    const float top = top_height;
+    const float bottom_edge = h - status_height;
+    p.tools = {{0, top}, {tools_width, bottom_edge}};
+    p.bottom = {{tools_width, bottom_edge - bottom_height}, {w, bottom_edge}};
+    const float above_bottom = p.bottom.min.y;
+    p.colors = {{tools_width, top}, {tools_width + colors_width, above_bottom}};
+    p.glyphs = {{std::max(p.colors.max.x, w - glyphs_width), top}, {w, above_bottom}};
+    p.central = {{p.colors.max.x, top}, {p.glyphs.min.x, above_bottom}};
+    p.placement = {{p.glyphs.min.x, top}, {w, bottom_edge}};
+    return p;
+}
+
+std::optional<Action> winning_action(const PanelReports& reports) {
+    for (const auto& report : {reports.top_bar, reports.status_bar, reports.tools, reports.selection_bar})
+        if (report) return report;
+    if (reports.selection_menu_request) return Action::SelectionMenu;
+    return std::nullopt;
+}
+
+bool canvas_takes_input(const CanvasBlockers& b) {
+    return !b.playing && !b.workshop_open && !b.reference_window_open && !b.cell_shape_popup_open;
+}
+
+LayoutResult layout_main_window(App& app, ui::Frame& frame, std::optional<std::string_view> backup_failure) {
+    LayoutResult result;
+    TimelineState& timeline = app.timeline;
+    const bool input = canvas_takes_input({timeline.playing, false, app.view_flags.reference_panel, false});
+    PanelReports reports;
+
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const ui::Size window{display.x, display.y};
+    float& remembered = timeline.frames_shown ? app.panel_heights.timeline : app.panel_heights.layers;
+    // The top bar is as high as its buttons; the status bar's fit the least height.
+    const float top_height = std::max(bar_least_height, top_bar_button_side) + 2.0f * panel_margin_y;
+    const float status_height = std::max(bar_least_height, status_button_side) + 2.0f * panel_margin_y;
+    const BottomPanel bottom =
+        bottom_panel(timeline.frames_shown, remembered, window.height - top_height - status_height);
+    const PanelRects panels = place_panels(window, top_height, status_height, bottom.height);
+    result.panels = panels;
+
+    begin_panel("top_bar", panels.top_bar, panel_padding, panel_fill, Edge::Bottom);
+    show_top_bar(reports.top_bar, app.editor.session, app.view_flags.reference_panel, ShortcutLabels{});
+    ImGui::End();
+    begin_panel("status_bar", panels.status_bar, panel_padding, panel_fill, Edge::Top);
+    // No crop notice until the canvas size bar sets one.
+    show_status_bar(reports.status_bar, app.editor.session, app.canvas, app.editor.view, app.colour_column,
+                    backup_failure, ShortcutLabels{}, std::nullopt);
+    ImGui::End();
+    begin_panel("tools", panels.tools, panel_padding, panel_fill, Edge::Right);
+    // The live shortcut table is not there yet: the buttons show no keys.
+    reports.tools = show_tools_panel(app.editor.session, app.tools_panel, ShortcutLabels{}, app.textures.get());
+    ImGui::End();
+
+    begin_panel(bottom.id.data(), panels.bottom, panel_padding, panel_fill, Edge::Top);
+    float wanted = bottom.height;
+    bottom_resize_grip(panels.bottom, wanted);
+    ImGui::End();
+    remembered = std::clamp(wanted, bottom.least, bottom.greatest);
+
+    if (timeline.band_changed) {
+        timeline.band_changed = false;
+        if (app.editor.view.canvas_rect)
+            app.canvas.hold = ViewHold{true, app.editor.view.canvas_rect->centre(), app.editor.view.pan, 3};
+    }
+
+    begin_panel("colors", panels.colors, ImVec2(8.0f, 2.0f), panel_fill, Edge::Right);
+    ImGui::End();
+    // The glyph grid, the glyph editor and the layer panel fill this column.
+    begin_panel("glyphs", panels.glyphs, panel_padding, panel_fill, Edge::Left);
+    ImGui::End();
+
+    begin_panel("central", panels.central, ImVec2(0, 0), std::nullopt, Edge::None,
+                ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    {
+        // The options bar's frame: 8 points left and right, 6 above and below.
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const float options_height = 12.0f;
+        ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + panels.central.width(), at.y + options_height),
+                                                  ui::to_imgui_colour(options_fill));
+        ImGui::Dummy(ImVec2(panels.central.width(), options_height));
+        ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + options_height));
+
+        app.canvas.onion = OnionSwitches{timeline.onion && timeline.frames_shown && !timeline.playing,
+                                         timeline.onion_before, timeline.onion_after};
+        if (app.textures) {
+            show_canvas(frame, app.editor.session, app.editor.view, app.canvas, frame_pass(app),
+                        input && !timeline.playing);
+        }
+        reports.selection_menu_request = app.editor.view.selection_menu_request.has_value();
+    }
+    ImGui::End();
+
+    result.action = winning_action(reports);
+    return result;
+}
+
+}  // namespace quillmere::app

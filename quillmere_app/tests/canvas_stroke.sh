@@ -1,0 +1,78 @@
+#!/bin/bash
+# Starts the real program under a virtual X server, draws a pencil stroke
+# across the canvas with real pointer events, and checks on screenshots that
+# the stroke's cells changed and nothing else did. The screenshot after the
+# stroke is kept (the second argument). Exit 77 tells ctest it was skipped.
+set -u
+program="$1"
+shot="$2"
+for tool in xvfb-run xwininfo xdotool import convert; do
+  if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool not found, no virtual X server to be had"; exit 77; fi
+done
+if [ "${QUILLMERE_STROKE_INNER:-}" != 1 ]; then
+  export QUILLMERE_STROKE_INNER=1
+  exec timeout 100 xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$program" "$shot"
+fi
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+export XDG_CONFIG_HOME="$out/config"
+unset APPDATA
+"$program" >"$out/stdout" 2>"$out/stderr" &
+pid=$!
+window_id=""
+for _ in $(seq 1 100); do
+  if ! kill -0 "$pid" 2>/dev/null; then echo "FAIL: program exited early"; cat "$out/stderr"; exit 1; fi
+  window_id="$(xwininfo -root -tree 2>/dev/null | awk '/"[^"]*Quillmere"/{print $1; exit}')"
+  [ -n "$window_id" ] && break
+  sleep 0.2
+done
+[ -n "$window_id" ] || { echo "FAIL: no window with a title ending in Quillmere"; kill "$pid"; exit 1; }
+info="$(xwininfo -id "$window_id")"
+wx="$(awk '/Absolute upper-left X:/{print $4}' <<<"$info")"
+wy="$(awk '/Absolute upper-left Y:/{print $4}' <<<"$info")"
+ww="$(awk '/Width:/{print $2}' <<<"$info")"
+wh="$(awk '/Height:/{print $2}' <<<"$info")"
+# The stroke runs along one row through the middle of the canvas area.
+y=$((wy + wh * 3 / 8))
+x0=$((wx + ww * 2 / 5))
+x1=$((x0 + 160))
+xdotool mousemove --sync $((wx + 5)) $((wy + wh - 5))
+sleep 2
+import -window root "$out/before.png" || { echo "FAIL: screenshot"; kill "$pid"; exit 1; }
+xdotool mousemove --sync "$x0" "$y"
+sleep 0.3
+xdotool mousedown 1
+for x in $(seq "$x0" 8 "$x1"); do xdotool mousemove --sync "$x" "$y"; sleep 0.03; done
+xdotool mouseup 1
+# The pointer leaves the canvas so that its hover outline is gone again.
+xdotool mousemove --sync $((wx + 5)) $((wy + wh - 5))
+sleep 1
+import -window root "$shot" || { echo "FAIL: screenshot"; kill "$pid"; exit 1; }
+# The drawing now has unsaved changes, so a close request would only ask
+# about them; closing is the smoke test's business.
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null
+# Where the pixels differ: their bounding box and their count.
+# The top bar's undo button and the status bar rightly change with an edit:
+# only the part of the window between them is compared.
+convert "$out/before.png" "$shot" -compose difference -composite -colorspace gray -threshold 0 \
+  -fill black -draw "rectangle 0,0 $((wx + ww)),$((wy + 40))" \
+  -draw "rectangle 0,$((wy + wh - 32)) $((wx + ww)),$((wy + wh + 100))" "$out/diff.png"
+changed="$(convert "$out/diff.png" -format '%[fx:int(mean*w*h+0.5)]' info:)"
+box="$(convert "$out/diff.png" -format '%@' info:)"
+echo "stroke from $x0 to $x1 at $y; $changed pixels changed in $box"
+[ "$changed" -gt 0 ] || { echo "FAIL: the stroke changed nothing"; exit 1; }
+read -r bw bh bx by <<<"$(sed 's/[x+]/ /g' <<<"$box")"
+# Cells are at most 32 points here: every change lies in the stroke's row of
+# cells, from the first cell to the last.
+slack=32
+[ "$bx" -ge $((x0 - slack)) ] && [ $((bx + bw)) -le $((x1 + slack)) ] || { echo "FAIL: changes outside the stroke's columns"; exit 1; }
+[ "$by" -ge $((y - slack)) ] && [ $((by + bh)) -le $((y + slack)) ] || { echo "FAIL: changes outside the stroke's row"; exit 1; }
+[ "$bw" -ge $((x1 - x0 - slack)) ] || { echo "FAIL: the stroke's cells did not all change ($bw wide)"; exit 1; }
+# Each stretch of 8 pixels along the stroke holds a change.
+for x in $(seq "$x0" 8 $((x1 - 8))); do
+  column="$(convert "$out/diff.png" -crop "8x$((2 * slack))+$x+$((y - slack))" +repage -format '%[fx:maxima.r]' info:)"
+  [ "$column" != 0 ] || { echo "FAIL: no change at x=$x"; exit 1; }
+done
+echo "screenshot kept in $shot"
+echo "PASS"
