@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "quillmere_convert/rank.hpp"
+#include "quillmere_core/numbers.hpp"
 
 namespace quillmere::convert {
 namespace {
@@ -12,14 +13,6 @@ namespace {
 constexpr std::uint64_t kFnvOffset = 0xcbf29ce484222325ull;
 constexpr std::uint64_t kFnvPrime = 0x100000001b3ull;
 constexpr float kLevelTolerance = 0.0001f;
-
-// The ordered-dither (Bayer) matrix, rows top to bottom.
-constexpr std::array<std::array<std::uint8_t, 4>, 4> kBayer{{
-    {0, 8, 2, 10},
-    {12, 4, 14, 6},
-    {3, 11, 1, 9},
-    {15, 7, 13, 5},
-}};
 
 float squared_distance(const Oklab& q, const Oklab& p) {
     const float dl = q.L - p.L;
@@ -125,7 +118,7 @@ float dither_offset_value(std::span<const float> levels, float v, std::uint8_t d
         }
     }
     if (!gap || !(*gap > 0.0f)) return 0.0f;
-    const float t = static_cast<float>(kBayer[row % 4][column % 4]);
+    const float t = static_cast<float>(core::ordered_dither[row % 4][column % 4]);
     const float strength = static_cast<float>(std::min<std::uint8_t>(dither, 100)) / 100.0f;
     float offset = ((t + 0.5f) * 0.0625f - 0.5f) * (strength * *gap);
     if (const auto* between = std::get_if<BetweenLevels>(&m)) {

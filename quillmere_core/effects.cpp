@@ -192,6 +192,18 @@ ParamValue integer_at(const ParamTrack& track, const ParamDescriptor& d, std::ui
 
 }  // namespace
 
+std::int32_t effect_int_at(const EffectValues& values, std::size_t row) {
+    if (row >= values.values.size()) return 0;
+    const auto* i = std::get_if<std::int32_t>(&values.values[row]);
+    return i ? *i : 0;
+}
+
+std::uint8_t effect_choice_at(const EffectValues& values, std::size_t row) {
+    if (row >= values.values.size()) return 0;
+    const auto* c = std::get_if<ChoiceParam>(&values.values[row]);
+    return c ? c->option : 0;
+}
+
 std::span<const EffectKindInfo> effect_kinds() { return kind_table; }
 
 const EffectKindInfo* effect_kind_info(EffectKind kind) {

@@ -87,6 +87,10 @@ struct EffectValues {
     std::vector<ParamValue> values;
 };
 
+// The integer or choice at a row; 0 for a missing row or another type.
+std::int32_t effect_int_at(const EffectValues& values, std::size_t row);
+std::uint8_t effect_choice_at(const EffectValues& values, std::size_t row);
+
 // The whole table, in kind order.
 std::span<const EffectKindInfo> effect_kinds();
 // The row of a kind; nullptr for a byte that names no kind.

@@ -1,11 +1,22 @@
 #pragma once
 // Number conversions used across the model: one saturating float-to-integer
 // conversion (NaN gives 0) and division and modulo rounded toward minus infinity.
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <concepts>
 #include <limits>
 
 namespace quillmere::core {
+
+// The 4 x 4 ordered-dither (Bayer) matrix, by row then column: gradients,
+// trails and palette dithering share it.
+inline constexpr std::array<std::array<std::uint8_t, 4>, 4> ordered_dither{{
+    {0, 8, 2, 10},
+    {12, 4, 14, 6},
+    {3, 11, 1, 9},
+    {15, 7, 13, 5},
+}};
 
 template <std::integral I, std::floating_point F>
 constexpr I saturating_cast(F value) {

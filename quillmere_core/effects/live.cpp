@@ -52,25 +52,6 @@ constexpr std::uint8_t scatter_up = 1;
 constexpr std::uint8_t scatter_down = 2;
 constexpr std::uint8_t scatter_left = 3;
 
-constexpr std::array<std::array<std::int32_t, 4>, 4> dither = {{
-    {0, 8, 2, 10},
-    {12, 4, 14, 6},
-    {3, 11, 1, 9},
-    {15, 7, 13, 5},
-}};
-
-std::int32_t int_at(const EffectValues& values, std::size_t row) {
-    if (row >= values.values.size()) return 0;
-    const auto* i = std::get_if<std::int32_t>(&values.values[row]);
-    return i ? *i : 0;
-}
-
-std::uint8_t choice_at(const EffectValues& values, std::size_t row) {
-    if (row >= values.values.size()) return 0;
-    const auto* c = std::get_if<ChoiceParam>(&values.values[row]);
-    return c ? c->option : 0;
-}
-
 std::int32_t int_param_at(const EffectInstance& effect, std::size_t row, std::uint64_t frame) {
     const std::optional<ParamValue> value = effect_param_at(effect, row, frame);
     if (!value) return 0;
@@ -286,9 +267,9 @@ Grid move_cells(EffectKind kind, const EffectValues& values, std::uint64_t frame
     if (values.kind != kind) return grid;
     switch (kind) {
         case EffectKind::Wave: {
-            const std::uint8_t direction = choice_at(values, wave_direction);
-            const std::int32_t amplitude = int_at(values, wave_amplitude);
-            const std::int32_t wavelength = int_at(values, wave_wavelength);
+            const std::uint8_t direction = effect_choice_at(values, wave_direction);
+            const std::int32_t amplitude = effect_int_at(values, wave_amplitude);
+            const std::int32_t wavelength = effect_int_at(values, wave_wavelength);
             if (amplitude == 0) return grid;
             // One offset per row (rows) or per column (columns).
             const std::uint32_t count = direction == wave_rows ? grid.height() : grid.width();
@@ -302,10 +283,10 @@ Grid move_cells(EffectKind kind, const EffectValues& values, std::uint64_t frame
             });
         }
         case EffectKind::Jitter: {
-            const std::uint8_t unit = choice_at(values, jitter_unit);
-            const std::int32_t amount = int_at(values, jitter_amount);
-            const std::int32_t hold = int_at(values, jitter_hold);
-            const std::int32_t seed = int_at(values, jitter_seed);
+            const std::uint8_t unit = effect_choice_at(values, jitter_unit);
+            const std::int32_t amount = effect_int_at(values, jitter_amount);
+            const std::int32_t hold = effect_int_at(values, jitter_hold);
+            const std::int32_t seed = effect_int_at(values, jitter_seed);
             if (amount == 0) return grid;
             if (unit == jitter_layer) {
                 const CellOffset d = jitter_offset(unit, amount, hold, seed, frame, 0, 0);
@@ -326,10 +307,10 @@ Grid move_cells(EffectKind kind, const EffectValues& values, std::uint64_t frame
             });
         }
         case EffectKind::Scatter: {
-            const std::int32_t amount = int_at(values, scatter_amount);
-            const std::int32_t distance = int_at(values, scatter_distance);
-            const std::uint8_t direction = choice_at(values, scatter_direction);
-            const std::int32_t seed = int_at(values, scatter_seed);
+            const std::int32_t amount = effect_int_at(values, scatter_amount);
+            const std::int32_t distance = effect_int_at(values, scatter_distance);
+            const std::uint8_t direction = effect_choice_at(values, scatter_direction);
+            const std::int32_t seed = effect_int_at(values, scatter_seed);
             if (amount == 0) return grid;
             return move_by(grid, [&](std::int32_t x, std::int32_t y) {
                 return scatter_offset(amount, distance, direction, seed, x, y);
@@ -356,7 +337,7 @@ Grid fill_trails(const Grid& grid, std::span<const Grid> earlier, std::int32_t l
             const Cell& old = earlier[age - 1].cells()[i];
             if (!old.is_filled()) continue;
             const bool shown = fade == trails_solid ||
-                               dither[y % 4][x % 4] * weight >= 16 * static_cast<std::int64_t>(age);
+                               ordered_dither[y % 4][x % 4] * weight >= 16 * static_cast<std::int64_t>(age);
             if (shown) {
                 out[i] = old;
                 wrote = true;

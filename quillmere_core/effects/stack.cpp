@@ -15,18 +15,6 @@ bool is_colour_kind(EffectKind kind) {
     return static_cast<std::size_t>(kind) <= static_cast<std::size_t>(EffectKind::ReplaceGlyph);
 }
 
-std::int32_t int_at(const EffectValues& values, std::size_t row) {
-    if (row >= values.values.size()) return 0;
-    const auto* i = std::get_if<std::int32_t>(&values.values[row]);
-    return i ? *i : 0;
-}
-
-std::uint8_t choice_at(const EffectValues& values, std::size_t row) {
-    if (row >= values.values.size()) return 0;
-    const auto* c = std::get_if<ChoiceParam>(&values.values[row]);
-    return c ? c->option : 0;
-}
-
 std::optional<std::size_t> first_enabled_trails(std::span<const EffectInstance> list) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i].enabled && list[i].kind == EffectKind::Trails) return i;
@@ -68,7 +56,7 @@ Grid apply_batch(const StackRun& run, const Grid& grid,
 Grid apply_trails(const StackRun& run, std::span<const EffectInstance> list, std::size_t position,
                   const EffectValues& values, std::uint64_t frame, const Grid& base,
                   const Grid& current) {
-    const std::int32_t length = int_at(values, trails_length);
+    const std::int32_t length = effect_int_at(values, trails_length);
     const std::uint64_t reach = std::min<std::uint64_t>(
         frame, static_cast<std::uint64_t>(std::max<std::int32_t>(length, 0)));
     const std::span<const EffectInstance> before = list.first(position);
@@ -99,7 +87,7 @@ Grid apply_trails(const StackRun& run, std::span<const EffectInstance> list, std
         run.cache->cache.store(run.key(position, frame), current, base, before,
                                run.context.palette);
     }
-    return fill_trails(current, earlier, length, choice_at(values, trails_fade));
+    return fill_trails(current, earlier, length, effect_choice_at(values, trails_fade));
 }
 
 std::optional<Grid> stack_at(const StackRun& run, std::span<const EffectInstance> list,
@@ -129,8 +117,8 @@ std::optional<Grid> stack_at(const StackRun& run, std::span<const EffectInstance
         if (!is_live_effect(effect.kind)) continue;
         const EffectValues values = effect_values_at(effect, frame);
         const bool still = ((effect.kind == EffectKind::Wave || effect.kind == EffectKind::Jitter) &&
-                            int_at(values, 1) == 0) ||
-                           (effect.kind == EffectKind::Scatter && int_at(values, 0) == 0);
+                            effect_int_at(values, 1) == 0) ||
+                           (effect.kind == EffectKind::Scatter && effect_int_at(values, 0) == 0);
         if (still) continue;
         *current = apply_batch(run, *current, batch, frame);
         if (effect.kind == EffectKind::Trails) {

@@ -17,21 +17,6 @@ namespace quillmere::core {
 
 namespace {
 
-// The lock test, then the edit on a copy of the layer's settings; the edit
-// gives false when it changed nothing.
-template <class Edit>
-EffectEditResult edit_settings(Session& s, std::uint64_t layer, ViewTarget view, Edit&& edit) {
-    if (layer >= s.document.layers.size()) return std::nullopt;
-    if (locked_in_the_way(s.document, layer)) {
-        raise_notice(s, NoticeKind::LayerLocked);
-        return NoticeKind::LayerLocked;
-    }
-    LayerSettings copy = clone_layer_settings(s.document.layers[layer].settings);
-    if (!std::forward<Edit>(edit)(copy)) return std::nullopt;
-    commit_layer_settings(s, layer, std::move(copy), std::move(view));
-    return std::nullopt;
-}
-
 EffectInstance* effect_at(LayerSettings& settings, std::uint64_t row) {
     return row < settings.effects.size() ? &settings.effects[row] : nullptr;
 }
@@ -99,7 +84,7 @@ EffectEditResult add_layer_effect(Session& s, EffectKind kind) {
         raise_notice(s, NoticeKind::EffectLimit);
         return NoticeKind::EffectLimit;
     }
-    return edit_settings(s, layer, EffectView{layer, s.current_frame, count}, [&](LayerSettings& copy) {
+    return edit_layer_settings(s, layer, EffectView{layer, s.current_frame, count}, [&](LayerSettings& copy) {
         copy.effects.push_back(default_effect_params(kind));
         return true;
     });
@@ -112,7 +97,7 @@ EffectEditResult move_layer_effect(Session& s, std::uint64_t from, std::uint64_t
         const std::size_t count = s.document.layers[layer].settings.effects.size();
         if (count > 0) dest = std::min<std::uint64_t>(to, count - 1);
     }
-    return edit_settings(s, layer, EffectView{layer, s.current_frame, dest}, [&](LayerSettings& copy) {
+    return edit_layer_settings(s, layer, EffectView{layer, s.current_frame, dest}, [&](LayerSettings& copy) {
         if (from >= copy.effects.size()) return false;
         EffectInstance moved = std::move(copy.effects[from]);
         copy.effects.erase(copy.effects.begin() + static_cast<std::ptrdiff_t>(from));
@@ -123,7 +108,7 @@ EffectEditResult move_layer_effect(Session& s, std::uint64_t from, std::uint64_t
 
 EffectEditResult remove_layer_effect(Session& s, std::uint64_t row) {
     const std::uint64_t layer = s.current_layer;
-    return edit_settings(s, layer, EffectView{layer, s.current_frame, row}, [&](LayerSettings& copy) {
+    return edit_layer_settings(s, layer, EffectView{layer, s.current_frame, row}, [&](LayerSettings& copy) {
         if (row >= copy.effects.size()) return false;
         copy.effects.erase(copy.effects.begin() + static_cast<std::ptrdiff_t>(row));
         return true;
@@ -132,7 +117,7 @@ EffectEditResult remove_layer_effect(Session& s, std::uint64_t row) {
 
 EffectEditResult set_layer_effect_enabled(Session& s, std::uint64_t row, bool on) {
     const std::uint64_t layer = s.current_layer;
-    return edit_settings(s, layer, EffectView{layer, s.current_frame, row}, [&](LayerSettings& copy) {
+    return edit_layer_settings(s, layer, EffectView{layer, s.current_frame, row}, [&](LayerSettings& copy) {
         EffectInstance* effect = effect_at(copy, row);
         if (!effect) return false;
         effect->enabled = on;
@@ -144,7 +129,7 @@ EffectEditResult set_layer_effect_param(Session& s, std::uint64_t row, std::uint
                                         const ParamValue& value) {
     const std::uint64_t layer = s.current_layer;
     const std::uint64_t frame = s.current_frame;
-    return edit_settings(s, layer, param_view(row, param, layer, frame), [&](LayerSettings& copy) {
+    return edit_layer_settings(s, layer, param_view(row, param, layer, frame), [&](LayerSettings& copy) {
         ParamTrack* track = track_at(copy, row, param);
         if (!track) return false;
         return set_effect_param(copy.effects[row], param, !track->keys.empty(), frame, value);
@@ -154,7 +139,7 @@ EffectEditResult set_layer_effect_param(Session& s, std::uint64_t row, std::uint
 EffectEditResult set_layer_effect_param_animated(Session& s, std::uint64_t row, std::uint64_t param, bool on) {
     const std::uint64_t layer = s.current_layer;
     const std::uint64_t frame = s.current_frame;
-    return edit_settings(s, layer, param_view(row, param, layer, frame), [&](LayerSettings& copy) {
+    return edit_layer_settings(s, layer, param_view(row, param, layer, frame), [&](LayerSettings& copy) {
         ParamTrack* track = track_at(copy, row, param);
         if (!track || track->keys.empty() != on) return false;
         const auto shown = effect_param_at(copy.effects[row], param, frame);
@@ -169,7 +154,7 @@ EffectEditResult set_layer_effect_param_animated(Session& s, std::uint64_t row, 
 EffectEditResult move_layer_effect_key(Session& s, std::uint64_t layer, std::uint64_t row, std::uint64_t param,
                                        std::uint64_t from, std::uint64_t to) {
     const std::uint64_t frames = s.document.frames.size();
-    return edit_settings(s, layer, param_view(row, param, layer, from), [&](LayerSettings& copy) {
+    return edit_layer_settings(s, layer, param_view(row, param, layer, from), [&](LayerSettings& copy) {
         ParamTrack* track = track_at(copy, row, param);
         if (!track || frames == 0) return false;
         const std::size_t at = key_at(*track, from);
@@ -185,7 +170,7 @@ EffectEditResult move_layer_effect_key(Session& s, std::uint64_t layer, std::uin
 
 EffectEditResult delete_layer_effect_key(Session& s, std::uint64_t layer, std::uint64_t row, std::uint64_t param,
                                          std::uint64_t frame) {
-    return edit_settings(s, layer, param_view(row, param, layer, frame), [&](LayerSettings& copy) {
+    return edit_layer_settings(s, layer, param_view(row, param, layer, frame), [&](LayerSettings& copy) {
         ParamTrack* track = track_at(copy, row, param);
         if (!track) return false;
         const std::size_t at = key_at(*track, frame);
@@ -198,7 +183,7 @@ EffectEditResult delete_layer_effect_key(Session& s, std::uint64_t layer, std::u
 
 EffectEditResult set_layer_effect_key_curve(Session& s, std::uint64_t layer, std::uint64_t row,
                                             std::uint64_t param, std::uint64_t frame, KeyCurve curve) {
-    return edit_settings(s, layer, param_view(row, param, layer, frame), [&](LayerSettings& copy) {
+    return edit_layer_settings(s, layer, param_view(row, param, layer, frame), [&](LayerSettings& copy) {
         ParamTrack* track = track_at(copy, row, param);
         if (!track) return false;
         const ParamDescriptor& descriptor = effect_params(copy.effects[row].kind)[param];
@@ -215,7 +200,7 @@ EffectEditResult paste_layer_effect_key(Session& s, std::uint64_t row, std::uint
                                         const CopiedParamKey& key) {
     const std::uint64_t layer = s.current_layer;
     const std::uint64_t frame = s.current_frame;
-    return edit_settings(s, layer, param_view(row, param, layer, frame), [&](LayerSettings& copy) {
+    return edit_layer_settings(s, layer, param_view(row, param, layer, frame), [&](LayerSettings& copy) {
         if (!track_at(copy, row, param)) return false;
         return set_live_param(copy.effects[row], param, ParamKey{frame, key.value, key.curve.easing, key.curve.controls});
     });

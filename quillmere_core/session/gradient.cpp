@@ -6,17 +6,10 @@
 #include <limits>
 
 #include "quillmere_core/turn.hpp"
+#include "quillmere_core/numbers.hpp"
 
 namespace quillmere::core {
 namespace {
-
-// The 4 x 4 ordered-dither matrix, by row then column.
-constexpr std::array<std::array<std::uint8_t, 4>, 4> dither_matrix{{
-    {0, 8, 2, 10},
-    {12, 4, 14, 6},
-    {3, 11, 1, 9},
-    {15, 7, 13, 5},
-}};
 
 std::int32_t clamp_to_i32(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
@@ -110,7 +103,7 @@ std::size_t ramp_step(const Shading& sh, std::int32_t rx, std::int32_t ry) {
     }
     const float position = static_cast<float>(f) * sh.last_step;
     // The low two bits wrap negative coordinates the same way.
-    const std::uint8_t b = dither_matrix[static_cast<std::uint32_t>(ry) & 3U][static_cast<std::uint32_t>(rx) & 3U];
+    const std::uint8_t b = ordered_dither[static_cast<std::uint32_t>(ry) & 3U][static_cast<std::uint32_t>(rx) & 3U];
     const float offset = sh.dither * ((static_cast<float>(b) + 0.5F) * 0.0625F - 0.5F);
     const float index = std::round(offset + position);
     if (index <= 0.0F) return 0;

@@ -38,21 +38,6 @@ bool animated(const LayerSettings& settings, MotionProperty p) {
     return false;
 }
 
-// The lock test, then the edit on a copy of the layer's settings; the edit
-// gives false when it changed nothing.
-template <class Edit>
-MotionEditResult edit_motion(Session& s, std::uint64_t layer, ViewTarget view, Edit&& edit) {
-    if (layer >= s.document.layers.size()) return std::nullopt;
-    if (locked_in_the_way(s.document, layer)) {
-        raise_notice(s, NoticeKind::LayerLocked);
-        return NoticeKind::LayerLocked;
-    }
-    LayerSettings copy = clone_layer_settings(s.document.layers[layer].settings);
-    if (!std::forward<Edit>(edit)(copy)) return std::nullopt;
-    commit_layer_settings(s, layer, std::move(copy), std::move(view));
-    return std::nullopt;
-}
-
 std::int32_t clamp_sum(std::int32_t base, std::int32_t to, std::int32_t from) {
     const std::int64_t sum = std::int64_t{base} + (std::int64_t{to} - std::int64_t{from});
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
@@ -102,7 +87,7 @@ void commit_layer_settings(Session& s, std::uint64_t layer, LayerSettings copy, 
 MotionEditResult set_layer_motion_value(Session& s, MotionProperty p, const MotionValue& value) {
     const std::uint64_t frame = s.current_frame;
     const MotionKeyView view{p, s.current_layer, frame};
-    return edit_motion(s, s.current_layer, view, [&](LayerSettings& copy) {
+    return edit_layer_settings(s, s.current_layer, view, [&](LayerSettings& copy) {
         const bool keyed = animated(copy, p);
         return set_track_value(copy, p, keyed ? std::optional{frame} : std::nullopt, value);
     });
@@ -111,7 +96,7 @@ MotionEditResult set_layer_motion_value(Session& s, MotionProperty p, const Moti
 MotionEditResult set_layer_motion_animated(Session& s, MotionProperty p, bool on) {
     const std::uint64_t frame = s.current_frame;
     const MotionKeyView view{p, s.current_layer, frame};
-    return edit_motion(s, s.current_layer, view, [&](LayerSettings& copy) {
+    return edit_layer_settings(s, s.current_layer, view, [&](LayerSettings& copy) {
         if (animated(copy, p) == on) return false;
         if (on) return set_track_value(copy, p, frame, motion_value_at(copy, p, frame));
         freeze_motion_track(copy, p, frame);
@@ -120,28 +105,28 @@ MotionEditResult set_layer_motion_animated(Session& s, MotionProperty p, bool on
 }
 
 MotionEditResult delete_layer_motion_key(Session& s, std::uint64_t layer, MotionProperty p, std::uint64_t frame) {
-    return edit_motion(s, layer, MotionKeyView{p, layer, frame},
+    return edit_layer_settings(s, layer, MotionKeyView{p, layer, frame},
                        [&](LayerSettings& copy) { return remove_motion_key(copy, p, frame).has_value(); });
 }
 
 MotionEditResult move_layer_motion_key(Session& s, std::uint64_t layer, MotionProperty p, std::uint64_t from,
                                        std::uint64_t to) {
     const std::uint64_t last = s.document.frames.empty() ? 0 : s.document.frames.size() - 1;
-    return edit_motion(s, layer, MotionKeyView{p, layer, from}, [&](LayerSettings& copy) {
+    return edit_layer_settings(s, layer, MotionKeyView{p, layer, from}, [&](LayerSettings& copy) {
         return move_track_key(copy, p, from, std::min(to, last)).has_value();
     });
 }
 
 MotionEditResult set_layer_motion_key_curve(Session& s, std::uint64_t layer, MotionProperty p, std::uint64_t frame,
                                             KeyCurve curve) {
-    return edit_motion(s, layer, MotionKeyView{p, layer, frame}, [&](LayerSettings& copy) {
+    return edit_layer_settings(s, layer, MotionKeyView{p, layer, frame}, [&](LayerSettings& copy) {
         return set_key_easing(copy, p, frame, curve.easing, curve.controls);
     });
 }
 
 MotionEditResult paste_layer_motion_key(Session& s, MotionProperty p, const CopiedMotionKey& key) {
     const std::uint64_t frame = s.current_frame;
-    return edit_motion(s, s.current_layer, MotionKeyView{p, s.current_layer, frame}, [&](LayerSettings& copy) {
+    return edit_layer_settings(s, s.current_layer, MotionKeyView{p, s.current_layer, frame}, [&](LayerSettings& copy) {
         if (!set_track_value(copy, p, frame, key.value)) return false;
         (void)set_key_easing(copy, p, frame, key.curve.easing, key.curve.controls);
         return true;

@@ -4,10 +4,12 @@
 // edits a copy of the layer's settings and ends in commit_layer_settings.
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "quillmere_core/motion.hpp"
 #include "quillmere_core/session.hpp"
 #include "quillmere_core/session/effects.hpp"
+#include "quillmere_core/session/groups.hpp"
 #include "quillmere_core/session/record.hpp"
 
 namespace quillmere::core {
@@ -25,6 +27,21 @@ struct CopiedMotionKey {
 // move-layer stroke joins its record; any other edit settles pending work
 // and becomes an undo step of its own. An unchanged copy records nothing.
 void commit_layer_settings(Session& session, std::uint64_t layer, LayerSettings copy, ViewTarget view);
+
+// The lock test, then the edit on a copy of the layer's settings, then the
+// commit; the edit gives false when it changed nothing.
+template <class Edit>
+std::optional<NoticeKind> edit_layer_settings(Session& s, std::uint64_t layer, ViewTarget view, Edit&& edit) {
+    if (layer >= s.document.layers.size()) return std::nullopt;
+    if (locked_in_the_way(s.document, layer)) {
+        raise_notice(s, NoticeKind::LayerLocked);
+        return NoticeKind::LayerLocked;
+    }
+    LayerSettings copy = clone_layer_settings(s.document.layers[layer].settings);
+    if (!std::forward<Edit>(edit)(copy)) return std::nullopt;
+    commit_layer_settings(s, layer, std::move(copy), std::move(view));
+    return std::nullopt;
+}
 
 MotionEditResult set_layer_motion_value(Session& session, MotionProperty property, const MotionValue& value);
 MotionEditResult set_layer_motion_animated(Session& session, MotionProperty property, bool on);
