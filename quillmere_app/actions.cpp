@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "quillmere_app/app.hpp"
+#include "quillmere_app/key_cursor.hpp"
 #include "quillmere_app/names.hpp"
 #include "quillmere_core/session/colours.hpp"
 #include "quillmere_core/session/history.hpp"
@@ -91,7 +92,7 @@ void colour_to(App& app, core::ColourSlot target) {
     std::variant<std::monostate, core::ColorId, core::Rgb> source = column.last_chosen;
     if (column.hovered_swatch) source = *column.hovered_swatch;
     if (std::holds_alternative<std::monostate>(source)) {
-        if (column.background_well) {
+        if (column.active_slot == background_slot) {
             const auto& pick = s.colour_picks[static_cast<std::size_t>(core::ColourSlot::Background)];
             if (s.brush.background && !pick) {
                 source = *s.brush.background;
@@ -119,16 +120,6 @@ void colour_to(App& app, core::ColourSlot target) {
         s.colour_picks[static_cast<std::size_t>(target)].reset();
     }
     column.last_chosen = source;
-}
-
-void swap_colours(core::Session& s) {
-    auto& glyph_pick = s.colour_picks[static_cast<std::size_t>(core::ColourSlot::Glyph)];
-    auto& background_pick = s.colour_picks[static_cast<std::size_t>(core::ColourSlot::Background)];
-    if (!s.brush.background && !background_pick) return;
-    const core::ColorId old_glyph = s.brush.glyph_colour;
-    if (s.brush.background) s.brush.glyph_colour = *s.brush.background;
-    s.brush.background = old_glyph;
-    std::swap(glyph_pick, background_pick);
 }
 
 void step_layer(App& app, int step) {
@@ -230,12 +221,14 @@ void run_action(App& app, Action action, double) {
     case Action::Filters: app.view_flags.filters_window = !app.view_flags.filters_window; return;
     default: break;
     }
+    // The timeline takes its own Actions, swallowing those it disallows.
+    if (run_timeline_action(s, app.timeline, action, app.timeline.now)) return;
     run_other_action(app, action);
 }
 
 void run_other_action(App& app, Action action) {
     core::Session& s = app.editor.session;
-    app.timeline.playing = false;
+    app.timeline.playing.reset();
     switch (action) {
     case Action::Pencil: choose_tool(s, Tool::Pencil); return;
     case Action::Eraser: choose_tool(s, Tool::Eraser); return;
@@ -295,9 +288,10 @@ void run_other_action(App& app, Action action) {
     case Action::ReferenceTool: choose_tool(s, Tool::Reference); return;
     case Action::MoveLayerTool: choose_tool(s, Tool::MoveLayer); return;
     case Action::ScreenPicker: app.requests.screen_pick = true; return;
-    case Action::PickGlyph: app.requests.glyph_bubble = s.brush.glyph; return;
+    case Action::PickGlyph: open_glyph_bubble(app.glyph_bubble, s); return;
     case Action::GlyphWindow:
-        if (!app.requests.glyph_window_blocked) app.requests.glyph_window_toggle = true;
+        // Opens the window; never closes it.
+        if (!app.colour_column.glyph_window_open) app.colour_column.glyph_button_clicked = true;
         return;
     case Action::PreviousColor:
         if (s.brush.glyph_colour > 0) {
@@ -311,7 +305,7 @@ void run_other_action(App& app, Action action) {
             s.colour_picks[static_cast<std::size_t>(core::ColourSlot::Glyph)].reset();
         }
         return;
-    case Action::SwapColors: swap_colours(s); return;
+    case Action::SwapColors: swap_brush_colors(s); return;
     case Action::ColorToGlyph: colour_to(app, core::ColourSlot::Glyph); return;
     case Action::ColorToBackground: colour_to(app, core::ColourSlot::Background); return;
     case Action::ResetColors: core::pick_default_colors(s); return;
@@ -347,8 +341,8 @@ void run_other_action(App& app, Action action) {
     case Action::LayerAbove: step_layer(app, +1); return;
     case Action::LayerBelow: step_layer(app, -1); return;
     case Action::ToggleTimeline:
-        app.timeline.frames_shown = !app.timeline.frames_shown;
-        app.timeline.band_changed = true;
+        app.timeline.animate = !app.timeline.animate;
+        app.timeline.animate_toggled = true;
         return;
     case Action::New: ask_unsaved_then(app, FollowUp{FollowUpKind::New, {}}); return;
     case Action::Open: ask_unsaved_then(app, FollowUp{FollowUpKind::Open, {}}); return;
@@ -378,7 +372,7 @@ void run_other_action(App& app, Action action) {
         else
             app.slot1 = dialog::HelpMenu{0, true};
         return;
-    case Action::Settings: app.slot1 = dialog::Settings{app.timeline.duration_unit}; return;
+    case Action::Settings: app.slot1 = dialog::Settings{duration_unit_byte(app.timeline)}; return;
     case Action::Shortcuts: app.slot1 = dialog::Shortcuts{}; return;
     case Action::WhatsNew: app.slot1 = dialog::WhatsNew{}; return;
     case Action::Website: app.web_page_requested = true; return;
@@ -399,22 +393,34 @@ bool is_arrow(ui::Key key) {
 
 // Nothing that Escape closes is open elsewhere.
 bool escape_is_free(const App& app) {
-    return !app.editor.session.pending_palette_edit && !app.editor.view.cursor.active && !app.requests.glyph_bubble;
+    return !app.editor.session.pending_palette_edit && !app.editor.view.cursor.active && !app.glyph_bubble.open;
 }
 
-void typing_key(core::Session& s, ui::Key key, bool frame_has_text) {
+// The arrows move the text cursor through their cursor shortcuts, and only
+// in a frame that brought no text.
+void typing_key(core::Session& s, ui::Key key, std::optional<Action> matched, bool frame_has_text) {
     switch (key) {
     case ui::Key::Escape: core::stop_typing(s); return;
     case ui::Key::Backspace: core::type_backspace(s); return;
     case ui::Key::Enter: core::text_cursor_new_line(s); return;
     case ui::Key::Home: core::text_cursor_to_line_start(s); return;
     case ui::Key::End: core::text_cursor_to_line_end(s); return;
-    case ui::Key::Left: if (!frame_has_text) core::move_text_cursor(s, -1, 0); return;
-    case ui::Key::Right: if (!frame_has_text) core::move_text_cursor(s, 1, 0); return;
-    case ui::Key::Up: if (!frame_has_text) core::move_text_cursor(s, 0, -1); return;
-    case ui::Key::Down: if (!frame_has_text) core::move_text_cursor(s, 0, 1); return;
+    default: break;
+    }
+    if (frame_has_text || !matched) return;
+    switch (*matched) {
+    case Action::CursorLeft: core::move_text_cursor(s, -1, 0); return;
+    case Action::CursorRight: core::move_text_cursor(s, 1, 0); return;
+    case Action::CursorUp: core::move_text_cursor(s, 0, -1); return;
+    case Action::CursorDown: core::move_text_cursor(s, 0, 1); return;
     default: return;
     }
+}
+
+// A shortcut hit: the keyboard cursor's actions act on it, the rest go to the runner.
+void run_hit(App& app, const ShortcutHit& hit, double now) {
+    if (const auto rest = run_shortcut_action(app.editor.session, app.editor.view, hit.action, hit.shifted))
+        run_action(app, *rest, now);
 }
 
 void put_on_clipboard(core::Session& s, ui::Frame& frame) {
@@ -426,12 +432,21 @@ void put_on_clipboard(core::Session& s, ui::Frame& frame) {
 void run_frame_keys(App& app, ui::Frame& frame) {
     if (any_window_open(app)) {
         // Keys belong to the open dialog: no playback, no keyboard cursor.
-        app.timeline.playing = false;
+        app.timeline.playing.reset();
         app.editor.view.cursor.active = 0;
         return;
     }
     if (frame.input.focus_live) return;
     core::Session& s = app.editor.session;
+    // The keyboard cursor's own keys come first, unless a widget keeps a focus.
+    if (!frame.input.focus_recorded && app.editor.view.cursor.active)
+        take_key_cursor_presses(s, app.editor.view, frame);
+    const std::vector<ShortcutHit> hits = match_shortcuts(shortcut_context().in_page, frame);
+    std::size_t next_hit = 0;
+    const auto hit_of = [&](std::size_t event) -> const ShortcutHit* {
+        while (next_hit < hits.size() && hits[next_hit].event_index < event) ++next_hit;
+        return next_hit < hits.size() && hits[next_hit].event_index == event ? &hits[next_hit] : nullptr;
+    };
     const auto& events = frame.input.events;
     const bool frame_has_text =
         std::any_of(events.begin(), events.end(), [](const ui::InputEvent& e) { return std::holds_alternative<ui::TextEvent>(e); });
@@ -440,7 +455,7 @@ void run_frame_keys(App& app, ui::Frame& frame) {
         const bool typing = s.tool == Tool::Text && s.typing.active;
         const ui::InputEvent& event = events[i];
         if (std::holds_alternative<ui::CopyEvent>(event) || std::holds_alternative<ui::CutEvent>(event)) {
-            app.timeline.playing = false;
+            app.timeline.playing.reset();
             core::copy_selection(s);
             if (std::holds_alternative<ui::CutEvent>(event)) core::delete_selected_cells(s);
             put_on_clipboard(s, frame);
@@ -448,12 +463,13 @@ void run_frame_keys(App& app, ui::Frame& frame) {
             if (typing) {
                 core::type_text(s, paste->text);
             } else {
-                app.timeline.playing = false;
+                app.timeline.playing.reset();
                 const auto [x, y] = paste_position(app);
                 core::paste_text(s, paste->text, x, y);
             }
         } else if (const auto* typed = std::get_if<ui::TextEvent>(&event)) {
             if (typing) core::type_text(s, typed->text);
+            else if (const ShortcutHit* hit = hit_of(i)) run_hit(app, *hit, frame.input.time);
         } else if (const auto* key = std::get_if<ui::KeyEvent>(&event)) {
             if (!key->pressed) continue;
             if (key->key == ui::Key::Escape) {
@@ -466,7 +482,16 @@ void run_frame_keys(App& app, ui::Frame& frame) {
             if (frame.input.focus_recorded && !key->modifiers.command &&
                 (is_arrow(key->key) || key->key == ui::Key::Enter || key->key == ui::Key::Space))
                 continue;
-            if (typing && !key->modifiers.command) typing_key(s, key->key, frame_has_text);
+            const bool command = key->modifiers.command;
+            const ShortcutHit* hit = hit_of(i);
+            // While typing, plain keys belong to the text; press-release still
+            // sets a floating paste down.
+            if (hit && (!typing || command || (hit->action == Action::PressRelease && s.floating))) {
+                run_hit(app, *hit, frame.input.time);
+                continue;
+            }
+            if (typing && !command)
+                typing_key(s, key->key, hit ? std::optional(hit->action) : std::nullopt, frame_has_text);
         }
     }
 }

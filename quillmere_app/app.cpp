@@ -194,17 +194,11 @@ void start_new_session(App& app, EditorState editor) {
     core::set_tool_options(editor.session, std::move(tools));
     app.editor = std::move(editor);
     // The per-drawing view state starts afresh; the library and its folder stay.
-    const TimelineState kept = app.timeline;
-    app.timeline = TimelineState{};
-    app.timeline.duration_unit = kept.duration_unit;
-    app.timeline.onion = kept.onion;
-    app.timeline.onion_before = kept.onion_before;
-    app.timeline.onion_after = kept.onion_after;
-    app.timeline.looping = kept.looping;
-    app.timeline.frames_shown = kept.frames_shown;
+    reset_timeline_state(app.timeline);
     app.fonts.open = false;
     app.fonts.message.reset();
     app.fonts.selected.reset();
+    app.glyph_editor = GlyphEditorState{};
     // No write of the old drawing may land for the new one.
     if (app.autosave) {
         invalidate_autosave(*app.autosave);
@@ -254,13 +248,13 @@ struct CommandRunner {
         const bool french = c.language == 1;
         text::set_ui_language(french ? text::Language::French : text::Language::English);
         app.language_code = french ? "fr" : "en";
-        app.slot1 = dialog::Settings{app.timeline.duration_unit};
+        app.slot1 = dialog::Settings{duration_unit_byte(app.timeline)};
     }
     void operator()(command::OpenShortcutSheet&) { app.slot1 = dialog::Shortcuts{}; }
     void operator()(command::OpenShortcutEditor&) { app.slot1 = dialog::CustomizeShortcuts{}; }
     void operator()(command::DurationUnit& c) {
-        app.timeline.duration_unit = c.unit;
-        app.slot1 = dialog::Settings{app.timeline.duration_unit};
+        app.timeline.fps_durations = c.unit == 1;
+        app.slot1 = dialog::Settings{duration_unit_byte(app.timeline)};
     }
     void operator()(command::RunAction& c) {
         if (c.action < action_count) run_action(app, static_cast<Action>(c.action));

@@ -14,9 +14,14 @@
 #include "quillmere_app/animation.hpp"
 #include "quillmere_app/autosave.hpp"
 #include "quillmere_app/canvas.hpp"
+#include "quillmere_app/colors.hpp"
 #include "quillmere_app/dialogs.hpp"
 #include "quillmere_app/fonts/mod.hpp"
 #include "quillmere_app/glyphs.hpp"
+#include "quillmere_app/glyph_bubble.hpp"
+#include "quillmere_app/glyph_editor.hpp"
+#include "quillmere_app/glyph_window.hpp"
+#include "quillmere_app/glyphs/grid.hpp"
 #include "quillmere_app/gui_host.hpp"
 #include "quillmere_app/platform.hpp"
 #include "quillmere_app/preferences.hpp"
@@ -72,22 +77,9 @@ struct PanelHeights {
     float layers = 112;
 };
 
-// The colour column's pointer state that the colour actions read.
-struct ColorColumnState {
-    std::optional<core::ColorId> hovered_swatch;
-    std::variant<std::monostate, core::ColorId, core::Rgb> last_chosen;
-    bool background_well = false;  // the active well; else the glyph colour's
-    // The status bar's count of the cells using the swatch being edited:
-    // (colour index, cells), recounted when the index changes.
-    std::optional<std::pair<core::ColorId, std::uint64_t>> swatch_usage;
-};
-
 // Requests the actions raise for the next frames.
 struct AppRequests {
     bool screen_pick = false;
-    bool glyph_window_toggle = false;
-    bool glyph_window_blocked = false;  // the glyph window's flag for the next frame
-    std::optional<core::GlyphId> glyph_bubble;  // opened with this glyph
 };
 
 struct App {
@@ -103,12 +95,15 @@ struct App {
     std::uint8_t big_font = 0;  // index into the built-in big-text fonts
     ConvertPreferences convert_settings;
     std::vector<FilterSetting> filter_settings;
-    ShortcutOverrides shortcuts;
     PreferencesSaver preferences_saver;
     std::optional<SavedWindow> saved_window;
     std::optional<AutosaveState> autosave;
     AppRequests requests;
     ColorColumnState colour_column;
+    GlyphGridState glyph_grid;  // the right-hand column's grid
+    GlyphWindowState glyph_window;
+    GlyphBubbleState glyph_bubble;
+    GlyphEditorState glyph_editor;  // set afresh with each new or opened drawing
     ToolsPanelState tools_panel;
     std::optional<Dialog> slot1;
     std::optional<Dialog> slot2;

@@ -1,14 +1,18 @@
 #include "quillmere_app/canvas.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "quillmere_app/canvas/mirror_handles.hpp"
+#include "quillmere_app/canvas/selection_handles.hpp"
 #include "quillmere_app/canvas_overlay.hpp"
 #include "quillmere_app/canvas_overlay/backdrop.hpp"
 #include "quillmere_app/names.hpp"
+#include "quillmere_app/resize.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_core/motion/mapping.hpp"
 #include "quillmere_core/numbers.hpp"
@@ -117,6 +121,30 @@ std::uint8_t reference_shape(const core::Session& session, const CanvasState& st
     std::optional<std::uint8_t> preview;
     if (state.size_preview) preview = state.size_preview->cell_shape;
     return reference_cell_shape(session, preview);
+}
+
+HandlePointer handle_pointer(const CanvasInput& input, std::optional<Point> position) {
+    HandlePointer p;
+    p.position = position;
+    p.primary_pressed = has_button_event(input, ui::primary_button, true);
+    p.primary_down = input.down[ui::primary_button];
+    p.over_canvas = input.hovered;
+    p.shift = input.modifiers.shift;
+    p.alt = input.modifiers.alt;
+    p.ctrl = input.modifiers.command;
+    return p;
+}
+
+ui::Cursor box_cursor(BoxCursor c) {
+    switch (c) {
+    case BoxCursor::Hidden: return ui::Cursor::Hidden;
+    case BoxCursor::LeftRight: return ui::Cursor::ResizeHorizontal;
+    case BoxCursor::UpDown: return ui::Cursor::ResizeVertical;
+    // GLFW 3.3 has no diagonal resize shapes.
+    case BoxCursor::DiagonalDown:
+    case BoxCursor::DiagonalUp: return ui::Cursor::Crosshair;
+    }
+    return ui::Cursor::Crosshair;
 }
 
 void write_modifiers(core::Session& session, const ui::Modifiers& modifiers) {
@@ -287,36 +315,43 @@ CanvasOutcome canvas_pass(const CanvasInput& input, core::Session& session, Canv
     }
     out.input_allowed = allowed;
 
-    if (allowed && !out.panned) {
-        write_modifiers(session, input.modifiers);
-        const std::optional<Point> pointer = input.interact_pos ? input.interact_pos : input.hover_pos;
-        if (state.cursor.held == no_key_button && pointer) {
-            const float cw = doc.width() / static_cast<float>(columns);
-            const float ch = doc.height() / static_cast<float>(rows);
-            session.pointer = core::PointerPosition{(pointer->x - doc.min.x) / cw, (pointer->y - doc.min.y) / ch};
-            if (!drag_reference(reference_pointer(input), session, view.reference, doc, reference_shape(session, state)))
-                stroke_road(input, session, state, cell_at(*pointer, doc, columns, rows), *pointer);
-        } else {
-            stop_reference_drag(session, view.reference);
-        }
-    } else {
+    const std::optional<Point> pointer = input.interact_pos ? input.interact_pos : input.hover_pos;
+    if (!allowed || out.panned) {
         stop_reference_drag(session, view.reference);
+        state.handle_drag = HandleDrag{};
+    } else {
+        const bool handles_took = drag_selection_handles(handle_pointer(input, pointer), session, state, doc);
+        if (!handles_took &&
+            !drag_reference(reference_pointer(input), session, view.reference, doc, reference_shape(session, state))) {
+            write_modifiers(session, input.modifiers);
+            // A stroke the keyboard cursor holds is not disturbed by the pointer.
+            if (state.cursor.held == no_key_button && pointer) {
+                const float cw = doc.width() / static_cast<float>(columns);
+                const float ch = doc.height() / static_cast<float>(rows);
+                session.pointer =
+                    core::PointerPosition{(pointer->x - doc.min.x) / cw, (pointer->y - doc.min.y) / ch};
+                stroke_road(input, session, state, cell_at(*pointer, doc, columns, rows), *pointer);
+            }
+        }
     }
 
-    if (input.hovered) out.cursor = out.panned ? ui::Cursor::Move : ui::Cursor::Crosshair;
-    if (input.hovered && allowed && !out.panned) {
-        // GLFW 3.3 has no diagonal resize shapes: a corner shows the crosshair.
-        const auto pointer = input.interact_pos ? input.interact_pos : input.hover_pos;
-        if (const auto c = reference_cursor(session, view.reference, doc, reference_shape(session, state), pointer))
+    if (input.hovered) {
+        if (out.panned) out.cursor = ui::Cursor::Move;
+        else if (!allowed) out.cursor = ui::Cursor::Crosshair;
+        else if (const auto box = selection_handle_cursor(session, state, doc, pointer)) out.cursor = box_cursor(*box);
+        else if (const auto c = reference_cursor(session, view.reference, doc, reference_shape(session, state), pointer))
+            // GLFW 3.3 has no diagonal resize shapes: a corner shows the crosshair.
             out.cursor = *c == ReferenceCursor::Move ? ui::Cursor::Move : ui::Cursor::Crosshair;
+        else out.cursor = ui::Cursor::Crosshair;
     }
     out.rects = CanvasRects{canvas, doc};
     return out;
 }
 
 void paint_canvas_resize_handles(ui::Painter& painter, const CanvasState& state, Rect canvas, Rect document,
-                                 std::optional<std::uint8_t> hovered, std::optional<std::uint8_t> dragged,
-                                 std::optional<Point> pointer) {
+                                 std::optional<std::uint8_t> hovered, std::optional<Point> pointer) {
+    std::optional<std::uint8_t> dragged;
+    if (state.resize_drag.state != ResizeDragState::None) dragged = state.resize_drag.handle;
     const float x0 = document.min.x, y0 = document.min.y, x1 = document.max.x, y1 = document.max.y;
     const float mx = (x0 + x1) / 2.0f, my = (y0 + y1) / 2.0f;
     const std::array<Point, 8> centres{Point{x0 - 9, my}, Point{x1 + 9, my},     Point{mx, y0 - 9},
@@ -334,15 +369,14 @@ void paint_canvas_resize_handles(ui::Painter& painter, const CanvasState& state,
                      ui::Stroke{1.0f, lit ? ui::Rgba::opaque(88, 166, 255) : ui::Rgba::opaque(40, 48, 57)});
     }
     if (!state.size_preview || !dragged || !pointer) return;
-    const text::TextId id = text::TextId::size_pair(state.size_preview->width, state.size_preview->height);
-    const text::UiText label = text::current_is_french() ? text::french_text(id) : text::english_text(id);
-    const Point size = painter.text_size(label.view());
+    const std::string label = canvas_size_text(state.size_preview->width, state.size_preview->height);
+    const Point size = painter.text_size(label);
     Point at{pointer->x + 14, pointer->y + 14};
     if (at.x + size.x > canvas.max.x) at.x = pointer->x - 14 - size.x;
     if (at.y + size.y > canvas.max.y) at.y = pointer->y - 14 - size.y;
     at.x = std::clamp(at.x, canvas.min.x, std::max(canvas.min.x, canvas.max.x - size.x));
     at.y = std::clamp(at.y, canvas.min.y, std::max(canvas.min.y, canvas.max.y - size.y));
-    painter.text(at, label.view(), ui::Rgba::opaque(230, 237, 243));
+    painter.text(at, label, ui::Rgba::opaque(230, 237, 243));
 }
 
 void canvas_unavailable_label() {
@@ -366,12 +400,18 @@ std::optional<CanvasRects> show_canvas(ui::Frame& frame, core::Session& session,
     avail = ImVec2(std::max(avail.x, 1.0f), std::max(avail.y, 1.0f));
     // Senses the drag of any button; the toolkit's pixels per point is the
     // framebuffer scale.
+    // The handles laid over the area later in the pass take the pointer
+    // from it: the area lets them overlap it.
+    const ImGuiID canvas_id = ImGui::GetID("canvas");
     ImGui::InvisibleButton("canvas", avail,
                            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
-                               ImGuiButtonFlags_MouseButtonMiddle);
+                               ImGuiButtonFlags_MouseButtonMiddle | ImGuiButtonFlags_AllowItemOverlap);
+    ImGui::SetItemAllowOverlap();
+    const ImVec2 after_area = ImGui::GetCursorScreenPos();
     CanvasInput input;
     input.area = Rect{{start.x, start.y}, {start.x + avail.x, start.y + avail.y}};
-    input.hovered = ImGui::IsItemHovered();
+    const ImGuiID hovered_before = GImGui->HoveredIdPreviousFrame;
+    input.hovered = ImGui::IsItemHovered() && (hovered_before == 0 || hovered_before == canvas_id);
     input.drag_started = ImGui::IsItemActivated();
     input.dragged = ImGui::IsItemActive();
     const bool pointer_known = ImGui::IsMousePosValid();
@@ -396,24 +436,44 @@ std::optional<CanvasRects> show_canvas(ui::Frame& frame, core::Session& session,
     }
     if (outcome.repaint) frame.repaint_after(0);
     if (outcome.cursor) frame.output.cursor = *outcome.cursor;
+    const Rect canvas = outcome.rects->canvas;
+    const Rect doc = outcome.rects->document;
+
+    // The handles around the drawing, over the area; they set the cursor
+    // while they are hovered or dragged.
+    std::optional<std::uint8_t> resize_hovered;
+    std::uint8_t axis_hovered = mirror_axis_none;
+    if (outcome.input_allowed) {
+        resize_hovered = canvas_resize_handles(frame, session, state, canvas, doc);
+        axis_hovered = mirror_axis_handles(frame, session, state, canvas, doc);
+        if (state.mirror_drag) state.hover.reset();
+    } else {
+        state.mirror_drag.reset();
+    }
+    ImGui::SetCursorScreenPos(after_area);
+
     ImDrawList* list = ImGui::GetWindowDrawList();
     list->PushClipRect(start, ImVec2(start.x + avail.x, start.y + avail.y), true);
     ui::DrawListPainter painter(list, ImGui::GetFont(), ImGui::GetFontSize());
     if (pass.textures && view.transparency) checkerboard_texture(view.checkerboard, *pass.textures);
     const std::uint8_t shape = reference_shape(session, state);
-    view.backdrop.reference =
-        reference_placement(view.reference.slot, pass.textures, outcome.rects->document, session, shape);
-    view.previews = prepare_preview_cells(session, outcome.rects->document, painter.clip(), state.hover, shape,
-                                          view.glyphs,
+    view.backdrop.reference = reference_placement(view.reference.slot, pass.textures, doc, session, shape);
+    view.previews = prepare_preview_cells(session, doc, painter.clip(), state.hover, shape, view.glyphs,
                                           GlyphPass{pass.textures, static_cast<std::uint64_t>(ImGui::GetFrameCount())});
-    paint_canvas_overlays(painter, outcome.rects->canvas, outcome.rects->document, session, state, view);
+    if (pass.textures)
+        update_floating_pieces(view.floating, view.frame.floating_refresh, session, view.frame.canvas, *pass.textures,
+                               doc, painter.clip());
+    DashClock clock{ImGui::GetTime(), outline_animation_time};
+    paint_canvas_overlays(painter, canvas, doc, session, state, view, clock);
+    if (clock.repaint_asked) frame.repaint_after(outline_repaint_seconds);
     if (outcome.input_allowed) {
         const std::optional<Point> pointer =
             ImGui::IsMousePosValid() ? std::optional(Point{io.MousePos.x, io.MousePos.y}) : std::nullopt;
-        paint_reference_handles(painter, session, view.reference, outcome.rects->document, shape, pointer);
+        paint_selection_handles(painter, session, state, doc, pointer);
+        paint_reference_handles(painter, session, view.reference, doc, shape, pointer);
+        paint_canvas_resize_handles(painter, state, canvas, doc, resize_hovered, pointer);
+        paint_mirror_axes(painter, session, state.mirror_drag, canvas, doc, axis_hovered);
     }
-    if (outcome.input_allowed) paint_mirror_axes(painter, session, outcome.rects->canvas, outcome.rects->document,
-                                                 mirror_axis_none);
     list->PopClipRect();
     return outcome.rects;
 }

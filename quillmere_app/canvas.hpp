@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "quillmere_app/canvas_overlay/floating.hpp"
+#include "quillmere_app/canvas_overlay/outline.hpp"
 #include "quillmere_app/canvas_overlay/preview.hpp"
 #include "quillmere_app/frame.hpp"
 #include "quillmere_app/ui/input.hpp"
@@ -51,6 +53,61 @@ struct CanvasSizePreview {
     std::uint8_t cell_shape = 0;  // the drawing's cell shape at the proposal
 };
 
+// The selection's box on screen for one frame: unscaled size, the scale
+// (negative when mirrored), the turn in degrees (clockwise on screen) and
+// the whole cells its centre has moved.
+struct TurnedBox {
+    ui::Point centre;
+    ui::Point size;
+    ui::Point cell;
+    double x_scale = 1.0;
+    double y_scale = 1.0;
+    double angle = 0.0;
+    std::int32_t offset_x = 0;
+    std::int32_t offset_y = 0;
+    friend bool operator==(const TurnedBox&, const TurnedBox&) = default;
+};
+
+enum class HandleDragKind : std::uint8_t { Scale = 0, Turn = 1, None = 2 };
+
+// A drag of a selection handle: what it saw at the press.
+struct HandleDrag {
+    HandleDragKind kind = HandleDragKind::None;
+    std::int8_t dx = 0;  // the dragged handle's direction, for a scale drag
+    std::int8_t dy = 0;
+    ui::Point press;
+    TurnedBox box;
+};
+
+enum class ResizeDragState : std::uint8_t { Dragging = 0, Cancelled = 1, None = 2 };
+
+// A drag of a canvas resize handle (0 left ... 7 bottom-right).
+struct CanvasResizeDrag {
+    ui::Point press;
+    std::uint8_t handle = 0;
+    ResizeDragState state = ResizeDragState::None;
+};
+
+// Whether the last resize cut off cells that held something, and the
+// session's change counter just after it.
+struct CanvasCrop {
+    bool cropped = false;
+    std::uint64_t edit_count = 0;
+};
+
+// A drag of a mirror axis handle (0 left-right, 1 top-bottom); positions in
+// half cells.
+struct MirrorAxisDrag {
+    std::optional<std::uint32_t> axes_x;  // the drawing's axes at the press
+    std::optional<std::uint32_t> axes_y;
+    std::uint32_t start = 0;
+    std::uint32_t current = 0;
+    ui::Point press;
+    std::uint32_t columns = 0;
+    std::uint32_t rows = 0;
+    std::uint8_t axis = 0;
+};
+
 struct SelectionBarRect {
     bool shown = false;
     ui::Rect rect;
@@ -72,6 +129,10 @@ struct CanvasState {
     SelectionBarRect bar;
     std::optional<ui::Point> selection_menu_request;
     std::optional<CanvasSizePreview> size_preview;
+    HandleDrag handle_drag;
+    CanvasResizeDrag resize_drag;
+    std::optional<CanvasCrop> crop;
+    std::optional<MirrorAxisDrag> mirror_drag;
 };
 
 // Keeps the drawing's place on screen for a few passes while the panels
@@ -97,6 +158,9 @@ struct CanvasView {
     Backdrop backdrop;
     PreviewPaint previews;
     GlyphCache glyphs;
+    // The floating paste's rendered pieces and the selection outline's segments.
+    std::optional<FloatingPieceCache> floating;
+    std::optional<OutlineCache> outline;
 };
 
 // What the toolkit reports of the canvas area and the pointer in one pass.
@@ -165,7 +229,7 @@ std::optional<CanvasRects> show_canvas(ui::Frame& frame, core::Session& session,
 // bottom-right), and while one is dragged the proposed size by the pointer.
 void paint_canvas_resize_handles(ui::Painter& painter, const CanvasState& state, ui::Rect canvas,
                                  ui::Rect document, std::optional<std::uint8_t> hovered,
-                                 std::optional<std::uint8_t> dragged, std::optional<ui::Point> pointer);
+                                 std::optional<ui::Point> pointer);
 
 // The label shown in place of a canvas that cannot be rendered.
 void canvas_unavailable_label();

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "quillmere_app/canvas/mirror_handles.hpp"
 #include "quillmere_app/canvas_overlay/backdrop.hpp"
+#include "quillmere_app/canvas_overlay/floating.hpp"
+#include "quillmere_app/canvas_overlay/outline.hpp"
 #include "quillmere_core/document/groups.hpp"
 #include "quillmere_core/motion/mapping.hpp"
 #include "quillmere_core/numbers.hpp"
@@ -172,7 +175,7 @@ std::vector<CellPos> font_trial_marks(const core::Session& session) {
 }
 
 void paint_canvas_overlays(ui::Painter& painter, Rect canvas, Rect document, const core::Session& session,
-                           const CanvasState& state, const CanvasView& view) {
+                           const CanvasState& state, CanvasView& view, DashClock& clock) {
     const core::Document& doc = session.document;
     const CellGrid g = cell_grid(document, doc);
     const Rect clip = painter.clip();
@@ -185,6 +188,7 @@ void paint_canvas_overlays(ui::Painter& painter, Rect canvas, Rect document, con
     if (view.frame.onion.texture) painter.image(*view.frame.onion.texture, document, {0, 0}, {1, 1}, white);
     painter.rect(grown(document, 0.5f), 0.0f, std::nullopt, Stroke{1.0f, border});
     if (doc.font) paint_preview_cells(painter, view.previews, backdrop, *doc.font, state.pixels_per_point);
+    paint_floating_pieces(painter, view.floating, backdrop, document, doc.width, doc.height);
 
     if (view.grid) paint_grid(painter, g, clip);
 
@@ -192,6 +196,8 @@ void paint_canvas_overlays(ui::Painter& painter, Rect canvas, Rect document, con
         const Rect r = g.cell(c);
         if (touches(r, canvas)) dashed_rect(painter, grown(r, -1.0f), 2.0f, 2.0f, Stroke{1.0f, weak});
     }
+
+    paint_selection_outline(painter, document, session, view.outline, state.pixels_per_point, clock);
 
     const bool typing = session.tool == core::Tool::Text && session.typing.active != 0;
     if (typing) {
@@ -216,33 +222,35 @@ void paint_canvas_overlays(ui::Painter& painter, Rect canvas, Rect document, con
     }
 }
 
-void paint_mirror_axes(ui::Painter& painter, const core::Session& session, Rect canvas, Rect document,
-                       std::uint8_t hovered_axis) {
+void paint_mirror_axes(ui::Painter& painter, const core::Session& session, const std::optional<MirrorAxisDrag>& drag,
+                       Rect canvas, Rect document, std::uint8_t hovered_axis) {
     const core::Document& doc = session.document;
     const Stroke line{1.5f, mirror_colour};
-    auto marker = [&](std::array<Point, 3> corners, bool lit) {
-        painter.path(corners, true, mirror_colour,
-                     lit ? std::optional(Stroke{1.0f, marker_outline}) : std::nullopt);
+    const auto inside = [&](Point p) {
+        return p.x >= canvas.min.x && p.x <= canvas.max.x && p.y >= canvas.min.y && p.y <= canvas.max.y;
     };
-    if (doc.mirror_x) {
-        const float x = document.min.x + static_cast<float>(*doc.mirror_x) *
+    // Outlined while hovered or dragged, whether the drag is still valid or not.
+    const auto lit = [&](std::uint8_t axis) { return hovered_axis == axis || (drag && drag->axis == axis); };
+    const auto marker = [&](std::array<Point, 3> corners, bool outlined) {
+        painter.path(corners, true, mirror_colour, outlined ? std::optional(Stroke{1.0f, marker_outline}) : std::nullopt);
+    };
+    if (const auto p = shown_axis_position(doc, drag, mirror_axis_left_right)) {
+        const float x = document.min.x + static_cast<float>(*p) *
                                              (document.width() / (2.0f * static_cast<float>(doc.width)));
         const std::array<Point, 2> path{Point{x, document.min.y}, Point{x, document.max.y}};
         painter.dashed_polyline(path, 4.0f, 3.0f, line);
-        const Point at{x, document.min.y - 9.0f};
-        if (at.x >= canvas.min.x && at.x <= canvas.max.x && at.y >= canvas.min.y && at.y <= canvas.max.y)
+        if (inside({x, document.min.y - 9.0f}))
             marker({Point{x - 5, document.min.y - 14}, Point{x + 5, document.min.y - 14}, Point{x, document.min.y - 4}},
-                   hovered_axis == mirror_axis_left_right);
+                   lit(mirror_axis_left_right));
     }
-    if (doc.mirror_y) {
-        const float y = document.min.y + static_cast<float>(*doc.mirror_y) *
+    if (const auto p = shown_axis_position(doc, drag, mirror_axis_top_bottom)) {
+        const float y = document.min.y + static_cast<float>(*p) *
                                              (document.height() / (2.0f * static_cast<float>(doc.height)));
         const std::array<Point, 2> path{Point{document.min.x, y}, Point{document.max.x, y}};
         painter.dashed_polyline(path, 4.0f, 3.0f, line);
-        const Point at{document.min.x - 9.0f, y};
-        if (at.x >= canvas.min.x && at.x <= canvas.max.x && at.y >= canvas.min.y && at.y <= canvas.max.y)
+        if (inside({document.min.x - 9.0f, y}))
             marker({Point{document.min.x - 14, y - 5}, Point{document.min.x - 4, y}, Point{document.min.x - 14, y + 5}},
-                   hovered_axis == mirror_axis_top_bottom);
+                   lit(mirror_axis_top_bottom));
     }
 }
 

@@ -20,11 +20,14 @@ inline constexpr std::uint8_t mirror_axis_none = 2;
 // Grid lines show only where cells are at least this large, in points.
 inline constexpr float min_grid_cell = 6.0f;
 
+// The floating paste's pieces are brought up to date before (update_floating_pieces);
+// the outline keeps its segments in the view.
 void paint_canvas_overlays(ui::Painter& painter, ui::Rect canvas, ui::Rect document, const core::Session& session,
-                           const CanvasState& state, const CanvasView& view);
+                           const CanvasState& state, CanvasView& view, DashClock& clock);
 
-void paint_mirror_axes(ui::Painter& painter, const core::Session& session, ui::Rect canvas, ui::Rect document,
-                       std::uint8_t hovered_axis);
+// The axes at their shown places: a running drag's position on its own axis.
+void paint_mirror_axes(ui::Painter& painter, const core::Session& session, const std::optional<MirrorAxisDrag>& drag,
+                       ui::Rect canvas, ui::Rect document, std::uint8_t hovered_axis);
 
 // The cells whose glyphs a tried font lacks, in increasing index over the
 // canvas, from every visible layer's cel at the current frame.

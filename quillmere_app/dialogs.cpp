@@ -11,6 +11,7 @@
 #include "quillmere_app/dialogs/choosing.hpp"
 #include "quillmere_app/dialogs/menus.hpp"
 #include "quillmere_app/dialogs/recovery.hpp"
+#include "quillmere_app/dialogs/shortcuts.hpp"
 #include "quillmere_app/dialogs/working.hpp"
 #include "quillmere_app/helpers.hpp"
 #include "quillmere_app/style.hpp"
@@ -276,6 +277,7 @@ void dialog_body(bool narrow, std::optional<DialogCommand>& command, Dialog& dia
     // content size); the narrow kinds wrap their labels at it.
     if (choosing_dialog(narrow, command, dialog, frame)) return;
     if (recovery_dialog(narrow, command, dialog, frame)) return;
+    if (shortcut_dialog(command, dialog, frame)) return;
     if (auto* wait = std::get_if<dialog::FileDialogWait>(&dialog)) {
         file_dialog_wait(command, *wait, frame);
         return;
@@ -284,8 +286,8 @@ void dialog_body(bool narrow, std::optional<DialogCommand>& command, Dialog& dia
         working_dialog(command, *working, frame);
         return;
     }
-    // Export, what's new, about, the shortcut sheet and editor arrive with
-    // their own modules; the menus never come here.
+    // Export, what's new and about arrive with their own modules; the menus
+    // never come here.
 }
 
 void dialog_window_contents(bool narrow, std::optional<DialogCommand>& command, Dialog& dialog, ui::Frame& frame) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "quillmere_app/platform.hpp"
+#include "quillmere_app/shortcut_editor.hpp"
 #include "quillmere_app/ui/input.hpp"
 #include "quillmere_app/work.hpp"
 #include "quillmere_core/document.hpp"
@@ -87,7 +88,9 @@ struct Shortcuts {
     bool focus_search = true;
     bool mouse_page = false;
 };
-struct CustomizeShortcuts {};
+struct CustomizeShortcuts {
+    ShortcutEditorState state;
+};
 // Without a channel the answer counts as none, as when its sender is gone.
 struct FileDialogWait {
     FileRequest request;

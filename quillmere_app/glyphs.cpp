@@ -1,5 +1,7 @@
 #include "quillmere_app/glyphs.hpp"
 
+#include "quillmere_app/glyphs/painting.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <format>
@@ -69,14 +71,8 @@ std::vector<std::uint8_t> glyph_pixels(const Glyph& glyph, std::size_t size) {
 // pixels when at least one fits, else shrunk to fit; centred.
 void paint_glyph_in(ui::Painter& painter, const GlyphSlot& slot, const Font& font, ui::Rect rect, ui::Rgba colour,
                     float ppp) {
-    const float cw = static_cast<float>(font.cell_width);
-    const float ch = static_cast<float>(font.cell_height);
-    const float scale = std::min(rect.width() * ppp / cw, rect.height() * ppp / ch);
-    const float whole = std::floor(scale + 0.001f);
-    const float k = (whole >= 1.0f ? whole : scale) / ppp;
-    const ui::Point size{cw * k, ch * k};
-    const ui::Point min = rect.centre() - size * 0.5f;
-    painter.image(slot.texture, {min, min + size}, slot.uv_min, slot.uv_max, colour);
+    const ui::Rect drawn = glyph_paint_rect(rect, font.cell_width, font.cell_height, ppp);
+    painter.image(slot.texture, drawn, slot.uv_min, slot.uv_max, colour);
 }
 
 }  // namespace
@@ -86,14 +82,7 @@ void paint_glyph_texture(ui::Painter& painter, const GlyphSlot& slot, const Font
     paint_glyph_in(painter, slot, font, rect, colour, pixels_per_point);
 }
 
-GlyphLabels glyph_labels(const Glyph& glyph) {
-    std::string text;
-    if (glyph.character) text::append_utf8(text, *glyph.character);
-    else text = std::format("#{}", glyph.id);
-    std::string tooltip =
-        text::font_text(text::FontText::glyph_named(text), text::current_is_french()).into_string();
-    return {std::move(tooltip), std::move(text)};
-}
+GlyphLabels glyph_labels(const Glyph& glyph) { return {glyph_tooltip_text(glyph), glyph_char_text(glyph)}; }
 
 void refresh_glyph_cache(GlyphCache& cache, const GlyphPass& pass, const core::FontHandle& font) {
     ui::Textures& textures = *pass.textures;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "quillmere_app/icons.hpp"
@@ -44,6 +45,13 @@ void load_ui_font(ImGuiIO& io, float scale) {
         std::fprintf(stderr, "Quillmere: cannot read the interface font %s\n", QUILLMERE_UI_FONT);
         io.Fonts->AddFontDefault();
     }
+    // Key caps of the shortcut sheet and editor are set in monospace; without
+    // the file they fall back to the interface font.
+    ImFontConfig mono;
+    mono.OversampleH = 2;
+    std::error_code missing;
+    if (std::filesystem::exists(QUILLMERE_MONO_FONT, missing))
+        io.Fonts->AddFontFromFileTTF(QUILLMERE_MONO_FONT, 15.0f * scale, &mono, k_ui_ranges);
 }
 
 #if defined(QUILLMERE_SANITIZE)
@@ -257,7 +265,7 @@ ui::Viewport read_viewport(GLFWwindow* window, float scale, bool close_requested
     return viewport;
 }
 
-GLFWcursor* standard_cursor(ui::Cursor cursor, std::array<GLFWcursor*, 8>& cache) {
+GLFWcursor* standard_cursor(ui::Cursor cursor, std::array<GLFWcursor*, ui::cursor_count>& cache) {
     int shape = GLFW_ARROW_CURSOR;
     switch (cursor) {
     case ui::Cursor::Default: return nullptr;
@@ -268,6 +276,16 @@ GLFWcursor* standard_cursor(ui::Cursor cursor, std::array<GLFWcursor*, 8>& cache
     case ui::Cursor::ResizeHorizontal: shape = GLFW_HRESIZE_CURSOR; break;
     case ui::Cursor::ResizeVertical: shape = GLFW_VRESIZE_CURSOR; break;
     case ui::Cursor::NotAllowed: shape = GLFW_ARROW_CURSOR; break;
+    case ui::Cursor::Hidden: {
+        auto& hidden = cache[static_cast<std::size_t>(cursor)];
+        if (!hidden) {
+            // One clear pixel: GLFW 3.3 hides the cursor only window-wide.
+            unsigned char clear[4] = {0, 0, 0, 0};
+            GLFWimage image{1, 1, clear};
+            hidden = glfwCreateCursor(&image, 0, 0);
+        }
+        return hidden;
+    }
     }
     auto& slot = cache[static_cast<std::size_t>(cursor)];
     if (!slot) slot = glfwCreateStandardCursor(shape);
@@ -382,7 +400,7 @@ std::expected<void, WindowError> run_gui_host(const WindowOptions& options, cons
         return std::unexpected(WindowError{WindowErrorKind::CreatorFailed, "the application could not be made"});
     }
 
-    std::array<GLFWcursor*, 8> cursors{};
+    std::array<GLFWcursor*, ui::cursor_count> cursors{};
     double wait = 0.0;
     for (;;) {
         glfwWaitEventsTimeout(std::clamp(wait, 0.0, 0.05));

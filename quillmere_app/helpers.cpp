@@ -8,7 +8,11 @@
 #include <format>
 #include <utility>
 
+#include <locale.h>
+#include <wctype.h>
+
 #include "quillmere_io/safe_write.hpp"
+#include "quillmere_app/dialogs/shortcuts.hpp"
 #include "quillmere_app/platform.hpp"
 #include "quillmere_app/style.hpp"
 #include "quillmere_app/ui/colour.hpp"
@@ -59,21 +63,21 @@ bool is_white_space(char32_t c) {
            c == 0x3000;
 }
 
-// Lower case of the letters the interface texts use (Latin-1, Latin
-// Extended-A, Greek and Cyrillic basics); the rest stay as they are.
-char32_t to_lower(char32_t c) {
-    if (c >= 'A' && c <= 'Z') return c + 32;
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
-    if (c >= 0x100 && c <= 0x17F) {
-        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c % 2 == 1) ? c + 1 : c;
-        if (c == 0x130) return 'i';
-        if (c == 0x178) return 0xFF;
-        return (c % 2 == 0 && c != 0x138 && c != 0x149) ? c + 1 : c;
+// The Unicode lower case of one character, from the C library's UTF-8
+// tables (a locale of its own, so the process locale does not matter).
+// U+0130 is the one character whose lower case is two.
+void append_lower(std::string& out, char32_t c) {
+    if (c == 0x130) {
+        text::append_utf8(out, U'i');
+        text::append_utf8(out, 0x307);
+        return;
     }
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
-    if (c >= 0x410 && c <= 0x42F) return c + 32;
-    if (c >= 0x400 && c <= 0x40F) return c + 80;
-    return c;
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (c < 0x80 || !utf8) {
+        text::append_utf8(out, c >= 'A' && c <= 'Z' ? c + 32 : c);
+        return;
+    }
+    text::append_utf8(out, static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8)));
 }
 
 std::optional<double> parse_scaled(std::string_view text, double scale) {
@@ -174,7 +178,7 @@ std::string lowercase_text(std::string_view text) {
         const char32_t c = decode_lossy(text, i, &len);
         i += len;
         if (is_white_space(c)) continue;
-        text::append_utf8(out, to_lower(c));
+        append_lower(out, c);
     }
     return out;
 }
@@ -183,6 +187,17 @@ bool matches_filter(std::string_view query, std::string_view name, std::string_v
     const std::string q = lowercase_text(query);
     if (q.empty()) return true;
     return lowercase_text(name).find(q) != std::string::npos || lowercase_text(text).find(q) != std::string::npos;
+}
+
+bool help_rows_match(std::string_view query) {
+    if (query.empty()) return false;
+    const GestureLists lists = mouse_gestures();
+    for (const auto* rows : {&lists.canvas, &lists.timeline}) {
+        for (const HelpRow& row : *rows) {
+            if (matches_filter(query, row.name, row.text)) return true;
+        }
+    }
+    return false;
 }
 
 float sample_text_width(std::string_view sample) {

@@ -87,6 +87,8 @@ void matching_rows(std::string_view query, std::span<const HelpRow> rows);
 // White space removed, lower-cased (the list filters compare this form).
 std::string lowercase_text(std::string_view text);
 bool matches_filter(std::string_view query, std::string_view name, std::string_view text);
+// A non-empty query that matches a row of the mouse gestures page.
+bool help_rows_match(std::string_view query);
 
 struct OutlineRun {
     std::uint32_t line = 0;

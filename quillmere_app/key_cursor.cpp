@@ -109,6 +109,29 @@ void press_at_key_cursor(core::Session& session, CanvasState& state, std::uint8_
     else cursor.held = button;
 }
 
+std::size_t take_key_cursor_presses(core::Session& session, CanvasState& state, ui::Frame& frame) {
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < frame.input.events.size(); ++i) {
+        if (!state.cursor.active) break;
+        const auto* key = std::get_if<ui::KeyEvent>(&frame.input.events[i]);
+        if (!key || !key->pressed || key->modifiers.any() || frame.is_consumed(i)) continue;
+        std::optional<Action> action;
+        switch (key->key) {
+        case ui::Key::Left: action = Action::CursorLeft; break;
+        case ui::Key::Right: action = Action::CursorRight; break;
+        case ui::Key::Up: action = Action::CursorUp; break;
+        case ui::Key::Down: action = Action::CursorDown; break;
+        case ui::Key::Enter: action = Action::PressRelease; break;
+        default: break;
+        }
+        if (!action) continue;
+        frame.consume(i);
+        ++taken;
+        (void)run_shortcut_action(session, state, *action, false);
+    }
+    return taken;
+}
+
 std::optional<Action> run_shortcut_action(core::Session& session, CanvasState& state, Action action, bool shifted,
                                           EscapeTakers escape) {
     auto step = [&](std::int32_t dx, std::int32_t dy) -> std::optional<Action> {

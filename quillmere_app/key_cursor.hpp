@@ -8,6 +8,7 @@
 
 #include "quillmere_app/canvas.hpp"
 #include "quillmere_app/shortcuts.hpp"
+#include "quillmere_app/ui/input.hpp"
 #include "quillmere_core/session.hpp"
 
 namespace quillmere::app {
@@ -24,6 +25,11 @@ std::optional<Action> run_shortcut_action(core::Session& session, CanvasState& s
                                EscapeTakers escape = {});
 
 void move_key_cursor(core::Session& session, CanvasState& state, std::int32_t dx, std::int32_t dy, bool shifted);
+
+// While the cursor is active, the frame's arrow and Enter presses without a
+// modifier (repeats too) are its own: each moves it, or presses and releases
+// at it, and is consumed so that no shortcut runs it again. The number taken.
+std::size_t take_key_cursor_presses(core::Session& session, CanvasState& state, ui::Frame& frame);
 
 // Presses, or releases a held press, at the cursor with button 0 or 1.
 void press_at_key_cursor(core::Session& session, CanvasState& state, std::uint8_t button);

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 
+#include "quillmere_app/animation/onion.hpp"
+#include "quillmere_app/animation/panel.hpp"
 #include "quillmere_app/app.hpp"
 #include "quillmere_app/canvas.hpp"
+#include "quillmere_app/colors.hpp"
 #include "quillmere_app/status_bar.hpp"
 #include "quillmere_app/top_bar.hpp"
 #include "quillmere_app/tools_panel.hpp"
@@ -68,11 +71,50 @@ void bottom_resize_grip(Rect r, float& remembered) {
     if (ImGui::IsItemActive()) remembered -= ImGui::GetIO().MouseDelta.y;
 }
 
+GlyphPass glyph_pass(const App& app) {
+    return GlyphPass{app.textures.get(), static_cast<std::uint64_t>(ImGui::GetFrameCount())};
+}
+
+void show_glyph_floats(App& app, ui::Frame& frame) {
+    core::Session& session = app.editor.session;
+    show_glyph_window(app.glyph_window, frame, session, app.editor.number, app.glyphs, glyph_pass(app),
+                      app.colour_column);
+    if (app.colour_column.brush_row_rect)
+        show_glyph_bubble(app.glyph_bubble, *app.colour_column.brush_row_rect, session.document.font, app.glyphs,
+                          glyph_pass(app));
+}
+
+// The grid at the top of the column, the glyph editor under it; the fonts
+// button's request, reported as the fonts Action.
+std::optional<Action> show_glyph_column(App& app, ui::Frame& frame) {
+    core::Session& session = app.editor.session;
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    const float grid_height = std::max(0.46f * avail.y, 120.0f);
+    bool fonts_request = false;
+    ImGui::BeginChild("glyph-grid", ImVec2(std::max(avail.x, 1.0f), grid_height), false,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    show_glyph_grid(session, app.editor.number, app.glyphs, glyph_pass(app), app.glyph_grid,
+                    GridInPanel{&fonts_request});
+    ImGui::EndChild();
+    const float left = std::max(ImGui::GetContentRegionAvail().y, 64.0f);
+    ImGui::BeginChild("glyph-editor", ImVec2(std::max(avail.x, 1.0f), left), false,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    show_glyph_editor(app.glyph_editor, frame, session);
+    ImGui::EndChild();
+    if (!fonts_request) return std::nullopt;
+    end_glyph_editor_stroke(session);
+    return Action::Fonts;
+}
+
 FramePass frame_pass(App& app) {
     FramePass pass;
     pass.textures = app.textures.get();
     pass.session_identity = app.editor.number;
     pass.zoom = app.editor.view.zoom;
+    pass.onion = &onion_skin_builder();
+    // A soloed layer that went away shows every layer again.
+    const core::Session& session = app.editor.session;
+    if (session.solo && *session.solo < session.document.layers.size()) pass.solo = session.solo;
     return pass;
 }
 
@@ -106,7 +148,8 @@ PanelRects place_panels(ui::Size window, float top_height, float status_height, 
 }
 
 std::optional<Action> winning_action(const PanelReports& reports) {
-    for (const auto& report : {reports.top_bar, reports.status_bar, reports.tools, reports.selection_bar})
+    for (const auto& report :
+         {reports.top_bar, reports.status_bar, reports.tools, reports.glyphs, reports.selection_bar})
         if (report) return report;
     if (reports.selection_menu_request) return Action::SelectionMenu;
     return std::nullopt;
@@ -119,49 +162,59 @@ bool canvas_takes_input(const CanvasBlockers& b) {
 LayoutResult layout_main_window(App& app, ui::Frame& frame, std::optional<std::string_view> backup_failure) {
     LayoutResult result;
     TimelineState& timeline = app.timeline;
-    const bool input = canvas_takes_input({timeline.playing, false, app.view_flags.reference_panel, false});
+    playback_tick(timeline, frame, app.editor.session);
+    const bool input = canvas_takes_input({timeline.playing.has_value(), false, app.view_flags.reference_panel, false});
     PanelReports reports;
 
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const ui::Size window{display.x, display.y};
-    float& remembered = timeline.frames_shown ? app.panel_heights.timeline : app.panel_heights.layers;
+    float& remembered = timeline.animate ? app.panel_heights.timeline : app.panel_heights.layers;
     // The top bar is as high as its buttons; the status bar's fit the least height.
     const float top_height = std::max(bar_least_height, top_bar_button_side) + 2.0f * panel_margin_y;
     const float status_height = std::max(bar_least_height, status_button_side) + 2.0f * panel_margin_y;
     const BottomPanel bottom =
-        bottom_panel(timeline.frames_shown, remembered, window.height - top_height - status_height);
+        bottom_panel(timeline.animate, remembered, window.height - top_height - status_height);
     const PanelRects panels = place_panels(window, top_height, status_height, bottom.height);
     result.panels = panels;
 
+    // Every key shown is read from the live table in this pass.
+    const ShortcutContext keys = shortcut_context();
     begin_panel("top_bar", panels.top_bar, panel_padding, panel_fill, Edge::Bottom);
-    show_top_bar(reports.top_bar, app.editor.session, app.view_flags.reference_panel, ShortcutLabels{});
+    show_top_bar(reports.top_bar, app.editor.session, app.view_flags.reference_panel, keys);
     ImGui::End();
     begin_panel("status_bar", panels.status_bar, panel_padding, panel_fill, Edge::Top);
-    // No crop notice until the canvas size bar sets one.
+    // The crop notice of the last resize by the canvas handles.
+    std::optional<CropNotice> crop;
+    if (const auto& c = app.editor.view.crop) crop = CropNotice{c->cropped, c->edit_count};
     show_status_bar(reports.status_bar, app.editor.session, app.canvas, app.editor.view, app.colour_column,
-                    backup_failure, ShortcutLabels{}, std::nullopt);
+                    backup_failure, shortcut_labels(keys.in_page, keys.mac), crop);
     ImGui::End();
     begin_panel("tools", panels.tools, panel_padding, panel_fill, Edge::Right);
-    // The live shortcut table is not there yet: the buttons show no keys.
-    reports.tools = show_tools_panel(app.editor.session, app.tools_panel, ShortcutLabels{}, app.textures.get());
+    reports.tools = show_tools_panel(app.editor.session, app.tools_panel, keys, app.textures.get());
     ImGui::End();
 
     begin_panel(bottom.id.data(), panels.bottom, panel_padding, panel_fill, Edge::Top);
     float wanted = bottom.height;
     bottom_resize_grip(panels.bottom, wanted);
+    // With the frame columns while animate is on, else the plain layer list.
+    show_timeline(frame, app.editor.session, timeline);
     ImGui::End();
     remembered = std::clamp(wanted, bottom.least, bottom.greatest);
 
-    if (timeline.band_changed) {
-        timeline.band_changed = false;
+    if (timeline.animate_toggled) {
+        timeline.animate_toggled = false;
         if (app.editor.view.canvas_rect)
             app.canvas.hold = ViewHold{true, app.editor.view.canvas_rect->centre(), app.editor.view.pan, 3};
     }
 
     begin_panel("colors", panels.colors, ImVec2(8.0f, 2.0f), panel_fill, Edge::Right);
+    show_color_column(frame, app.editor.session, app.colour_column, app.glyphs, glyph_pass(app));
     ImGui::End();
+    // Placed by the rectangles the colour column has just recorded.
+    show_glyph_floats(app, frame);
     // The glyph grid, the glyph editor and the layer panel fill this column.
     begin_panel("glyphs", panels.glyphs, panel_padding, panel_fill, Edge::Left);
+    if (!app.fonts.open && !app.editor.session.filter_preview) reports.glyphs = show_glyph_column(app, frame);
     ImGui::End();
 
     begin_panel("central", panels.central, ImVec2(0, 0), std::nullopt, Edge::None,
@@ -175,7 +228,7 @@ LayoutResult layout_main_window(App& app, ui::Frame& frame, std::optional<std::s
         ImGui::Dummy(ImVec2(panels.central.width(), options_height));
         ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + options_height));
 
-        app.canvas.onion = OnionSwitches{timeline.onion && timeline.frames_shown && !timeline.playing,
+        app.canvas.onion = OnionSwitches{timeline.onion && timeline.animate && !timeline.playing,
                                          timeline.onion_before, timeline.onion_after};
         if (app.textures) {
             show_canvas(frame, app.editor.session, app.editor.view, app.canvas, frame_pass(app),

@@ -51,6 +51,7 @@ struct PanelReports {
     std::optional<Action> top_bar;
     std::optional<Action> status_bar;
     std::optional<Action> tools;
+    std::optional<Action> glyphs;  // the glyph grid's fonts button
     std::optional<Action> selection_bar;
     bool selection_menu_request = false;
 };

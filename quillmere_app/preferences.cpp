@@ -127,7 +127,7 @@ std::optional<Binding> read_slot(std::string_view slot) {
     if (slot == "-") return Binding{};
     if (slot.size() == 1) {
         const char c = slot.front();
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return Binding{std::string(slot)};
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return parse_binding(slot);
         return std::nullopt;
     }
     // A single character of more than one byte is one character, not a binding text.

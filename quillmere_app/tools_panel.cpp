@@ -15,7 +15,6 @@
 #include "quillmere_core/session/selection.hpp"
 #include "quillmere_core/turn.hpp"
 #include "quillmere_text/action_text.hpp"
-#include "quillmere_text/layer_text.hpp"
 #include "quillmere_text/text_id.hpp"
 
 namespace quillmere::app {
@@ -23,7 +22,6 @@ namespace {
 
 using core::BoxStyle;
 using core::Tool;
-using text::ActionTextKind;
 using text::TextIdKind;
 
 constexpr ui::Rgba badge_fill = ui::Rgba::opaque(210, 153, 34);
@@ -49,41 +47,10 @@ constexpr std::array<SlotInfo, tool_slot_count> slot_table{{
     {Icon::MoveArrows, Action::MoveLayerTool, Tool::MoveLayer},
 }};
 
-struct ToolTexts {
-    ActionTextKind name;
-    ActionTextKind hint;
-};
-// Actions 0 to 14; 15 takes its name from the layer texts.
-constexpr std::array<ToolTexts, 15> tool_texts{{
-    {ActionTextKind::Pencil, ActionTextKind::HintPencil},
-    {ActionTextKind::Eraser, ActionTextKind::HintEraser},
-    {ActionTextKind::Rectangle, ActionTextKind::HintRectangle},
-    {ActionTextKind::Box, ActionTextKind::HintBox},
-    {ActionTextKind::Ellipse, ActionTextKind::HintEllipse},
-    {ActionTextKind::Fill, ActionTextKind::HintFill},
-    {ActionTextKind::Gradient, ActionTextKind::HintGradient},
-    {ActionTextKind::ColorPicker, ActionTextKind::HintPicker},
-    {ActionTextKind::RectangleSelection, ActionTextKind::HintSelect},
-    {ActionTextKind::Lasso, ActionTextKind::HintLasso},
-    {ActionTextKind::MagicWand, ActionTextKind::HintWand},
-    {ActionTextKind::Text, ActionTextKind::HintText},
-    {ActionTextKind::BigLetters, ActionTextKind::HintBigLetters},
-    {ActionTextKind::BigPixels, ActionTextKind::HintBigPixels},
-    {ActionTextKind::ReferenceTool, ActionTextKind::HintReferenceTool},
-}};
-
 bool french() { return text::current_is_french(); }
 
-std::string action_string(const text::ActionText& id) { return text::action_text(id, french()).into_string(); }
 std::string id_string(const text::TextId& id) { return french() ? text::french_text(id).into_string()
                                                                  : text::english_text(id).into_string(); }
-
-std::string tool_action_hint(Action action) {
-    if (action == Action::MoveLayerTool) return action_string(ActionTextKind::HintMoveLayerTool);
-    const std::size_t code = action_code(action);
-    if (code >= tool_texts.size()) text::fail("a tool button names a tool Action");
-    return action_string(tool_texts[code].hint);
-}
 
 std::string box_style_name(BoxStyle style) {
     static constexpr std::array<TextIdKind, core::box_style_count> names{
@@ -194,7 +161,7 @@ std::optional<ToolModeEntry> mode_menu_rows(const std::vector<ModeRow>& rows, fl
 
 std::optional<ToolModeEntry> show_tool_mode_menu(ui::Rect button, const char* popup_name, MenuCommand command,
                                                  std::span<const ToolModeEntry> table, const ToolModeEntry& current,
-                                                 const ShortcutLabels& keys, core::Session& session,
+                                                 const ShortcutContext& keys, core::Session& session,
                                                  ToolsPanelState& state, ui::Textures* textures) {
     const ImGuiID id = ImGui::GetID(popup_name);
     // ImGui closes a popup at the press outside it, before the click on the
@@ -321,41 +288,21 @@ ToolButton tool_button(ToolSlot slot, const core::Session& session, Tool remembe
     return b;
 }
 
-std::string tool_action_name(Action action) {
-    if (action == Action::MoveLayerTool) return text::layer_text(text::LayerTextKind::MoveLayer, french()).into_string();
-    const std::size_t code = action_code(action);
-    if (code >= tool_texts.size()) text::fail("a tool button names a tool Action");
-    return action_string(tool_texts[code].name);
-}
-
-std::string tool_action_tooltip(const ShortcutLabels& keys, Action action) {
-    const std::optional<std::string>& key = keys.of(action);
-    std::optional<std::string_view> k;
-    if (key) k = *key;
-    return hint_text(tool_action_name(action), tool_action_hint(action), k);
-}
-
-std::string tool_action_name_with_keys(const ShortcutLabels& keys, Action action) {
-    const std::optional<std::string>& key = keys.of(action);
-    if (!key) return tool_action_name(action);
-    return action_string(text::ActionText::name_key(tool_action_name(action), *key));
-}
-
-std::vector<std::string> tool_hints(std::span<const ToolModeEntry> table, const ToolModeEntry& current,
-                                    const ShortcutLabels& keys) {
-    std::vector<std::string> out;
-    for (const ToolModeEntry& entry : table) {
+std::optional<std::string> next_tool_hint(std::span<const ToolModeEntry> table, std::size_t& position,
+                                          const ToolModeEntry& current, const ShortcutContext& keys) {
+    while (position < table.size()) {
+        const ToolModeEntry& entry = table[position++];
         if (entry == current) continue;
-        if (entry.form == ModeForm::IconEntry) out.push_back(tool_action_name_with_keys(keys, entry.action));
-        else if (entry.form == ModeForm::BoxStyleEntry)
-            out.push_back(id_string(text::TextId::box_style(box_style_name(entry.style))));
+        if (entry.form == ModeForm::BoxStyleEntry)
+            return id_string(text::TextId::box_style(box_style_name(entry.style)));
+        return action_name_with_keys(keys.in_page, keys.mac, entry.action);
     }
-    return out;
+    return std::nullopt;
 }
 
-std::string tool_button_tooltip(const ShortcutLabels& keys, Action action, const ToolModeEntry& current,
+std::string tool_button_tooltip(const ShortcutContext& keys, Action action, const ToolModeEntry& current,
                                 Tool right_click_tool) {
-    std::string out = tool_action_tooltip(keys, action);
+    std::string out = action_tooltip(keys.in_page, keys.mac, action);
     auto line = [&](const std::string& s) {
         out += '\n';
         out += s;
@@ -363,12 +310,10 @@ std::string tool_button_tooltip(const ShortcutLabels& keys, Action action, const
     if (action == Action::Pencil || action == Action::Eraser) line(id_string(TextIdKind::ShiftClickHelp));
     const std::span<const ToolModeEntry> table = mode_table(action);
     if (!table.empty()) {
-        const std::vector<std::string> hints = tool_hints(table, current, keys);
-        if (!hints.empty()) {
-            std::vector<text::UiText> choices;
-            for (const std::string& h : hints) choices.emplace_back(h);
-            line(id_string(text::TextId::click_again(std::move(choices))));
-        }
+        std::vector<text::UiText> choices;
+        std::size_t position = 0;
+        while (auto hint = next_tool_hint(table, position, current, keys)) choices.emplace_back(std::move(*hint));
+        if (!choices.empty()) line(id_string(text::TextId::click_again(std::move(choices))));
     }
     if (const auto tool = right_click_line_tool(action))
         line(id_string(*tool == right_click_tool ? TextIdKind::ThisIsRightClickTool : TextIdKind::SetAsRightClickTool));
@@ -413,7 +358,7 @@ void right_click_tool_button(core::Session& session, const ToolButton& button) {
 }
 
 std::vector<ModeRow> mode_menu_row_list(std::span<const ToolModeEntry> table, const ToolModeEntry& current,
-                                        const ShortcutLabels& keys, const core::Session& session) {
+                                        const ShortcutContext& keys, const core::Session& session) {
     std::vector<ModeRow> rows;
     const core::Font& font = *core::drawing_font(session);
     for (const ToolModeEntry& entry : table) {
@@ -421,11 +366,12 @@ std::vector<ModeRow> mode_menu_row_list(std::span<const ToolModeEntry> table, co
         row.entry = entry;
         row.selected = entry == current;
         if (entry.form == ModeForm::IconEntry) {
-            row.label = tool_action_name(entry.action);
-            row.key = keys.of(entry.action);
+            row.label = action_name(entry.action);
+            if (const auto key = first_key(keys.in_page, entry.action)) row.key = binding_label(keys.mac, *key);
         } else {
             row.label = box_style_name(entry.style);
-            if (entry.style == session.box_style) row.key = keys.of(Action::Box);
+            if (entry.style == session.box_style)
+                if (const auto key = first_key(keys.in_page, Action::Box)) row.key = binding_label(keys.mac, *key);
             row.missing = core::missing_box_characters(entry.style, font);
         }
         rows.push_back(std::move(row));
@@ -464,7 +410,7 @@ std::array<char32_t, 6> box_sample_characters(BoxStyle style) {
     text::fail("a box style is one of the five");
 }
 
-std::optional<Action> show_tools_panel(core::Session& session, ToolsPanelState& state, const ShortcutLabels& keys,
+std::optional<Action> show_tools_panel(core::Session& session, ToolsPanelState& state, const ShortcutContext& keys,
                                        ui::Textures* textures) {
     ++state.pass;
     state.remembered_shape = remember_shape_tool(state.remembered_shape, session);
@@ -477,7 +423,7 @@ std::optional<Action> show_tools_panel(core::Session& session, ToolsPanelState& 
         const ToolButton b = tool_button(static_cast<ToolSlot>(i), session, state.remembered_shape);
         const bool is_current = b.tool == current;
         ImGui::PushID(static_cast<int>(i));
-        const std::string label = tool_action_name(b.action);
+        const std::string label = action_name(b.action);
         const std::string tip = tool_button_tooltip(keys, b.action, b.mode, session.right_click_tool);
         const ButtonResponse r = icon_button(b.icon, tool_button_side, label, tip, is_current, true);
         const bool right_clicked = r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);

@@ -29,13 +29,6 @@ inline constexpr float tool_button_side = 32.0f;
 inline constexpr float tool_button_spacing = 6.0f;
 inline constexpr float mode_row_height = 30.0f;
 
-// What the panel needs of the live shortcut table in one pass: the display
-// text of each Action's first usable binding (none when it has no key).
-struct ShortcutLabels {
-    std::array<std::optional<std::string>, action_count> first_key{};
-    const std::optional<std::string>& of(Action action) const { return first_key[action_code(action)]; }
-};
-
 // One entry of a mode table: none, an icon with its Action, or a box style.
 enum class ModeForm : std::uint8_t { None, IconEntry, BoxStyleEntry };
 struct ToolModeEntry {
@@ -109,16 +102,12 @@ core::Tool remember_shape_tool(core::Tool remembered, const core::Session& sessi
 
 ToolButton tool_button(ToolSlot slot, const core::Session& session, core::Tool remembered_shape);
 
-// The name of a tool Action in the current language ("Pencil", "Move layer").
-std::string tool_action_name(Action action);
-// "Name: description (keys)", or without the keys when there are none.
-std::string tool_action_tooltip(const ShortcutLabels& keys, Action action);
-// "Name (keys)", or the bare name.
-std::string tool_action_name_with_keys(const ShortcutLabels& keys, Action action);
-// The other modes of a button's table as "Click again:" names them.
-std::vector<std::string> tool_hints(std::span<const ToolModeEntry> table, const ToolModeEntry& current,
-                                    const ShortcutLabels& keys);
-std::string tool_button_tooltip(const ShortcutLabels& keys, Action action, const ToolModeEntry& current,
+// One step over a mode table from `position`: the text of the next entry
+// that is not the current mode ("Ellipse (O)", "Double box"), or none at the
+// end. The keys are the live table's.
+std::optional<std::string> next_tool_hint(std::span<const ToolModeEntry> table, std::size_t& position,
+                                          const ToolModeEntry& current, const ShortcutContext& keys);
+std::string tool_button_tooltip(const ShortcutContext& keys, Action action, const ToolModeEntry& current,
                                 core::Tool right_click_tool);
 
 // The badge marks the right-click tool; either shape counts for the shape button.
@@ -148,7 +137,7 @@ struct ModeRow {
     std::vector<char32_t> missing;  // box styles: what the drawing's own font lacks
 };
 std::vector<ModeRow> mode_menu_row_list(std::span<const ToolModeEntry> table, const ToolModeEntry& current,
-                                        const ShortcutLabels& keys, const core::Session& session);
+                                        const ShortcutContext& keys, const core::Session& session);
 // W: the widest label + 33 + 16 + the widest key text + 12.
 float mode_menu_width(float widest_label, float widest_key);
 
@@ -158,7 +147,7 @@ std::array<ui::Rect, 6> box_preview_cells(const core::Font& font, ui::Rect rect)
 std::array<char32_t, 6> box_sample_characters(core::BoxStyle style);
 
 // One pass of the panel in the current ImGui window; the Action asked for, if any.
-std::optional<Action> show_tools_panel(core::Session& session, ToolsPanelState& state, const ShortcutLabels& keys,
+std::optional<Action> show_tools_panel(core::Session& session, ToolsPanelState& state, const ShortcutContext& keys,
                                        ui::Textures* textures);
 
 }  // namespace quillmere::app

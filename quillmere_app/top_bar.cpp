@@ -19,37 +19,6 @@ namespace {
 
 using text::ActionTextKind;
 
-struct BarActionText {
-    Action action;
-    ActionTextKind name;
-    ActionTextKind hint;
-};
-constexpr BarActionText bar_action_texts[] = {
-    {Action::New, ActionTextKind::New, ActionTextKind::HintNew},
-    {Action::Open, ActionTextKind::Open, ActionTextKind::HintOpen},
-    {Action::Save, ActionTextKind::Save, ActionTextKind::HintSave},
-    {Action::Export, ActionTextKind::Export, ActionTextKind::HintExport},
-    {Action::Undo, ActionTextKind::Undo, ActionTextKind::HintUndo},
-    {Action::Redo, ActionTextKind::Redo, ActionTextKind::HintRedo},
-    {Action::ReferencePanel, ActionTextKind::ReferenceImage, ActionTextKind::HintReferencePanel},
-    {Action::ZoomIn, ActionTextKind::ZoomIn, ActionTextKind::HintZoomIn},
-    {Action::ZoomOut, ActionTextKind::ZoomOut, ActionTextKind::HintZoomOut},
-    {Action::ToggleGrid, ActionTextKind::Grid, ActionTextKind::HintToggleGrid},
-    {Action::Transparency, ActionTextKind::Transparency, ActionTextKind::HintTransparency},
-    {Action::Help, ActionTextKind::Help, ActionTextKind::HintHelp},
-    {Action::Settings, ActionTextKind::Settings, ActionTextKind::HintSettings},
-};
-
-const BarActionText& bar_text(Action action) {
-    for (const BarActionText& t : bar_action_texts)
-        if (t.action == action) return t;
-    text::fail("a bar button names one of the bars' actions");
-}
-
-std::string action_string(ActionTextKind kind) {
-    return text::action_text(kind, text::current_is_french()).into_string();
-}
-
 std::string id_string(const text::TextId& id) {
     return text::current_is_french() ? text::french_text(id).into_string() : text::english_text(id).into_string();
 }
@@ -75,8 +44,8 @@ bool can_undo(const core::Session& s) {
 
 bool can_redo(const core::Session& s) { return !s.redo.empty() && !palette_edit_changed(s); }
 
-std::string bar_action_name(Action action) { return action_string(bar_text(action).name); }
-std::string bar_action_hint(Action action) { return action_string(bar_text(action).hint); }
+std::string bar_action_name(Action action) { return action_name(action); }
+std::string bar_action_hint(Action action) { return action_hint(action); }
 
 std::string bar_action_tooltip(const ShortcutLabels& keys, Action action) {
     return hint_text(bar_action_name(action), bar_action_hint(action), key_of(keys, action));
@@ -88,7 +57,7 @@ std::string keyed_bar_tooltip(const ShortcutLabels& keys, Action action, std::st
 }
 
 TopBarPass show_top_bar(std::optional<Action>& result, const core::Session& session, bool& reference_open,
-                        const ShortcutLabels& keys) {
+                        const ShortcutContext& keys) {
     TopBarPass pass;
     const float side = top_bar_button_side;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(top_bar_spacing, ImGui::GetStyle().ItemSpacing.y));
@@ -102,7 +71,7 @@ TopBarPass show_top_bar(std::optional<Action>& result, const core::Session& sess
         if (b.action == Action::Undo) enabled = can_undo(session);
         if (b.action == Action::Redo) enabled = can_redo(session);
         ImGui::PushID(static_cast<int>(i));
-        const ActionButtonText words{bar_action_name(b.action), bar_action_tooltip(keys, b.action)};
+        const ActionButtonText words{action_name(b.action), action_tooltip(keys.in_page, keys.mac, b.action)};
         if (action_icon_button(b.icon, side, words, false, enabled)) {
             // Save with Shift held saves under a new name: the bar's road to "save-as".
             const bool save_as = b.action == Action::Save && ImGui::GetIO().KeyShift;
@@ -114,8 +83,8 @@ TopBarPass show_top_bar(std::optional<Action>& result, const core::Session& sess
 
     upright_separator(side, top_bar_spacing, 4.0f);
     const std::string label = id_string(text::TextIdKind::ReferenceImage);
-    const std::string tip = keyed_bar_tooltip(keys, Action::ReferencePanel, label,
-                                              bar_action_hint(Action::ReferencePanel));
+    const std::string tip =
+        keyed_tooltip(keys.in_page, keys.mac, Action::ReferencePanel, label, action_hint(Action::ReferencePanel));
     if (icon_button(Icon::Landscape, side, label, tip, reference_open, true).clicked)
         reference_open = !reference_open;
     pass.buttons[static_cast<std::size_t>(TopBarButton::Reference)] = ui::last_item_rect();
@@ -130,7 +99,8 @@ TopBarPass show_top_bar(std::optional<Action>& result, const core::Session& sess
     auto right_button = [&](TopBarButton which, Action action, Icon icon, float x) {
         ImGui::SameLine();
         ImGui::SetCursorPos(ImVec2(x, row_start.y));
-        if (icon_button(icon, side, bar_action_name(action), bar_action_tooltip(keys, action), false, true).clicked)
+        if (icon_button(icon, side, action_name(action), action_tooltip(keys.in_page, keys.mac, action), false, true)
+                .clicked)
             result = action;
         pass.buttons[static_cast<std::size_t>(which)] = ui::last_item_rect();
     };

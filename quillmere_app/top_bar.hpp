@@ -43,10 +43,10 @@ bool can_undo(const core::Session& session);
 bool can_redo(const core::Session& session);
 
 // Names and one-line descriptions of the actions the bars show, in the
-// current language.
+// current language (action_name and action_hint).
 std::string bar_action_name(Action action);
 std::string bar_action_hint(Action action);
-// Name, description and keys.
+// Name, description and keys, the keys from labels built for the pass.
 std::string bar_action_tooltip(const ShortcutLabels& keys, Action action);
 // The label and description with the action's first keys, or without keys.
 std::string keyed_bar_tooltip(const ShortcutLabels& keys, Action action, std::string_view label,
@@ -70,6 +70,6 @@ struct TopBarPass {
 // reporting button clicked in this pass and is left alone otherwise.
 // `reference_open` is the reference picture window's open flag.
 TopBarPass show_top_bar(std::optional<Action>& result, const core::Session& session, bool& reference_open,
-                        const ShortcutLabels& keys);
+                        const ShortcutContext& keys);
 
 }  // namespace quillmere::app

@@ -3,9 +3,11 @@
 #include <imgui_internal.h>
 
 #include <format>
+#include <utility>
 
 #include "quillmere_app/app.hpp"
 #include "quillmere_app/fonts/library.hpp"
+#include "quillmere_app/glyph_editor/new_glyph.hpp"
 #include "quillmere_app/helpers.hpp"
 #include "quillmere_app/layout.hpp"
 #include "quillmere_core/session/interaction.hpp"
@@ -125,6 +127,18 @@ void keep_preferences(App& app, ui::Frame& frame, bool force) {
 
 namespace {
 
+// The glyph window and bubble give way to the windows that take the right
+// column or the keyboard; then the bubble has the frame's keys, and the
+// window's grid its arrows and Enter.
+void glyph_floats_keys(App& app, ui::Frame& frame) {
+    if (app.fonts.open || app.glyph_editor.new_glyph_open || app.editor.session.filter_preview) {
+        app.glyph_window.open = false;
+        app.glyph_bubble.open = false;
+    }
+    run_glyph_bubble_keys(app.glyph_bubble, frame, app.editor.session);
+    queue_glyph_window_keys(app.glyph_window, frame);
+}
+
 // The main layout runs only inside a toolkit frame.
 void draw_main_window(App& app, ui::Frame& frame) {
     const ImGuiContext* context = ImGui::GetCurrentContext();
@@ -133,11 +147,17 @@ void draw_main_window(App& app, ui::Frame& frame) {
     if (app.backup_notice) failure = *app.backup_notice;
     const LayoutResult layout = layout_main_window(app, frame, failure);
     if (layout.action) run_action(app, *layout.action, frame.input.time);
+    // The screen-picker Action asks through the colour column's request flag.
+    if (std::exchange(app.requests.screen_pick, false)) app.colour_column.pick_requested = true;
+    poll_screen_pick(frame, app.editor.session, app.colour_column);
+    if (!app.fonts.open) show_new_glyph_window(app.glyph_editor, frame, app.editor.session);
 }
 
 }  // namespace
 
 void update_frame(App& app, ui::Frame& frame) {
+    // The desktop is never inside a web page; matching and labels read this.
+    set_keyboard_in_page(false);
     keep_title(app, frame);
     fit_to_monitor(app, frame);
     if (handle_close(app, frame)) {
@@ -147,6 +167,7 @@ void update_frame(App& app, ui::Frame& frame) {
     }
     run_autosave(app, frame);
     poll_font_library(app.fonts, &frame);
+    glyph_floats_keys(app, frame);
     run_frame_keys(app, frame);
     draw_main_window(app, frame);
     dialog_host(app, frame);

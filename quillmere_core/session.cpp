@@ -129,6 +129,14 @@ bool set_current_frame(Session& s, std::uint64_t frame) {
     return true;
 }
 
+void select_layer(Session& s, std::uint64_t layer) {
+    if (layer >= s.document.layers.size() || layer == s.current_layer) return;
+    settle_pending(s);
+    s.erase_notice.reset();
+    s.notice.reset();
+    s.current_layer = layer;
+}
+
 void pick_brush_from_cell(Session& s, std::int32_t x, std::int32_t y) {
     const Grid* cel = cel_at(s.document, s.current_layer, s.current_frame);
     if (!cel) return;

@@ -355,6 +355,8 @@ struct Session {
     // Current place, views and requests to the interface.
     std::uint64_t current_layer = 0;
     std::uint64_t current_frame = 0;
+    // The layer the canvas shows alone, set from the timeline.
+    std::optional<std::uint64_t> solo;
     std::vector<Damage> damage;  // one tracker per view, the canvas first
     std::optional<std::uint64_t> live_edit_layer;
     std::optional<EffectRef> effect_reveal;
@@ -442,6 +444,10 @@ void fit_box_style_to_font(Session& session);
 
 // True when the frame exists; a different one becomes current.
 bool set_current_frame(Session& session, std::uint64_t frame);
+
+// A different existing layer becomes current, after pending work settles;
+// no history record, no damage.
+void select_layer(Session& session, std::uint64_t layer);
 
 // The picker's press: the brush takes the cell's glyph and colours.
 void pick_brush_from_cell(Session& session, std::int32_t x, std::int32_t y);

@@ -15,53 +15,16 @@
 namespace quillmere::app {
 namespace {
 
-using text::ActionTextKind;
-
-struct MenuAction {
-    std::uint8_t code;
-    ActionTextKind name;
-    ActionTextKind hint;
-};
-constexpr MenuAction menu_action_table[] = {
-    {55, ActionTextKind::Deselect, ActionTextKind::HintDeselect},
-    {64, ActionTextKind::Reselect, ActionTextKind::HintReselect},
-    {65, ActionTextKind::InvertSelection, ActionTextKind::HintInvertSelection},
-    {57, ActionTextKind::Cut, ActionTextKind::HintCut},
-    {58, ActionTextKind::Copy, ActionTextKind::HintCopy},
-    {56, ActionTextKind::DeleteSelection, ActionTextKind::HintDelete},
-    {66, ActionTextKind::FillSelection, ActionTextKind::HintFillSelection},
-    {67, ActionTextKind::LayerViaCopy, ActionTextKind::HintLayerViaCopy},
-    {68, ActionTextKind::LayerViaCut, ActionTextKind::HintLayerViaCut},
-    {60, ActionTextKind::FlipHorizontal, ActionTextKind::HintFlipHorizontal},
-    {61, ActionTextKind::FlipVertical, ActionTextKind::HintFlipVertical},
-    {62, ActionTextKind::RotateRight, ActionTextKind::HintRotateRight},
-    {63, ActionTextKind::RotateLeft, ActionTextKind::HintRotateLeft},
-    {107, ActionTextKind::KeyboardShortcuts, ActionTextKind::HintShortcuts},
-    {108, ActionTextKind::WhatsNew, ActionTextKind::HintWhatsNew},
-    {109, ActionTextKind::Website, ActionTextKind::HintWebsite},
-    {110, ActionTextKind::About, ActionTextKind::HintAbout},
-};
-
-const MenuAction& menu_action(std::uint8_t code) {
-    for (const MenuAction& a : menu_action_table)
-        if (a.code == code) return a;
-    text::fail("a menu row names one of the menus' actions");
-}
-
-std::string action_string(ActionTextKind kind) {
-    return text::action_text(kind, text::current_is_french()).into_string();
-}
-
-// The own key of a menu while the shortcut table is not there: the
-// default bindings, Shift+F10 for the selection menu and F1 for help.
+// A press of this pass that the live table maps to the menu's own action.
 bool own_key_pressed(const ui::Frame& frame, std::uint8_t own_action) {
-    ui::Modifiers shift;
-    shift.shift = true;
+    const ShortcutContext context = shortcut_context();
     for (const ui::InputEvent& event : frame.input.events) {
         const auto* key = std::get_if<ui::KeyEvent>(&event);
         if (!key || !key->pressed) continue;
-        if (own_action == help_action && key->key == ui::Key::F1 && !key->modifiers.any()) return true;
-        if (own_action == selection_menu_action && key->key == ui::Key::F10 && key->modifiers == shift) return true;
+        const auto code = key_code_of(key->key);
+        if (!code) continue;
+        const auto action = action_for_key(context.in_page, *code, key->modifiers);
+        if (action && action_code(*action) == own_action) return true;
     }
     return false;
 }
@@ -96,11 +59,11 @@ ImGuiStorage* shared_storage() {
 
 }  // namespace
 
-std::string menu_action_name(std::uint8_t action) { return action_string(menu_action(action).name); }
+std::string menu_action_name(std::uint8_t action) { return action_name(action_of_code(action)); }
 
 std::string menu_action_tooltip(std::uint8_t action) {
-    const MenuAction& a = menu_action(action);
-    return hint_text(action_string(a.name), action_string(a.hint), std::nullopt);
+    const ShortcutContext context = shortcut_context();
+    return action_tooltip(context.in_page, context.mac, action_of_code(action));
 }
 
 std::optional<DialogCommand> show_action_menu(ui::Frame& frame, const ActionMenu& menu, std::uint64_t& highlighted,
@@ -134,10 +97,12 @@ std::optional<DialogCommand> show_action_menu(ui::Frame& frame, const ActionMenu
     if (!ImGui::BeginPopupModal(id.c_str(), nullptr, flags)) return answer;
 
     std::vector<std::string> names, keys;
+    const ShortcutContext context = shortcut_context();
     float widest_name = 0, widest_key = 0;
     for (std::uint8_t action : menu.rows) {
         names.push_back(menu_action_name(action));
-        keys.emplace_back();  // the live bindings come with the shortcut table
+        const auto first = first_key(context.in_page, action_of_code(action));
+        keys.push_back(first ? binding_label(context.mac, *first) : std::string());
         widest_name = std::max(widest_name, ImGui::CalcTextSize(names.back().c_str()).x);
         widest_key = std::max(widest_key, ImGui::CalcTextSize(keys.back().c_str()).x);
     }

@@ -37,7 +37,7 @@ App apply_preferences(App app, const Preferences& p, std::optional<PreferencesSt
     app.timeline.onion_before = std::min<std::uint8_t>(p.onion_before, 5);
     app.timeline.onion_after = std::min<std::uint8_t>(p.onion_after, 5);
     app.timeline.looping = p.looping;
-    app.timeline.duration_unit = p.duration_unit;
+    app.timeline.fps_durations = p.duration_unit == 1;
     app.panel_heights = PanelHeights{p.timeline_height, p.layers_height};
     app.export_choices = ExportChoices{p.export_format, p.export_scale, p.export_loop};
     if (p.last_dir) app.services->set_stored_text(*p.last_dir);
@@ -76,7 +76,7 @@ App apply_preferences(App app, const Preferences& p, std::optional<PreferencesSt
     app.convert_settings = p.convert;
     app.filter_settings = p.filters;
     app.language_code = p.language;
-    install_shortcuts(app.shortcuts, p.shortcuts);
+    install_shortcuts(p.shortcuts);
     app.preferences_saver.store = std::move(store);
     app.preferences_saver.pending = false;
     app.preferences_saver.saved = p;
@@ -94,7 +94,7 @@ Preferences gather_preferences(const App& app, bool minimised) {
     p.onion_before = app.timeline.onion_before;
     p.onion_after = app.timeline.onion_after;
     p.looping = app.timeline.looping;
-    p.duration_unit = app.timeline.duration_unit;
+    p.duration_unit = duration_unit_byte(app.timeline);
     p.timeline_height = minimised ? copy.timeline_height : app.panel_heights.timeline;
     p.layers_height = minimised ? copy.layers_height : app.panel_heights.layers;
     p.right_tool = static_cast<std::uint8_t>(s.right_click_tool);
@@ -117,7 +117,7 @@ Preferences gather_preferences(const App& app, bool minimised) {
     p.convert = app.convert_settings;
     p.filters = app.filter_settings;
     p.language = app.language_code;
-    p.shortcuts = customized_shortcuts(app.shortcuts);
+    p.shortcuts = customized_shortcuts();
     return p;
 }
 

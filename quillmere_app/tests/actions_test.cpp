@@ -94,7 +94,7 @@ TEST(ActionRunner, ToolsCycleAndFlipsWaitForPlayback) {
     run_action(app, Action::Text);
     EXPECT_EQ(s.text_mode, core::TextMode::BigLetters);
 
-    app.timeline.playing = true;
+    app.timeline.playing = PlayClock{};
     run_action(app, Action::ToggleGrid);  // a view toggle keeps playing
     EXPECT_TRUE(app.canvas.grid);
     EXPECT_TRUE(app.timeline.playing);
@@ -176,6 +176,38 @@ TEST(FrameKeys, TypedTextAndTheTypingKeysReachTheSession) {
     frame = key_frame({press(ui::Key::Escape)});
     update_frame(app, frame);
     EXPECT_FALSE(s.typing.active);
+}
+
+TEST(FrameKeys, ShortcutsRunInEventOrderUnlessAFieldOrADialogHasTheKeys) {
+    install_shortcuts({});
+    App app = new_app();
+    core::Session& s = app.editor.session;
+    ui::Frame frame = key_frame({press(ui::Key::I), ui::TextEvent{"i"}, press(ui::Key::E), ui::TextEvent{"e"}});
+    update_frame(app, frame);
+    EXPECT_EQ(s.tool, Tool::Eraser);
+    // A changed key answers in the next frame.
+    assign_binding(Action::Fill, slot_a, Binding::key_binding(KeyCode::Y));
+    frame = key_frame({press(ui::Key::Y), ui::TextEvent{"y"}});
+    update_frame(app, frame);
+    EXPECT_EQ(s.tool, Tool::Fill);
+    frame = key_frame({press(ui::Key::B), ui::TextEvent{"b"}});
+    frame.input.focus_live = true;  // a text field has the keys
+    update_frame(app, frame);
+    EXPECT_EQ(s.tool, Tool::Fill);
+    app.slot1 = dialog::About{};
+    frame = key_frame({press(ui::Key::B), ui::TextEvent{"b"}});
+    update_frame(app, frame);
+    EXPECT_EQ(s.tool, Tool::Fill);
+    app.slot1.reset();
+    // While typing, plain keys type; a command key still runs.
+    core::set_tool(s, Tool::Text);
+    core::place_text_cursor(s, 0, 0);
+    frame = key_frame({press(ui::Key::B), ui::TextEvent{"b"}, press(ui::Key::A, {false, true, false, false, true})});
+    update_frame(app, frame);
+    EXPECT_EQ(s.tool, Tool::Text);
+    EXPECT_EQ(char_at(app, 0, 0), std::optional<char32_t>(U'b'));
+    EXPECT_TRUE(s.selection);  // select-all
+    install_shortcuts({});
 }
 
 TEST(FrameKeys, CopyPutsTheSelectionOnTheClipboardAndPasteFloatsText) {

@@ -356,12 +356,12 @@ TEST_F(AppHarness, PreferencesAreAppliedAtStartAndSavedASecondAfterAChange) {
     const auto path = folder / "Quillmere" / "preferences.txt";
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path) << "quillmere-preferences 1\ngrid 1\nshape-thickness 7\nduration-unit fps\n"
-                           "shortcut pencil b|-\nlanguage en\n";
+                           "shortcut pencil y|-\nlanguage en\n";
     App started = start_app(std::make_unique<FakeServices>(),
                             StartOptions{load_preferences(path), path, false, std::nullopt, nullptr});
     EXPECT_TRUE(started.canvas.grid);
     EXPECT_EQ(started.editor.session.thickness, 7);
-    EXPECT_EQ(started.timeline.duration_unit, 1);
+    EXPECT_TRUE(started.timeline.fps_durations);
     EXPECT_EQ(started.language_code, std::optional<std::string>("en"));
     const auto tick = [&](double time) {
         ui::Frame f;
@@ -377,7 +377,10 @@ TEST_F(AppHarness, PreferencesAreAppliedAtStartAndSavedASecondAfterAChange) {
     const Preferences written = load_preferences(path);
     EXPECT_FALSE(written.grid);
     EXPECT_EQ(written.shape_thickness, 7);
-    EXPECT_EQ(written.shortcuts.size(), 1u);  // kept as the file gave it
+    // The table took the override, and only what differs from the defaults is written back.
+    EXPECT_EQ(written.shortcuts,
+              (std::vector<ShortcutOverride>{{Action::Pencil, Binding::key_binding(KeyCode::Y), Binding{}}}));
+    install_shortcuts({});
 }
 
 TEST_F(AppHarness, LanguageCommandReopensSettingsInFrench) {

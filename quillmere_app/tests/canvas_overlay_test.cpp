@@ -1,6 +1,7 @@
 // What the canvas paints over the drawing, seen through a recording painter.
 #include <gtest/gtest.h>
 
+#include "quillmere_app/canvas/mirror_handles.hpp"
 #include "quillmere_app/canvas_overlay.hpp"
 #include "quillmere_app/ui/recording_painter.hpp"
 #include "quillmere_io/builtin.hpp"
@@ -21,7 +22,8 @@ struct OverlayFixture {
     std::vector<ui::PaintCall> paint() {
         ui::RecordingPainter painter;
         painter.clip_rect = canvas;
-        paint_canvas_overlays(painter, canvas, doc, session, state, view);
+        DashClock clock;
+        paint_canvas_overlays(painter, canvas, doc, session, state, view, clock);
         return painter.calls;
     }
     template <class Call>
@@ -116,7 +118,7 @@ TEST(CanvasOverlays, MirrorAxes) {
     f.session.document.mirror_x = 10;  // the middle of 10 columns
     f.session.document.mirror_y = 3;
     ui::RecordingPainter painter;
-    paint_mirror_axes(painter, f.session, f.canvas, f.doc, mirror_axis_left_right);
+    paint_mirror_axes(painter, f.session, std::nullopt, f.canvas, f.doc, mirror_axis_left_right);
     const auto dashes = OverlayFixture::only<ui::DashedCall>(painter.calls);
     ASSERT_EQ(dashes.size(), 2u);
     EXPECT_EQ(dashes[0].points[0], (Point{150, 100}));
@@ -128,9 +130,33 @@ TEST(CanvasOverlays, MirrorAxes) {
     EXPECT_FALSE(markers[1].stroke);
     // A marker outside the canvas is left out; its line still shows.
     ui::RecordingPainter top;
-    paint_mirror_axes(top, f.session, {{0, 95}, {400, 300}}, f.doc, mirror_axis_none);
+    paint_mirror_axes(top, f.session, std::nullopt, {{0, 95}, {400, 300}}, f.doc, mirror_axis_none);
     EXPECT_EQ(OverlayFixture::only<ui::DashedCall>(top.calls).size(), 2u);
     EXPECT_EQ(OverlayFixture::only<ui::PathCall>(top.calls).size(), 1u);
+}
+
+TEST(CanvasOverlays, MirrorAxisFollowsItsDrag) {
+    OverlayFixture f;
+    // Dragged out of a drawing that has the axis off: line and marker follow
+    // the drag, the marker outlined.
+    MirrorAxisDrag drag{std::nullopt, std::nullopt, 4, 6, {0, 0}, 10, 5, mirror_axis_top_bottom};
+    ui::RecordingPainter painter;
+    paint_mirror_axes(painter, f.session, drag, f.canvas, f.doc, mirror_axis_none);
+    auto dashes = OverlayFixture::only<ui::DashedCall>(painter.calls);
+    ASSERT_EQ(dashes.size(), 1u);
+    EXPECT_EQ(dashes[0].points[0], (Point{100, 130}));
+    auto markers = OverlayFixture::only<ui::PathCall>(painter.calls);
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_TRUE(markers[0].stroke);
+    // Once the drawing no longer matches the drag (an undo turned an axis on),
+    // the drawing's own axes show, the dragged one still outlined.
+    f.session.document.mirror_y = 2;
+    ui::RecordingPainter stale;
+    paint_mirror_axes(stale, f.session, drag, f.canvas, f.doc, mirror_axis_none);
+    dashes = OverlayFixture::only<ui::DashedCall>(stale.calls);
+    ASSERT_EQ(dashes.size(), 1u);
+    EXPECT_EQ(dashes[0].points[0], (Point{100, 110}));
+    EXPECT_TRUE(OverlayFixture::only<ui::PathCall>(stale.calls)[0].stroke);
 }
 
 TEST(CanvasOverlays, FontTrialMarksTheLackingGlyphs) {
@@ -156,7 +182,7 @@ TEST(CanvasOverlays, ResizeHandlesAndTheSizeLabel) {
     // The canvas starts 5 points above the drawing: the top row of handles
     // (centres 9 points above) is left out.
     const Rect canvas{{0, 95}, {400, 300}};
-    paint_canvas_resize_handles(painter, f.state, canvas, f.doc, std::uint8_t{1}, std::nullopt, std::nullopt);
+    paint_canvas_resize_handles(painter, f.state, canvas, f.doc, std::uint8_t{1}, std::nullopt);
     const auto squares = OverlayFixture::only<ui::RectCall>(painter.calls);
     ASSERT_EQ(squares.size(), 10u);  // 5 handles, each filled then bordered
     EXPECT_EQ(squares[0].rect, (Rect{{86, 120}, {96, 130}}));
@@ -165,8 +191,9 @@ TEST(CanvasOverlays, ResizeHandlesAndTheSizeLabel) {
     EXPECT_TRUE(OverlayFixture::only<ui::TextCall>(painter.calls).empty());
     // Dragged with a preview: the size by the pointer, moved left at the edge.
     f.state.size_preview = CanvasSizePreview{12, 7, 0, 0, 0};
+    f.state.resize_drag = CanvasResizeDrag{{200, 150}, 7, ResizeDragState::Dragging};
     ui::RecordingPainter dragging;
-    paint_canvas_resize_handles(dragging, f.state, canvas, f.doc, std::nullopt, std::uint8_t{7}, Point{390, 150});
+    paint_canvas_resize_handles(dragging, f.state, canvas, f.doc, std::nullopt, Point{390, 150});
     const auto texts = OverlayFixture::only<ui::TextCall>(dragging.calls);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, "12 × 7");

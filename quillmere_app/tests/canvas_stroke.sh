@@ -53,10 +53,12 @@ import -window root "$shot" || { echo "FAIL: screenshot"; kill "$pid"; exit 1; }
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null
 # Where the pixels differ: their bounding box and their count.
-# The top bar's undo button and the status bar rightly change with an edit:
-# only the part of the window between them is compared.
+# The top bar's undo button and the status bar rightly change with an edit,
+# and so does the glyph editor's count of the cells using the brush glyph in
+# the right-hand column (280 points): only the rest of the window is compared.
 convert "$out/before.png" "$shot" -compose difference -composite -colorspace gray -threshold 0 \
   -fill black -draw "rectangle 0,0 $((wx + ww)),$((wy + 40))" \
+  -draw "rectangle $((wx + ww - 280)),0 $((wx + ww + 100)),$((wy + wh + 100))" \
   -draw "rectangle 0,$((wy + wh - 32)) $((wx + ww)),$((wy + wh + 100))" "$out/diff.png"
 changed="$(convert "$out/diff.png" -format '%[fx:int(mean*w*h+0.5)]' info:)"
 box="$(convert "$out/diff.png" -format '%@' info:)"

@@ -494,6 +494,19 @@ TEST(Menus, EscapeOrAClickBesideCloses) {
     }
 }
 
+TEST(Menus, TheOwnKeyIsReadFromTheLiveTable) {
+    install_shortcuts({});
+    assign_binding(Action::Help, slot_a, Binding::key_binding(KeyCode::F5));
+    for (ui::Key pressed : {ui::Key::F1, ui::Key::F5}) {
+        Host host;
+        std::optional<Dialog> slot = dialog::HelpMenu{};
+        host.frame(slot);
+        const auto command = host.frame(slot, {key(pressed)});
+        EXPECT_EQ(command_kind(command) == 0, pressed == ui::Key::F5);
+    }
+    install_shortcuts({});
+}
+
 TEST(Menus, TheHelpMenuHangsBelowTheRememberedHelpButton) {
     const ui::Point fallback = help_menu_anchor(std::nullopt, 800);
     EXPECT_EQ(fallback.x, 800.0f);
@@ -586,7 +599,7 @@ TEST_F(Slots, SettingsStaysOnScreenThroughALanguageChange) {
 
 TEST_F(Slots, ChangingTheLanguageReopensSettings) {
     app.slot1 = dialog::Settings{1};
-    app.timeline.duration_unit = 1;
+    app.timeline.fps_durations = true;
     run_dialog_command(app, command::SetLanguage{1});
     ASSERT_TRUE(slot1<dialog::Settings>());
     EXPECT_EQ(slot1<dialog::Settings>()->duration_unit, 1);

@@ -57,8 +57,9 @@ Preferences full_record() {
     p.convert.lock_dither = true;
     p.filters.push_back(FilterSetting{core::EffectKind::ReplaceGlyph, {FilterGlyph{}, FilterGlyph{U'A'}}});
     p.language = "de";
-    p.shortcuts.push_back(ShortcutOverride{Action::Pencil, Binding{"b"}, Binding{}});
-    p.shortcuts.push_back(ShortcutOverride{Action::CustomizeShortcuts, Binding{"ctrl+shift+k"}, Binding{"f5"}});
+    p.shortcuts.push_back(ShortcutOverride{Action::Pencil, Binding::key_binding(KeyCode::B), Binding{}});
+    p.shortcuts.push_back(ShortcutOverride{Action::CustomizeShortcuts, Binding::key_binding(KeyCode::K, true, true),
+                                           Binding::key_binding(KeyCode::F5)});
     return p;
 }
 
@@ -146,13 +147,18 @@ TEST(PreferencesFile, TheWindowLinesCombineAtTheEnd) {
 TEST(PreferencesFile, ShortcutLinesKeepTheirOrderAndSkipWhatTheyCannotRead) {
     const auto shortcuts = [](std::string_view lines) { return read_lines(lines).shortcuts; };
     EXPECT_EQ(shortcuts("shortcut pencil b|-\n"),
-              (std::vector<ShortcutOverride>{{Action::Pencil, Binding{"b"}, Binding{}}}));
+              (std::vector<ShortcutOverride>{{Action::Pencil, Binding::key_binding(KeyCode::B), Binding{}}}));
     for (std::string_view refused : {"shortcut pencil B|-\n", "shortcut pencil b\n", "shortcut pensil b|-\n",
-                                     "shortcut pencil\n", "shortcut pencil \u00e9|-\n", "shortcut pencil ctrl +b|-\n"})
+                                     "shortcut pencil\n", "shortcut pencil \u00e9|-\n", "shortcut pencil ctrl +b|-\n",
+                                     "shortcut pencil ctrl+digit:1|-\n", "shortcut pencil -|char:\n",
+                                     "shortcut pencil -|shift+ctrl+s\n"})
         EXPECT_TRUE(shortcuts(refused).empty()) << refused;
+    EXPECT_EQ(shortcuts("shortcut pencil 5|char:bar\n"),
+              (std::vector<ShortcutOverride>{
+                  {Action::Pencil, Binding::key_binding(KeyCode::Num5), Binding::char_binding(U'|')}}));
     const auto two = shortcuts("shortcut undo ctrl+z|-\nshortcut undo -|f2\n");
     ASSERT_EQ(two.size(), 2u);
-    EXPECT_EQ(two[1].b, Binding{"f2"});
+    EXPECT_EQ(two[1].b, Binding::key_binding(KeyCode::F2));
 }
 
 TEST(ConversionLines, RangesAreCheckedNotClamped) {

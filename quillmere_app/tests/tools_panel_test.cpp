@@ -25,7 +25,7 @@ struct Panel {
     testing::HeadlessUi ui;
     core::Session session = drawing();
     ToolsPanelState state;
-    ShortcutLabels keys;
+    ShortcutContext keys;
     ImVec2 origin;
 
     std::optional<Action> pass() {
@@ -160,40 +160,64 @@ TEST(ToolsPanel, SecondClickOnTheSelectButtonDeselects) {
 }
 
 TEST(ToolsPanel, TooltipsNameTheOtherModesAndTheRightClickRule) {
-    ShortcutLabels keys;
-    keys.first_key[action_code(Action::Rect)] = "R";
-    keys.first_key[action_code(Action::Ellipse)] = "E";
-    keys.first_key[action_code(Action::BigLetters)] = "Shift+T";
-    keys.first_key[action_code(Action::BigPixels)] = "Shift+P";
+    install_shortcuts({});
+    const ShortcutContext keys;
+    assign_binding(Action::BigPixels, slot_b, Binding::key_binding(KeyCode::F7, false, true));
 
     const std::string text = tool_button_tooltip(keys, Action::Text, text_modes[0], Tool::Eraser);
-    EXPECT_NE(text.find("\nClick again: Big letters (Shift+T), Big pixels (Shift+P)\n"
+    EXPECT_TRUE(text.starts_with("Text: types text into the cells (T)\n")) << text;
+    EXPECT_NE(text.find("\nClick again: Big letters (J), Big pixels (Shift+F7)\n"
                         "Select, Text, Reference and Move layer cannot be the right-click tool"),
               std::string::npos)
         << text;
 
     const std::string rect = tool_button_tooltip(keys, Action::Rect, shape_modes[0], Tool::Rectangle);
-    EXPECT_NE(rect.find("\nClick again: Ellipse (E), Single box, Double box, Heavy box, Rounded box, ASCII box\n"),
+    EXPECT_NE(rect.find("\nClick again: Ellipse (O), Single box, Double box, Heavy box, Rounded box, ASCII box\n"),
               std::string::npos)
         << rect;
     EXPECT_EQ(last_line(rect), "This is the right-click tool");
 
     const std::string box =
         tool_button_tooltip(keys, Action::Box, ToolModeEntry::box_style(core::BoxStyle::Double), Tool::Eraser);
-    EXPECT_NE(box.find("Click again: Rectangle (R), Ellipse (E), Single box, Heavy box, Rounded box, ASCII box"),
+    EXPECT_NE(box.find("Click again: Rectangle (U), Ellipse (O), Single box, Heavy box, Rounded box, ASCII box"),
               std::string::npos)
         << box;
 
     const std::string pencil = tool_button_tooltip(keys, Action::Pencil, ToolModeEntry::none(), Tool::Eraser);
     EXPECT_NE(pencil.find("\nShift+click: straight line from the last point\nShift+drag: across or down only\n"),
               std::string::npos);
+    install_shortcuts({});
+}
+
+TEST(ToolsPanel, AChangedKeyShowsInTheNextPass) {
+    install_shortcuts({});
+    Panel p;
+    const auto pencil_tip = [&] {
+        const ToolButton b = tool_button(ToolSlot::Pencil, p.session, p.state.remembered_shape);
+        return tool_button_tooltip(p.keys, b.action, b.mode, p.session.right_click_tool);
+    };
+    p.pass();
+    EXPECT_TRUE(pencil_tip().starts_with("Pencil: paints the brush cell by cell (B)\n"));
+    assign_binding(Action::Pencil, slot_a, Binding::key_binding(KeyCode::Y, true, false));
+    p.pass();
+    EXPECT_TRUE(pencil_tip().starts_with("Pencil: paints the brush cell by cell (Ctrl+Y)\n")) << pencil_tip();
+    // The menu rows and the click-again hints read the table too.
+    p.session.tool = Tool::Select;
+    assign_binding(Action::Lasso, slot_a, Binding::none());
+    const std::vector<ModeRow> rows = mode_menu_row_list(select_modes, select_modes[0], p.keys, p.session);
+    EXPECT_EQ(rows[0].key, "M");
+    EXPECT_EQ(rows[1].key, std::nullopt);
+    std::size_t position = 0;
+    EXPECT_EQ(next_tool_hint(select_modes, position, select_modes[0], p.keys), "Lasso");
+    EXPECT_EQ(next_tool_hint(select_modes, position, select_modes[0], p.keys), "Magic wand (W)");
+    EXPECT_EQ(next_tool_hint(select_modes, position, select_modes[0], p.keys), std::nullopt);
+    install_shortcuts({});
 }
 
 TEST(ToolModeMenu, RowsShowKeysSelectionAndMissingCharacters) {
     core::Session session = drawing();
-    ShortcutLabels keys;
-    keys.first_key[action_code(Action::Box)] = "B";
-    keys.first_key[action_code(Action::Lasso)] = "L";
+    install_shortcuts({});
+    const ShortcutContext keys;
 
     // Rectangle shown, Double the stored style: the Rectangle row is selected,
     // the Double row carries the box key, no style row is selected.
@@ -213,7 +237,7 @@ TEST(ToolModeMenu, RowsShowKeysSelectionAndMissingCharacters) {
     EXPECT_EQ(select[1].label, "Lasso");
     EXPECT_EQ(select[2].label, "Magic wand");
     EXPECT_TRUE(select[1].selected);
-    EXPECT_EQ(select[1].key, "L");
+    EXPECT_EQ(select[1].key, "Q");
 
     // A font with the single box characters but no rounded corners.
     core::FontHandle font = *core::new_font(8, 8);

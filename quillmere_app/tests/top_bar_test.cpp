@@ -20,7 +20,7 @@ struct Bar {
     testing::HeadlessUi ui;
     core::Session session = drawing();
     bool reference_open = false;
-    ShortcutLabels keys;
+    ShortcutContext keys;
     TopBarPass last;
 
     std::optional<Action> pass(std::optional<Action> slot = std::nullopt) {
@@ -135,7 +135,7 @@ TEST(TopBar, UndoAndRedoFollowTheHistoriesAndAChangedPaletteEdit) {
 TEST(TopBar, ReferenceButtonTogglesTheWindowAsTheActionDoes) {
     App app = new_app();
     testing::HeadlessUi ui;
-    const ShortcutLabels keys;
+    const ShortcutContext keys;
     TopBarPass last;
     std::optional<Action> slot;
     auto pass = [&] {

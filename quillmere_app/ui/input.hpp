@@ -96,7 +96,11 @@ struct Viewport {
     bool close_requested = false;
 };
 
-enum class Cursor : std::uint8_t { Default, Text, Hand, Crosshair, Move, ResizeHorizontal, ResizeVertical, NotAllowed };
+// Hidden shows no system cursor: the widget paints its own sign.
+enum class Cursor : std::uint8_t {
+    Default, Text, Hand, Crosshair, Move, ResizeHorizontal, ResizeVertical, NotAllowed, Hidden,
+};
+inline constexpr std::size_t cursor_count = 9;
 
 struct FrameInput {
     double time = 0;  // seconds since start

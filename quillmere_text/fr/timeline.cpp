@@ -40,7 +40,7 @@ const std::array<std::string_view, timeline_text_count> timeline_texts_fr{
     /* 34 Drawn */ "dessinée",
     /* 35 Empty */ "vide",
     /* 36 HeldFromTo */ "maintenue de l'image {0} à {1}",
-    /* 37 SplitHere */ "Scinder ici",
+    /* 37 SplitHere */ "Couper ici",
     /* 38 MakeUnique */ "Rendre unique",
     /* 39 DeleteBlock */ "Supprimer le bloc",
     /* 40 Extend */ "Prolonger",
