@@ -6,6 +6,7 @@
 #include "quillmere_app/app.hpp"
 #include "quillmere_app/key_cursor.hpp"
 #include "quillmere_app/names.hpp"
+#include "quillmere_core/motion/mapping.hpp"
 #include "quillmere_core/session/colours.hpp"
 #include "quillmere_core/session/history.hpp"
 #include "quillmere_core/session/interaction.hpp"
@@ -164,13 +165,17 @@ std::pair<float, float> selection_menu_position(App& app) {
     CanvasState& view = app.editor.view;
     if (auto point = std::exchange(view.selection_menu_request, std::nullopt)) return {point->x, point->y};
     const core::Session& s = app.editor.session;
-    if (view.document_rect && s.selection && s.document.width && s.document.height) {
+    // A plain selection only, where the current layer's shift shows it.
+    if (view.document_rect && s.selection && !s.floating && s.document.width && s.document.height) {
         const ui::Rect& r = *view.document_rect;
         const float cell_w = (r.max.x - r.min.x) / static_cast<float>(s.document.width);
         const float cell_h = (r.max.y - r.min.y) / static_cast<float>(s.document.height);
         const core::Region& sel = *s.selection;
-        return {r.min.x + (static_cast<float>(sel.x) + static_cast<float>(sel.width) / 2) * cell_w,
-                r.min.y + (static_cast<float>(sel.y) + static_cast<float>(sel.height) / 2) * cell_h};
+        const core::CellOffset shift = core::layer_offset(s);
+        const float x = static_cast<float>(std::int64_t{sel.x} + shift.dx);
+        const float y = static_cast<float>(std::int64_t{sel.y} + shift.dy);
+        return {r.min.x + (x + static_cast<float>(sel.width) / 2) * cell_w,
+                r.min.y + (y + static_cast<float>(sel.height) / 2) * cell_h};
     }
     if (view.canvas_rect) {
         const ui::Rect& r = *view.canvas_rect;
@@ -218,7 +223,7 @@ void run_action(App& app, Action action, double) {
     case Action::ToggleGrid: app.canvas.grid = !app.canvas.grid; return;
     case Action::Transparency: app.canvas.transparency = !app.canvas.transparency; return;
     case Action::ReferencePanel: app.view_flags.reference_panel = !app.view_flags.reference_panel; return;
-    case Action::Filters: app.view_flags.filters_window = !app.view_flags.filters_window; return;
+    case Action::Filters: app.filters.list_open = !app.filters.list_open; return;
     default: break;
     }
     // The timeline takes its own Actions, swallowing those it disallows.
@@ -348,10 +353,14 @@ void run_other_action(App& app, Action action) {
     case Action::Open: ask_unsaved_then(app, FollowUp{FollowUpKind::Open, {}}); return;
     case Action::Save: save_current(app, false, std::nullopt); return;
     case Action::SaveAs: save_current(app, true, std::nullopt); return;
-    case Action::Export:
+    case Action::Export: {
         settle_for_save(s);
-        app.slot1 = dialog::Export{app.export_choices.format, app.export_choices.scale, app.export_choices.loop};
+        ExportDialog exporting =
+            new_export_dialog(core::document_to_save(s), s.current_frame, app.export_choices, true);
+        exporting.textures = app.textures.get();
+        app.slot1 = std::move(exporting);
         return;
+    }
     case Action::Undo: core::undo_step(s); return;
     case Action::Redo: core::redo_step(s); return;
     case Action::ZoomIn: set_zoom(app.editor.view, zoom_in_step(app.editor.view.zoom)); return;
@@ -393,7 +402,8 @@ bool is_arrow(ui::Key key) {
 
 // Nothing that Escape closes is open elsewhere.
 bool escape_is_free(const App& app) {
-    return !app.editor.session.pending_palette_edit && !app.editor.view.cursor.active && !app.glyph_bubble.open;
+    return !app.editor.session.pending_palette_edit && !app.editor.view.cursor.active && !app.glyph_bubble.open &&
+           !app.view_flags.reference_panel && !app.tool_options.escape_taken && !size_bar_takes_escape(app.size_bar);
 }
 
 // The arrows move the text cursor through their cursor shortcuts, and only

@@ -9,6 +9,7 @@
 
 #include "quillmere_app/helpers.hpp"
 #include "quillmere_app/names.hpp"
+#include "quillmere_app/screen_pick.hpp"
 #include "quillmere_app/style.hpp"
 #include "quillmere_core/session/colours.hpp"
 #include "quillmere_core/session/fonts.hpp"
@@ -131,6 +132,8 @@ std::unique_ptr<HostedApp> create_app(const CreationContext& context, StartOptio
     if (context.imgui) install_style(context.imgui);
     App app = start_app(std::make_unique<DesktopServices>(context.x_window), std::move(start));
     if (context.window) app.textures = std::make_unique<ui::GlTextures>();
+    // The real eyedropper; tests keep the colour column's stand-in.
+    app.colour_column.pick_start = start_screen_pick;
     return std::make_unique<HostedShell>(std::move(app));
 }
 

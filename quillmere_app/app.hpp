@@ -16,6 +16,7 @@
 #include "quillmere_app/canvas.hpp"
 #include "quillmere_app/colors.hpp"
 #include "quillmere_app/dialogs.hpp"
+#include "quillmere_app/filters.hpp"
 #include "quillmere_app/fonts/mod.hpp"
 #include "quillmere_app/glyphs.hpp"
 #include "quillmere_app/glyph_bubble.hpp"
@@ -23,9 +24,13 @@
 #include "quillmere_app/glyph_window.hpp"
 #include "quillmere_app/glyphs/grid.hpp"
 #include "quillmere_app/gui_host.hpp"
+#include "quillmere_app/layer_panel.hpp"
 #include "quillmere_app/platform.hpp"
 #include "quillmere_app/preferences.hpp"
 #include "quillmere_app/preferences/saver.hpp"
+#include "quillmere_app/reference/window.hpp"
+#include "quillmere_app/options_bar/value_chip.hpp"
+#include "quillmere_app/size_bar.hpp"
 #include "quillmere_app/tools_panel.hpp"
 #include "quillmere_core/session.hpp"
 #include "quillmere_text/shell_text.hpp"
@@ -54,11 +59,7 @@ struct EditorState {
     std::uint64_t number = 0;
 };
 
-struct ExportChoices {
-    std::uint8_t format = 0;  // PNG
-    std::uint32_t scale = 4;
-    bool loop = true;
-};
+// ExportChoices: with the export dialog (dialogs/export.hpp).
 
 // The built-in 8 x 8 font and the 80 x 25 drawing a new window starts with.
 EditorState initial_editor_state();
@@ -91,10 +92,11 @@ struct App {
     TimelineState timeline;
     FontsWindow fonts;
     ViewFlags view_flags;
+    ReferencePanel reference_panel;  // open: view_flags.reference_panel
     PanelHeights panel_heights;
     std::uint8_t big_font = 0;  // index into the built-in big-text fonts
     ConvertPreferences convert_settings;
-    std::vector<FilterSetting> filter_settings;
+    FiltersState filters;  // its remembered values go through the preferences
     PreferencesSaver preferences_saver;
     std::optional<SavedWindow> saved_window;
     std::optional<AutosaveState> autosave;
@@ -104,7 +106,10 @@ struct App {
     GlyphWindowState glyph_window;
     GlyphBubbleState glyph_bubble;
     GlyphEditorState glyph_editor;  // set afresh with each new or opened drawing
+    LayerPanelState layer_panel;    // folded on the Layer section at start; never saved
     ToolsPanelState tools_panel;
+    SizeBarState size_bar;
+    ToolOptionsState tool_options;  // the options bar's
     std::optional<Dialog> slot1;
     std::optional<Dialog> slot2;
     std::vector<Dialog> waiting;  // behind slot 2, in the order they move up

@@ -9,6 +9,7 @@
 
 #include "quillmere_app/helpers.hpp"
 #include "quillmere_app/icon.hpp"
+#include "quillmere_app/screen_pick.hpp"
 #include "quillmere_app/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
@@ -54,12 +55,6 @@ void crossed(ui::Painter& painter, ui::Rect r) {
 
 core::ColourSlot slot_of(std::uint8_t slot) {
     return slot == background_slot ? core::ColourSlot::Background : core::ColourSlot::Glyph;
-}
-
-// The eyedropper's lines under the loupe. The live shortcut table does not
-// exist yet, so the lines of the two colour keys are left out.
-std::vector<std::string> screen_pick_hint_lines() {
-    return {id_string(text::TextId::click_to_pick(action_string(text::ActionTextKind::KeyEscape)))};
 }
 
 }  // namespace
@@ -387,7 +382,7 @@ void show_color_column(ui::Frame& frame, core::Session& s, ColorColumnState& sta
 
 ScreenPickResult screen_pick_channel_step(ColorColumnState& state) {
     const bool requested = std::exchange(state.pick_requested, false);
-    if (requested && !state.pick_channel && state.pick_start) state.pick_channel = state.pick_start(screen_pick_hint_lines());
+    if (requested && !state.pick_channel && state.pick_start) state.pick_channel = state.pick_start(screen_pick_hint_lines().hint_lines);
     if (!state.pick_channel) return screen_pick_nothing_yet;
     auto received = state.pick_channel->try_receive();
     if (const auto* word = std::get_if<ScreenPickResult>(&received)) {

@@ -286,8 +286,19 @@ void dialog_body(bool narrow, std::optional<DialogCommand>& command, Dialog& dia
         working_dialog(command, *working, frame);
         return;
     }
-    // Export, what's new and about arrive with their own modules; the menus
-    // never come here.
+    if (auto* exporting = std::get_if<dialog::Export>(&dialog)) {
+        command = export_dialog_body(frame, *exporting);
+        return;
+    }
+    if (std::holds_alternative<dialog::WhatsNew>(dialog)) {
+        command = whats_new_dialog(frame);
+        return;
+    }
+    if (std::holds_alternative<dialog::About>(dialog)) {
+        command = about_dialog(frame);
+        return;
+    }
+    // The menus never come here.
 }
 
 void dialog_window_contents(bool narrow, std::optional<DialogCommand>& command, Dialog& dialog, ui::Frame& frame) {

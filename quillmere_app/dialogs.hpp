@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "quillmere_app/dialogs/export.hpp"
 #include "quillmere_app/platform.hpp"
 #include "quillmere_app/shortcut_editor.hpp"
 #include "quillmere_app/ui/input.hpp"
@@ -69,7 +70,7 @@ struct BrowserBackupEntry {
 namespace dialog {
 struct Settings { std::uint8_t duration_unit = 0; };
 struct NewDocument { std::uint32_t columns = 80, rows = 25; };
-struct Export { std::uint8_t format = 0; std::uint32_t scale = 4; bool loop = true; };
+using Export = ExportDialog;
 struct UnsavedChanges { std::string name; FollowUp follow_up; };
 struct SaveDrawing { std::string name; std::optional<FollowUp> follow_up; bool focus_once = true; };
 struct Error { std::string text; };
@@ -252,6 +253,14 @@ BackupTexts browser_backup_texts(std::size_t count, bool question);
 // Draws the open dialog by its kind and stores the command chosen this
 // frame (none when nothing was chosen).
 void dialog_body(bool narrow, std::optional<DialogCommand>& command, Dialog& dialog, ui::Frame& frame);
+// The export dialog's arm: tabs, the selected tab and the Export and Cancel row.
+std::optional<DialogCommand> export_dialog_body(ui::Frame& frame, ExportDialog& dialog);
+// What Export gives on the selected tab; none while it has nothing to write.
+std::optional<DialogCommand> export_command(const ExportDialog& dialog);
+// The what's new and about arms; Close when their button is clicked.
+std::optional<DialogCommand> whats_new_dialog(const ui::Frame& frame);
+std::optional<DialogCommand> about_dialog(ui::Frame& frame);
+
 // The contents of the "dialog" modal: the body in a vertical area.
 void dialog_window_contents(bool narrow, std::optional<DialogCommand>& command, Dialog& dialog, ui::Frame& frame);
 // What a close request of the modal gives for the kind: none, back to the

@@ -9,6 +9,10 @@
 #include "quillmere_app/app.hpp"
 #include "quillmere_app/canvas.hpp"
 #include "quillmere_app/colors.hpp"
+#include "quillmere_app/layer_panel.hpp"
+#include "quillmere_app/options_bar.hpp"
+#include "quillmere_app/selection_bar.hpp"
+#include "quillmere_app/size_bar.hpp"
 #include "quillmere_app/status_bar.hpp"
 #include "quillmere_app/top_bar.hpp"
 #include "quillmere_app/tools_panel.hpp"
@@ -27,7 +31,6 @@ const ImVec2 panel_padding{panel_margin_x, panel_margin_y};
 constexpr float bar_height = bar_least_height + 2.0f * panel_margin_y;
 constexpr float resize_grip = 4.0f;
 constexpr ui::Rgba panel_fill = ui::Rgba::opaque(13, 17, 23);
-constexpr ui::Rgba options_fill = ui::Rgba::opaque(22, 27, 34);
 constexpr ui::Rgba separator = ui::Rgba::opaque(40, 48, 57);
 
 enum class Edge { None, Top, Bottom, Left, Right };
@@ -84,22 +87,52 @@ void show_glyph_floats(App& app, ui::Frame& frame) {
                           glyph_pass(app));
 }
 
-// The grid at the top of the column, the glyph editor under it; the fonts
-// button's request, reported as the fonts Action.
+// The layer panel along the bottom of the column, as high as its contents
+// were in the last frame (200 before it has a height of its own, at least
+// 20); its height.
+float show_layer_panel_area(App& app, ui::Frame& frame, ImVec2 column_min, ImVec2 column_size) {
+    constexpr float first_height = 200.0f;
+    constexpr float least_height = 20.0f;
+    ImGuiStorage* memory = ImGui::GetStateStorage();
+    const ImGuiID key = ImGui::GetID("layer_panel-height");
+    const float height = std::max(memory->GetFloat(key, first_height), least_height);
+    ImGui::SetCursorScreenPos(ImVec2(column_min.x, column_min.y + column_size.y - height));
+    ImGui::BeginChild("layer_panel", ImVec2(std::max(column_size.x, 1.0f), height), false,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    const float top = ImGui::GetCursorPosY();
+    show_layer_panel(app.layer_panel, frame, app.editor.session, app.filters, glyph_pass(app));
+    const float contents = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y - top;
+    ImGui::EndChild();
+    const float fitted = std::max(contents, least_height);
+    memory->SetFloat(key, fitted);
+    if (fitted != height) frame.repaint_after(0);
+    ImGui::SetCursorScreenPos(column_min);
+    return height;
+}
+
+// The grid at the top of the column, the glyph editor under it and the layer
+// panel at the bottom; the fonts button's request, reported as the fonts Action.
 std::optional<Action> show_glyph_column(App& app, ui::Frame& frame) {
     core::Session& session = app.editor.session;
     const ImVec2 avail = ImGui::GetContentRegionAvail();
-    const float grid_height = std::max(0.46f * avail.y, 120.0f);
+    const ImVec2 column_min = ImGui::GetCursorScreenPos();
+    const float panel_height = show_layer_panel_area(app, frame, column_min, avail);
+    const float free_height = avail.y - panel_height;
+    const float grid_height = std::max(0.46f * (free_height + panel_height), 120.0f);
     bool fonts_request = false;
     ImGui::BeginChild("glyph-grid", ImVec2(std::max(avail.x, 1.0f), grid_height), false,
                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     show_glyph_grid(session, app.editor.number, app.glyphs, glyph_pass(app), app.glyph_grid,
                     GridInPanel{&fonts_request});
     ImGui::EndChild();
-    const float left = std::max(ImGui::GetContentRegionAvail().y, 64.0f);
-    ImGui::BeginChild("glyph-editor", ImVec2(std::max(avail.x, 1.0f), left), false,
-                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    const float left = std::max(column_min.y + free_height - ImGui::GetCursorScreenPos().y, 64.0f);
+    // A scroll area in which the editor may grow by what the layer panel's open section takes.
+    ImGui::BeginChild("glyph-editor", ImVec2(std::max(avail.x, 1.0f), left), false, 0);
+    ImGui::BeginChild("glyph-editor-body",
+                      ImVec2(std::max(ImGui::GetContentRegionAvail().x, 1.0f), left + app.layer_panel.section_height),
+                      false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     show_glyph_editor(app.glyph_editor, frame, session);
+    ImGui::EndChild();
     ImGui::EndChild();
     if (!fonts_request) return std::nullopt;
     end_glyph_editor_stroke(session);
@@ -163,7 +196,8 @@ LayoutResult layout_main_window(App& app, ui::Frame& frame, std::optional<std::s
     LayoutResult result;
     TimelineState& timeline = app.timeline;
     playback_tick(timeline, frame, app.editor.session);
-    const bool input = canvas_takes_input({timeline.playing.has_value(), false, app.view_flags.reference_panel, false});
+    const bool input = canvas_takes_input(
+        {timeline.playing.has_value(), false, app.view_flags.reference_panel, app.size_bar.popup_open});
     PanelReports reports;
 
     const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -180,7 +214,10 @@ LayoutResult layout_main_window(App& app, ui::Frame& frame, std::optional<std::s
     // Every key shown is read from the live table in this pass.
     const ShortcutContext keys = shortcut_context();
     begin_panel("top_bar", panels.top_bar, panel_padding, panel_fill, Edge::Bottom);
-    show_top_bar(reports.top_bar, app.editor.session, app.view_flags.reference_panel, keys);
+    app.reference_panel.anchor =
+        show_top_bar(reports.top_bar, app.editor.session, app.view_flags.reference_panel, keys, [&] {
+            show_size_bar(frame, app.editor.session, app.size_bar, app.editor.view);
+        }).reference;
     ImGui::End();
     begin_panel("status_bar", panels.status_bar, panel_padding, panel_fill, Edge::Top);
     // The crop notice of the last resize by the canvas handles.
@@ -212,7 +249,9 @@ LayoutResult layout_main_window(App& app, ui::Frame& frame, std::optional<std::s
     ImGui::End();
     // Placed by the rectangles the colour column has just recorded.
     show_glyph_floats(app, frame);
-    // The glyph grid, the glyph editor and the layer panel fill this column.
+    // The glyph grid, the glyph editor and the layer panel fill this column;
+    // a filter's window covers it.
+    app.filters.column_rect = panels.glyphs;
     begin_panel("glyphs", panels.glyphs, panel_padding, panel_fill, Edge::Left);
     if (!app.fonts.open && !app.editor.session.filter_preview) reports.glyphs = show_glyph_column(app, frame);
     ImGui::End();
@@ -222,17 +261,21 @@ LayoutResult layout_main_window(App& app, ui::Frame& frame, std::optional<std::s
     {
         // The options bar's frame: 8 points left and right, 6 above and below.
         const ImVec2 at = ImGui::GetCursorScreenPos();
-        const float options_height = 12.0f;
-        ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + panels.central.width(), at.y + options_height),
-                                                  ui::to_imgui_colour(options_fill));
-        ImGui::Dummy(ImVec2(panels.central.width(), options_height));
+        const float options_height =
+            show_options_bar_frame(app.editor.session, app.tool_options, app.textures.get(), panels.central.width());
         ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + options_height));
 
         app.canvas.onion = OnionSwitches{timeline.onion && timeline.animate && !timeline.playing,
                                          timeline.onion_before, timeline.onion_after};
         if (app.textures) {
-            show_canvas(frame, app.editor.session, app.editor.view, app.canvas, frame_pass(app),
-                        input && !timeline.playing);
+            const bool canvas_input = input && !timeline.playing;
+            const std::optional<CanvasRects> rects = show_canvas(frame, app.editor.session, app.editor.view,
+                                                                 app.canvas, frame_pass(app), canvas_input);
+            if (rects)
+                reports.selection_bar = show_selection_bar(frame, app.editor.session, app.editor.view, rects->canvas,
+                                                           rects->document, canvas_input);
+            else
+                app.editor.view.bar.shown = false;  // no bar where the drawing cannot be shown
         }
         reports.selection_menu_request = app.editor.view.selection_menu_request.has_value();
     }

@@ -231,8 +231,8 @@ void answer_conflict(ShortcutEditorState& state, ConflictAnswer answer) {
     state.focus_target = SlotRef{conflict.action, conflict.slot};
 }
 
-std::vector<std::string> editor_conflict_messages(bool mac, const Binding& proposed,
-                                                  std::span<const BindingHolder> holders) {
+std::vector<std::string> conflict_messages(bool mac, const Binding& proposed,
+                                           std::span<const BindingHolder> holders) {
     std::vector<std::string> lines;
     for (const BindingHolder& holder : holders) {
         const std::string name = action_name(holder.action);
@@ -535,7 +535,7 @@ void warning_sign(ImVec2 at) {
 
 void conflict_note(ShortcutEditorState& state, const ShortcutContext& context, float width) {
     const PendingConflict& conflict = *state.pending_conflict;
-    const std::vector<std::string> lines = editor_conflict_messages(context.mac, conflict.binding, conflict.holders);
+    const std::vector<std::string> lines = conflict_messages(context.mac, conflict.binding, conflict.holders);
     const float height = 22.0f * static_cast<float>(lines.size()) + 50;
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const float left = origin.x, top = origin.y, right = origin.x + width, bottom = origin.y + height;

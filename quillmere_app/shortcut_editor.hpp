@@ -91,9 +91,9 @@ enum class ConflictAnswer : std::uint8_t { None, Cancel, UseItHere };
 void answer_conflict(ShortcutEditorState& state, ConflictAnswer answer);
 
 // Why the proposed binding cannot simply be taken, one text per holder in
-// list order. (The editor's own until the shortcut labels offer `conflict_messages`.)
-std::vector<std::string> editor_conflict_messages(bool mac, const Binding& proposed,
-                                                  std::span<const BindingHolder> holders);
+// list order.
+std::vector<std::string> conflict_messages(bool mac, const Binding& proposed,
+                                           std::span<const BindingHolder> holders);
 
 // "{name}: Key" or "{name}: Other key", with the slot's label as its value.
 struct SlotAccessibleText {

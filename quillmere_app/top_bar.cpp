@@ -57,7 +57,7 @@ std::string keyed_bar_tooltip(const ShortcutLabels& keys, Action action, std::st
 }
 
 TopBarPass show_top_bar(std::optional<Action>& result, const core::Session& session, bool& reference_open,
-                        const ShortcutContext& keys) {
+                        const ShortcutContext& keys, const std::function<void()>& size_bar) {
     TopBarPass pass;
     const float side = top_bar_button_side;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(top_bar_spacing, ImGui::GetStyle().ItemSpacing.y));
@@ -90,7 +90,8 @@ TopBarPass show_top_bar(std::optional<Action>& result, const core::Session& sess
     pass.buttons[static_cast<std::size_t>(TopBarButton::Reference)] = ui::last_item_rect();
     pass.reference = {ui::last_item_rect(), ImGui::GetCurrentWindow()->ID};
     upright_separator(side, top_bar_spacing, 4.0f);
-    // The canvas size bar takes its place here.
+    // The canvas size bar, right after the separator.
+    if (size_bar) size_bar();
 
     // Settings and help at the right end, help at the very edge.
     const float right = ImGui::GetWindowContentRegionMax().x;

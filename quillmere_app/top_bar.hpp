@@ -5,6 +5,7 @@
 // return; the reference button opens and closes its window directly.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,7 +70,8 @@ struct TopBarPass {
 // Draws the row in the current window; `result` takes the Action of the
 // reporting button clicked in this pass and is left alone otherwise.
 // `reference_open` is the reference picture window's open flag.
+// `size_bar` draws the canvas size bar in its place after the reference button.
 TopBarPass show_top_bar(std::optional<Action>& result, const core::Session& session, bool& reference_open,
-                        const ShortcutContext& keys);
+                        const ShortcutContext& keys, const std::function<void()>& size_bar = {});
 
 }  // namespace quillmere::app

@@ -73,7 +73,7 @@ void dialog_host(App& app, ui::Frame& frame) {
     show_dialog_host(command, frame, app.slot1);
     if (app.slot1)
         if (auto* exporting = std::get_if<dialog::Export>(&*app.slot1))
-            app.export_choices = ExportChoices{exporting->format, exporting->scale, exporting->loop};
+            app.export_choices = export_choices_of(*exporting);
     if (!command) return;
     run_dialog_command(app, std::move(*command));
     frame.repaint_after(0);
@@ -147,9 +147,14 @@ void draw_main_window(App& app, ui::Frame& frame) {
     if (app.backup_notice) failure = *app.backup_notice;
     const LayoutResult layout = layout_main_window(app, frame, failure);
     if (layout.action) run_action(app, *layout.action, frame.input.time);
+    // The reference window hangs under the button the layout has just drawn.
+    if (any_window_open(app)) app.view_flags.reference_panel = false;
+    carry_out_reference_request(
+        app, show_reference_panel(app.reference_panel, app.view_flags.reference_panel, frame, app.editor.session));
     // The screen-picker Action asks through the colour column's request flag.
     if (std::exchange(app.requests.screen_pick, false)) app.colour_column.pick_requested = true;
     poll_screen_pick(frame, app.editor.session, app.colour_column);
+    show_filters_window(app.filters, frame, app);
     if (!app.fonts.open) show_new_glyph_window(app.glyph_editor, frame, app.editor.session);
 }
 

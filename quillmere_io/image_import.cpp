@@ -432,7 +432,7 @@ struct GifImport::State {
     // Takes in extensions up to the next image: true at an image, false at
     // the end of the file.
     PictureResult<bool> to_next_image();
-    PictureResult<GifFrame> read_image();
+    PictureResult<GifImportFrame> read_image();
 };
 
 PictureResult<bool> GifImport::State::to_next_image() {
@@ -463,12 +463,12 @@ PictureResult<bool> GifImport::State::to_next_image() {
     }
 }
 
-PictureResult<GifFrame> GifImport::State::read_image() {
+PictureResult<GifImportFrame> GifImport::State::read_image() {
     GifFileType* file = gif.get();
     descriptor_next = false;
     if (DGifGetImageDesc(file) == GIF_ERROR) return std::unexpected(gif_error(file->Error));
     const GifImageDesc& desc = file->Image;
-    GifFrame frame;
+    GifImportFrame frame;
     frame.left = static_cast<std::uint32_t>(desc.Left);
     frame.top = static_cast<std::uint32_t>(desc.Top);
     frame.width = static_cast<std::uint32_t>(desc.Width);
@@ -543,13 +543,13 @@ GifImport::~GifImport() = default;
 std::uint32_t GifImport::screen_width() const { return static_cast<std::uint32_t>(state_->gif->SWidth); }
 std::uint32_t GifImport::screen_height() const { return static_cast<std::uint32_t>(state_->gif->SHeight); }
 
-PictureResult<std::optional<GifFrame>> GifImport::next_frame() {
+PictureResult<std::optional<GifImportFrame>> GifImport::next_frame() {
     auto at_image = state_->to_next_image();
     if (!at_image) return std::unexpected(at_image.error());
-    if (!*at_image) return std::optional<GifFrame>{};
+    if (!*at_image) return std::optional<GifImportFrame>{};
     auto frame = state_->read_image();
     if (!frame) return std::unexpected(frame.error());
-    return std::optional<GifFrame>(std::move(*frame));
+    return std::optional<GifImportFrame>(std::move(*frame));
 }
 
 PictureResult<GifImport> open_gif_import(std::span<const std::uint8_t> bytes) {
@@ -587,7 +587,7 @@ PictureResult<Bytes> gif_canvas(const GifImport& gif) {
 // Calls `pixel(canvas offset, frame offset)` for each pixel of the frame
 // that lies on the screen.
 template <class F>
-void each_screen_pixel(const GifImport& gif, const GifFrame& frame, F pixel) {
+void each_screen_pixel(const GifImport& gif, const GifImportFrame& frame, F pixel) {
     const std::uint32_t sw = gif.screen_width();
     const std::uint32_t sh = gif.screen_height();
     if (frame.left >= sw || frame.top >= sh) return;
@@ -627,7 +627,7 @@ PictureResult<std::vector<PictureFrame>> gif_frames(std::span<const std::uint8_t
             auto next = gif->next_frame();
             if (!next) return std::unexpected(next.error());
             if (!*next) break;
-            const GifFrame& frame = **next;
+            const GifImportFrame& frame = **next;
             if (frames.size() >= max_picture_frames) return std::unexpected(PictureError::Kind::TooManyFrames);
             if ((frames.size() + 1) * frame_bytes > max_animation_bytes) {
                 return std::unexpected(PictureError::Kind::AnimationTooLarge);

@@ -48,7 +48,7 @@ PictureResult<Picture> apply_orientation(Picture picture, std::uint8_t orientati
 // A frame as the GIF holds it: its rectangle on the screen, its pixels with
 // the colour table applied (the transparent index with alpha 0), its delay
 // in centiseconds and its disposal method.
-struct GifFrame {
+struct GifImportFrame {
     std::uint32_t left = 0;
     std::uint32_t top = 0;
     std::uint32_t width = 0;
@@ -69,7 +69,7 @@ public:
     std::uint32_t screen_height() const;
 
     // The next frame, or none at the end of the file.
-    PictureResult<std::optional<GifFrame>> next_frame();
+    PictureResult<std::optional<GifImportFrame>> next_frame();
 
     struct State;
 

@@ -8,6 +8,7 @@
 #include "quillmere_app/animation.hpp"
 #include "quillmere_app/animation/area.hpp"
 #include "quillmere_app/animation/drag.hpp"
+#include "quillmere_app/animation/transport.hpp"
 #include "quillmere_app/style.hpp"
 #include "quillmere_app/ui/colour.hpp"
 #include "quillmere_core/core_text.hpp"
@@ -44,7 +45,9 @@ std::optional<std::uint64_t> request_layer(const core::KeyTarget& request) {
 }
 
 void transport_strip(core::Session& session, TimelineState& state) {
-    const float height = ImGui::GetFontSize() + 2.0f * ImGui::GetStyle().FramePadding.y;
+    // At least a button's height; the strip grows to hold the bar's 32-point buttons.
+    const float height = std::max(ImGui::GetFontSize() + 2.0f * ImGui::GetStyle().FramePadding.y,
+                                  transport_button_side);
     ImGui::BeginChild("timeline-transport", ImVec2(ImGui::GetContentRegionAvail().x, height), false,
                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
     transport_bar(session, state);

@@ -9,6 +9,7 @@
 #include "quillmere_app/animation/name.hpp"
 #include "quillmere_app/animation/panel.hpp"
 #include "quillmere_app/icons.hpp"
+#include "quillmere_app/layer_panel.hpp"
 #include "quillmere_app/style.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/document/groups.hpp"
@@ -151,17 +152,6 @@ TrackButtonResponse track_button(ui::Painter& painter, Rect rect, const TrackBut
         face);
     if (area.shown) ui::hover_tooltip(tooltip);
     return {area.clicked, area.hovered};
-}
-
-void paint_fold_arrow(ui::Painter& painter, Rect rect, bool open, Rgba colour) {
-    const Point c = rect.centre();
-    if (open) {
-        const std::array<Point, 3> down{Point{c.x - 4, c.y - 2}, Point{c.x + 4, c.y - 2}, Point{c.x, c.y + 3}};
-        painter.path(down, true, colour, std::nullopt);
-    } else {
-        const std::array<Point, 3> right{Point{c.x - 2, c.y - 4}, Point{c.x + 3, c.y}, Point{c.x - 2, c.y + 4}};
-        painter.path(right, true, colour, std::nullopt);
-    }
 }
 
 bool layer_has_keys(const core::Layer& layer) {

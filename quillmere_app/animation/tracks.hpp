@@ -40,10 +40,6 @@ TrackButtonResponse track_button(ui::Painter& painter, ui::Rect rect, const Trac
                                  std::string_view accessible, std::string_view tooltip, bool selected,
                                  ui::Rect clip);
 
-// A small filled triangle centred in the rectangle, pointing down when open
-// and right when closed.
-void paint_fold_arrow(ui::Painter& painter, ui::Rect rect, bool open, ui::Rgba colour);
-
 // The layer has a key on a motion track or an effect parameter.
 bool layer_has_keys(const core::Layer& layer);
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "quillmere_app/action_menu.hpp"
 #include "quillmere_app/dialogs.hpp"
 #include "quillmere_app/shortcuts.hpp"
 #include "quillmere_app/ui/painter.hpp"
@@ -28,21 +29,7 @@ inline constexpr std::uint8_t help_action = action_code(Action::Help);
 static_assert(selection_menu_actions[0] == 55 && selection_menu_action == 69 && help_action == 105 &&
               help_menu_actions[0] == 107);
 
-struct ActionMenu {
-    std::string_view id;
-    std::span<const std::uint8_t> rows;
-    bool hung_right = false;  // the menu's top-right corner at the point
-    ui::Point point;
-    std::uint8_t own_action = 0;
-};
-
-// The name and hover text of a menu row's action, in the current language.
-std::string menu_action_name(std::uint8_t action);
-std::string menu_action_tooltip(std::uint8_t action);
-
-// One pass of a menu; `highlighted` is the row kept between passes.
-std::optional<DialogCommand> show_action_menu(ui::Frame& frame, const ActionMenu& menu, std::uint64_t& highlighted,
-                                              bool skip_keys);
+// ActionMenu and show_action_menu come with action_menu.hpp.
 
 // Where the help menu hangs: 4 points below the help button's bottom-right
 // corner, else below the window's top-right corner.

@@ -74,7 +74,7 @@ App apply_preferences(App app, const Preferences& p, std::optional<PreferencesSt
         }
     }
     app.convert_settings = p.convert;
-    app.filter_settings = p.filters;
+    app.filters.remembered = p.filters;
     app.language_code = p.language;
     install_shortcuts(p.shortcuts);
     app.preferences_saver.store = std::move(store);
@@ -115,7 +115,7 @@ Preferences gather_preferences(const App& app, bool minimised) {
     p.export_loop = app.export_choices.loop;
     // The workshop is not there yet: its settings are the ones the App remembers.
     p.convert = app.convert_settings;
-    p.filters = app.filter_settings;
+    p.filters = app.filters.remembered;
     p.language = app.language_code;
     p.shortcuts = customized_shortcuts();
     return p;

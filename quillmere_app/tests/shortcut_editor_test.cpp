@@ -148,18 +148,18 @@ TEST_F(EditorTest, PlainKeyOnACursorActionMeetsBothHolders) {
 
 TEST_F(EditorTest, ConflictNotesNameTheHolderAndTheShiftRule) {
     const Binding ctrl_d = Binding::key_binding(KeyCode::D, true);
-    EXPECT_EQ(editor_conflict_messages(false, ctrl_d, binding_conflicts(Action::SelectAll, slot_b, ctrl_d)),
+    EXPECT_EQ(conflict_messages(false, ctrl_d, binding_conflicts(Action::SelectAll, slot_b, ctrl_d)),
               std::vector<std::string>{"Ctrl+D is used by Deselect."});
     const Binding shift_left = Binding::key_binding(KeyCode::Left, false, true);
-    EXPECT_EQ(editor_conflict_messages(false, shift_left, binding_conflicts(Action::ZoomFit, slot_a, shift_left)),
+    EXPECT_EQ(conflict_messages(false, shift_left, binding_conflicts(Action::ZoomFit, slot_a, shift_left)),
               std::vector<std::string>{
                   "Shift+← comes with Cursor left (←). Using it here removes ← from Cursor left."});
     const Binding h = Binding::key_binding(KeyCode::H);
-    EXPECT_EQ(editor_conflict_messages(false, h, binding_conflicts(Action::CursorLeft, slot_b, h)),
+    EXPECT_EQ(conflict_messages(false, h, binding_conflicts(Action::CursorLeft, slot_b, h)),
               (std::vector<std::string>{"H is used by Show or hide the reference.",
                                         "Shift+H is used by Flip horizontally."}));
     text::set_ui_language(text::Language::French);
-    EXPECT_EQ(editor_conflict_messages(true, ctrl_d, binding_conflicts(Action::SelectAll, slot_b, ctrl_d)).front(),
+    EXPECT_EQ(conflict_messages(true, ctrl_d, binding_conflicts(Action::SelectAll, slot_b, ctrl_d)).front(),
               "Cmd+D est déjà prise par Désélectionner.");
     text::set_ui_language(text::Language::English);
 }

@@ -1,0 +1,13 @@
+#include "quillmere_text/release_text.hpp"
+
+#include "quillmere_text/failure.hpp"
+
+namespace quillmere::text {
+
+UiText release_text(ReleaseTextKind id, bool french) {
+    const auto index = static_cast<std::size_t>(id);
+    if (index >= release_text_count) fail();
+    return UiText((french ? release_texts_fr : release_texts_en)[index]);
+}
+
+}  // namespace quillmere::text
