@@ -62,11 +62,6 @@ bool touches(Rect cell, Rect r) {
     return cell.min.x <= r.max.x && cell.max.x >= r.min.x && cell.min.y <= r.max.y && cell.max.y >= r.min.y;
 }
 
-Rect intersect(Rect a, Rect b) {
-    return {{std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)},
-            {std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y)}};
-}
-
 bool is_empty(Rect r) { return !(r.max.x > r.min.x) || !(r.max.y > r.min.y); }
 
 std::uint32_t to_index(float v) {

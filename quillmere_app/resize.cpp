@@ -19,11 +19,6 @@ using K = text::TextIdKind;
 
 bool contains(Rect r, Point p) { return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y; }
 
-Rect intersect(Rect a, Rect b) {
-    return {{std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)},
-            {std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y)}};
-}
-
 bool has_area(Rect r) { return r.max.x > r.min.x && r.max.y > r.min.y; }
 
 std::uint32_t proposed(std::uint32_t now, std::int8_t factor, std::int32_t moved) {

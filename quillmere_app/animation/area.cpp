@@ -24,11 +24,6 @@ std::uint32_t area_id(std::string_view name, std::initializer_list<std::uint64_t
     return id;
 }
 
-ui::Rect intersect(ui::Rect a, ui::Rect b) {
-    return {{std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)},
-            {std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y)}};
-}
-
 bool is_empty(ui::Rect r) { return !(r.max.x > r.min.x) || !(r.max.y > r.min.y); }
 
 AreaResponse sense_area(std::uint32_t id, ui::Rect rect, ui::Rect clip, bool drags) {

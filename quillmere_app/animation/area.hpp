@@ -31,8 +31,7 @@ std::uint32_t area_id(std::string_view name, std::initializer_list<std::uint64_t
 // the roles and names the sheet describes have nowhere to go.)
 AreaResponse sense_area(std::uint32_t id, ui::Rect rect, ui::Rect clip, bool drags);
 
-// The intersection; empty when max <= min on an axis.
-ui::Rect intersect(ui::Rect a, ui::Rect b);
+using ui::intersect;
 bool is_empty(ui::Rect r);
 
 // Opens the area's context menu on a secondary click; true while it is open,

@@ -11,11 +11,6 @@ using ui::Rect;
 
 constexpr ui::Rgba white = ui::Rgba::opaque(255, 255, 255);
 
-Rect intersect(Rect a, Rect b) {
-    return {{std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)},
-            {std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y)}};
-}
-
 bool is_empty(Rect r) { return !(r.max.x > r.min.x) || !(r.max.y > r.min.y); }
 
 // Squares are aligned to the window, so they stay put while the drawing pans.

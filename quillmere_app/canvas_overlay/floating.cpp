@@ -20,11 +20,6 @@ using ui::Rect;
 
 constexpr ui::Rgba white = ui::Rgba::opaque(255, 255, 255);
 
-Rect intersect(Rect a, Rect b) {
-    return {{std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)},
-            {std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y)}};
-}
-
 std::uint32_t to_cells(float v) { return v <= 0.0f ? 0u : core::saturating_cast<std::uint32_t>(v); }
 
 std::uint32_t round_up(std::uint32_t v, std::uint32_t d) {

@@ -14,11 +14,6 @@ namespace {
 using ui::Point;
 using ui::Rect;
 
-Rect intersect(Rect a, Rect b) {
-    return {{std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)},
-            {std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y)}};
-}
-
 // Shared edges count as touching.
 bool touches(Rect a, Rect b) {
     return a.min.x <= b.max.x && a.max.x >= b.min.x && a.min.y <= b.max.y && a.max.y >= b.min.y;

@@ -25,11 +25,6 @@ const core::ToolStroke* running_stroke(const core::Session& session) {
     return session.interaction ? std::get_if<core::ToolStroke>(&*session.interaction) : nullptr;
 }
 
-Rect intersect(Rect a, Rect b) {
-    return {{std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)},
-            {std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y)}};
-}
-
 bool touches(Rect cell, Rect r) {
     return cell.min.x <= r.max.x && cell.max.x >= r.min.x && cell.min.y <= r.max.y && cell.max.y >= r.min.y;
 }

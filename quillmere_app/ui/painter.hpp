@@ -2,6 +2,7 @@
 // The painter every widget and icon draws through: shapes in points (x to the
 // right, y downward) with premultiplied RGBA colours. Strokes are centred on
 // their path. One implementation paints into ImGui, another records the calls.
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -32,6 +33,12 @@ struct Rect {
     float height() const { return max.y - min.y; }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
+
+// The overlap of two rectangles; empty (max below min) when they miss.
+inline Rect intersect(Rect a, Rect b) {
+    return {{std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)},
+            {std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y)}};
+}
 
 struct Stroke {
     float width = 0;
