@@ -30,10 +30,6 @@ constexpr ui::Rgba accent = ui::Rgba::opaque(88, 166, 255);
 constexpr float row_spacing = 4.0f;
 constexpr float pick_repaint_seconds = 0.25;
 
-std::string id_string(const text::TextId& id) {
-    return text::current_is_french() ? text::french_text(id).into_string() : text::english_text(id).into_string();
-}
-
 std::string action_string(text::ActionTextKind kind) {
     return text::action_text(kind, text::current_is_french()).into_string();
 }
@@ -67,10 +63,10 @@ std::optional<ScreenPickReceiver> start_screen_pick_default(std::vector<std::str
     return std::move(receiver);
 }
 
-std::string color_label_text(std::uint32_t n) { return id_string(text::TextId::color_number(n)); }
+std::string color_label_text(std::uint32_t n) { return text::current_text(text::TextId::color_number(n)); }
 
 std::string slot_name_text(std::uint8_t slot) {
-    return id_string(slot == background_slot ? text::TextIdKind::BackgroundColor : text::TextIdKind::GlyphColor);
+    return text::current_text(slot == background_slot ? text::TextIdKind::BackgroundColor : text::TextIdKind::GlyphColor);
 }
 
 void panel_scroll_style() {
@@ -229,7 +225,7 @@ bool color_slot_widget(ui::Rect square, std::uint8_t slot) {
     const bool clicked = ImGui::InvisibleButton("slot", ImVec2(square.width(), square.height()));
     ImGui::PopID();
     if (ui::item_pointer_hovered()) ui::pointing_hand();
-    ui::hover_tooltip(id_string(text::TextId::palette_paints_it(slot_name_text(slot))));
+    ui::hover_tooltip(text::current_text(text::TextId::palette_paints_it(slot_name_text(slot))));
     return clicked;
 }
 
@@ -252,7 +248,7 @@ void color_slots(core::Session& s, ColorColumnState& state) {
 
     // "No background", centred under the slots.
     ImGui::SetCursorScreenPos(ImVec2(start.x + (slots_side - no_background_side) * 0.5f, after.y));
-    const std::string name = id_string(text::TextIdKind::NoBackground);
+    const std::string name = text::current_text(text::TextIdKind::NoBackground);
     const bool clicked = ImGui::InvisibleButton("no-background", ImVec2(no_background_side, no_background_side));
     const ui::Rect r = ui::last_item_rect();
     if (ImGui::IsItemVisible()) {
@@ -261,7 +257,7 @@ void color_slots(core::Session& s, ColorColumnState& state) {
         painter.rect(grown(r, 0.5f), 0, std::nullopt, ui::Stroke{1.0f, border});
     }
     if (ui::item_pointer_hovered()) ui::pointing_hand();
-    ui::hover_tooltip(hint_text(name, id_string(text::TextIdKind::BrushPaintsNoBackground), std::nullopt));
+    ui::hover_tooltip(hint_text(name, text::current_text(text::TextIdKind::BrushPaintsNoBackground), std::nullopt));
     if (clicked) no_background_click(s);
 }
 
@@ -292,8 +288,8 @@ void brush_color_slots(core::Session& s, ColorColumnState& state, GlyphCache& ca
         paint_glyph_button(painter, button, s, cache, pass, ppp, state.glyph_window_open || hovered);
     }
     if (hovered) ui::pointing_hand();
-    const std::string name = id_string(text::TextIdKind::BrushGlyph);
-    ui::hover_tooltip(hint_text(name, id_string(text::TextIdKind::GlyphTheBrushPaints), std::nullopt));
+    const std::string name = text::current_text(text::TextIdKind::BrushGlyph);
+    ui::hover_tooltip(hint_text(name, text::current_text(text::TextIdKind::GlyphTheBrushPaints), std::nullopt));
     if (clicked) state.glyph_button_clicked = true;
 
     // Two top-down groups, each centred on the glyph button's height.

@@ -19,10 +19,6 @@ namespace {
 
 using text::ActionTextKind;
 
-std::string id_string(const text::TextId& id) {
-    return text::current_is_french() ? text::french_text(id).into_string() : text::english_text(id).into_string();
-}
-
 std::optional<std::string_view> key_of(const ShortcutLabels& keys, Action action) {
     const std::optional<std::string>& key = keys.of(action);
     if (!key) return std::nullopt;
@@ -82,7 +78,7 @@ TopBarPass show_top_bar(std::optional<Action>& result, const core::Session& sess
     }
 
     upright_separator(side, top_bar_spacing, 4.0f);
-    const std::string label = id_string(text::TextIdKind::ReferenceImage);
+    const std::string label = text::current_text(text::TextIdKind::ReferenceImage);
     const std::string tip =
         keyed_tooltip(keys.in_page, keys.mac, Action::ReferencePanel, label, action_hint(Action::ReferencePanel));
     if (icon_button(Icon::Landscape, side, label, tip, reference_open, true).clicked)

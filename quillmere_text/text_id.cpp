@@ -1,5 +1,7 @@
 #include "quillmere_text/text_id.hpp"
 
+#include "quillmere_text/language.hpp"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -80,6 +82,10 @@ UiText french_text(const TextId& id) { return lookup(id, french); }
 
 void fmt_text_id(std::string& out, const TextId& id) {
     out += (current_is_french() ? french_text(id) : english_text(id)).view();
+}
+
+std::string current_text(const TextId& id) {
+    return current_is_french() ? french_text(id).into_string() : english_text(id).into_string();
 }
 
 }  // namespace quillmere::text

@@ -26,10 +26,6 @@ constexpr ui::Rgba white = ui::Rgba::opaque(255, 255, 255);
 constexpr ui::Rgba invalid_text = ui::Rgba::opaque(248, 81, 73);
 constexpr float eyedropper_side = 22.0f;
 
-std::string id_string(const text::TextId& id) {
-    return text::current_is_french() ? text::french_text(id).into_string() : text::english_text(id).into_string();
-}
-
 std::string action_string(text::ActionTextKind kind) {
     return text::action_text(kind, text::current_is_french()).into_string();
 }
@@ -279,7 +275,7 @@ int resize_hex_text(ImGuiInputTextCallbackData* data) {
 
 void hex_color_row(ColorColumnState& state, core::Session& session) {
     const float row_width = ImGui::CalcItemWidth();
-    const std::string label = id_string(text::TextIdKind::Hex);
+    const std::string label = text::current_text(text::TextIdKind::Hex);
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(label.c_str());

@@ -29,10 +29,6 @@ constexpr ui::Rgba blue_outline = ui::Rgba::opaque(88, 166, 255);
 constexpr float outline_width = 2.0f;
 constexpr float edit_button_side = 32.0f;
 
-std::string id_string(const text::TextId& id) {
-    return text::current_is_french() ? text::french_text(id).into_string() : text::english_text(id).into_string();
-}
-
 std::string action_string(text::ActionTextKind kind) {
     return text::action_text(kind, text::current_is_french()).into_string();
 }
@@ -48,7 +44,7 @@ void centre_in_row(float row_top, float row_height, float item_height) {
 
 std::uint32_t swatch_rows(std::uint32_t cell_count) { return (cell_count + swatches_per_row - 1) / swatches_per_row; }
 
-std::string swatch_tooltip_text(core::Rgb colour) { return id_string(text::TextId::swatch_tooltip(hex_digits(colour))); }
+std::string swatch_tooltip_text(core::Rgb colour) { return text::current_text(text::TextId::swatch_tooltip(hex_digits(colour))); }
 
 std::vector<SwatchOutline> swatch_outlines(ui::Rect cell, std::uint32_t index, std::optional<core::ColorId> glyph_mark,
                                            std::optional<core::ColorId> background_mark) {
@@ -164,7 +160,7 @@ void swatch_cell(std::uint32_t i, const SwatchSnapshot& snap, core::Session& s, 
 }
 
 void add_color_cell(core::Session& s, ColorColumnState& state) {
-    const std::string name = id_string(text::TextIdKind::AddColor);
+    const std::string name = text::current_text(text::TextIdKind::AddColor);
     const bool clicked = ImGui::InvisibleButton("add-color", ImVec2(swatch_side, swatch_side));
     const ui::Rect cell = ui::last_item_rect();
     const bool hovered = ui::item_pointer_hovered();
@@ -175,7 +171,7 @@ void add_color_cell(core::Session& s, ColorColumnState& state) {
         painter.text(cell.centre() - size * 0.5f, "+", TEXT);
     }
     if (hovered) ui::pointing_hand();
-    ui::hover_tooltip(hint_text(name, id_string(text::TextIdKind::PutsPickerColorInPalette), std::nullopt));
+    ui::hover_tooltip(hint_text(name, text::current_text(text::TextIdKind::PutsPickerColorInPalette), std::nullopt));
     if (clicked && !ImGui::IsMouseReleased(ImGuiMouseButton_Right))
         add_color_click(s, state, state.picker_hsv, state.active_slot);
 }
@@ -210,21 +206,21 @@ void edit_shared_swatch(ui::Size row, core::Session& s, ColorColumnState& state)
     const ImVec2 start = ImGui::GetCursorScreenPos();
     if (!s.pending_palette_edit) {
         const EditTarget target = edit_target(s, state.active_slot);
-        const std::string word = id_string(text::TextIdKind::EditSharedSwatch);
+        const std::string word = text::current_text(text::TextIdKind::EditSharedSwatch);
         const float height = std::max(standard_button_height(), swatch_side);
         centre_in_row(top, row.height, height);
         const ButtonResponse r = icon_text_button(
             Icon::Pencil, word,
-            hint_text(word, id_string(text::TextIdKind::ChangesPaletteColorEverywhere), std::nullopt), target.enabled,
+            hint_text(word, text::current_text(text::TextIdKind::ChangesPaletteColorEverywhere), std::nullopt), target.enabled,
             height);
         if (r.clicked && target.enabled && target.index) start_swatch_edit(s, *target.index);
     } else {
-        const std::string done = id_string(text::TextIdKind::Done);
+        const std::string done = text::current_text(text::TextIdKind::Done);
         const std::string cancel(text::cancel_label(text::current_is_french()));
         centre_in_row(top, row.height, edit_button_side);
         const bool done_clicked =
             icon_button(Icon::Check, edit_button_side, done,
-                        hint_text(done, id_string(text::TextIdKind::KeepsNewColor),
+                        hint_text(done, text::current_text(text::TextIdKind::KeepsNewColor),
                                   action_string(text::ActionTextKind::KeyEnter)),
                         false, true)
                 .clicked;
@@ -232,7 +228,7 @@ void edit_shared_swatch(ui::Size row, core::Session& s, ColorColumnState& state)
         centre_in_row(top, row.height, edit_button_side);
         const bool cancel_clicked =
             icon_button(Icon::Cross, edit_button_side, cancel,
-                        hint_text(cancel, id_string(text::TextIdKind::GivesOldColorBack),
+                        hint_text(cancel, text::current_text(text::TextIdKind::GivesOldColorBack),
                                   action_string(text::ActionTextKind::KeyEscape)),
                         false, true)
                 .clicked;
