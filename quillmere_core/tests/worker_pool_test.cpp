@@ -1,0 +1,67 @@
+#include "quillmere_core/worker_pool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <numeric>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace quillmere::core {
+namespace {
+
+TEST(WorkerPool, EveryIndexRunsOnceWhateverTheThreadCount) {
+    for (unsigned threads : {1u, 2u, 7u}) {
+        WorkerPool pool(threads);
+        EXPECT_EQ(pool.size(), threads);
+        for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{999}}) {
+            std::vector<int> seen(count, 0);
+            pool.run(count, 10, [&](std::size_t begin, std::size_t end) {
+                ASSERT_LE(end - begin, 10u);
+                for (std::size_t i = begin; i < end; ++i) ++seen[i];
+            });
+            EXPECT_EQ(std::accumulate(seen.begin(), seen.end(), std::size_t{0}), count) << threads;
+            for (int s : seen) EXPECT_EQ(s, 1);
+        }
+    }
+}
+
+TEST(WorkerPool, ConcurrentAndNestedCallsFinish) {
+    WorkerPool pool(4);
+    std::atomic<std::size_t> total{0};
+    auto outer = [&] {
+        pool.run(8, 1, [&](std::size_t, std::size_t) {
+            pool.run(100, 7, [&](std::size_t b, std::size_t e) { total += e - b; });
+        });
+    };
+    std::thread a(outer), b(outer);
+    a.join();
+    b.join();
+    EXPECT_EQ(total.load(), 2u * 8u * 100u);
+}
+
+TEST(WorkerPool, AFailingPieceIsThrownAfterTheOthersEnd) {
+    WorkerPool pool(3);
+    std::atomic<int> ran{0};
+    EXPECT_THROW(pool.run(50, 1,
+                          [&](std::size_t b, std::size_t) {
+                              ++ran;
+                              if (b == 13) throw std::runtime_error("piece");
+                          }),
+                 std::runtime_error);
+    EXPECT_EQ(ran.load(), 50);
+    // The pool still works afterwards.
+    std::atomic<int> again{0};
+    pool.run(5, 1, [&](std::size_t, std::size_t) { ++again; });
+    EXPECT_EQ(again.load(), 5);
+}
+
+TEST(WorkerPool, WithoutAPoolParallelForRunsInline) {
+    std::vector<std::size_t> begins;
+    parallel_for(nullptr, 25, 10, [&](std::size_t b, std::size_t) { begins.push_back(b); });
+    EXPECT_EQ(begins, (std::vector<std::size_t>{0, 10, 20}));
+}
+
+}  // namespace
+}  // namespace quillmere::core

@@ -1,0 +1,121 @@
+#include "quillmere_core/worker_pool.hpp"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+
+namespace quillmere::core {
+
+struct WorkerPool::Job {
+    const std::function<void(std::size_t, std::size_t)>* fn = nullptr;
+    std::size_t count = 0;
+    std::size_t chunk = 1;
+    std::size_t pieces = 0;
+    std::atomic<std::size_t> next{0};  // next piece to hand out
+    std::mutex mutex;                  // guards done and error
+    std::condition_variable finished;
+    std::size_t done = 0;
+    std::exception_ptr error;
+};
+
+WorkerPool::WorkerPool(unsigned threads) {
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    threads_.reserve(threads - 1);
+    for (unsigned i = 1; i < threads; ++i) {
+        threads_.emplace_back([this] { work_loop(); });
+        // Every worker of the program carries this name (the kernel keeps 15 bytes).
+        pthread_setname_np(threads_.back().native_handle(), "quillmere-work");
+    }
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (auto& thread : threads_) thread.join();
+}
+
+void WorkerPool::work_on(Job& job) {
+    for (;;) {
+        const std::size_t piece = job.next.fetch_add(1, std::memory_order_relaxed);
+        if (piece >= job.pieces) return;
+        const std::size_t begin = piece * job.chunk;
+        const std::size_t end = std::min(job.count, begin + job.chunk);
+        std::exception_ptr error;
+        try {
+            (*job.fn)(begin, end);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard lock(job.mutex);
+        if (error && !job.error) job.error = error;
+        if (++job.done == job.pieces) job.finished.notify_all();
+    }
+}
+
+void WorkerPool::work_loop() {
+    for (;;) {
+        std::shared_ptr<Job> job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            job = queue_.front();
+            // A job leaves the queue once all its pieces are handed out.
+            if (job->next.load(std::memory_order_relaxed) >= job->pieces) {
+                queue_.pop_front();
+                continue;
+            }
+        }
+        work_on(*job);
+        std::lock_guard lock(mutex_);
+        if (!queue_.empty() && queue_.front() == job) queue_.pop_front();
+    }
+}
+
+void WorkerPool::run(std::size_t count, std::size_t chunk,
+                     const std::function<void(std::size_t, std::size_t)>& fn) {
+    if (count == 0) return;
+    chunk = std::max<std::size_t>(chunk, 1);
+    const std::size_t pieces = (count + chunk - 1) / chunk;
+    if (threads_.empty() || pieces == 1) {
+        for (std::size_t begin = 0; begin < count; begin += chunk) fn(begin, std::min(count, begin + chunk));
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    job->fn = &fn;
+    job->count = count;
+    job->chunk = chunk;
+    job->pieces = pieces;
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(job);
+    }
+    wake_.notify_all();
+    work_on(*job);
+    {
+        std::unique_lock lock(job->mutex);
+        job->finished.wait(lock, [&] { return job->done == job->pieces; });
+    }
+    {
+        std::lock_guard lock(mutex_);
+        std::erase(queue_, job);
+    }
+    if (job->error) std::rethrow_exception(job->error);
+}
+
+void parallel_for(WorkerPool* pool, std::size_t count, std::size_t chunk,
+                  const std::function<void(std::size_t, std::size_t)>& fn) {
+    if (pool) {
+        pool->run(count, chunk, fn);
+        return;
+    }
+    chunk = std::max<std::size_t>(chunk, 1);
+    for (std::size_t begin = 0; begin < count; begin += chunk) fn(begin, std::min(count, begin + chunk));
+}
+
+}  // namespace quillmere::core
