@@ -320,16 +320,9 @@ void run_other_action(App& app, Action action) {
     case Action::SelectAll: core::select_all(s); return;
     case Action::Deselect: core::deselect(s); return;
     case Action::Delete: core::delete_selected_cells(s); return;
-    case Action::Cut:
-        core::copy_selection(s);
-        core::delete_selected_cells(s);
-        return;
-    case Action::Copy: core::copy_selection(s); return;
-    case Action::Paste: {
-        const auto [x, y] = paste_position(app);
-        core::paste_clip(s, x, y);
-        return;
-    }
+    case Action::Cut: copy_to_clipboard(app, true); return;
+    case Action::Copy: copy_to_clipboard(app, false); return;
+    case Action::Paste: paste_from_clipboard(app); return;
     case Action::Reselect: core::reselect(s); return;
     case Action::InvertSelection: core::invert_selection(s); return;
     case Action::FillSelection: core::fill_selection(s); return;
@@ -391,118 +384,6 @@ void run_other_action(App& app, Action action) {
         // The cursor actions belong to the keyboard cursor, the timeline's
         // to the timeline; here they only stop playback.
         return;
-    }
-}
-
-namespace {
-
-bool is_arrow(ui::Key key) {
-    return key == ui::Key::Left || key == ui::Key::Right || key == ui::Key::Up || key == ui::Key::Down;
-}
-
-// Nothing that Escape closes is open elsewhere.
-bool escape_is_free(const App& app) {
-    return !app.editor.session.pending_palette_edit && !app.editor.view.cursor.active && !app.glyph_bubble.open &&
-           !app.view_flags.reference_panel && !app.tool_options.escape_taken && !size_bar_takes_escape(app.size_bar);
-}
-
-// The arrows move the text cursor through their cursor shortcuts, and only
-// in a frame that brought no text.
-void typing_key(core::Session& s, ui::Key key, std::optional<Action> matched, bool frame_has_text) {
-    switch (key) {
-    case ui::Key::Escape: core::stop_typing(s); return;
-    case ui::Key::Backspace: core::type_backspace(s); return;
-    case ui::Key::Enter: core::text_cursor_new_line(s); return;
-    case ui::Key::Home: core::text_cursor_to_line_start(s); return;
-    case ui::Key::End: core::text_cursor_to_line_end(s); return;
-    default: break;
-    }
-    if (frame_has_text || !matched) return;
-    switch (*matched) {
-    case Action::CursorLeft: core::move_text_cursor(s, -1, 0); return;
-    case Action::CursorRight: core::move_text_cursor(s, 1, 0); return;
-    case Action::CursorUp: core::move_text_cursor(s, 0, -1); return;
-    case Action::CursorDown: core::move_text_cursor(s, 0, 1); return;
-    default: return;
-    }
-}
-
-// A shortcut hit: the keyboard cursor's actions act on it, the rest go to the runner.
-void run_hit(App& app, const ShortcutHit& hit, double now) {
-    if (const auto rest = run_shortcut_action(app.editor.session, app.editor.view, hit.action, hit.shifted))
-        run_action(app, *rest, now);
-}
-
-void put_on_clipboard(core::Session& s, ui::Frame& frame) {
-    if (auto text = core::clipboard_text(s)) frame.output.clipboard_text = std::move(*text);
-}
-
-}  // namespace
-
-void run_frame_keys(App& app, ui::Frame& frame) {
-    if (any_window_open(app)) {
-        // Keys belong to the open dialog: no playback, no keyboard cursor.
-        app.timeline.playing.reset();
-        app.editor.view.cursor.active = 0;
-        return;
-    }
-    if (frame.input.focus_live) return;
-    core::Session& s = app.editor.session;
-    // The keyboard cursor's own keys come first, unless a widget keeps a focus.
-    if (!frame.input.focus_recorded && app.editor.view.cursor.active)
-        take_key_cursor_presses(s, app.editor.view, frame);
-    const std::vector<ShortcutHit> hits = match_shortcuts(shortcut_context().in_page, frame);
-    std::size_t next_hit = 0;
-    const auto hit_of = [&](std::size_t event) -> const ShortcutHit* {
-        while (next_hit < hits.size() && hits[next_hit].event_index < event) ++next_hit;
-        return next_hit < hits.size() && hits[next_hit].event_index == event ? &hits[next_hit] : nullptr;
-    };
-    const auto& events = frame.input.events;
-    const bool frame_has_text =
-        std::any_of(events.begin(), events.end(), [](const ui::InputEvent& e) { return std::holds_alternative<ui::TextEvent>(e); });
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        if (frame.is_consumed(i)) continue;
-        const bool typing = s.tool == Tool::Text && s.typing.active;
-        const ui::InputEvent& event = events[i];
-        if (std::holds_alternative<ui::CopyEvent>(event) || std::holds_alternative<ui::CutEvent>(event)) {
-            app.timeline.playing.reset();
-            core::copy_selection(s);
-            if (std::holds_alternative<ui::CutEvent>(event)) core::delete_selected_cells(s);
-            put_on_clipboard(s, frame);
-        } else if (const auto* paste = std::get_if<ui::PasteEvent>(&event)) {
-            if (typing) {
-                core::type_text(s, paste->text);
-            } else {
-                app.timeline.playing.reset();
-                const auto [x, y] = paste_position(app);
-                core::paste_text(s, paste->text, x, y);
-            }
-        } else if (const auto* typed = std::get_if<ui::TextEvent>(&event)) {
-            if (typing) core::type_text(s, typed->text);
-            else if (const ShortcutHit* hit = hit_of(i)) run_hit(app, *hit, frame.input.time);
-        } else if (const auto* key = std::get_if<ui::KeyEvent>(&event)) {
-            if (!key->pressed) continue;
-            if (key->key == ui::Key::Escape) {
-                if (!escape_is_free(app)) continue;
-                if (core::end_interaction(s)) {
-                    frame.consume(i);
-                    continue;
-                }
-            }
-            if (frame.input.focus_recorded && !key->modifiers.command &&
-                (is_arrow(key->key) || key->key == ui::Key::Enter || key->key == ui::Key::Space))
-                continue;
-            const bool command = key->modifiers.command;
-            const ShortcutHit* hit = hit_of(i);
-            // While typing, plain keys belong to the text; press-release still
-            // sets a floating paste down.
-            if (hit && (!typing || command || (hit->action == Action::PressRelease && s.floating))) {
-                run_hit(app, *hit, frame.input.time);
-                continue;
-            }
-            if (typing && !command)
-                typing_key(s, key->key, hit ? std::optional(hit->action) : std::nullopt, frame_has_text);
-        }
     }
 }
 

@@ -164,8 +164,6 @@ std::string window_title(const App& app) {
     return name;
 }
 
-bool any_window_open(const App& app) { return app.slot1.has_value(); }
-
 std::string file_error_text(const std::filesystem::path& path, std::string_view reason) {
     return std::format("{}: {}", path.string(), reason);
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +84,25 @@ struct AppRequests {
     bool screen_pick = false;
 };
 
+// The windows that hold the keyboard and the clipboard while they are open,
+// besides the dialog slot, the new-glyph window and a filter preview, which
+// the App knows from their own state. A window sets its flag when it opens
+// and clears it when it closes; nothing else is needed: any_window_open
+// counts it, so the frame's keys no longer reach the drawing behind it,
+// playback stops, and the keyboard cursor and the glyph bubble are off.
+struct KeyboardWindows {
+    bool fonts = false;
+    bool big_text = false;
+    bool workshop = false;
+};
+
+// The system clipboard as the frame's window offers it: read when a paste
+// asks for it, written when the frame ends.
+struct ClipboardBridge {
+    std::function<std::optional<std::string>()> read;
+    std::optional<std::string> written;
+};
+
 struct App {
     EditorState editor;
     CanvasView canvas;
@@ -101,6 +121,8 @@ struct App {
     std::optional<SavedWindow> saved_window;
     std::optional<AutosaveState> autosave;
     AppRequests requests;
+    KeyboardWindows keyboard_windows;
+    ClipboardBridge clipboard;
     ColorColumnState colour_column;
     GlyphGridState glyph_grid;  // the right-hand column's grid
     GlyphWindowState glyph_window;
@@ -143,6 +165,8 @@ bool is_saved(const App& app);
 void show_error(App& app, std::string text);
 std::string document_display_name(const App& app);
 std::string window_title(const App& app);
+// A dialog, or a window that holds the keyboard (KeyboardWindows, the
+// new-glyph window, a filter preview), is open.
 bool any_window_open(const App& app);
 
 void update_frame(App& app, ui::Frame& frame);
@@ -198,9 +222,14 @@ void settle_for_save(core::Session& session);
 void toggle_selection_menu(App& app, float x, float y);
 std::pair<float, float> selection_menu_position(App& app);
 void run_action(App& app, Action action, double now = 0);
-// The frame's clipboard events, typed text and the text cursor's keys, handed
-// to the session while no dialog or window is open and no field has the focus.
+// The frame's key events handed to their owners (keys.hpp): the glyph bubble
+// and window, a stroke, typing, the keyboard cursor and the shortcut table,
+// with the clipboard events; what a window or panel claims is left to it.
 void run_frame_keys(App& app, ui::Frame& frame);
+// Copy and cut through the system clipboard; paste from it (the drawing's
+// own clip when it holds no text), at paste_position or into the typing.
+void copy_to_clipboard(App& app, bool cut);
+void paste_from_clipboard(App& app);
 void run_other_action(App& app, Action action);
 float set_zoom(CanvasState& view, float requested);
 // The cell where a paste lands.

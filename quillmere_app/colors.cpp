@@ -101,6 +101,11 @@ void swatch_edit_keys(const ui::Frame& frame, bool enter_outside_text, core::Ses
     if (s.pending_palette_edit && frame.has_key_press(ui::Key::Escape)) cancel_swatch_edit(s);
 }
 
+void declare_colour_column_keys(const core::Session& s, ui::Frame& frame) {
+    if (s.pending_palette_edit)
+        frame.claim({ui::KeyOwner::Panel, swatch_edit_claim, ui::takes::enter | ui::takes::escape});
+}
+
 std::optional<core::Rgb> picker_source(const core::Session& s, std::uint8_t active_slot) {
     if (const auto& edit = s.pending_palette_edit) {
         if (edit->index >= s.document.palette.size()) return std::nullopt;

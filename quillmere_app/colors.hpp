@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "quillmere_app/glyphs.hpp"
+#include "quillmere_app/icon.hpp"
 #include "quillmere_app/ui/colour.hpp"
 #include "quillmere_app/ui/input.hpp"
 #include "quillmere_app/ui/painter.hpp"
@@ -158,6 +159,9 @@ bool show_color_picker(ui::Frame& frame, Hsv& picker_hsv);
 // the active slot; anything else only marks the text red.
 void apply_hex_text(ColorColumnState& state, core::Session& session);
 void hex_color_row(ColorColumnState& state, core::Session& session);
+// The "Hex" row's eyedropper button: the screen-picker action's name, and
+// its hint with its keys.
+ActionButtonText eyedropper_button_text();
 
 // ---------------------------------------------------------------------------
 // Swatches and swatch editing
@@ -232,6 +236,9 @@ inline constexpr float swap_reset_side = 26.0f;
 bool track_swatch_edit(ColorColumnState& state, const core::Session& session);
 // Enter outside a text field commits a pending edit; then any Escape press cancels it.
 void swatch_edit_keys(const ui::Frame& frame, bool enter_outside_text, core::Session& session);
+inline constexpr std::string_view swatch_edit_claim = "swatch edit";
+// A pending edit takes Enter and Escape from the drawing.
+void declare_colour_column_keys(const core::Session& session, ui::Frame& frame);
 // The colour the picker follows: the entry under edit, else the active slot's.
 std::optional<core::Rgb> picker_source(const core::Session& session, std::uint8_t active_slot);
 void sync_picker_to_column(ColorColumnState& state, const core::Session& session);

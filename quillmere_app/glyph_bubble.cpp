@@ -205,12 +205,16 @@ bool consume_escape_presses(ui::Frame& frame) {
     return any;
 }
 
+void declare_glyph_bubble_keys(const GlyphBubbleState& state, ui::Frame& frame) {
+    if (state.open) frame.claim({ui::KeyOwner::Window, glyph_bubble_claim, ui::takes::everything});
+}
+
 void run_glyph_bubble_keys(GlyphBubbleState& state, ui::Frame& frame, core::Session& session) {
     if (!state.open) return;
     std::vector<ui::InputEvent> events;
     std::vector<std::size_t> origin;
     for (std::size_t i = 0; i < frame.input.events.size(); ++i) {
-        if (frame.is_consumed(i)) continue;
+        if (!frame.available_to(i, glyph_bubble_claim)) continue;
         events.push_back(frame.input.events[i]);
         origin.push_back(i);
     }

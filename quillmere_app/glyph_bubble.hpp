@@ -46,6 +46,11 @@ bool has_escape_press(const ui::Frame& frame);
 // Takes them all; true when there was one.
 bool consume_escape_presses(ui::Frame& frame);
 
+inline constexpr std::string_view glyph_bubble_claim = "glyph bubble";
+// While open the bubble takes the whole keyboard and the clipboard: nothing
+// else of the frame's keys runs in a frame in which it was open.
+void declare_glyph_bubble_keys(const GlyphBubbleState& state, ui::Frame& frame);
+
 // The bubble's turn at the frame's keyboard, before the main layout: a
 // chosen glyph becomes the brush glyph, the events it read are taken from
 // the rest of the frame (command-key presses excepted), and an Escape left

@@ -74,10 +74,17 @@ bool take_glyph_window_request(GlyphWindowState& state, ColorColumnState& column
     return true;
 }
 
+void declare_glyph_window_keys(const GlyphWindowState& state, ui::Frame& frame) {
+    if (!state.open) return;
+    using namespace ui::takes;
+    frame.claim({ui::KeyOwner::Window, glyph_window_claim, arrows | enter, ui::ClaimModifiers::None});
+    frame.claim({ui::KeyOwner::Window, glyph_window_claim, escape, ui::ClaimModifiers::NoCommand});
+}
+
 void queue_glyph_window_keys(GlyphWindowState& state, ui::Frame& frame) {
     if (!state.open) return;
     for (std::size_t i = 0; i < frame.input.events.size(); ++i) {
-        if (frame.is_consumed(i)) continue;
+        if (!frame.available_to(i, glyph_window_claim)) continue;
         const auto* key = std::get_if<ui::KeyEvent>(&frame.input.events[i]);
         if (!key) continue;
         if (const auto move = grid_key(*key)) {

@@ -34,6 +34,9 @@ bool take_glyph_window_request(GlyphWindowState& state, ColorColumnState& column
 // Arrow keys and Enter pressed without modifiers become the grid's moves and
 // are taken out of the frame's other keyboard handling.
 void queue_glyph_window_keys(GlyphWindowState& state, ui::Frame& frame);
+inline constexpr std::string_view glyph_window_claim = "glyph window";
+// While open the window takes its grid's keys and Escape, which closes it.
+void declare_glyph_window_keys(const GlyphWindowState& state, ui::Frame& frame);
 
 enum class WindowClose : std::uint8_t { Stay, PressOutside, Escape, DoubleClick };
 // The closing rules of one pass, in their order.

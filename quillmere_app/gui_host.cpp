@@ -151,17 +151,15 @@ void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
     event.modifiers.ctrl = (mods & GLFW_MOD_CONTROL) != 0;
     event.modifiers.shift = (mods & GLFW_MOD_SHIFT) != 0;
     event.modifiers.command = event.modifiers.ctrl;
-    const bool only_command = event.modifiers.command && !event.modifiers.alt && !event.modifiers.shift;
-    if (event.pressed && !event.repeat && only_command && event.key == ui::Key::C) {
-        collector->events.emplace_back(ui::CopyEvent{});
-    } else if (event.pressed && !event.repeat && only_command && event.key == ui::Key::X) {
-        collector->events.emplace_back(ui::CutEvent{});
-    } else if (event.pressed && only_command && event.key == ui::Key::V) {
-        const char* text = glfwGetClipboardString(window);
-        if (text && text[0]) collector->events.emplace_back(ui::PasteEvent{text});
-    } else if (event.key != ui::Key::Unknown || event.physical != ui::Key::Unknown) {
-        collector->events.emplace_back(event);
-    }
+    // Ctrl+C, X and V stay key presses: copy, cut and paste go through the
+    // shortcut table like every other action, so that their bindings hold.
+    if (event.key != ui::Key::Unknown || event.physical != ui::Key::Unknown) collector->events.emplace_back(event);
+}
+
+std::optional<std::string> clipboard_of(GLFWwindow* window) {
+    const char* text = glfwGetClipboardString(window);
+    if (!text || !text[0]) return std::nullopt;
+    return std::string(text);
 }
 
 void on_char(GLFWwindow* window, unsigned int codepoint) {
@@ -417,6 +415,7 @@ std::expected<void, WindowError> run_gui_host(const WindowOptions& options, cons
         frame.input.zoom = scale;
         frame.input.focus_live = io.WantTextInput;
         frame.input.focus_recorded = io.WantTextInput || ImGui::IsAnyItemFocused();
+        frame.input.read_clipboard = [window] { return clipboard_of(window); };
 
         ImGui_ImplOpenGL2_NewFrame();
         ImGui_ImplGlfw_NewFrame();

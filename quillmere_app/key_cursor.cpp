@@ -109,12 +109,23 @@ void press_at_key_cursor(core::Session& session, CanvasState& state, std::uint8_
     else cursor.held = button;
 }
 
+void declare_canvas_keys(const CanvasState& state, ui::Frame& frame) {
+    using namespace ui::takes;
+    if (state.resize_drag.state != ResizeDragState::None)
+        frame.claim({ui::KeyOwner::Drag, resize_drag_claim, escape});
+    if (state.mirror_drag) frame.claim({ui::KeyOwner::Drag, mirror_drag_claim, escape});
+    if (state.cursor.active) {
+        frame.claim({ui::KeyOwner::KeyCursor, key_cursor_claim, arrows | enter, ui::ClaimModifiers::None});
+        frame.claim({ui::KeyOwner::KeyCursor, key_cursor_claim, escape});
+    }
+}
+
 std::size_t take_key_cursor_presses(core::Session& session, CanvasState& state, ui::Frame& frame) {
     std::size_t taken = 0;
     for (std::size_t i = 0; i < frame.input.events.size(); ++i) {
         if (!state.cursor.active) break;
         const auto* key = std::get_if<ui::KeyEvent>(&frame.input.events[i]);
-        if (!key || !key->pressed || key->modifiers.any() || frame.is_consumed(i)) continue;
+        if (!key || !key->pressed || key->modifiers.any() || !frame.available_to(i, key_cursor_claim)) continue;
         std::optional<Action> action;
         switch (key->key) {
         case ui::Key::Left: action = Action::CursorLeft; break;
@@ -158,9 +169,6 @@ std::optional<Action> run_shortcut_action(core::Session& session, CanvasState& s
         if (!state.cursor.active) move_key_cursor(session, state, 0, 0, false);
         press_at_key_cursor(session, state, shifted ? 1 : 0);
         return std::nullopt;
-    case Action::Cut:
-    case Action::Copy:
-    case Action::Paste: return std::nullopt;  // the clipboard events carry them
     case Action::Deselect:
         if (session.pending_palette_edit || escape.handle_drag || escape.app_takes_escape) return std::nullopt;
         return action;

@@ -285,6 +285,12 @@ void show_size_bar(ui::Frame& frame, core::Session& session, SizeBarState& state
     if (outcome.repaint_after) frame.repaint_after(*outcome.repaint_after);
 }
 
+void declare_size_bar_keys(const SizeBarState& state, ui::Frame& frame) {
+    using namespace ui::takes;
+    if (state.popup_open) frame.claim({ui::KeyOwner::Window, cell_shape_popup_claim, everything});
+    if (state.columns_box || state.rows_box) frame.claim({ui::KeyOwner::Panel, size_fields_claim, escape | enter});
+}
+
 bool size_bar_takes_escape(const SizeBarState& state) {
     return state.columns_box.has_value() || state.rows_box.has_value() || state.popup_open;
 }

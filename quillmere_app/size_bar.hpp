@@ -118,4 +118,10 @@ void show_size_bar(ui::Frame& frame, core::Session& session, SizeBarState& state
 // into or the cell-shape pop-up is open.
 bool size_bar_takes_escape(const SizeBarState& state);
 
+inline constexpr std::string_view cell_shape_popup_claim = "cell-shape pop-up";
+inline constexpr std::string_view size_fields_claim = "size fields";
+// The open cell-shape pop-up takes every key (its Enter applies it); a box
+// being typed into takes Enter and Escape.
+void declare_size_bar_keys(const SizeBarState& state, ui::Frame& frame);
+
 }  // namespace quillmere::app

@@ -9,6 +9,7 @@
 #include "quillmere_app/fonts/library.hpp"
 #include "quillmere_app/glyph_editor/new_glyph.hpp"
 #include "quillmere_app/helpers.hpp"
+#include "quillmere_app/keys.hpp"
 #include "quillmere_app/layout.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_text/dialog_text.hpp"
@@ -128,15 +129,14 @@ void keep_preferences(App& app, ui::Frame& frame, bool force) {
 namespace {
 
 // The glyph window and bubble give way to the windows that take the right
-// column or the keyboard; then the bubble has the frame's keys, and the
-// window's grid its arrows and Enter.
-void glyph_floats_keys(App& app, ui::Frame& frame) {
-    if (app.fonts.open || app.glyph_editor.new_glyph_open || app.editor.session.filter_preview) {
+// column or the keyboard.
+void close_glyph_floats(App& app) {
+    const KeyboardWindows& windows = app.keyboard_windows;
+    if (app.fonts.open || windows.fonts || windows.big_text || windows.workshop || app.glyph_editor.new_glyph_open ||
+        app.editor.session.filter_preview) {
         app.glyph_window.open = false;
         app.glyph_bubble.open = false;
     }
-    run_glyph_bubble_keys(app.glyph_bubble, frame, app.editor.session);
-    queue_glyph_window_keys(app.glyph_window, frame);
 }
 
 // The main layout runs only inside a toolkit frame.
@@ -148,7 +148,7 @@ void draw_main_window(App& app, ui::Frame& frame) {
     const LayoutResult layout = layout_main_window(app, frame, failure);
     if (layout.action) run_action(app, *layout.action, frame.input.time);
     // The reference window hangs under the button the layout has just drawn.
-    if (any_window_open(app)) app.view_flags.reference_panel = false;
+    if (app.slot1) app.view_flags.reference_panel = false;
     carry_out_reference_request(
         app, show_reference_panel(app.reference_panel, app.view_flags.reference_panel, frame, app.editor.session));
     // The screen-picker Action asks through the colour column's request flag.
@@ -171,11 +171,14 @@ void update_frame(App& app, ui::Frame& frame) {
         return;
     }
     run_autosave(app, frame);
+    app.clipboard.read = frame.input.read_clipboard;
     poll_font_library(app.fonts, &frame);
-    glyph_floats_keys(app, frame);
+    close_glyph_floats(app);
     run_frame_keys(app, frame);
     draw_main_window(app, frame);
     dialog_host(app, frame);
+    if (app.clipboard.written) frame.output.clipboard_text = std::exchange(app.clipboard.written, std::nullopt);
+    app.clipboard.read = nullptr;
     if (app.web_page_requested) {
         app.web_page_requested = false;
         frame.output.open_links.emplace_back(program_web_page);

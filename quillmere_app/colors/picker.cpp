@@ -9,12 +9,12 @@
 #include "quillmere_app/colors.hpp"
 #include "quillmere_app/helpers.hpp"
 #include "quillmere_app/icon.hpp"
+#include "quillmere_app/shortcuts.hpp"
 #include "quillmere_app/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/numbers.hpp"
 #include "quillmere_core/session/colours.hpp"
-#include "quillmere_text/action_text.hpp"
 #include "quillmere_text/text_id.hpp"
 
 namespace quillmere::app {
@@ -25,10 +25,6 @@ constexpr ui::Rgba black = ui::Rgba::opaque(0, 0, 0);
 constexpr ui::Rgba white = ui::Rgba::opaque(255, 255, 255);
 constexpr ui::Rgba invalid_text = ui::Rgba::opaque(248, 81, 73);
 constexpr float eyedropper_side = 22.0f;
-
-std::string action_string(text::ActionTextKind kind) {
-    return text::action_text(kind, text::current_is_french()).into_string();
-}
 
 // The hue wrapped into 0..1 and scaled to the six sectors.
 struct HueSector {
@@ -292,11 +288,13 @@ void hex_color_row(ColorColumnState& state, core::Session& session) {
     if (!pick_available) return;
     ImGui::SameLine();
     const bool running = state.pick_channel.has_value();
-    const ActionButtonText words{
-        action_string(text::ActionTextKind::PickColorFromScreen),
-        hint_text(action_string(text::ActionTextKind::PickColorFromScreen),
-                  action_string(text::ActionTextKind::HintScreenPicker), std::nullopt)};
-    if (action_icon_button(Icon::Eyedropper, eyedropper_side, words, running, !running)) state.pick_requested = true;
+    if (action_icon_button(Icon::Eyedropper, eyedropper_side, eyedropper_button_text(), running, !running))
+        state.pick_requested = true;
+}
+
+ActionButtonText eyedropper_button_text() {
+    const ShortcutContext keys = shortcut_context();
+    return {action_name(Action::ScreenPicker), action_tooltip(keys.in_page, keys.mac, Action::ScreenPicker)};
 }
 
 }  // namespace quillmere::app

@@ -37,6 +37,14 @@ void end_opacity_drag(core::Session& session) {
 bool inside(ImVec2 p, ImVec2 min, ImVec2 max) { return p.x >= min.x && p.y >= min.y && p.x < max.x && p.y < max.y; }
 bool inside(ImVec2 p, ui::Rect r) { return p.x >= r.min.x && p.y >= r.min.y && p.x < r.max.x && p.y < r.max.y; }
 
+}  // namespace
+
+void declare_reference_window_keys(bool open, ui::Frame& frame) {
+    if (open) frame.claim({ui::KeyOwner::Panel, reference_window_claim, ui::takes::escape});
+}
+
+namespace {
+
 bool escape_pressed(const ui::Frame& frame) {
     const auto& events = frame.input.events;
     for (std::size_t i = 0; i < events.size(); ++i) {

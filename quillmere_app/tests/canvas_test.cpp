@@ -662,7 +662,7 @@ TEST(KeyCursor, SelectionsFloatingPastesAndOtherActions) {
     EXPECT_FALSE(f.session.floating);
     EXPECT_EQ(core::grid_cell(*core::cel_at(f.session.document, 0, 0), 2, 7)->background(), core::ColorId{6});
     EXPECT_FALSE(f.state.cursor.active);
-    EXPECT_EQ(f.key(Action::Copy), std::nullopt);
+    EXPECT_EQ(f.key(Action::Copy), Action::Copy);  // the runner copies, as for any key bound to it
     EXPECT_EQ(f.key(Action::Undo), Action::Undo);
     EXPECT_EQ(f.key(Action::Deselect), Action::Deselect);
     EXPECT_EQ(run_shortcut_action(f.session, f.state, Action::Deselect, false, {true, false}), std::nullopt);

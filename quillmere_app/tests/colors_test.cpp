@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "headless_ui.hpp"
+#include "quillmere_app/shortcuts.hpp"
 #include "quillmere_app/ui/recording_painter.hpp"
 #include "quillmere_core/session/colours.hpp"
 #include "quillmere_core/session/history.hpp"
@@ -129,6 +130,16 @@ TEST(ColorPicker, PointerBeyondTheEdgesStaysOnThem) {
 }
 
 // ---------------------------------------------------------------------------
+
+TEST(HexField, TheEyedropperButtonNamesItsKeys) {
+    install_shortcuts({});
+    const ActionButtonText words = eyedropper_button_text();
+    EXPECT_EQ(words.name, action_name(Action::ScreenPicker));
+    EXPECT_TRUE(words.tooltip.ends_with("(Ctrl+I)")) << words.tooltip;
+    assign_binding(Action::ScreenPicker, slot_a, Binding::key_binding(KeyCode::F9));
+    EXPECT_TRUE(eyedropper_button_text().tooltip.ends_with("(F9)")) << eyedropper_button_text().tooltip;
+    install_shortcuts({});
+}
 
 TEST(HexField, TakesSixDigitsAndRefusesTheRest) {
     struct Case {

@@ -5,8 +5,10 @@
 // fills it from GLFW callbacks; tests fill it by hand.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -111,6 +113,9 @@ struct FrameInput {
     bool focus_live = false;      // and that widget exists in this frame
     std::vector<PointerEvent> pointer_events;
     std::array<bool, 3> buttons_down{};  // after this frame's events, by button
+    // The system clipboard's text, read only when a paste asks for it; unset
+    // where there is no window.
+    std::function<std::optional<std::string>()> read_clipboard;
 };
 
 struct FrameOutput {
@@ -124,11 +129,68 @@ struct FrameOutput {
     Cursor cursor = Cursor::Default;
 };
 
-// One frame: its input, which events widgets consumed, and its requests.
+// Who takes a key event, in the order they are asked: an event belongs to
+// the first owner with a claim that covers it, and no later owner acts on
+// it. Nothing claimed belongs to the shortcut table.
+enum class KeyOwner : std::uint8_t {
+    TextField,  // a widget holding the keyboard focus
+    Window,     // a modal window or dialog, the glyph bubble, a pop-up
+    Drag,       // a running drag that Escape ends or cancels
+    Typing,     // the text tool while it types
+    Panel,      // a panel taking Enter or Escape in this frame
+    KeyCursor,  // the canvas's keyboard cursor
+    Shortcuts,  // the shortcut table, and the clipboard events
+};
+
+// The kinds of event a claim covers.
+namespace takes {
+inline constexpr std::uint16_t escape = 1 << 0;
+inline constexpr std::uint16_t enter = 1 << 1;
+inline constexpr std::uint16_t backspace = 1 << 2;
+inline constexpr std::uint16_t home_end = 1 << 3;
+inline constexpr std::uint16_t arrows = 1 << 4;
+inline constexpr std::uint16_t space = 1 << 5;
+inline constexpr std::uint16_t other_keys = 1 << 6;  // every key not named above
+inline constexpr std::uint16_t text = 1 << 7;        // typed text
+inline constexpr std::uint16_t copy_cut = 1 << 8;    // the window's copy and cut events
+inline constexpr std::uint16_t paste = 1 << 9;       // the window's paste event
+inline constexpr std::uint16_t every_key =
+    escape | enter | backspace | home_end | arrows | space | other_keys;
+inline constexpr std::uint16_t everything = every_key | text | copy_cut | paste;
+}  // namespace takes
+
+// Which modifiers a claim's key presses may carry (text and clipboard
+// events carry none).
+enum class ClaimModifiers : std::uint8_t { Any, NoCommand, None };
+
+struct KeyClaim {
+    KeyOwner owner = KeyOwner::Shortcuts;
+    std::string_view name;  // who declared it ("swatch edit"); names are static texts
+    std::uint16_t events = 0;  // takes:: bits
+    ClaimModifiers modifiers = ClaimModifiers::Any;
+};
+
+bool claim_covers(const KeyClaim& claim, const InputEvent& event);
+
+// One frame: its input, which events widgets consumed, who owns each key
+// event, and its requests.
 class Frame {
 public:
     FrameInput input;
     FrameOutput output;
+
+    // Declared before the frame's keys are handed out: windows and panels
+    // say what they take.
+    void claim(KeyClaim claim) { claims_.push_back(claim); }
+    const std::vector<KeyClaim>& claims() const { return claims_; }
+    // The claim that owns an event: the first of the earliest owner that
+    // covers it; none when nothing claims it (the shortcut table has it).
+    const KeyClaim* owner_of(std::size_t event) const;
+    bool owned_by(std::size_t event, std::string_view name) const;
+    // Not consumed, and owned by the named claim or by nobody.
+    bool available_to(std::size_t event, std::string_view name) const;
+    // Some owner before the shortcut table claims an Escape press of this frame.
+    bool escape_claimed() const;
 
     void consume(std::size_t event) {
         if (consumed_.size() < input.events.size()) consumed_.resize(input.events.size(), false);
@@ -144,6 +206,7 @@ public:
 
 private:
     std::vector<bool> consumed_;
+    std::vector<KeyClaim> claims_;
 };
 
 }  // namespace quillmere::app::ui

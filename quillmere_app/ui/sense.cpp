@@ -42,6 +42,16 @@ bool activation_key_pressed() {
 
 bool escape_pressed() { return key_pressed(ImGuiKey_Escape, true); }
 
+bool toolkit_popup_open() {
+    const ImGuiContext* g = ImGui::GetCurrentContext();
+    if (!g) return false;
+    // An entry whose window was not drawn last pass is left over from a
+    // panel that is gone; it must not hold the keyboard.
+    for (const ImGuiPopupData& popup : g->OpenPopupStack)
+        if (popup.Window && popup.Window->WasActive) return true;
+    return false;
+}
+
 bool primary_down() { return ImGui::IsMouseDown(ImGuiMouseButton_Left); }
 bool primary_pressed() { return ImGui::IsMouseClicked(ImGuiMouseButton_Left, false); }
 

@@ -25,6 +25,10 @@ bool activation_key_pressed();
 // An Escape press (repeats too) arrived this frame.
 bool escape_pressed();
 
+// A toolkit pop-up (a menu, a chip's pop-up, a modal window) that was shown
+// in the last pass is still open. False outside a toolkit frame.
+bool toolkit_popup_open();
+
 // The primary pointer button is down / went down this frame.
 bool primary_down();
 bool primary_pressed();
