@@ -120,6 +120,8 @@ void leave_drawing(AutosaveState& state) {
     if (state.lock) (void)io::discard_recovery_file(state.store, state.name);
 }
 
+std::uint64_t change_counter(const core::Session& session) { return session.edit_count; }
+
 core::Document autosave_copy(const core::Session& session) { return core::document_to_save(session); }
 
 double autosave_tick(AutosaveState& state, double now, const core::Session& session, bool clean) {
@@ -154,7 +156,7 @@ double autosave_tick(AutosaveState& state, double now, const core::Session& sess
         return state.running ? autosave_poll : autosave_interval;
     }
 
-    const std::uint64_t revision = session.revision;
+    const std::uint64_t revision = change_counter(session);
     if (state.written == revision) {
         if (has_metadata(state.file_path)) {
             state.error.reset();
@@ -268,7 +270,7 @@ std::expected<core::Session, std::string> open_backup(AutosaveState& state, cons
     }
     if (auto saved = io::save_recovery_file(state.store, state.name, *bytes); !saved)
         return std::unexpected(path_error_text(path, saved.error().message));
-    state.written = session.revision;
+    state.written = change_counter(session);
     std::error_code error;
     if (!std::filesystem::remove(path, error) || error) {
         state.written.reset();

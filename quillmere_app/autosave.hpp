@@ -95,6 +95,11 @@ void invalidate_autosave(AutosaveState& state);
 // Invalidates, forgets what was written and deletes this instance's file when it holds its lock.
 void leave_drawing(AutosaveState& state);
 
+// What a backup is keyed on: raised by every change of the drawing, undo,
+// redo and added colours (the session's `revision` follows the selection
+// and the floating paste only).
+std::uint64_t change_counter(const core::Session& session);
+
 // The drawing as it is saved: the drawing's own font even during a trial.
 core::Document autosave_copy(const core::Session& session);
 

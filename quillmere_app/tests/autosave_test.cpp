@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "quillmere_app/app.hpp"
+#include "quillmere_core/session/history.hpp"
+#include "quillmere_core/session/tools.hpp"
 #include "quillmere_io/builtin.hpp"
 #include "quillmere_io/project.hpp"
 
@@ -100,11 +102,11 @@ TEST_F(Recovery, TicksWriteOnlyUnsavedNewRevisionsAndDeleteTheFileWhenClean) {
     EXPECT_FALSE(state.running);
     autosave_tick(state, 10.0, session, true);  // clean: nothing to write
     EXPECT_FALSE(state.running);
-    ++session.revision;
+    ++session.edit_count;
     EXPECT_EQ(autosave_tick(state, 20.0, session, false), autosave_poll);
     ASSERT_TRUE(state.running);
     double now = finish_write(state, 20.0, session, false);
-    EXPECT_EQ(state.written, std::optional<std::uint64_t>(session.revision));
+    EXPECT_EQ(state.written, std::optional<std::uint64_t>(session.edit_count));
     EXPECT_TRUE(std::filesystem::exists(state.file_path));
     // The same revision is not written again, unless its file vanished.
     now = state.next_tick;
@@ -123,18 +125,65 @@ TEST_F(Recovery, TicksWriteOnlyUnsavedNewRevisionsAndDeleteTheFileWhenClean) {
     EXPECT_EQ(state.written, std::nullopt);
 }
 
+// Drawing raises the change counter, not the selection's revision: every
+// stroke has to reach the backup, not only the first one.
+TEST_F(Recovery, EveryStrokeReachesTheBackup) {
+    AutosaveState state = new_recovery_name(store);
+    core::Session session = core::new_session(*core::new_document(6, 3, io::default_builtin_font()));
+    const auto stroke = [&](std::int32_t x) {
+        core::tool_press(session, 0, x, 1);
+        core::tool_release(session, 0, x, 1);
+    };
+    const auto backed_up = [&](std::int32_t x) {
+        auto document = io::open_project_bytes(read_all(state.file_path));
+        if (!document) return false;
+        const core::Grid* cel = core::cel_at(*document, 0, 0);
+        const auto cell = cel ? core::grid_cell(*cel, x, 1) : std::nullopt;
+        return cell && cell->glyph().has_value();
+    };
+    stroke(1);
+    autosave_tick(state, 10.0, session, false);
+    finish_write(state, 10.0, session, false);
+    ASSERT_TRUE(backed_up(1));
+    stroke(4);
+    autosave_tick(state, state.next_tick, session, false);
+    finish_write(state, state.next_tick, session, false);
+    EXPECT_TRUE(backed_up(1));
+    EXPECT_TRUE(backed_up(4));
+    // A stroke that was running at one backup is whole in the next.
+    core::tool_press(session, 0, 0, 2);
+    autosave_tick(state, state.next_tick, session, false);
+    finish_write(state, state.next_tick, session, false);
+    core::tool_drag(session, 5, 2);
+    core::tool_release(session, 0, 5, 2);
+    autosave_tick(state, state.next_tick, session, false);
+    finish_write(state, state.next_tick, session, false);
+    {
+        auto document = io::open_project_bytes(read_all(state.file_path));
+        ASSERT_TRUE(document);
+        EXPECT_TRUE(core::grid_cell(*core::cel_at(*document, 0, 0), 5, 2)->glyph().has_value());
+    }
+    core::undo_step(session);
+    // Undo is a change too.
+    core::undo_step(session);
+    autosave_tick(state, state.next_tick, session, false);
+    finish_write(state, state.next_tick, session, false);
+    EXPECT_TRUE(backed_up(1));
+    EXPECT_FALSE(backed_up(4));
+}
+
 TEST_F(Recovery, ANewerCopyWaitsWhileAWriteRunsAndASaveVoidsBoth) {
     AutosaveState state = new_recovery_name(store);
     core::Session session = core::new_session(*core::new_document(4, 2, io::default_builtin_font()));
-    ++session.revision;
+    ++session.edit_count;
     autosave_tick(state, 10.0, session, false);
     ASSERT_TRUE(state.running);
-    ++session.revision;
+    ++session.edit_count;
     state.next_tick = 10.0;
     autosave_tick(state, 10.0, session, false);
     if (state.running) {  // the first write may already be collected
         ASSERT_TRUE(state.pending);
-        EXPECT_EQ(state.pending->revision, session.revision);
+        EXPECT_EQ(state.pending->revision, session.edit_count);
     }
     const std::uint64_t before = state.generation;
     autosave_tick(state, 10.5, session, true);  // saved meanwhile
@@ -181,7 +230,7 @@ TEST_F(Recovery, QuittingAfterTheQuestionLeavesNoBackup) {
     App app = start_app(std::make_unique<FakeServices>(), StartOptions{});
     ASSERT_TRUE(app.autosave);
     app.editor.session.state_id = core::take_stamp();
-    ++app.editor.session.revision;
+    ++app.editor.session.edit_count;
     ui::Frame frame;
     frame.input.time = 10.0;
     update_frame(app, frame);
