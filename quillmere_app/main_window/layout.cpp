@@ -101,7 +101,8 @@ float show_layer_panel_area(App& app, ui::Frame& frame, ImVec2 column_min, ImVec
                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     const float top = ImGui::GetCursorPosY();
     show_layer_panel(app.layer_panel, frame, app.editor.session, app.filters, glyph_pass(app));
-    const float contents = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y - top;
+    // The last row moved the cursor on by the panel's own spacing, not the window's.
+    const float contents = ImGui::GetCursorPosY() - layer_panel_spacing_y - top;
     ImGui::EndChild();
     const float fitted = std::max(contents, least_height);
     memory->SetFloat(key, fitted);

@@ -11,7 +11,11 @@
 
 #include "quillmere_app/shell/gtk_thread.hpp"
 #include "quillmere_core/effects/colour.hpp"
+#include "quillmere_text/action_text.hpp"
+#include "quillmere_text/dialog_text.hpp"
+#include "quillmere_text/font_text.hpp"
 #include "quillmere_text/shell_text.hpp"
+#include "quillmere_text/text_id.hpp"
 
 // Last: X11 headers define short macro names (None, Status) our headers use.
 #include <gdk/gdkx.h>
@@ -59,6 +63,50 @@ std::string filter_name(FileKind kind) {
     return text::shell_text(name, text::current_is_french()).into_string();
 }
 
+namespace {
+
+// A menu entry's name as a window title: without the ellipsis that says it
+// opens one.
+std::string without_ellipsis(std::string name) {
+    constexpr std::string_view ellipsis = "…";
+    if (name.ends_with(ellipsis)) name.resize(name.size() - ellipsis.size());
+    return name;
+}
+
+std::string dialog_title(FileKind kind, bool french) {
+    using text::ActionTextKind;
+    using text::DialogTextKind;
+    switch (kind) {
+    case FileKind::OpenProject: return text::action_text(ActionTextKind::Open, french).into_string();
+    case FileKind::SaveProject: return text::action_text(ActionTextKind::SaveAs, french).into_string();
+    case FileKind::SavePng: return text::dialog_text(DialogTextKind::ExportPng, french).into_string();
+    case FileKind::SaveGif: return text::dialog_text(DialogTextKind::ExportGif, french).into_string();
+    case FileKind::SaveText: return text::dialog_text(DialogTextKind::ExportText, french).into_string();
+    case FileKind::OpenFont:
+        return without_ellipsis(text::font_text(text::FontTextKind::Import, french).into_string());
+    case FileKind::SaveFont:
+        return without_ellipsis(text::font_text(text::FontTextKind::ExportQuillface, french).into_string());
+    case FileKind::OpenPicture:
+        return without_ellipsis((french ? text::french_text(text::TextIdKind::ImportImage)
+                                        : text::english_text(text::TextIdKind::ImportImage))
+                                    .into_string());
+    }
+    return {};
+}
+
+std::string accept_label(FileKind kind, bool french) {
+    switch (kind) {
+    case FileKind::OpenProject: case FileKind::OpenFont: case FileKind::OpenPicture:
+        return text::action_text(text::ActionTextKind::Open, french).into_string();
+    case FileKind::SaveProject: return text::action_text(text::ActionTextKind::Save, french).into_string();
+    case FileKind::SavePng: case FileKind::SaveGif: case FileKind::SaveText: case FileKind::SaveFont:
+        return text::dialog_text(text::DialogTextKind::Export, french).into_string();
+    }
+    return {};
+}
+
+}  // namespace
+
 FileDialogShape build_file_dialog(FileKind kind, const std::optional<std::string>& suggested_name,
                              const std::optional<std::string>& stored_text) {
     FileDialogShape shape;
@@ -67,6 +115,9 @@ FileDialogShape build_file_dialog(FileKind kind, const std::optional<std::string
     if (shape.save && suggested_name) shape.file_name = std::format("{}.{}", *suggested_name, kind_extension(kind));
     shape.filter_name = filter_name(kind);
     shape.extensions = filter_extensions(kind);
+    const bool french = text::current_is_french();
+    shape.title = dialog_title(kind, french);
+    shape.accept_label = accept_label(kind, french);
     return shape;
 }
 
@@ -90,11 +141,10 @@ std::optional<std::filesystem::path> DesktopServices::run(FileKind kind, const s
     const FileDialogShape shape = build_file_dialog(kind, name, stored_);
     std::optional<std::filesystem::path> chosen;
     run_on_gtk_thread([&] {
-        // The dialog gets no title of the program's own.
         GtkWidget* dialog = gtk_file_chooser_dialog_new(
-            nullptr, nullptr, shape.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+            shape.title.c_str(), nullptr, shape.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
             text::cancel_label(text::current_is_french()).data(), GTK_RESPONSE_CANCEL,
-            text::ok_label(text::current_is_french()).data(), GTK_RESPONSE_ACCEPT, nullptr);
+            shape.accept_label.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
         if (shape.save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
         if (shape.folder) gtk_file_chooser_set_current_folder(chooser, shape.folder->c_str());

@@ -73,6 +73,9 @@ struct FileDialogShape {
     std::optional<std::string> file_name;
     std::string filter_name;
     std::vector<std::string_view> extensions;
+    // What the dialog is for and its accept button, in the current language.
+    std::string title;
+    std::string accept_label;
 };
 FileDialogShape build_file_dialog(FileKind kind, const std::optional<std::string>& suggested_name,
                              const std::optional<std::string>& stored_text);

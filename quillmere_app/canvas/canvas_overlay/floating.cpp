@@ -45,6 +45,63 @@ void release(FloatingPiece& slot, ui::Textures& textures) {
     slot = FloatingPiece{};
 }
 
+// The piece in a one-layer drawing of its own, reduced as the frame is.
+render::Picture render_piece_grid(core::Grid grid, const core::Session& session, const FloatingPieceKey& key) {
+    auto document = core::new_document(grid.width(), grid.height(), key.font);
+    if (!document) text::fail("a rectangle of the canvas");
+    document->palette = core::live_text_palette(session);
+    core::Grid* cel = core::cel_at_mut(*document, 0, 0);
+    if (!cel) text::fail("a document has a layer and a frame");
+    const core::ComposeRect all{0, 0, grid.width(), grid.height()};
+    *cel = std::move(grid);
+    auto picture = render::render_reduced(*document, 0, all, key.square, key.divisor);
+    if (!picture) text::fail("a piece of the canvas fits the renderer");
+    return std::move(picture->picture);
+}
+
+bool any_translucent(const core::FloatingPasteView& view) {
+    return view.kind == core::PasteViewKind::Composed &&
+           std::any_of(view.items.begin(), view.items.end(),
+                       [](const core::LayerSampler& item) { return item.opacity < 100; });
+}
+
+// With translucent layers a composed cell cannot show the blend: the drawing
+// with the paste set down is composed into planes and blended as the frame
+// texture is, and only the cells the paste changes are kept.
+render::Picture render_translucent(const core::Session& session, const core::FloatingPasteView& view,
+                                   const core::ComposeRect& p, const std::vector<bool>& changed,
+                                   const FloatingPieceKey& key) {
+    core::Document set_down = session.document;
+    core::Grid* cel = core::cel_at_mut(set_down, session.current_layer, session.current_frame);
+    if (!cel) text::fail("the paste's layer has a cel");
+    core::FloatingPasteView raw = view;
+    raw.kind = core::PasteViewKind::EffectsOnly;
+    raw.effects.reset();
+    const core::CellOffset shift = core::layer_offset(session);
+    for (std::uint32_t y = p.y; y < p.y + p.height; ++y) {
+        for (std::uint32_t x = p.x; x < p.x + p.width; ++x) {
+            if (!changed[std::size_t{y - p.y} * p.width + (x - p.x)]) continue;
+            const auto cx = static_cast<std::int32_t>(x), cy = static_cast<std::int32_t>(y);
+            if (const std::optional<core::Cell> cell = core::floating_paste_cell(raw, cx, cy))
+                core::set_grid_cell(*cel, cx - shift.dx, cy - shift.dy, *cell);
+        }
+    }
+    std::optional<std::vector<core::Plane>> planes =
+        core::compose_frame(set_down, session.current_frame, p, std::nullopt, std::nullopt, nullptr);
+    if (!planes) text::fail("a piece of the canvas fits the renderer");
+    for (core::Plane& plane : *planes)
+        for (std::uint32_t y = 0; y < p.height; ++y)
+            for (std::uint32_t x = 0; x < p.width; ++x)
+                if (!changed[std::size_t{y} * p.width + x])
+                    core::set_grid_cell(plane.grid, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                                        core::Cell{});
+    auto picture = render::blend_planes(*planes, [&](const core::Grid& grid) -> render::RenderResult<render::Picture> {
+        return render_piece_grid(grid, session, key);
+    });
+    if (!picture) text::fail("a piece of the canvas fits the renderer");
+    return std::move(*picture);
+}
+
 // Renders one slot again, its texture updated in place when it has one.
 void render_slot(FloatingPiece& slot, std::optional<core::ComposeRect> piece, const core::Session& session,
                  const FloatingPieceKey& key, ui::Textures& textures) {
@@ -57,29 +114,25 @@ void render_slot(FloatingPiece& slot, std::optional<core::ComposeRect> piece, co
     core::Grid grid = core::new_grid(p.width, p.height);
     std::vector<core::ComposeRect> runs;
     const std::size_t palette_size = session.document.palette.size();
+    const bool translucent = view && any_translucent(*view);
+    std::vector<bool> changed(std::size_t{p.width} * p.height, false);
     for (std::uint32_t y = p.y; y < p.y + p.height; ++y) {
         for (std::uint32_t x = p.x; x < p.x + p.width; ++x) {
             if (!view) continue;
             const std::optional<core::Cell> cell =
                 core::floating_paste_cell(*view, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
             if (!cell) continue;
+            changed[std::size_t{y - p.y} * p.width + (x - p.x)] = true;
             core::set_grid_cell(grid, static_cast<std::int32_t>(x - p.x), static_cast<std::int32_t>(y - p.y), *cell);
+            // A blend may let the backdrop through even where a background is.
             const std::optional<core::ColorId> background = cell->background();
-            if (background && *background < palette_size) continue;
+            if (!translucent && background && *background < palette_size) continue;
             if (!runs.empty() && runs.back().y == y && runs.back().x + runs.back().width == x) ++runs.back().width;
             else runs.push_back(core::ComposeRect{x, y, 1, 1});
         }
     }
-    auto document = core::new_document(p.width, p.height, key.font);
-    if (!document) text::fail("a rectangle of the canvas");
-    document->palette = core::live_text_palette(session);
-    core::Grid* cel = core::cel_at_mut(*document, 0, 0);
-    if (!cel) text::fail("a document has a layer and a frame");
-    *cel = std::move(grid);
-    const auto picture =
-        render::render_reduced(*document, 0, core::ComposeRect{0, 0, p.width, p.height}, key.square, key.divisor);
-    if (!picture) text::fail("a piece of the canvas fits the renderer");
-    const render::Picture& pixels = picture->picture;
+    const render::Picture pixels = translucent ? render_translucent(session, *view, p, changed, key)
+                                               : render_piece_grid(std::move(grid), session, key);
     if (slot.texture) textures.replace(*slot.texture, pixels.width, pixels.height, pixels.pixels, key.options);
     else slot.texture = textures.create(pixels.width, pixels.height, pixels.pixels, key.options, "floating-selection");
     slot.backdrop_runs = std::move(runs);

@@ -12,6 +12,7 @@
 #include "quillmere_app/dialogs/menus.hpp"
 #include "quillmere_app/dialogs/working.hpp"
 #include "quillmere_app/tests/headless_ui.hpp"
+#include "quillmere_app/ui/sense.hpp"
 #include "quillmere_io/builtin.hpp"
 #include "quillmere_io/project.hpp"
 #include "quillmere_io/recovery.hpp"
@@ -266,6 +267,30 @@ TEST(DialogWindow, NarrowKindsAre460PointsWide) {
             EXPECT_LT(inner, 460.0f);
         }
     }
+}
+
+// The scale of the PNG export and the new drawing's size: one click types.
+TEST(DialogNumberRow, OneClickSelectsTheNumberForTyping) {
+    testing::HeadlessUi ui;
+    std::uint32_t value = 3;
+    ui::Rect field;
+    const auto row = [&] {
+        ui.frame([&] {
+            dialog_number_row("Scale", value, 64);
+            field = ui::last_item_rect();
+        });
+        return false;
+    };
+    row();
+    testing::click_at(ui, (field.min.x + field.max.x) / 2, (field.min.y + field.max.y) / 2, row);
+    ui.type("12");
+    row();
+    ui.key(ImGuiKey_Enter, true);
+    row();
+    ui.key(ImGuiKey_Enter, false);
+    row();
+    EXPECT_EQ(value, 12u) << "the click selected the whole number, so the typing replaced it";
+    EXPECT_FALSE(ImGui::GetIO().ConfigDragClickToInputText) << "other drag fields keep their own behaviour";
 }
 
 TEST(SettingsDialog, OnlyTheOtherOptionGivesACommand) {

@@ -1,8 +1,11 @@
 // The main window's panels: their order and sizes, the bottom panel's two
 // remembered heights, which report wins, and when the canvas takes input.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
+#include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/main_window/layout.hpp"
+#include "quillmere_app/tests/headless_ui.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -61,6 +64,35 @@ TEST(MainLayout, CanvasInputStopsWhileAnythingCoversIt) {
     EXPECT_FALSE(canvas_takes_input({false, true, false, false}));
     EXPECT_FALSE(canvas_takes_input({false, false, true, false}));
     EXPECT_FALSE(canvas_takes_input({false, false, false, true}));
+}
+
+// The layer panel's child window, by the name the toolkit gives a child.
+const ImGuiWindow* layer_panel_window() {
+    for (const ImGuiWindow* w : GImGui->Windows)
+        if (std::string_view(w->Name).find("/layer_panel_") != std::string_view::npos) return w;
+    return nullptr;
+}
+
+TEST(MainLayout, TheLayerPanelIsAsHighAsEverythingInIt) {
+    for (const auto& [open, section] : {std::pair{false, LayerSection::Motion}, std::pair{true, LayerSection::Motion},
+                                        std::pair{true, LayerSection::Effects}}) {
+        App app = new_app();
+        testing::HeadlessUi ui;
+        ImGui::GetIO().DisplaySize = ImVec2(1400, 900);
+        app.layer_panel.section_open = open;
+        app.layer_panel.section = section;
+        ui::Frame frame;
+        // The panel takes the height its contents had in the frame before.
+        for (int i = 0; i < 4; ++i) {
+            ImGui::NewFrame();
+            layout_main_window(app, frame, std::nullopt);
+            ImGui::Render();
+        }
+        const ImGuiWindow* panel = layer_panel_window();
+        ASSERT_TRUE(panel);
+        EXPECT_GE(panel->Size.y, panel->ContentSize.y) << "the header row is cut, section open: " << open;
+        EXPECT_LE(panel->Size.y, panel->ContentSize.y + 1.0f) << "no gap under the header row";
+    }
 }
 
 }  // namespace

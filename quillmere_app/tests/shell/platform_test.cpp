@@ -48,6 +48,33 @@ TEST(FileDialogs, OneFilterPerKindAndTheSuggestedName) {
     text::set_ui_language(text::Language::English);
 }
 
+TEST(FileDialogs, TitledForWhatTheyDoWithAnAcceptButtonNamedForIt) {
+    struct Case {
+        FileKind kind;
+        std::string_view title, accept, title_fr, accept_fr;
+    };
+    const Case cases[] = {
+        {FileKind::OpenProject, "Open", "Open", "Ouvrir", "Ouvrir"},
+        {FileKind::SaveProject, "Save as", "Save", "Enregistrer sous", "Enregistrer"},
+        {FileKind::SavePng, "Export PNG", "Export", "Exporter en PNG", "Exporter"},
+        {FileKind::SaveGif, "Export GIF", "Export", "Exporter en GIF", "Exporter"},
+        {FileKind::SaveText, "Export text", "Export", "Exporter en texte", "Exporter"},
+        {FileKind::OpenFont, "Import", "Open", "Importer", "Ouvrir"},
+        {FileKind::SaveFont, "Export .quillface", "Export", "Exporter en .quillface", "Exporter"},
+        {FileKind::OpenPicture, "Import image", "Open", "Importer une image", "Ouvrir"},
+    };
+    for (const Case& c : cases) {
+        const FileDialogShape en = build_file_dialog(c.kind, std::string("Untitled"), std::nullopt);
+        EXPECT_EQ(en.title, c.title);
+        EXPECT_EQ(en.accept_label, c.accept);
+        text::set_ui_language(text::Language::French);
+        const FileDialogShape fr = build_file_dialog(c.kind, std::string("Untitled"), std::nullopt);
+        text::set_ui_language(text::Language::English);
+        EXPECT_EQ(fr.title, c.title_fr);
+        EXPECT_EQ(fr.accept_label, c.accept_fr);
+    }
+}
+
 TEST(FileDialogs, StartInTheStoredFolderUnlessItIsEmpty) {
     EXPECT_FALSE(build_file_dialog(FileKind::OpenProject, std::nullopt, std::string()).folder);
     EXPECT_EQ(build_file_dialog(FileKind::OpenProject, std::nullopt, std::string("/tmp/x")).folder,

@@ -9,6 +9,8 @@
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/selection.hpp"
 #include "quillmere_io/builtin.hpp"
+#include "quillmere_core/session/animation.hpp"
+#include "quillmere_render/reduced.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -193,6 +195,34 @@ TEST(FloatingPieces, ALiftedPasteMovedAwayShowsTwoPieces) {
     EXPECT_EQ(f.cache->slots[lifted_slot].backdrop_runs, (std::vector<core::ComposeRect>{{1, 1, 1, 1}}));
     // The paste keeps its background: no backdrop run there.
     EXPECT_TRUE(f.cache->slots[floating_slot].backdrop_runs.empty());
+}
+
+
+// A layer above at half opacity: the preview is the drawing as it will look
+// once the paste is set down, blended, not the top layer drawn solid.
+TEST(FloatingPieces, ATranslucentLayerAboveBlendsOverThePaste) {
+    FloatingFixture f;
+    ASSERT_TRUE(core::add_layer(f.session));
+    const std::size_t above = f.session.current_layer;
+    core::set_grid_cell(*core::cel_at_mut(f.session.document, above, 0), 3, 2,
+                        core::Cell(std::nullopt, core::ColorId{4}));
+    f.session.document.layers[above].settings.opacity.static_value = 50;
+    f.session.current_layer = 1 - above;  // the paste goes into the layer below
+    f.paste_letter(3, 2);
+    f.update();
+    ASSERT_TRUE(f.cache);
+    const FloatingPiece& piece = f.cache->slots[floating_slot];
+    ASSERT_TRUE(piece.texture);
+    const PixelTextures::Texture& t = f.gpu.live.at(piece.texture->value);
+
+    core::Session set_down = f.session;
+    core::set_floating_down(set_down);
+    const auto expected = render::render_reduced(set_down.document, 0, core::ComposeRect{3, 2, 1, 1}, false, 1);
+    ASSERT_TRUE(expected);
+    ASSERT_EQ(std::pair(t.width, t.height), std::pair(expected->picture.width, expected->picture.height));
+    EXPECT_EQ(t.rgba, expected->picture.pixels);
+    EXPECT_NE(t.rgba[3], 255) << "the half-opaque background lets the backdrop through";
+    EXPECT_EQ(piece.backdrop_runs, (std::vector<core::ComposeRect>{{3, 2, 1, 1}}));
 }
 
 }  // namespace
