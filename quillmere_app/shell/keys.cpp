@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "quillmere_app/shell/actions.hpp"
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/canvas/key_cursor.hpp"
 #include "quillmere_app/ui/sense.hpp"
