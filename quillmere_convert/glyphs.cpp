@@ -74,11 +74,6 @@ GlyphAtlas build_glyph_atlas(const core::Font& font, bool square) {
     return atlas;
 }
 
-std::span<const std::uint64_t> glyph_bits(const GlyphAtlas& atlas, std::size_t index) {
-    return std::span<const std::uint64_t>(atlas.bits).subspan(index * atlas.words_per_glyph,
-                                                              atlas.words_per_glyph);
-}
-
 std::strong_ordering bitmap_order(const GlyphAtlas& atlas, std::size_t i, std::size_t j) {
     const auto a = glyph_bits(atlas, i);
     const auto b = glyph_bits(atlas, j);

@@ -39,7 +39,10 @@ struct GlyphAtlas {
 // With square cells both sides are the larger one and the glyph is centred.
 GlyphAtlas build_glyph_atlas(const core::Font& font, bool square);
 
-std::span<const std::uint64_t> glyph_bits(const GlyphAtlas& atlas, std::size_t index);
+// Inline: the ranking reads a glyph's words for every candidate of every cell.
+inline std::span<const std::uint64_t> glyph_bits(const GlyphAtlas& atlas, std::size_t index) {
+    return std::span<const std::uint64_t>(atlas.bits).subspan(index * atlas.words_per_glyph, atlas.words_per_glyph);
+}
 
 // Bitmap words compared from word 0 as unsigned numbers, then atlas index:
 // glyphs of one shape are adjacent, lowest index first.

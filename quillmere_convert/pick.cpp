@@ -221,19 +221,27 @@ float pair_error(const FitContext& context, const GlyphSystem& sys, const Oklab&
 
 std::pair<std::size_t, std::size_t> two_nearest(std::span<const ColourCandidate> candidates, const Oklab& point) {
     if (candidates.size() < 2) return {0, 0};
-    auto nearer = [&](std::size_t i, std::size_t j) {
-        const std::uint32_t di = total_order_key(norm2(minus(candidates[i].offset, point)));
-        const std::uint32_t dj = total_order_key(norm2(minus(candidates[j].offset, point)));
-        if (di != dj) return di < dj;
-        return candidates[i].colour < candidates[j].colour;
+    // Distance, then colour index, as one number: nearer is smaller.
+    auto key = [&](std::size_t i) {
+        return std::uint64_t{total_order_key(norm2(minus(candidates[i].offset, point)))} << 16 | candidates[i].colour;
     };
-    std::size_t first = nearer(1, 0) ? 1 : 0;
-    std::size_t second = first == 0 ? 1 : 0;
+    std::uint64_t k0 = key(0);
+    std::uint64_t k1 = key(1);
+    std::size_t first = 0;
+    std::size_t second = 1;
+    if (k1 < k0) {
+        std::swap(k0, k1);
+        std::swap(first, second);
+    }
     for (std::size_t i = 2; i < candidates.size(); ++i) {
-        if (nearer(i, first)) {
+        const std::uint64_t k = key(i);
+        if (k < k0) {
+            k1 = k0;
             second = first;
+            k0 = k;
             first = i;
-        } else if (nearer(i, second)) {
+        } else if (k < k1) {
+            k1 = k;
             second = i;
         }
     }

@@ -13,6 +13,7 @@
 #include "quillmere_convert/colours.hpp"
 #include "quillmere_convert/glyphs.hpp"
 #include "quillmere_convert/settings.hpp"
+#include "quillmere_convert/work.hpp"
 
 namespace quillmere::convert {
 
@@ -71,6 +72,11 @@ struct CellRanking {
     std::uint16_t fallback = 0;
 };
 
+struct AheadCell {
+    std::optional<CellRanking> ranking;
+    std::uint64_t cost = 0;
+};
+
 // A ranking under way; results grow by one cell at a time.
 struct RankProgress {
     StageKey key;
@@ -80,6 +86,9 @@ struct RankProgress {
     std::uint64_t cell_charge = 0;
     std::uint64_t empty_charge = 0;
     std::uint64_t weak_edge_charge = 0;
+    // With a pool, cells ranked ahead of those paid for, with what each
+    // costs once it is paid for.
+    WorkAhead<AheadCell> ahead{};
 };
 
 struct FrameRanking {

@@ -1,6 +1,7 @@
 #include "quillmere_convert/colours/stage.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <numeric>
 #include <tuple>
@@ -23,12 +24,6 @@ std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) { return a / b + (a % b
 
 std::uint64_t chunk_charge(std::uint64_t m) { return 30 * m * bitlen(m); }
 
-float squared_distance(const core::Oklab& p, const core::Oklab& c) {
-    const float dl = p.L - c.L;
-    const float da = p.a - c.a;
-    const float db = p.b - c.b;
-    return (dl * dl + da * da) + db * db;
-}
 
 // Reads the cursor's frame from its position on; true at the frame's end.
 bool read_frame(Engine& engine, WorkBudget& budget) {
@@ -219,13 +214,28 @@ bool run_kmeans(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
         // The nearest centres in parallel; the sums in pick order, as one
         // pick at a time would add them.
         nearest.resize(end - first);
+        // The centres by component, so that the distances to all of them
+        // are worked out side by side.
+        std::vector<float> centre_l(k), centre_a(k), centre_b(k);
+        for (std::size_t j = 0; j < k; ++j) {
+            centre_l[j] = c.colours[j].L;
+            centre_a[j] = c.colours[j].a;
+            centre_b[j] = c.colours[j].b;
+        }
         core::parallel_for(pool, end - first, 4096, [&](std::size_t from, std::size_t to) {
+            std::vector<float> distance(k);
             for (std::uint64_t i = first + from; i < first + to; ++i) {
                 const core::Oklab& p = c.adjusted[i];
+                for (std::size_t j = 0; j < k; ++j) {
+                    const float dl = p.L - centre_l[j];
+                    const float da = p.a - centre_a[j];
+                    const float db = p.b - centre_b[j];
+                    distance[j] = (dl * dl + da * da) + db * db;
+                }
                 std::size_t best = 0;
-                std::uint32_t best_key = total_order_key(squared_distance(p, c.colours[0]));
+                std::uint32_t best_key = total_order_key(distance[0]);
                 for (std::size_t j = 1; j < k; ++j) {
-                    const std::uint32_t d = total_order_key(squared_distance(p, c.colours[j]));
+                    const std::uint32_t d = total_order_key(distance[j]);
                     if (d < best_key) {
                         best = j;
                         best_key = d;
@@ -353,25 +363,28 @@ ColourPick pick_neighbourhood(const SampleGrid& samples, std::uint64_t index) {
     if (sw == 0 || index >= samples.weights.size() || samples.weights.size() != sw * sh) text::fail();
     const std::uint64_t x = index % sw;
     const std::uint64_t y = index / sw;
-    core::Oklab centre{0.0f, 0.0f, 0.0f};
-    if (samples.weights[index] > 0.0f) centre = oklab_from_linear(samples.colours[index]);
     const std::uint64_t rows[3] = {y == 0 ? 0 : y - 1, y, std::min(y + 1, sh - 1)};
     const std::uint64_t cols[3] = {x == 0 ? 0 : x - 1, x, std::min(x + 1, sw - 1)};
+    // The nine conversions in one batch; a sample of weight 0 counts as
+    // lightness 0 whatever its colour converts to.
+    std::array<core::LinearRgb, 9> colours{};
+    std::array<core::Oklab, 9> labs{};
+    for (std::size_t k = 0; k < 9; ++k) colours[k] = samples.colours[rows[k / 3] * sw + cols[k % 3]];
+    core::oklab_from_linear_many(colours, labs);
+    const core::Oklab centre = samples.weights[index] > 0.0f ? labs[4] : core::Oklab{0.0f, 0.0f, 0.0f};
     float weighted = 0.0f;
     float weight_sum = 0.0f;
-    for (std::uint64_t r : rows) {
-        for (std::uint64_t c : cols) {
-            const std::uint64_t j = r * sw + c;
-            const float w = samples.weights[j];
-            float lightness = 0.0f;
-            if (j == index) {
-                lightness = centre.L;
-            } else if (w > 0.0f) {
-                lightness = oklab_from_linear(samples.colours[j]).L;
-            }
-            weighted += w * lightness;
-            weight_sum += w;
+    for (std::size_t k = 0; k < 9; ++k) {
+        const std::uint64_t j = rows[k / 3] * sw + cols[k % 3];
+        const float w = samples.weights[j];
+        float lightness = 0.0f;
+        if (j == index) {
+            lightness = centre.L;
+        } else if (w > 0.0f) {
+            lightness = labs[k].L;
         }
+        weighted += w * lightness;
+        weight_sum += w;
     }
     return {centre.L, centre.a, centre.b, weighted / weight_sum};
 }
