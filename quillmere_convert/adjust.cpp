@@ -20,9 +20,7 @@ const StageKey& key_of(const Engine& engine) {
 
 constexpr std::uint64_t kPriceBlock = 4096;
 constexpr std::size_t kGrain = 2048;
-
-// With a pool, samples worked out ahead of those paid for.
-std::uint64_t ahead_of(const core::WorkerPool* pool) { return pool ? 16384 * std::uint64_t{pool->size()} : 0; }
+constexpr std::uint64_t kAheadPerThread = 16384;
 
 // Pays for the samples of a pass from `first` on, each costing `covered`
 // when its weight is not 0 and 10 otherwise; gives the end of those paid.
@@ -58,7 +56,7 @@ bool first_pass(Adjusting& a, const SampleGrid& grid, core::WorkerPool* pool, Wo
             }
         });
     };
-    take_ahead(a.ahead, first, end, a.sw * a.sh, ahead_of(pool), convert, [&](std::span<const core::Oklab> paid) {
+    take_ahead(a.ahead, first, end, a.sw * a.sh, pieces_ahead(pool, a.sw * a.sh, kAheadPerThread), convert, [&](std::span<const core::Oklab> paid) {
         a.result.samples.insert(a.result.samples.end(), paid.begin(), paid.end());
     });
     a.result.weights.insert(a.result.weights.end(), grid.weights.begin() + static_cast<std::ptrdiff_t>(first),
@@ -242,7 +240,7 @@ bool run_edge_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
             }
         });
     };
-    take_ahead(m.ahead, first, end, total, ahead_of(pool), map,
+    take_ahead(m.ahead, first, end, total, pieces_ahead(pool, total, kAheadPerThread), map,
                [&](std::span<const float> paid) { m.values.insert(m.values.end(), paid.begin(), paid.end()); });
     if (end < total) return false;
     EdgeMap done{std::move(m.values)};

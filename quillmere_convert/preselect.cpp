@@ -67,6 +67,23 @@ std::optional<ColourPair> colour_pair(const CellColourLists& lists, const Palett
     return std::nullopt;
 }
 
+// Each candidate's score with its atlas index as a pair key: how far its ink
+// is from the cell's share of ink (either way round) against how many pixels
+// it differs from the split by (either way round), weighed by x.
+__attribute__((target_clones("avx2", "default"))) void score_keys(const float* inks, const std::uint32_t* mismatches,
+                                                                   const std::uint64_t* indices, std::size_t n,
+                                                                   float ta, float ua, float x, std::uint32_t area,
+                                                                   std::uint64_t* keys) {
+    const float y = 1.0f - x;
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::uint32_t hd = mismatches[j];
+        const auto m = static_cast<std::int32_t>(std::min(hd, area - hd));
+        const float balance = std::min(std::fabs(inks[j] - ta), std::fabs(inks[j] - ua));
+        const float score = balance * x + static_cast<float>(m) * y;
+        keys[j] = pair_key(score, indices[j]);
+    }
+}
+
 // The k smallest keys, ascending. The same as keeping the best in a buffer
 // of 2k cut back by a quickselect whenever it fills up, but quicker: the
 // keys are spread over buckets by their score's top bits, the buckets below
@@ -134,20 +151,25 @@ std::vector<std::uint64_t> preselect(CellPixels& cell, std::span<const std::uint
 
     std::vector<std::uint32_t> mismatches(candidates.size());
     if (words > 0) count_mismatches(candidates, atlas, membership.data(), words, mismatches.data());
-    // Every drawable candidate's key first, without branches; then the k
-    // best of them, kept in a buffer of 2k cut back whenever it fills up.
-    std::vector<std::uint64_t> keys(candidates.size());
-    std::size_t scored = 0;
+    // Every candidate's key side by side, then those of the drawable ones.
+    std::vector<float> inks(candidates.size());
+    bool all_drawable = true;
     for (std::size_t j = 0; j < candidates.size(); ++j) {
-        const std::uint64_t i = candidates[j];
-        const std::uint64_t ink = atlas.entries[i].ink;
-        const std::uint64_t hd = mismatches[j];
-        // A glyph matches the split or its inverse equally well.
-        const std::uint64_t m = std::min(hd, area - hd);
-        const auto fink = static_cast<float>(ink);
-        const float balance = std::min(std::fabs(fink - ta), std::fabs(fink - ua));
-        keys[scored] = pair_key(balance * x + static_cast<float>(m) * (1.0f - x), i);
-        scored += ink != 0 && ink != area ? 1 : 0;
+        const std::uint64_t ink = atlas.entries[candidates[j]].ink;
+        inks[j] = static_cast<float>(ink);
+        all_drawable = all_drawable && ink != 0 && ink != area;
+    }
+    std::vector<std::uint64_t> keys(candidates.size());
+    score_keys(inks.data(), mismatches.data(), candidates.data(), candidates.size(), ta, ua, x,
+               static_cast<std::uint32_t>(area), keys.data());
+    std::size_t scored = candidates.size();
+    if (!all_drawable) {
+        scored = 0;
+        for (std::size_t j = 0; j < candidates.size(); ++j) {
+            const std::uint64_t ink = atlas.entries[candidates[j]].ink;
+            keys[scored] = keys[j];
+            scored += ink != 0 && ink != area ? 1 : 0;
+        }
     }
     keys.resize(scored);
     const std::vector<std::uint64_t> best = smallest_keys(std::move(keys), k);

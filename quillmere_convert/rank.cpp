@@ -72,16 +72,6 @@ void refund(WorkBudget& budget, std::uint64_t charged, std::uint64_t cost) {
 
 }  // namespace
 
-std::strong_ordering ranked_order(const ScoredEntry& a, const ScoredEntry& b) {
-    if (auto c = total_order_key(a.candidate.score) <=> total_order_key(b.candidate.score); c != 0) return c;
-    if (auto c = a.atlas_index.has_value() <=> b.atlas_index.has_value(); c != 0) return c;
-    if (a.atlas_index) {
-        if (auto c = *a.atlas_index <=> *b.atlas_index; c != 0) return c;
-    }
-    if (auto c = a.candidate.fg <=> b.candidate.fg; c != 0) return c;
-    return a.candidate.bg <=> b.candidate.bg;
-}
-
 std::vector<ScoredEntry> new_ranked_list() {
     std::vector<ScoredEntry> list;
     list.reserve(max_ranked_entries + 1);
@@ -89,6 +79,8 @@ std::vector<ScoredEntry> new_ranked_list() {
 }
 
 void insert_ranked(std::vector<ScoredEntry>& list, const ScoredEntry& entry) {
+    // Most entries come after a full list's last one.
+    if (list.size() >= max_ranked_entries && ranked_order(entry, list[max_ranked_entries - 1]) > 0) return;
     const auto at = std::lower_bound(list.begin(), list.end(), entry,
                                      [](const ScoredEntry& x, const ScoredEntry& y) { return ranked_order(x, y) < 0; });
     const auto before = static_cast<std::size_t>(at - list.begin());
@@ -292,7 +284,7 @@ bool rank_frame(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     // more budget for the cells after it, so the cells a round pays for are
     // those that paying one at a time would rank, and once the round's
     // refunds are made the budget stands where it would have.
-    const std::uint64_t lookahead = engine.pool ? 48 * std::uint64_t{engine.pool->size()} : 0;
+    const std::uint64_t lookahead = pieces_ahead(engine.pool.get(), cells, 48);
     auto rank_cells = [&](std::uint64_t from, std::uint64_t to, std::span<AheadCell> out) {
         const std::uint64_t pieces = engine.pool ? 8 * std::uint64_t{engine.pool->size()} : 1;
         const std::size_t grain = std::max<std::uint64_t>(1, (to - from) / pieces);

@@ -120,7 +120,16 @@ inline constexpr std::size_t max_ranked_entries = 8;
 inline constexpr std::size_t max_favourite_extras = 8;
 
 // Score by IEEE total order, uniform cells first, then atlas index, fg, bg.
-std::strong_ordering ranked_order(const ScoredEntry& a, const ScoredEntry& b);
+// Inline: the ranking compares entries for every candidate of every cell.
+inline std::strong_ordering ranked_order(const ScoredEntry& a, const ScoredEntry& b) {
+    if (auto c = total_order_key(a.candidate.score) <=> total_order_key(b.candidate.score); c != 0) return c;
+    if (auto c = a.atlas_index.has_value() <=> b.atlas_index.has_value(); c != 0) return c;
+    if (a.atlas_index) {
+        if (auto c = *a.atlas_index <=> *b.atlas_index; c != 0) return c;
+    }
+    if (auto c = a.candidate.fg <=> b.candidate.fg; c != 0) return c;
+    return a.candidate.bg <=> b.candidate.bg;
+}
 
 // Keeps the list in ranked order with at most 8 entries and no exact
 // duplicates.

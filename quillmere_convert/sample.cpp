@@ -13,7 +13,6 @@ namespace {
 __extension__ typedef unsigned __int128 u128;
 
 constexpr std::size_t kGrain = 2048;
-// With a pool, samples taken ahead per thread.
 constexpr std::uint64_t kAheadPerThread = 16384;
 
 std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
@@ -186,7 +185,7 @@ bool run_sample_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     s.pairs_done = pairs > std::numeric_limits<std::uint64_t>::max() - s.pairs_done
                        ? std::numeric_limits<std::uint64_t>::max()
                        : s.pairs_done + static_cast<std::uint64_t>(pairs);
-    const std::uint64_t more = engine.pool ? kAheadPerThread * engine.pool->size() : 0;
+    const std::uint64_t more = pieces_ahead(engine.pool.get(), total, kAheadPerThread);
     auto take = [&](std::uint64_t from, std::uint64_t to, std::span<Sampling::Taken> out) {
         core::parallel_for(engine.pool.get(), to - from, kGrain, [&](std::size_t a, std::size_t b) {
             const auto& lin = core::srgb_to_linear_table().linear;

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "quillmere_core/worker_pool.hpp"
+
 namespace quillmere::convert {
 
 // The budget of one step; see charge.
@@ -61,6 +63,14 @@ struct WorkAhead {
     std::uint64_t first = 0;
     std::vector<T> values;
 };
+
+// How many pieces a pool works out beyond those paid for: at least a
+// quarter of the stage, so that its threads meet a few times a stage rather
+// than every step (each meeting waits for the slowest thread, and a busy
+// system holds threads back). None without a pool.
+inline std::uint64_t pieces_ahead(const core::WorkerPool* pool, std::uint64_t total, std::uint64_t per_thread) {
+    return pool ? std::max(per_thread * pool->size(), total / 4) : 0;
+}
 
 // Hands use() the values of pieces position .. end - 1, working out the
 // missing ones first with compute(from, to, values) over [from, to), and as

@@ -17,6 +17,7 @@ constexpr std::uint64_t kChunk = 4096;
 constexpr std::uint64_t kMaxPasses = 12;
 constexpr float kEligible = 0.5f;
 constexpr std::uint64_t kReadBlock = 4096;
+constexpr std::uint64_t kParallelDistances = 4'000'000;
 
 std::uint64_t bitlen(std::uint64_t m) { return static_cast<std::uint64_t>(std::bit_width(m)); }
 
@@ -222,7 +223,9 @@ bool run_kmeans(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
             centre_a[j] = c.colours[j].a;
             centre_b[j] = c.colours[j].b;
         }
-        core::parallel_for(pool, end - first, 4096, [&](std::size_t from, std::size_t to) {
+        // A pass of a few picks is quicker than a meeting of the threads.
+        core::WorkerPool* threads = (end - first) * k >= kParallelDistances ? pool : nullptr;
+        core::parallel_for(threads, end - first, 4096, [&](std::size_t from, std::size_t to) {
             std::vector<float> distance(k);
             for (std::uint64_t i = first + from; i < first + to; ++i) {
                 const core::Oklab& p = c.adjusted[i];
