@@ -47,8 +47,8 @@ Sampling start_sampling(const Engine& engine, const SourceFrame& frame) {
         s.row_stride = 0;
     }
     const std::uint64_t total = s.sw * s.sh;
-    s.result.colours.reserve(total);
-    s.result.weights.reserve(total);
+    reserve_large(s.result.colours, total);
+    reserve_large(s.result.weights, total);
     s.result.cols = engine.columns;
     s.result.rows = engine.rows;
     s.result.cell_width = engine.atlas.width;
@@ -105,6 +105,19 @@ RunPrice run_price(const Sampling& s, std::uint64_t a, std::uint64_t b) {
 Sampling::Taken take_sample(const Sampling& s, const AxisWeights::Span& xs, const AxisWeights::Span& ys,
                             const std::array<float, 256>& lin) {
     const std::uint8_t* bytes = s.pixels ? s.pixels->data() : nullptr;
+    const double full = static_cast<double>(static_cast<u128>(255) * s.source_area);
+    if (xs.end - xs.first == 1 && ys.end - ys.first == 1) {
+        // One pixel: its weighted mean is its own linear value to the bit
+        // (aw x lin / aw in doubles is within 2^-52 of lin, which rounds back
+        // to the float lin), so only the opacity needs dividing.
+        const AxisWeights::Weight& wy = s.y.weights[ys.first];
+        const AxisWeights::Weight& wx = s.x.weights[xs.first];
+        const std::uint8_t* px = bytes + wy.source * s.row_stride + static_cast<std::uint64_t>(wx.source) * 4;
+        if (px[3] == 0) return {{0.0f, 0.0f, 0.0f}, 0.0f};
+        const u128 opacity = static_cast<u128>(px[3]) * (wx.weight * wy.weight);
+        return {{lin[px[0]], lin[px[1]], lin[px[2]]},
+                static_cast<float>(std::min(1.0, static_cast<double>(opacity) / full))};
+    }
     double sum_r = 0;
     double sum_g = 0;
     double sum_b = 0;
@@ -128,7 +141,6 @@ Sampling::Taken take_sample(const Sampling& s, const AxisWeights::Span& xs, cons
         }
     }
     if (opacity == 0) return {{0.0f, 0.0f, 0.0f}, 0.0f};
-    const double full = static_cast<double>(static_cast<u128>(255) * s.source_area);
     return {{static_cast<float>(sum_r / weight_sum), static_cast<float>(sum_g / weight_sum),
              static_cast<float>(sum_b / weight_sum)},
             static_cast<float>(std::min(1.0, static_cast<double>(opacity) / full))};

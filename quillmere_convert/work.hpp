@@ -64,6 +64,16 @@ struct WorkAhead {
     std::vector<T> values;
 };
 
+// Reserves room for n values and asks the system to back the room with
+// large pages: a stage's lists of a few million values would otherwise take
+// a fault for every 4 KiB the first time they are written.
+void reserve_large(void* data, std::size_t bytes);
+template <class T>
+void reserve_large(std::vector<T>& values, std::size_t n) {
+    values.reserve(n);
+    reserve_large(static_cast<void*>(values.data()), values.capacity() * sizeof(T));
+}
+
 // How many pieces a pool works out beyond those paid for: at least a
 // quarter of the stage, so that its threads meet a few times a stage rather
 // than every step (each meeting waits for the slowest thread, and a busy
@@ -92,6 +102,7 @@ void take_ahead(WorkAhead<T>& ahead, std::uint64_t position, std::uint64_t end, 
         ahead.first = position;
         const std::uint64_t to = std::min(total, std::max(end, have_end + more));
         const std::size_t kept = ahead.values.size();
+        if (ahead.values.capacity() < kept + (to - have_end)) reserve_large(ahead.values, kept + (to - have_end));
         ahead.values.resize(kept + (to - have_end));
         compute(have_end, to, std::span<T>(ahead.values).subspan(kept));
     }

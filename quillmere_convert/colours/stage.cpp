@@ -26,6 +26,34 @@ std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) { return a / b + (a % b
 std::uint64_t chunk_charge(std::uint64_t m) { return 30 * m * bitlen(m); }
 
 
+// The nearest of k centres (given by component) to each pick, the lower
+// index winning ties, the distances to all centres worked out side by side.
+__attribute__((target_clones("avx2", "default"))) void nearest_centres(const core::Oklab* picks, std::size_t n,
+                                                                        const float* centre_l, const float* centre_a,
+                                                                        const float* centre_b, std::size_t k,
+                                                                        std::uint8_t* out) {
+    std::array<float, 256> distance{};
+    if (k == 0 || k > distance.size()) text::fail();  // counts are 2 to 64
+    for (std::size_t i = 0; i < n; ++i) {
+        const core::Oklab& p = picks[i];
+        for (std::size_t j = 0; j < k; ++j) {
+            const float dl = p.L - centre_l[j];
+            const float da = p.a - centre_a[j];
+            const float db = p.b - centre_b[j];
+            distance[j] = (dl * dl + da * da) + db * db;
+        }
+        std::size_t best = 0;
+        std::uint32_t best_key = total_order_key(distance[0]);
+        for (std::size_t j = 1; j < k; ++j) {
+            const std::uint32_t d = total_order_key(distance[j]);
+            const bool nearer = d < best_key;
+            best_key = nearer ? d : best_key;
+            best = nearer ? j : best;
+        }
+        out[i] = static_cast<std::uint8_t>(best);
+    }
+}
+
 // Reads the cursor's frame from its position on; true at the frame's end.
 bool read_frame(Engine& engine, WorkBudget& budget) {
     GatherCursor& cursor = engine.gathering;
@@ -226,26 +254,8 @@ bool run_kmeans(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
         // A pass of a few picks is quicker than a meeting of the threads.
         core::WorkerPool* threads = (end - first) * k >= kParallelDistances ? pool : nullptr;
         core::parallel_for(threads, end - first, 4096, [&](std::size_t from, std::size_t to) {
-            std::vector<float> distance(k);
-            for (std::uint64_t i = first + from; i < first + to; ++i) {
-                const core::Oklab& p = c.adjusted[i];
-                for (std::size_t j = 0; j < k; ++j) {
-                    const float dl = p.L - centre_l[j];
-                    const float da = p.a - centre_a[j];
-                    const float db = p.b - centre_b[j];
-                    distance[j] = (dl * dl + da * da) + db * db;
-                }
-                std::size_t best = 0;
-                std::uint32_t best_key = total_order_key(distance[0]);
-                for (std::size_t j = 1; j < k; ++j) {
-                    const std::uint32_t d = total_order_key(distance[j]);
-                    if (d < best_key) {
-                        best = j;
-                        best_key = d;
-                    }
-                }
-                nearest[i - first] = static_cast<std::uint8_t>(best);
-            }
+            nearest_centres(c.adjusted.data() + first + from, to - from, centre_l.data(), centre_a.data(),
+                            centre_b.data(), k, nearest.data() + from);
         });
         for (std::uint64_t i = first; i < end; ++i) {
             const std::uint8_t best = nearest[i - first];
