@@ -9,7 +9,6 @@ void toggle_selection_menu(App& app, float x, float y);
 std::pair<float, float> selection_menu_position(App& app);
 void run_action(App& app, Action action, double now = 0);
 void run_other_action(App& app, Action action);
-float set_zoom(CanvasState& view, float requested);
 // The cell where a paste lands.
 std::pair<std::int32_t, std::int32_t> paste_position(const App& app);
 
