@@ -115,7 +115,7 @@ void declare_canvas_keys(const CanvasState& state, ui::Frame& frame) {
         frame.claim({ui::KeyOwner::Drag, resize_drag_claim, escape});
     if (state.mirror_drag) frame.claim({ui::KeyOwner::Drag, mirror_drag_claim, escape});
     if (state.cursor.active) {
-        frame.claim({ui::KeyOwner::KeyCursor, key_cursor_claim, arrows | enter, ui::ClaimModifiers::None});
+        frame.claim({ui::KeyOwner::KeyCursor, key_cursor_claim, arrows | enter, ui::ClaimModifiers::NoModifier});
         frame.claim({ui::KeyOwner::KeyCursor, key_cursor_claim, escape});
     }
 }

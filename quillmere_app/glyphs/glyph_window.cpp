@@ -77,7 +77,7 @@ bool take_glyph_window_request(GlyphWindowState& state, ColorColumnState& column
 void declare_glyph_window_keys(const GlyphWindowState& state, ui::Frame& frame) {
     if (!state.open) return;
     using namespace ui::takes;
-    frame.claim({ui::KeyOwner::Window, glyph_window_claim, arrows | enter, ui::ClaimModifiers::None});
+    frame.claim({ui::KeyOwner::Window, glyph_window_claim, arrows | enter, ui::ClaimModifiers::NoModifier});
     frame.claim({ui::KeyOwner::Window, glyph_window_claim, escape, ui::ClaimModifiers::NoCommand});
 }
 

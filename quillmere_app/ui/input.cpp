@@ -43,7 +43,7 @@ bool modifiers_allowed(ClaimModifiers rule, const Modifiers& m) {
     switch (rule) {
     case ClaimModifiers::Any: return true;
     case ClaimModifiers::NoCommand: return !m.command && !m.ctrl;
-    case ClaimModifiers::None: return !m.any();
+    case ClaimModifiers::NoModifier: return !m.any();
     }
     return false;
 }

@@ -161,7 +161,7 @@ inline constexpr std::uint16_t everything = every_key | text | copy_cut | paste;
 
 // Which modifiers a claim's key presses may carry (text and clipboard
 // events carry none).
-enum class ClaimModifiers : std::uint8_t { Any, NoCommand, None };
+enum class ClaimModifiers : std::uint8_t { Any, NoCommand, NoModifier };
 
 struct KeyClaim {
     KeyOwner owner = KeyOwner::Shortcuts;
