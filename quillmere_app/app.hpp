@@ -24,6 +24,7 @@
 #include "quillmere_app/glyph_window.hpp"
 #include "quillmere_app/glyphs/grid.hpp"
 #include "quillmere_app/gui_host.hpp"
+#include "quillmere_app/helpers.hpp"
 #include "quillmere_app/layer_panel.hpp"
 #include "quillmere_app/platform.hpp"
 #include "quillmere_app/preferences.hpp"
@@ -32,6 +33,7 @@
 #include "quillmere_app/options_bar/value_chip.hpp"
 #include "quillmere_app/size_bar.hpp"
 #include "quillmere_app/tools_panel.hpp"
+#include "quillmere_app/workshop/state.hpp"
 #include "quillmere_core/session.hpp"
 #include "quillmere_text/shell_text.hpp"
 
@@ -96,6 +98,7 @@ struct App {
     PanelHeights panel_heights;
     std::uint8_t big_font = 0;  // index into the built-in big-text fonts
     ConvertPreferences convert_settings;
+    WorkshopSlot workshop;
     FiltersState filters;  // its remembered values go through the preferences
     PreferencesSaver preferences_saver;
     std::optional<SavedWindow> saved_window;
@@ -171,6 +174,7 @@ void spawn_open_job(App& app, std::string name, std::string bytes, std::filesyst
 void spawn_path_open_job(App& app, const std::filesystem::path& path);
 void spawn_picture_import_job(App& app, std::string name, std::shared_ptr<const std::string> bytes,
                               PictureDestination destination);
+void spawn_picture_import_job(App& app, std::string name, PictureSource source, PictureDestination destination);
 std::expected<EditorState, std::string> open_editor_from_path(const std::filesystem::path& path);
 
 // "{0}: {1}" of a path and a reason.

@@ -9,6 +9,7 @@
 #include "quillmere_app/fonts/library.hpp"
 #include "quillmere_app/glyph_editor/new_glyph.hpp"
 #include "quillmere_app/helpers.hpp"
+#include "quillmere_app/workshop/workshop.hpp"
 #include "quillmere_app/layout.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_text/dialog_text.hpp"
@@ -154,6 +155,7 @@ void draw_main_window(App& app, ui::Frame& frame) {
     // The screen-picker Action asks through the colour column's request flag.
     if (std::exchange(app.requests.screen_pick, false)) app.colour_column.pick_requested = true;
     poll_screen_pick(frame, app.editor.session, app.colour_column);
+    if (!app.slot1) show_workshop(app, frame);
     show_filters_window(app.filters, frame, app);
     if (!app.fonts.open) show_new_glyph_window(app.glyph_editor, frame, app.editor.session);
 }
