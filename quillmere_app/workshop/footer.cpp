@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "quillmere_app/app.hpp"
+#include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/helpers.hpp"
-#include "quillmere_app/icon.hpp"
-#include "quillmere_app/shortcuts.hpp"
+#include "quillmere_app/widgets/icon.hpp"
+#include "quillmere_app/shortcuts/shortcuts.hpp"
 #include "quillmere_app/workshop/job.hpp"
 #include "quillmere_app/workshop/shade_panel.hpp"
 #include "quillmere_text/convert_text.hpp"

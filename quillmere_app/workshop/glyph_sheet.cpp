@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "quillmere_app/glyphs/painting.hpp"
-#include "quillmere_app/style.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_app/workshop/look.hpp"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "quillmere_app/glyphs.hpp"
+#include "quillmere_app/glyphs/glyphs.hpp"
 #include "quillmere_convert/settings.hpp"
 #include "quillmere_core/font.hpp"
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "quillmere_app/glyphs/grid.hpp"
-#include "quillmere_app/style.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/painter.hpp"
 
 namespace quillmere::app {

@@ -9,9 +9,9 @@
 #include <limits>
 #include <map>
 
-#include "quillmere_app/app.hpp"
-#include "quillmere_app/canvas_overlay/backdrop.hpp"
-#include "quillmere_app/frame.hpp"
+#include "quillmere_app/shell/app.hpp"
+#include "quillmere_app/canvas/canvas_overlay/backdrop.hpp"
+#include "quillmere_app/canvas/frame.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/workshop/footer.hpp"
 #include "quillmere_app/workshop/settings_side.hpp"

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <format>
 
-#include "quillmere_app/app.hpp"
+#include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/helpers.hpp"
-#include "quillmere_app/icon.hpp"
+#include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_app/workshop/footer.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "quillmere_app/app.hpp"
+#include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/helpers.hpp"
 #include "quillmere_app/workshop/workshop.hpp"
 #include "quillmere_core/converted_layer.hpp"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "quillmere_app/canvas.hpp"
-#include "quillmere_app/preferences/convert.hpp"
+#include "quillmere_app/canvas/canvas.hpp"
+#include "quillmere_app/shell/preferences/convert.hpp"
 #include "quillmere_app/workshop/state.hpp"
 #include "quillmere_core/session.hpp"
 

@@ -13,11 +13,11 @@
 #include <variant>
 #include <vector>
 
-#include "quillmere_app/glyphs.hpp"
-#include "quillmere_app/reference.hpp"
+#include "quillmere_app/glyphs/glyphs.hpp"
+#include "quillmere_app/canvas/reference/reference.hpp"
 #include "quillmere_app/ui/painter.hpp"
 #include "quillmere_app/ui/texture.hpp"
-#include "quillmere_app/work.hpp"
+#include "quillmere_app/shell/work.hpp"
 #include "quillmere_convert/engine.hpp"
 
 namespace quillmere::app {

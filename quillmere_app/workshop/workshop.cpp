@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "quillmere_app/app.hpp"
+#include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/workshop/job.hpp"
 #include "quillmere_app/workshop/preview.hpp"
 #include "quillmere_app/workshop/source.hpp"
