@@ -12,6 +12,8 @@
 #include "quillmere_app/shortcuts/shortcuts.hpp"
 #include "quillmere_app/workshop/workshop.hpp"
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_app/shell/files.hpp"
+#include "quillmere_app/shell/jobs.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/reference.hpp"
 #include "quillmere_text/text_id.hpp"

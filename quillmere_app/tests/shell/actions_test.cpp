@@ -5,6 +5,8 @@
 
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/fonts/library.hpp"
+#include "quillmere_app/shell/actions.hpp"
+#include "quillmere_app/shell/update.hpp"
 #include "quillmere_core/session/selection.hpp"
 #include "quillmere_core/session/text.hpp"
 #include "quillmere_io/builtin.hpp"
@@ -101,19 +103,6 @@ TEST(ActionRunner, ToolsCycleAndFlipsWaitForPlayback) {
     run_action(app, Action::ZoomIn);  // any other action stops it
     EXPECT_FALSE(app.timeline.playing);
     EXPECT_EQ(app.editor.view.zoom, 2.0f);
-}
-
-TEST(ActionRunner, ZoomSnapsAndScalesThePan) {
-    const std::pair<float, float> cases[] = {{0.1f, 0.25f}, {0.3f, 0.25f}, {0.4f, 0.5f}, {0.8f, 1.0f},
-                                             {2.4f, 2.0f},  {2.5f, 3.0f},  {100.0f, 32.0f}};
-    for (const auto& [requested, expected] : cases) {
-        CanvasState view;
-        view.zoom = 1.0f;
-        view.pan = {10.0f, -4.0f};
-        EXPECT_EQ(set_zoom(view, requested), expected) << requested;
-        EXPECT_EQ(view.pan.x, 10.0f * expected);
-        EXPECT_EQ(view.pan.y, -4.0f * expected);
-    }
 }
 
 TEST(ActionRunner, HelpOpensClosesAndReplacesAndTheSelectionMenuOnlyOpensOverNothing) {

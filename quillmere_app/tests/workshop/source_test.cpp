@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "quillmere_app/shell/preferences/convert.hpp"
+#include "quillmere_app/shell/update.hpp"
 #include "quillmere_app/tests/workshop/fixture.hpp"
 #include "quillmere_core/session/reference.hpp"
 #include "quillmere_text/language.hpp"
