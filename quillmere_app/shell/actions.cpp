@@ -6,6 +6,8 @@
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/canvas/key_cursor.hpp"
 #include "quillmere_app/names.hpp"
+#include "quillmere_app/shell/actions.hpp"
+#include "quillmere_app/shell/files.hpp"
 #include "quillmere_core/motion/mapping.hpp"
 #include "quillmere_core/session/colours.hpp"
 #include "quillmere_core/session/history.hpp"

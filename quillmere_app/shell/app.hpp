@@ -63,6 +63,8 @@ struct EditorState {
 
 // The built-in 8 x 8 font and the 80 x 25 drawing a new window starts with.
 EditorState initial_editor_state();
+// A fresh editor over the document, marked as saved.
+EditorState editor_over(core::Document document);
 // A saved mark taken from the session as it is.
 SavedMark mark_of(const core::Session& session);
 
@@ -145,33 +147,10 @@ std::string document_display_name(const App& app);
 std::string window_title(const App& app);
 bool any_window_open(const App& app);
 
-void update_frame(App& app, ui::Frame& frame);
 void run_command(App& app, DialogCommand command);
-// What the dialog host does with a dialog's command: slot 1 emptied, the
-// command run, then the waiting dialog moves up.
-void run_dialog_command(App& app, DialogCommand command);
 void run_follow_up(App& app, const FollowUp& follow_up);
 void ask_unsaved_then(App& app, FollowUp follow_up);
 void start_new_session(App& app, EditorState editor);
-
-// Saving, opening and exporting by file kind.
-bool save_current(App& app, bool force_dialog, std::optional<FollowUp> follow_up);
-void request_file_dialog(App& app, FileRequest request);
-void save_dialog_result(App& app, FileRequest request, std::optional<std::filesystem::path> path);
-void save_by_kind(App& app, FileRequest request, const std::filesystem::path& path);
-void open_project_path(App& app, const std::filesystem::path& path);
-void open_start_file(App& app, const std::filesystem::path& path);
-void spawn_png_export(App& app, std::uint32_t scale, std::optional<std::filesystem::path> target);
-std::expected<void, std::string> save_project_to(App& app, const std::filesystem::path& path);
-std::expected<void, std::string> write_export_bytes(App& app, const std::filesystem::path& path,
-                                                    std::string_view bytes);
-bool is_current_file(const App& app, const std::filesystem::path& path);
-void spawn_open_job(App& app, std::string name, std::string bytes, std::filesystem::path path, FileWatch watch);
-// Reads the project file on a worker (a regular file within the limit), then parses it there.
-void spawn_path_open_job(App& app, const std::filesystem::path& path);
-void spawn_picture_import_job(App& app, std::string name, std::shared_ptr<const std::string> bytes,
-                              PictureDestination destination);
-std::expected<EditorState, std::string> open_editor_from_path(const std::filesystem::path& path);
 
 // "{0}: {1}" of a path and a reason.
 std::string file_error_text(const std::filesystem::path& path, std::string_view reason);
@@ -189,22 +168,5 @@ bool is_clean(const EditorState& editor);
 
 // The user's font library, read afresh into the fonts window.
 void reload_font_library(App& app);
-
-// Before a save or an export: the running gesture settled into at most one
-// undo step, the floating paste set down, the palette edit committed, a
-// font trial ended.
-void settle_for_save(core::Session& session);
-
-// Actions from keys, buttons and menus.
-void toggle_selection_menu(App& app, float x, float y);
-std::pair<float, float> selection_menu_position(App& app);
-void run_action(App& app, Action action, double now = 0);
-// The frame's clipboard events, typed text and the text cursor's keys, handed
-// to the session while no dialog or window is open and no field has the focus.
-void run_frame_keys(App& app, ui::Frame& frame);
-void run_other_action(App& app, Action action);
-float set_zoom(CanvasState& view, float requested);
-// The cell where a paste lands.
-std::pair<std::int32_t, std::int32_t> paste_position(const App& app);
 
 }  // namespace quillmere::app

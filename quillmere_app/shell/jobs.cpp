@@ -3,6 +3,7 @@
 
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/helpers.hpp"
+#include "quillmere_app/shell/jobs.hpp"
 #include "quillmere_io/image_import.hpp"
 #include "quillmere_io/project.hpp"
 #include "quillmere_text/error_message.hpp"

@@ -10,6 +10,8 @@
 #include "quillmere_app/glyphs/glyph_editor/new_glyph.hpp"
 #include "quillmere_app/helpers.hpp"
 #include "quillmere_app/main_window/layout.hpp"
+#include "quillmere_app/shell/actions.hpp"
+#include "quillmere_app/shell/update.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_text/dialog_text.hpp"
 #include "quillmere_text/language.hpp"

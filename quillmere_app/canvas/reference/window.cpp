@@ -11,6 +11,7 @@
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/shortcuts/shortcuts.hpp"
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_app/shell/files.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/reference.hpp"
 #include "quillmere_text/text_id.hpp"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "quillmere_app/shell/app.hpp"
+#include "quillmere_app/shell/actions.hpp"
 #include "quillmere_core/session/animation.hpp"
 #include "quillmere_core/session/history.hpp"
 #include "quillmere_core/tests/session_fixtures.hpp"

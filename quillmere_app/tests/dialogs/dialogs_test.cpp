@@ -13,6 +13,7 @@
 #include "quillmere_app/dialogs/working.hpp"
 #include "quillmere_app/tests/headless_ui.hpp"
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_app/shell/update.hpp"
 #include "quillmere_io/builtin.hpp"
 #include "quillmere_io/project.hpp"
 #include "quillmere_io/recovery.hpp"

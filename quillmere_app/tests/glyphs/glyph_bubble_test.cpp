@@ -10,6 +10,8 @@
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/glyphs/glyph_bubble.hpp"
 #include "quillmere_app/glyphs/glyph_window.hpp"
+#include "quillmere_app/shell/actions.hpp"
+#include "quillmere_app/shell/update.hpp"
 #include "quillmere_core/font.hpp"
 #include "quillmere_core/session.hpp"
 #include "quillmere_core/session/text.hpp"

@@ -10,6 +10,7 @@
 #include "quillmere_app/dialogs/menus.hpp"
 #include "quillmere_core/session/selection.hpp"
 #include "quillmere_app/tests/headless_ui.hpp"
+#include "quillmere_app/shell/actions.hpp"
 
 namespace quillmere::app {
 namespace {

@@ -10,6 +10,7 @@
 #include "quillmere_core/font.hpp"
 #include "quillmere_io/builtin.hpp"
 #include "quillmere_app/tests/headless_ui.hpp"
+#include "quillmere_app/shell/actions.hpp"
 
 namespace quillmere::app {
 namespace {

@@ -5,6 +5,8 @@
 
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/fonts/library.hpp"
+#include "quillmere_app/shell/actions.hpp"
+#include "quillmere_app/shell/update.hpp"
 #include "quillmere_core/session/selection.hpp"
 #include "quillmere_core/session/text.hpp"
 #include "quillmere_io/builtin.hpp"

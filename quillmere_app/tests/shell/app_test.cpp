@@ -1,4 +1,6 @@
 #include "quillmere_app/shell/app.hpp"
+#include "quillmere_app/shell/files.hpp"
+#include "quillmere_app/shell/update.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "quillmere_app/shell/app.hpp"
+#include "quillmere_app/shell/update.hpp"
 #include "quillmere_core/session/history.hpp"
 #include "quillmere_core/session/tools.hpp"
 #include "quillmere_io/builtin.hpp"

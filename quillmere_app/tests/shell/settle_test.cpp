@@ -10,6 +10,8 @@
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/colors/colors.hpp"
 #include "quillmere_app/glyphs/glyph_editor/glyph_editor.hpp"
+#include "quillmere_app/shell/actions.hpp"
+#include "quillmere_app/shell/files.hpp"
 #include "quillmere_core/document.hpp"
 #include "quillmere_core/font.hpp"
 #include "quillmere_core/grid.hpp"

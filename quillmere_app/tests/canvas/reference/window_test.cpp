@@ -204,7 +204,7 @@ TEST(ReferenceWindow, DrawnOnlyUnderItsButtonAndClosedByAClickOutside) {
 
     // Escape among the pass's keys closes it.
     f.open = true;
-    frame.input.events.push_back(ui::KeyEvent{ui::Key::Escape, ui::Key::Escape, true});
+    frame.input.events.push_back(ui::KeyEvent{ui::Key::Escape, ui::Key::Escape, true, false, {}});
     pass(true);
     EXPECT_FALSE(f.open);
 }
