@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "quillmere_app/shell/interface_font.hpp"
 #include "quillmere_app/shell/work.hpp"
 #include "quillmere_app/ui/wake.hpp"
 #include "quillmere_app/widgets/icons.hpp"
@@ -118,26 +119,6 @@ void wait_for_events(std::optional<double> wait) {
 
 void on_glfw_error(int code, const char* description) {
     std::fprintf(stderr, "Quillmere: window system error %d: %s\n", code, description);
-}
-
-// Basic Latin, Latin-1, Latin Extended-A, General Punctuation and Arrows:
-// the ranges the interface texts use.
-const ImWchar k_ui_ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2000, 0x206F, 0x2190, 0x21FF, 0};
-
-void load_ui_font(ImGuiIO& io, float scale) {
-    ImFontConfig config;
-    config.OversampleH = 2;
-    if (!io.Fonts->AddFontFromFileTTF(QUILLMERE_UI_FONT, 15.0f * scale, &config, k_ui_ranges)) {
-        std::fprintf(stderr, "Quillmere: cannot read the interface font %s\n", QUILLMERE_UI_FONT);
-        io.Fonts->AddFontDefault();
-    }
-    // Key caps of the shortcut sheet and editor are set in monospace; without
-    // the file they fall back to the interface font.
-    ImFontConfig mono;
-    mono.OversampleH = 2;
-    std::error_code missing;
-    if (std::filesystem::exists(QUILLMERE_MONO_FONT, missing))
-        io.Fonts->AddFontFromFileTTF(QUILLMERE_MONO_FONT, 15.0f * scale, &mono, k_ui_ranges);
 }
 
 #if defined(QUILLMERE_SANITIZE)
@@ -488,7 +469,8 @@ std::expected<void, WindowError> run_gui_host(const WindowOptions& options, cons
     ImGuiContext* imgui = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
-    load_ui_font(io, scale);
+    InterfaceFontSet font_set;
+    load_interface_fonts(io, scale, font_set);
     install_style(imgui);
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     auto shut_down = [&] {
@@ -580,6 +562,15 @@ std::expected<void, WindowError> run_gui_host(const WindowOptions& options, cons
                               static_cast<int>(out.inner_size->height * scale));
         if (out.clipboard_text) glfwSetClipboardString(window, out.clipboard_text->c_str());
         if (out.cursor != ui::Cursor::Default) glfwSetCursor(window, standard_cursor(out.cursor, cursors));
+        // Characters the atlas lacks join it before the next frame, which shows them.
+        const bool grown = want_characters(
+            font_set, out.wanted_characters, [&io](char32_t c) { return interface_font_has(io, c); },
+            installed_font_for);
+        if (grown) {
+            ImGui_ImplOpenGL2_DestroyFontsTexture();
+            load_interface_fonts(io, scale, font_set);
+            settling = std::max(settling, 1);
+        }
         // The soonest of: the deadline the program asked for, the caret's
         // next blink, the frames input still needs; else until an event.
         wait = out.repaint_after;
