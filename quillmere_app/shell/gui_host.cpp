@@ -110,6 +110,9 @@ private:
 constexpr int settle_frames = 3;
 // A focused text field keeps its caret blinking.
 constexpr double caret_blink_seconds = 0.4;
+// A widget held down with the pointer may repeat (a stepper's hold) while
+// the pointer rests.
+constexpr double held_widget_seconds = 0.05;
 
 void wait_for_events(std::optional<double> wait) {
     if (!wait) glfwWaitEvents();
@@ -575,6 +578,8 @@ std::expected<void, WindowError> run_gui_host(const WindowOptions& options, cons
         // next blink, the frames input still needs; else until an event.
         wait = out.repaint_after;
         if (io.WantTextInput) wait = std::min(wait.value_or(caret_blink_seconds), caret_blink_seconds);
+        if (ImGui::IsAnyItemActive() && ImGui::IsAnyMouseDown())
+            wait = std::min(wait.value_or(held_widget_seconds), held_widget_seconds);
         if (settling > 0) {
             --settling;
             wait = 0.0;
