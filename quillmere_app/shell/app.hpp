@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "quillmere_app/animation/animation.hpp"
@@ -87,12 +88,20 @@ struct AppRequests {
     bool screen_pick = false;
 };
 
+// What the interface font was asked to show: the drawing's font it last
+// reported and every character reported so far.
+struct ReportedCharacters {
+    std::optional<core::FontHandle> font;
+    std::unordered_set<char32_t> characters;
+};
+
 struct App {
     EditorState editor;
     CanvasView canvas;
     GlyphCache glyphs;
     // The graphics card's textures; none where no window is open.
     std::unique_ptr<ui::Textures> textures;
+    ReportedCharacters reported_characters;
     TimelineState timeline;
     FontsWindow fonts;
     ViewFlags view_flags;
