@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "quillmere_app/animation/animation.hpp"
@@ -25,6 +26,7 @@
 #include "quillmere_app/glyphs/glyph_window.hpp"
 #include "quillmere_app/glyphs/grid.hpp"
 #include "quillmere_app/shell/gui_host.hpp"
+#include "quillmere_app/helpers.hpp"
 #include "quillmere_app/layer_panel/layer_panel.hpp"
 #include "quillmere_app/shell/platform.hpp"
 #include "quillmere_app/shell/preferences/preferences.hpp"
@@ -33,6 +35,7 @@
 #include "quillmere_app/main_window/options_bar/value_chip.hpp"
 #include "quillmere_app/main_window/size_bar/size_bar.hpp"
 #include "quillmere_app/main_window/tools_panel.hpp"
+#include "quillmere_app/workshop/state.hpp"
 #include "quillmere_core/session.hpp"
 #include "quillmere_text/shell_text.hpp"
 
@@ -87,15 +90,15 @@ struct AppRequests {
 };
 
 // The windows that hold the keyboard and the clipboard while they are open,
-// besides the dialog slot, the new-glyph window and a filter preview, which
-// the App knows from their own state. A window sets its flag when it opens
-// and clears it when it closes; nothing else is needed: any_window_open
-// counts it, so the frame's keys no longer reach the drawing behind it,
-// playback stops, and the keyboard cursor and the glyph bubble are off.
+// besides the dialog slot, the workshop, the new-glyph window and a filter
+// preview, which the App knows from their own state. A window sets its flag
+// when it opens and clears it when it closes; nothing else is needed:
+// any_window_open counts it, so the frame's keys no longer reach the drawing
+// behind it, playback stops, and the keyboard cursor and the glyph bubble
+// are off.
 struct KeyboardWindows {
     bool fonts = false;
     bool big_text = false;
-    bool workshop = false;
 };
 
 // The system clipboard as the frame's window offers it: read when a paste
@@ -105,12 +108,20 @@ struct ClipboardBridge {
     std::optional<std::string> written;
 };
 
+// What the interface font was asked to show: the drawing's font it last
+// reported and every character reported so far.
+struct ReportedCharacters {
+    std::optional<core::FontHandle> font;
+    std::unordered_set<char32_t> characters;
+};
+
 struct App {
     EditorState editor;
     CanvasView canvas;
     GlyphCache glyphs;
     // The graphics card's textures; none where no window is open.
     std::unique_ptr<ui::Textures> textures;
+    ReportedCharacters reported_characters;
     TimelineState timeline;
     FontsWindow fonts;
     ViewFlags view_flags;
@@ -118,6 +129,7 @@ struct App {
     PanelHeights panel_heights;
     std::uint8_t big_font = 0;  // index into the built-in big-text fonts
     ConvertPreferences convert_settings;
+    WorkshopSlot workshop;
     FiltersState filters;  // its remembered values go through the preferences
     PreferencesSaver preferences_saver;
     std::optional<SavedWindow> saved_window;

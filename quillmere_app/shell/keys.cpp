@@ -144,7 +144,7 @@ std::optional<std::string_view> open_keyboard_window(const App& app) {
     if (app.keyboard_windows.fonts) return fonts_window_claim;
     if (app.keyboard_windows.big_text) return big_text_window_claim;
     if (app.glyph_editor.new_glyph_open) return new_glyph_window_claim;
-    if (app.keyboard_windows.workshop) return workshop_claim;
+    if (app.workshop.open) return workshop_claim;
     if (app.editor.session.filter_preview) return filter_preview_claim;
     return std::nullopt;
 }

@@ -51,6 +51,9 @@ start() {
   find_window "$pid" || fail "no window with a title ending in Quillmere"
   xdotool mousemove --sync $((wx + 5)) $((wy + wh - 5))
   sleep 2
+  # The drawing fitted to the canvas, so that its cells are large.
+  xdotool key f
+  sleep 1
 }
 
 stop() {
@@ -74,6 +77,7 @@ run_through() {  # the pixel list of one line, the offset inside it
 }
 find_drawing() {
   import -window root "$out/shot.png" || fail "screenshot"
+  [ -n "${KEEP:-}" ] && cp "$out/shot.png" "$KEEP/"
   local mx=$((ww * 47 / 100)) my=$((wh * 45 / 100))
   read -r dx0 dx1 <<<"$(run_through "$(convert "$out/shot.png" -crop "${ww}x1+${wx}+$((wy + my))" +repage txt:-)" "$mx" x)"
   read -r dy0 dy1 <<<"$(run_through "$(convert "$out/shot.png" -crop "1x${wh}+$((wx + mx))+${wy}" +repage txt:-)" "$my" y)"

@@ -117,7 +117,7 @@ std::vector<OwnerRow> owner_rows() {
         {new_glyph_window_claim, false, [](App& a, ui::Frame&) { a.glyph_editor.new_glyph_open = true; }, "xxxxxxxx"},
         {fonts_window_claim, false, [](App& a, ui::Frame&) { a.keyboard_windows.fonts = true; }, "xxxxxxxx"},
         {big_text_window_claim, false, [](App& a, ui::Frame&) { a.keyboard_windows.big_text = true; }, "xxxxxxxx"},
-        {workshop_claim, false, [](App& a, ui::Frame&) { a.keyboard_windows.workshop = true; }, "xxxxxxxx"},
+        {workshop_claim, false, [](App& a, ui::Frame&) { a.workshop.open = true; }, "xxxxxxxx"},
         // The bubble reads the letter and the arrow itself.
         {glyph_bubble_claim, false, [](App& a, ui::Frame&) { run_action(a, Action::PickGlyph); }, "oxxxoxxx"},
         // A toolkit pop-up as the UI layer declares it.
@@ -308,9 +308,9 @@ TEST(KeyOwners, AFocusLeftBehindKeepsItsKeysAndTheEarliestOwnerWins) {
 TEST(KeyOwners, EveryWindowThatHoldsTheKeyboardCountsAsOpen) {
     App app = new_app();
     EXPECT_FALSE(any_window_open(app));
-    app.keyboard_windows.workshop = true;
+    app.workshop.open = true;
     EXPECT_EQ(open_keyboard_window(app), std::optional(workshop_claim));
-    app.keyboard_windows.workshop = false;
+    app.workshop.open = false;
     app.glyph_editor.new_glyph_open = true;
     EXPECT_TRUE(any_window_open(app));
     // Playback stops and the keyboard cursor and the bubble are off.
