@@ -8,8 +8,9 @@
 namespace quillmere::io::figlet_detail {
 
 // Decodes one scalar value at pos and advances pos; none (pos unchanged)
-// for a malformed, overlong or surrogate sequence.
+// for a malformed, overlong or surrogate sequence, or at the end.
 inline std::optional<char32_t> decode_utf8_at(std::string_view bytes, std::size_t& pos) {
+    if (pos >= bytes.size()) return std::nullopt;
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
     const std::uint8_t b0 = byte(pos);
     if (b0 < 0x80) {
