@@ -117,13 +117,13 @@ CellColourLists cell_colour_lists(CellPixels& cell, std::span<const Oklab> point
     return lists;
 }
 
-CellColourLists colour_lists_for(CellPixels& cell, const PaletteTable& table) {
+const CellColourLists& colour_lists_for(CellPixels& cell, const PaletteTable& table, CellColourLists& once) {
     if (!cell.nearby) {
         cell.nearby = cell_colour_lists(cell, table.points);
         cell.nearby->fingerprint = table.fingerprint;
     }
     if (cell.nearby->fingerprint == table.fingerprint) return *cell.nearby;
-    CellColourLists once = cell_colour_lists(cell, table.points);
+    once = cell_colour_lists(cell, table.points);
     once.fingerprint = table.fingerprint;
     return once;
 }
@@ -293,7 +293,8 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
                             std::span<const std::uint64_t> favourites, const PaletteTable& table,
                             std::uint8_t texture) {
     const FitContext context = fit_context(cell, texture);
-    const CellColourLists lists = colour_lists_for(cell, table);
+    CellColourLists once;
+    const CellColourLists& lists = colour_lists_for(cell, table, once);
     const std::vector<ColourCandidate> colours = colour_candidates(context, lists, table);
     if (colours.empty()) return {};
 

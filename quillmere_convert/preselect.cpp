@@ -148,7 +148,8 @@ std::vector<std::uint64_t> preselect(CellPixels& cell, std::span<const std::uint
                                      const GlyphAtlas& atlas, float x) {
     if (k == 0) return {};
     if (inks.size() != candidates.size()) text::fail();  // one ink a candidate
-    const CellColourLists lists = colour_lists_for(cell, palette);
+    CellColourLists once;
+    const CellColourLists& lists = colour_lists_for(cell, palette, once);
     const std::vector<std::uint64_t>& membership = cell_split(cell).membership;
     const Oklab q = cell_target(cell);
     const std::uint64_t area = std::uint64_t{atlas.width} * atlas.height;
