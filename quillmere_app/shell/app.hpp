@@ -25,6 +25,7 @@
 #include "quillmere_app/glyphs/glyph_window.hpp"
 #include "quillmere_app/glyphs/grid.hpp"
 #include "quillmere_app/shell/gui_host.hpp"
+#include "quillmere_app/helpers.hpp"
 #include "quillmere_app/layer_panel/layer_panel.hpp"
 #include "quillmere_app/shell/platform.hpp"
 #include "quillmere_app/shell/preferences/preferences.hpp"
@@ -33,6 +34,7 @@
 #include "quillmere_app/main_window/options_bar/value_chip.hpp"
 #include "quillmere_app/main_window/size_bar/size_bar.hpp"
 #include "quillmere_app/main_window/tools_panel.hpp"
+#include "quillmere_app/workshop/state.hpp"
 #include "quillmere_core/session.hpp"
 #include "quillmere_text/shell_text.hpp"
 
@@ -107,6 +109,7 @@ struct App {
     PanelHeights panel_heights;
     std::uint8_t big_font = 0;  // index into the built-in big-text fonts
     ConvertPreferences convert_settings;
+    WorkshopSlot workshop;
     FiltersState filters;  // its remembered values go through the preferences
     PreferencesSaver preferences_saver;
     std::optional<SavedWindow> saved_window;

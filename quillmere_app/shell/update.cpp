@@ -12,8 +12,9 @@
 #include "quillmere_app/main_window/layout.hpp"
 #include "quillmere_app/shell/actions.hpp"
 #include "quillmere_app/shell/update.hpp"
+#include "quillmere_app/workshop/workshop.hpp"
 #include "quillmere_core/session/interaction.hpp"
-#include "quillmere_io/figlet/utf8.hpp"
+#include "quillmere_text/utf8.hpp"
 #include "quillmere_text/dialog_text.hpp"
 #include "quillmere_text/language.hpp"
 #include "quillmere_text/shell_text.hpp"
@@ -157,6 +158,7 @@ void draw_main_window(App& app, ui::Frame& frame) {
     // The screen-picker Action asks through the colour column's request flag.
     if (std::exchange(app.requests.screen_pick, false)) app.colour_column.pick_requested = true;
     poll_screen_pick(frame, app.editor.session, app.colour_column);
+    if (!app.slot1) show_workshop(app, frame);
     show_filters_window(app.filters, frame, app);
     if (!app.fonts.open) show_new_glyph_window(app.glyph_editor, frame, app.editor.session);
 }
@@ -180,7 +182,7 @@ void report_characters(App& app, ui::Frame& frame) {
     const auto report_text = [&](std::string_view text) {
         for (unsigned char byte : text)
             if (byte >= 0x80) {
-                for (char32_t c : io::figlet_detail::decode_utf8_lossy(text)) report(c);
+                for (char32_t c : text::decode_utf8_lossy(text)) report(c);
                 return;
             }
     };
