@@ -42,6 +42,11 @@ std::string shell(const ShellText& id) { return text::shell_text(id, text::curre
 class HostedShell final : public HostedApp {
 public:
     explicit HostedShell(App app) : app_(std::move(app)) {}
+    HostedShell(const HostedShell&) = delete;
+    HostedShell& operator=(const HostedShell&) = delete;
+    ~HostedShell() override {
+        if (app_.autosave) release_instance_name(*app_.autosave);
+    }
     void update(ui::Frame& frame) override {
         update_frame(app_, frame);
         for (const std::string& link : frame.output.open_links) open_link(link);
