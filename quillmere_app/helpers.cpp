@@ -301,11 +301,8 @@ std::optional<std::string> prefs_text_lossy(const std::filesystem::path& path) {
 }
 
 bool save_prefs_text(const std::filesystem::path& path, std::string_view bytes) {
-    std::error_code error;
-    const auto folder = path.parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder, error);
-    if (error) return false;
-    return io::write_file_safely(path, bytes).has_value();
+    if (!io::create_private_folders(path.parent_path())) return false;
+    return io::write_file_safely(path, bytes, io::FileAccess::Private).has_value();
 }
 
 }  // namespace quillmere::app

@@ -16,6 +16,9 @@ std::string_view cancel_label(bool french) { return french ? "Annuler" : "Cancel
 std::string_view close_label(bool french) { return french ? "Fermer" : "Close"; }
 std::string_view name_label(bool french) { return french ? "Nom" : "Name"; }
 std::string_view ok_label(bool) { return "OK"; }
+std::string_view not_regular_file_label(bool french) {
+    return french ? "ce n'est pas un fichier ordinaire" : "not a regular file";
+}
 
 namespace {
 

@@ -58,6 +58,8 @@ std::string_view cancel_label(bool french);
 std::string_view close_label(bool french);
 std::string_view name_label(bool french);
 std::string_view ok_label(bool french);
+// Why a device, a pipe or a socket given as a file is not read.
+std::string_view not_regular_file_label(bool french);
 
 std::string group_digits_en(std::uint64_t n);
 std::string group_digits_fr(std::uint64_t n);
