@@ -20,6 +20,7 @@
 #include "quillmere_text/failure.hpp"
 #include <format>
 #include "quillmere_text/shell_text.hpp"
+#include "quillmere_text/utf8.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -43,29 +44,6 @@ constexpr std::string_view out_of_memory_text = "out of memory";
 
 std::string shell(const ShellText& id) { return text::shell_text(id, text::current_is_french()).into_string(); }
 
-bool is_utf8(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        std::size_t len = 0;
-        char32_t c = 0;
-        if (b < 0x80) { ++i; continue; }
-        if ((b & 0xE0) == 0xC0) { len = 2; c = b & 0x1F; }
-        else if ((b & 0xF0) == 0xE0) { len = 3; c = b & 0x0F; }
-        else if ((b & 0xF8) == 0xF0) { len = 4; c = b & 0x07; }
-        else return false;
-        if (i + len > bytes.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto n = static_cast<unsigned char>(bytes[i + k]);
-            if ((n & 0xC0) != 0x80) return false;
-            c = (c << 6) | (n & 0x3F);
-        }
-        if ((len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && c < 0x10000)) return false;
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-        i += len;
-    }
-    return true;
-}
 
 bool ascii_iequal(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -209,7 +187,7 @@ std::optional<std::filesystem::path> file_url_to_path(std::string_view rest) {
         decoded += static_cast<char>(high * 16 + low);
         i += 2;
     }
-    if (!is_utf8(decoded)) return std::nullopt;
+    if (!text::is_valid_utf8(decoded)) return std::nullopt;
     // A NUL would cut the path short and other control bytes have no place
     // in a file name a user typed: the URL is refused.
     for (char c : decoded) {
@@ -284,7 +262,7 @@ CommandLine read_command_line(std::span<const std::string> arguments,
     if (arguments.empty()) return line;
     const std::string& argument = arguments.front();
     std::optional<std::filesystem::path> name;
-    if (!is_utf8(argument)) {
+    if (!text::is_valid_utf8(argument)) {
         name = std::filesystem::path(argument);
     } else if (argument == "-h" || argument == "--help") {
         line.run = false;

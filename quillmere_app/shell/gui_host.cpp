@@ -27,6 +27,7 @@
 #include "quillmere_app/ui/wake.hpp"
 #include "quillmere_app/widgets/icons.hpp"
 #include "quillmere_app/widgets/style.hpp"
+#include "quillmere_text/utf8.hpp"
 
 #if defined(QUILLMERE_SANITIZE)
 #include <dlfcn.h>
@@ -245,22 +246,7 @@ void on_char(GLFWwindow* window, unsigned int codepoint) {
     if (codepoint < 0x20 || codepoint == 0x7F || codepoint > 0x10FFFF || (codepoint >= 0xD800 && codepoint <= 0xDFFF))
         return;
     std::string text;
-    auto c = static_cast<char32_t>(codepoint);
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (c >> 18));
-        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    text::append_utf8(text, static_cast<char32_t>(codepoint));
     // Consecutive characters of one frame make one text event.
     if (!collector->events.empty())
         if (auto* last = std::get_if<ui::TextEvent>(&collector->events.back())) {

@@ -15,7 +15,7 @@
 #include "quillmere_app/shell/update.hpp"
 #include "quillmere_app/workshop/workshop.hpp"
 #include "quillmere_core/session/interaction.hpp"
-#include "quillmere_io/figlet/utf8.hpp"
+#include "quillmere_text/utf8.hpp"
 #include "quillmere_text/dialog_text.hpp"
 #include "quillmere_text/language.hpp"
 #include "quillmere_text/shell_text.hpp"
@@ -182,7 +182,7 @@ void report_characters(App& app, ui::Frame& frame) {
     const auto report_text = [&](std::string_view text) {
         for (unsigned char byte : text)
             if (byte >= 0x80) {
-                for (char32_t c : io::figlet_detail::decode_utf8_lossy(text)) report(c);
+                for (char32_t c : text::decode_utf8_lossy(text)) report(c);
                 return;
             }
     };

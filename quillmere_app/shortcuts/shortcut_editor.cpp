@@ -16,7 +16,7 @@
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
-#include "quillmere_io/figlet/utf8.hpp"
+#include "quillmere_text/utf8.hpp"
 #include "quillmere_text/action_text.hpp"
 #include "quillmere_text/failure.hpp"
 #include "quillmere_text/language.hpp"
@@ -39,7 +39,7 @@ bool is_white_space(char32_t c) {
 
 // The one printable, non-blank character a text event typed, if that is all it typed.
 std::optional<char32_t> typed_character(const std::string& text) {
-    const std::u32string chars = io::figlet_detail::decode_utf8_lossy(text);
+    const std::u32string chars = text::decode_utf8_lossy(text);
     if (chars.size() != 1) return std::nullopt;
     const char32_t c = chars.front();
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || is_white_space(c) || c == 0xFFFD) return std::nullopt;

@@ -18,7 +18,7 @@
 #include "quillmere_text/failure.hpp"
 #include "quillmere_text/language.hpp"
 #include "quillmere_text/text_id.hpp"
-#include "quillmere_io/figlet/utf8.hpp"
+#include "quillmere_text/utf8.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -276,7 +276,7 @@ SheetColumns sheet_columns(bool in_page, bool mac) {
 
 std::string upper_case_text(std::string_view text) {
     std::string out;
-    for (char32_t c : io::figlet_detail::decode_utf8_lossy(text)) {
+    for (char32_t c : text::decode_utf8_lossy(text)) {
         char32_t u = c;
         if (c >= 'a' && c <= 'z') {
             u = c - 32;

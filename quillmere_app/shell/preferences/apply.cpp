@@ -6,7 +6,7 @@
 #include "quillmere_app/workshop/source.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/turn.hpp"
-#include "quillmere_io/figlet/utf8.hpp"
+#include "quillmere_text/utf8.hpp"
 #include "quillmere_text/language.hpp"
 
 namespace quillmere::app {
@@ -21,7 +21,7 @@ std::string utf8_of(std::u32string_view chars) {
 std::u32string chars_of(std::string_view utf8) {
     std::u32string out;
     for (std::size_t pos = 0; pos < utf8.size();) {
-        if (auto c = io::figlet_detail::decode_utf8_at(utf8, pos)) out.push_back(*c);
+        if (auto c = text::decode_utf8_at(utf8, pos)) out.push_back(*c);
         else ++pos;
     }
     return out;
