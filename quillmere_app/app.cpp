@@ -7,6 +7,7 @@
 #include <format>
 #include <thread>
 
+#include "quillmere_app/fonts/import.hpp"
 #include "quillmere_app/helpers.hpp"
 #include "quillmere_app/names.hpp"
 #include "quillmere_app/screen_pick.hpp"
@@ -54,7 +55,7 @@ private:
 
 EditorState editor_over(core::Document document) {
     EditorState editor{core::new_session(std::move(document)), std::nullopt, std::nullopt, std::nullopt, {},
-                       g_editor_numbers.fetch_add(1) + 1};
+                       take_editor_number()};
     editor.saved = mark_of(editor.session);
     return editor;
 }
@@ -82,6 +83,8 @@ void settle_for_save(core::Session& session) {
     core::commit_palette_edit(session);
     core::end_font_trial(session);
 }
+
+std::uint64_t take_editor_number() { return g_editor_numbers.fetch_add(1) + 1; }
 
 bool open_link(std::string_view address) {
     if (address != program_web_page) return false;
@@ -123,7 +126,7 @@ App start_app(std::unique_ptr<PlatformServices> services, StartOptions start) {
     if (!app.language_code) app.language_code = start.french ? "fr" : "en";
     if (start.start_file) open_start_file(app, *start.start_file);
     if (auto folder = recovery_folder()) start_recovery(app, io::RecoveryStore{*folder});
-    if (auto folder = user_folder()) app.fonts.folder = *folder / "fonts";
+    app.fonts.folder = fonts_folder();
     if (start.started) start.started->exchange(true);
     return app;
 }
@@ -198,9 +201,7 @@ void start_new_session(App& app, EditorState editor) {
     app.editor = std::move(editor);
     // The per-drawing view state starts afresh; the library and its folder stay.
     reset_timeline_state(app.timeline);
-    app.fonts.open = false;
-    app.fonts.message.reset();
-    app.fonts.selected.reset();
+    app.fonts = fonts_window_for_new_session(std::move(app.fonts));
     app.glyph_editor = GlyphEditorState{};
     // No write of the old drawing may land for the new one.
     if (app.autosave) {
@@ -296,7 +297,7 @@ struct CommandRunner {
         }
         // A recovered drawing has never been saved: it starts with unsaved changes.
         EditorState editor{std::move(*session), std::nullopt, std::nullopt, std::nullopt, {},
-                           g_editor_numbers.fetch_add(1) + 1};
+                           take_editor_number()};
         start_new_session(app, std::move(editor));
     }
     void operator()(command::AskDiscardBackups& c) { app.slot1 = dialog::DiscardBackups{c.backups}; }
@@ -447,7 +448,8 @@ void save_by_kind(App& app, FileRequest request, const std::filesystem::path& pa
         return;
     }
     case FileKind::OpenFont:
-        // The fonts window loads it once it lands.
+        // A file picked while the window was closed is dropped.
+        if (app.fonts.open) import_font_from_path(app.fonts, path);
         return;
     case FileKind::SaveFont: {
         if (is_current_file(app, path)) {

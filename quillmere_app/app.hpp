@@ -17,7 +17,7 @@
 #include "quillmere_app/colors.hpp"
 #include "quillmere_app/dialogs.hpp"
 #include "quillmere_app/filters.hpp"
-#include "quillmere_app/fonts/mod.hpp"
+#include "quillmere_app/fonts/fonts.hpp"
 #include "quillmere_app/glyphs.hpp"
 #include "quillmere_app/glyph_bubble.hpp"
 #include "quillmere_app/glyph_editor.hpp"
@@ -187,8 +187,8 @@ Preferences gather_preferences(const App& app, bool minimised);
 void start_recovery(App& app, const io::RecoveryStore& store);
 bool is_clean(const EditorState& editor);
 
-// The user's font library, read afresh into the fonts window.
-void reload_font_library(App& app);
+// A document identity no session of this process has had.
+std::uint64_t take_editor_number();
 
 // Before a save or an export: a glyph-editor stroke closed, the floating
 // paste set down, the palette edit committed, a font trial ended.

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "quillmere_app/app.hpp"
-#include "quillmere_app/fonts/library.hpp"
 #include "quillmere_app/glyph_editor/new_glyph.hpp"
 #include "quillmere_app/helpers.hpp"
 #include "quillmere_app/layout.hpp"
@@ -171,7 +170,6 @@ void update_frame(App& app, ui::Frame& frame) {
         return;
     }
     run_autosave(app, frame);
-    poll_font_library(app.fonts, &frame);
     glyph_floats_keys(app, frame);
     run_frame_keys(app, frame);
     draw_main_window(app, frame);
