@@ -368,11 +368,7 @@ void run_other_action(App& app, Action action) {
     case Action::ZoomFit: app.editor.view.fit_request = true; return;
     case Action::ToggleReference: core::toggle_reference_visibility(s); return;
     case Action::Fonts:
-        if (s.open_record) {
-            core::EditRecord record = std::move(*s.open_record);
-            s.open_record.reset();
-            core::push_undo_record(s, std::move(record));
-        }
+        core::settle_interaction(s);
         reload_font_library(app);
         return;
     case Action::Help:

@@ -74,11 +74,7 @@ bool name_has_extension(const std::filesystem::path& path) {
 
 // Before anything is saved or exported: what is written is what the user sees.
 void settle_for_save(core::Session& session) {
-    if (session.open_record) {
-        core::EditRecord record = std::move(*session.open_record);
-        session.open_record.reset();
-        core::push_undo_record(session, std::move(record));
-    }
+    core::settle_interaction(session);
     core::set_floating_down(session);
     core::commit_palette_edit(session);
     core::end_font_trial(session);

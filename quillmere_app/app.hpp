@@ -190,8 +190,9 @@ bool is_clean(const EditorState& editor);
 // A document identity no session of this process has had.
 std::uint64_t take_editor_number();
 
-// Before a save or an export: a glyph-editor stroke closed, the floating
-// paste set down, the palette edit committed, a font trial ended.
+// Before a save or an export: the running gesture settled into at most one
+// undo step, the floating paste set down, the palette edit committed, a
+// font trial ended.
 void settle_for_save(core::Session& session);
 
 // Actions from keys, buttons and menus.

@@ -96,10 +96,25 @@ std::optional<std::pair<float, float>> read_float_pair(std::string_view value) {
     return std::make_pair(*a, *b);
 }
 
-// A signed integer after optional leading white space, clamped.
+// Only the blanks and line ends the format itself writes are cut: a value may
+// end in any other white space (a no-break space binding, a folder name).
+bool is_separator(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
+std::string_view trim_end_separators(std::string_view text) {
+    while (!text.empty() && is_separator(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string_view trim_separators(std::string_view text) {
+    text = trim_end_separators(text);
+    while (!text.empty() && is_separator(text.front())) text.remove_prefix(1);
+    return text;
+}
+
+// A signed integer after optional leading blanks, clamped.
 std::optional<std::uint8_t> read_clamped(std::string_view value, std::int64_t min, std::int64_t max) {
     std::size_t begin = 0;
-    while (begin < value.size() && (value[begin] == ' ' || (value[begin] >= 0x09 && value[begin] <= 0x0D))) ++begin;
+    while (begin < value.size() && is_separator(value[begin])) ++begin;
     auto n = parse_decimal_i64(value.substr(begin));
     if (!n) return std::nullopt;
     return static_cast<std::uint8_t>(std::clamp(*n, min, max));
@@ -140,7 +155,7 @@ void read_shortcut(std::vector<ShortcutOverride>& list, std::string_view value) 
     const std::size_t blank = value.find(' ');
     if (blank == std::string_view::npos) return;
     const std::string_view word = value.substr(0, blank);
-    const std::string_view rest = trim_white(value.substr(blank + 1));
+    const std::string_view rest = trim_separators(value.substr(blank + 1));
     const std::size_t bar = rest.find('|');
     if (bar == std::string_view::npos) return;
     const auto action = action_from_word(word);
@@ -282,7 +297,7 @@ Preferences read_preferences(std::string_view text) {
         const std::size_t end = text.find('\n');
         const std::string_view raw = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        const std::string_view line = trim_end_white(raw);
+        const std::string_view line = trim_end_separators(raw);
         const std::size_t blank = line.find(' ');
         if (blank == std::string_view::npos) continue;
         const std::string_view key = line.substr(0, blank);

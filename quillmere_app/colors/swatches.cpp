@@ -82,10 +82,7 @@ void add_color_click(core::Session& s, ColorColumnState& state, const Hsv& hsv, 
 }
 
 void start_swatch_edit(core::Session& s, core::ColorId index) {
-    if (s.interaction && std::holds_alternative<core::GlyphStroke>(*s.interaction)) {
-        s.interaction.reset();
-        core::close_pending_record(s);
-    }
+    core::settle_interaction(s);
     core::commit_palette_edit(s);
     if (index < s.document.palette.size()) s.pending_palette_edit = core::PendingPaletteEdit{index, s.document.palette[index]};
 }

@@ -41,10 +41,13 @@ TEST(ReleaseTable, NewestFirstWithTheProgramsVersion) {
               "Le résultat vous plaît ? Appliquer le fige pour de bon dans vos images.");
 }
 
-TEST(Credits, SixFontTextsThenThePaletteInEnglishOnly) {
+TEST(Credits, SixFontTextsTheBigTextFontsThenThePaletteInEnglishOnly) {
     const auto lines = credit_lines();
-    ASSERT_EQ(lines.size(), 7u);
+    ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[1], "Fixed 5×8 comes from the misc-fixed fonts of X11, in the public domain.");
+    // Each big-text source names its licence.
+    EXPECT_TRUE(lines[6].starts_with("From FIGlet 2.2.5, under the BSD 3-Clause license.")) << lines[6];
+    EXPECT_TRUE(lines[7].starts_with("From TOIlet, under the WTFPL")) << lines[7];
     EXPECT_NE(lines.back().find("Resurrect 64"), std::string::npos);
     text::set_ui_language(text::Language::French);
     EXPECT_EQ(credit_lines(), lines);

@@ -161,6 +161,39 @@ TEST(PreferencesFile, ShortcutLinesKeepTheirOrderAndSkipWhatTheyCannotRead) {
     EXPECT_EQ(two[1].b, Binding::key_binding(KeyCode::F2));
 }
 
+// Every key the shortcut editor can bind, with every modifier, in either slot
+// and so at the end of its line, plus characters whose text is white space to
+// Unicode but not to the file's own separators.
+TEST(PreferencesFile, EveryBindingReadsBackInEitherSlot) {
+    std::vector<Binding> bindings;
+    for (std::size_t code = 0; code < key_code_count; ++code)
+        for (const bool ctrl : {false, true})
+            for (const bool shift : {false, true})
+                bindings.push_back(Binding::key_binding(static_cast<KeyCode>(code), ctrl, shift));
+    for (std::uint8_t d = 0; d <= 9; ++d)
+        for (const bool shift : {false, true}) bindings.push_back(Binding::digit_binding(d, shift));
+    for (const char32_t c : std::u32string_view(U":,\\/|?![]{}`-.+=;' <>\u00e9\u00df\u20ac\u2588\u00a0\u2007\u202f"
+                                               U"\u3000\u1680\u2028\u0085\U0001F600"))
+        bindings.push_back(Binding::char_binding(c));
+    for (const Binding& b : bindings) {
+        for (const bool in_b : {false, true}) {
+            Preferences p;
+            p.shortcuts.push_back(in_b ? ShortcutOverride{Action::Pencil, Binding{}, b}
+                                       : ShortcutOverride{Action::Pencil, b, Binding{}});
+            const std::string text = write_preferences(p);
+            EXPECT_EQ(read_preferences(text).shortcuts, p.shortcuts) << text;
+        }
+    }
+}
+
+TEST(PreferencesFile, AFolderEndingInANoBreakSpaceKeepsIt) {
+    Preferences p;
+    p.last_dir = "/home/u/dessins\u00a0";
+    EXPECT_EQ(read_preferences(write_preferences(p)).last_dir, p.last_dir);
+    // Blanks and a carriage return after it are the file's own and go.
+    EXPECT_EQ(read_lines("last-dir /home/u/d\u00a0 \r\n").last_dir, "/home/u/d\u00a0");
+}
+
 TEST(ConversionLines, RangesAreCheckedNotClamped) {
     const auto convert = [](std::string_view lines) { return read_lines(lines).convert; };
     EXPECT_EQ(convert("convert-gamma 1\n").gamma, 10);
