@@ -148,9 +148,11 @@ void show_error(App& app, std::string text) {
         put_waiting(app, dialog::Error{std::move(text)});
 }
 
-std::string document_display_name(const App& app) {
-    if (app.editor.path) {
-        const std::string stem = app.editor.path->stem().string();
+std::string document_display_name(const App& app) { return document_display_name(app.editor); }
+
+std::string document_display_name(const EditorState& editor) {
+    if (editor.path) {
+        const std::string stem = editor.path->stem().string();
         if (!stem.empty()) return stem;
     }
     return text::status_text(text::StatusTextKind::Untitled, text::current_is_french()).into_string();
@@ -163,7 +165,9 @@ std::string window_title(const App& app) {
     return name;
 }
 
-bool any_window_open(const App& app) { return app.slot1.has_value(); }
+bool any_window_open(const App& app) {
+    return app.slot1.has_value() || app.fonts.open || app.big_text.open || app.editor.session.filter_preview.has_value();
+}
 
 std::string file_error_text(const std::filesystem::path& path, std::string_view reason) {
     return std::format("{}: {}", path.string(), reason);

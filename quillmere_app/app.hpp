@@ -13,6 +13,7 @@
 
 #include "quillmere_app/animation.hpp"
 #include "quillmere_app/autosave.hpp"
+#include "quillmere_app/big_text/big_text.hpp"
 #include "quillmere_app/canvas.hpp"
 #include "quillmere_app/colors.hpp"
 #include "quillmere_app/dialogs.hpp"
@@ -91,10 +92,10 @@ struct App {
     std::unique_ptr<ui::Textures> textures;
     TimelineState timeline;
     FontsWindow fonts;
+    BigTextWindow big_text;
     ViewFlags view_flags;
     ReferencePanel reference_panel;  // open: view_flags.reference_panel
     PanelHeights panel_heights;
-    std::uint8_t big_font = 0;  // index into the built-in big-text fonts
     ConvertPreferences convert_settings;
     FiltersState filters;  // its remembered values go through the preferences
     PreferencesSaver preferences_saver;
@@ -142,6 +143,7 @@ App start_app(std::unique_ptr<PlatformServices> services, StartOptions start);
 bool is_saved(const App& app);
 void show_error(App& app, std::string text);
 std::string document_display_name(const App& app);
+std::string document_display_name(const EditorState& editor);
 std::string window_title(const App& app);
 bool any_window_open(const App& app);
 

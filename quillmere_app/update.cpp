@@ -130,12 +130,26 @@ namespace {
 // column or the keyboard; then the bubble has the frame's keys, and the
 // window's grid its arrows and Enter.
 void glyph_floats_keys(App& app, ui::Frame& frame) {
-    if (app.fonts.open || app.glyph_editor.new_glyph_open || app.editor.session.filter_preview) {
+    if (app.fonts.open || app.big_text.open || app.glyph_editor.new_glyph_open || app.editor.session.filter_preview) {
         app.glyph_window.open = false;
         app.glyph_bubble.open = false;
     }
     run_glyph_bubble_keys(app.glyph_bubble, frame, app.editor.session);
     queue_glyph_window_keys(app.glyph_window, frame);
+}
+
+void carry_out_fonts_request(App& app, FontsRequest request) {
+    switch (request.kind) {
+    case FontsRequest::Kind::None: return;
+    case FontsRequest::Kind::PickFontFile: request_file_dialog(app, make_request(FileKind::OpenFont)); return;
+    case FontsRequest::Kind::ExportFont: {
+        FileRequest save = make_request(FileKind::SaveFont);
+        save.font = std::move(request.font);
+        save.font_name = std::move(request.name);
+        request_file_dialog(app, std::move(save));
+        return;
+    }
+    }
 }
 
 // The main layout runs only inside a toolkit frame.
@@ -153,6 +167,8 @@ void draw_main_window(App& app, ui::Frame& frame) {
     // The screen-picker Action asks through the colour column's request flag.
     if (std::exchange(app.requests.screen_pick, false)) app.colour_column.pick_requested = true;
     poll_screen_pick(frame, app.editor.session, app.colour_column);
+    carry_out_fonts_request(app, fonts_window(app.fonts, frame, app));
+    big_text_window(app.big_text, frame, app);
     show_filters_window(app.filters, frame, app);
     if (!app.fonts.open) show_new_glyph_window(app.glyph_editor, frame, app.editor.session);
 }

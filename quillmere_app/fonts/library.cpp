@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include "quillmere_app/names.hpp"
 #include "quillmere_app/platform.hpp"
 #include "quillmere_app/preferences.hpp"
+#include "quillmere_io/figlet/utf8.hpp"
 #include "quillmere_io/fontblock.hpp"
 #include "quillmere_io/safe_write.hpp"
 #include "quillmere_io/text.hpp"
@@ -32,11 +32,10 @@ std::string shell_string(text::ShellText id) { return text::shell_text(id, text:
 
 // The code point at pos and the byte after it; invalid bytes read as U+FFFD, one at a time.
 char32_t next_char(std::string_view s, std::size_t& pos) {
-    UChar32 c = 0;
-    std::int32_t i = static_cast<std::int32_t>(pos);
-    U8_NEXT(reinterpret_cast<const std::uint8_t*>(s.data()), i, static_cast<std::int32_t>(s.size()), c);
-    pos = static_cast<std::size_t>(i);
-    return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+    const auto c = io::figlet_detail::decode_utf8_at(s, pos);
+    if (c) return *c;
+    ++pos;
+    return U'\uFFFD';
 }
 
 bool is_letter_or_digit(char32_t c) {

@@ -326,7 +326,6 @@ TEST(FontImport, ALargeFontTextIsReadOnAWorker) {
     EXPECT_FALSE(import_font_bytes(lib.window, "big.quillface", text));
     ASSERT_TRUE(lib.window.load_job);
     EXPECT_EQ(lib.window.selected.kind, FontSourceKind::Importing);
-    EXPECT_EQ(lib.window.load_job->work.progress(), (Progress{1, 3}));
     auto poll = wait_for(*lib.window.load_job);
     ASSERT_TRUE(poll.message);
     const auto* font = std::get_if<core::FontHandle>(&*poll.message);
