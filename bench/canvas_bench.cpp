@@ -3,7 +3,7 @@
 // rendering the whole frame again. Uploads go to a counting texture fake.
 #include <benchmark/benchmark.h>
 
-#include "quillmere_app/frame.hpp"
+#include "quillmere_app/canvas/frame.hpp"
 #include "quillmere_core/session/tools.hpp"
 #include "quillmere_io/builtin.hpp"
 

@@ -14,6 +14,7 @@
 
 #include "quillmere_core/colour.hpp"
 #include "quillmere_core/font.hpp"
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_convert/adjust.hpp"
 #include "quillmere_convert/colours.hpp"
 #include "quillmere_convert/colours/stage.hpp"
@@ -78,6 +79,37 @@ struct WorkBudget {
 
 inline constexpr std::uint64_t step_budget = 10'000'000;
 
+__extension__ typedef unsigned __int128 WorkSum;
+
+// Pays for the pieces first .. end - 1 in order under the charge rule while
+// the budget lasts and gives the end of those paid for, so that a stage can
+// then do them in bulk (over the pool) exactly as if each had been paid just
+// before it ran. sum(a, b) is the exact total of pieces a .. b - 1 and
+// cost(j) the charge of piece j; a block of pieces that fits whole is paid
+// at once, which is the same as paying its pieces one by one.
+template <class Sum, class Cost>
+std::uint64_t pay_pieces(WorkBudget& budget, std::uint64_t first, std::uint64_t end, std::uint64_t block,
+                         const Sum& sum, const Cost& cost) {
+    std::uint64_t i = first;
+    while (i < end) {
+        if (budget.spent == 0) {
+            budget.charge(cost(i));  // the first piece of a step always runs
+            ++i;
+            continue;
+        }
+        const std::uint64_t b = end - i < block ? end : i + block;
+        const WorkSum total = sum(i, b);
+        if (total <= budget.remaining) {
+            budget.charge(static_cast<std::uint64_t>(total));
+            i = b;
+            continue;
+        }
+        while (i < b && budget.charge(cost(i))) ++i;
+        return i;
+    }
+    return i;
+}
+
 enum class TaskKind : std::uint64_t { Sample = 0, Adjust = 1, Colours = 2, EdgeMap = 3, Rank = 4, Select = 5 };
 
 struct EngineTask {
@@ -126,6 +158,9 @@ struct Engine {
     std::uint32_t columns = 0;
     std::uint32_t rows = 0;
     std::uint32_t steps = 0;
+    // Threads that share the work inside a step; the engine is still driven
+    // from one thread at a time, and results never depend on the pool.
+    std::shared_ptr<core::WorkerPool> pool;
 };
 
 // The whole palette, the shared font, the size and cell shape of the drawing;

@@ -288,22 +288,38 @@ bool rank_frame(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     const EdgeMap* edges = std::get_if<EdgeMap>(&state.edges);
     const std::uint32_t width = engine.atlas.width;
     const std::uint32_t height = engine.atlas.height;
+    // Rounds of cells paid for in advance: a cell's refund only ever leaves
+    // more budget for the cells after it, so the cells a round pays for are
+    // those that paying one at a time would rank, and once the round's
+    // refunds are made the budget stands where it would have.
+    std::vector<std::uint64_t> costs;
     while (progress.results.size() < cells) {
-        const std::uint64_t p = progress.results.size();
-        const auto column = static_cast<std::uint32_t>(p % engine.columns);
-        const auto row = static_cast<std::uint32_t>(p / engine.columns);
-        if (!budget.charge(progress.cell_charge)) return false;
-        std::optional<CellPixels> cell = gather_cell(adjusted, column, row, engine.columns, width, height);
-        std::uint64_t cost = progress.empty_charge;
-        if (!cell) {
-            progress.results.emplace_back();
-        } else {
-            MethodRanking ranked = rank_cell_by_method(std::move(*cell), *progress.candidates, progress.key, *progress.palette,
-                                                       engine.atlas, edges, column, row, engine.columns);
-            progress.results.emplace_back(std::move(ranked.ranking));
-            cost = ranked.weak ? progress.weak_edge_charge : progress.cell_charge;
-        }
-        refund(budget, progress.cell_charge, cost);
+        const std::uint64_t first = progress.results.size();
+        const std::uint64_t charge = progress.cell_charge;
+        const std::uint64_t end = pay_pieces(
+            budget, first, cells, cells, [&](std::uint64_t a, std::uint64_t b) { return WorkSum{charge} * (b - a); },
+            [&](std::uint64_t) { return charge; });
+        if (end == first) return false;
+        progress.results.resize(end);
+        costs.assign(end - first, 0);
+        const std::size_t grain = engine.pool ? std::max<std::size_t>(1, (end - first) / (8 * engine.pool->size())) : end - first;
+        core::parallel_for(engine.pool.get(), end - first, grain, [&](std::size_t from, std::size_t to) {
+            for (std::uint64_t p = first + from; p < first + to; ++p) {
+                const auto column = static_cast<std::uint32_t>(p % engine.columns);
+                const auto row = static_cast<std::uint32_t>(p / engine.columns);
+                std::optional<CellPixels> cell = gather_cell(adjusted, column, row, engine.columns, width, height);
+                std::uint64_t cost = progress.empty_charge;
+                if (cell) {
+                    MethodRanking ranked = rank_cell_by_method(std::move(*cell), *progress.candidates, progress.key,
+                                                               *progress.palette, engine.atlas, edges, column, row,
+                                                               engine.columns);
+                    progress.results[p] = std::move(ranked.ranking);
+                    cost = ranked.weak ? progress.weak_edge_charge : progress.cell_charge;
+                }
+                costs[p - first] = cost;
+            }
+        });
+        for (std::uint64_t cost : costs) refund(budget, charge, cost);
     }
 
     RankProgress done = std::move(*state.rank_progress);

@@ -59,6 +59,11 @@ struct Sampling {
     std::uint64_t sh = 0;
     std::uint64_t pixel_pairs = 0;
     std::uint64_t pairs_done = 0;
+    // Per sample column c, over the columns before c: how many cover source
+    // pixels and how many x weights they hold (sw + 1 entries each), so that
+    // a run of samples is priced without walking it.
+    std::vector<std::uint64_t> covered_before;
+    std::vector<std::uint64_t> weights_before;
 };
 
 bool run_sample_task(Engine& engine, std::uint64_t frame, WorkBudget& budget);

@@ -7,14 +7,14 @@
 #include <cfloat>
 #include <cmath>
 
-#include "quillmere_app/app.hpp"
-#include "quillmere_app/effect_fields.hpp"
+#include "quillmere_app/shell/app.hpp"
+#include "quillmere_app/layer_panel/effect_fields.hpp"
 #include "quillmere_app/helpers.hpp"
-#include "quillmere_app/icon.hpp"
-#include "quillmere_app/icons.hpp"
-#include "quillmere_app/preferences.hpp"
-#include "quillmere_app/shortcuts.hpp"
-#include "quillmere_app/style.hpp"
+#include "quillmere_app/widgets/icon.hpp"
+#include "quillmere_app/widgets/icons.hpp"
+#include "quillmere_app/shell/preferences/preferences.hpp"
+#include "quillmere_app/shortcuts/shortcuts.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/session/big_text.hpp"

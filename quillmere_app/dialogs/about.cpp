@@ -2,10 +2,10 @@
 
 #include <imgui.h>
 
-#include "quillmere_app/app.hpp"
-#include "quillmere_app/dialogs.hpp"
-#include "quillmere_app/failure.hpp"
-#include "quillmere_app/style.hpp"
+#include "quillmere_app/shell/app.hpp"
+#include "quillmere_app/dialogs/dialogs.hpp"
+#include "quillmere_app/shell/failure.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/colour.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_io/builtin.hpp"

@@ -7,15 +7,15 @@
 #include <cmath>
 #include <format>
 
-#include "quillmere_app/app.hpp"
+#include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/fonts/measures.hpp"
 #include "quillmere_app/fonts/operations.hpp"
 #include "quillmere_app/fonts/settings.hpp"
 #include "quillmere_app/helpers.hpp"
-#include "quillmere_app/icon.hpp"
-#include "quillmere_app/icons.hpp"
-#include "quillmere_app/shortcuts.hpp"
-#include "quillmere_app/style.hpp"
+#include "quillmere_app/widgets/icon.hpp"
+#include "quillmere_app/widgets/icons.hpp"
+#include "quillmere_app/shortcuts/shortcuts.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/session/fonts.hpp"
 #include "quillmere_core/session/interaction.hpp"

@@ -7,7 +7,7 @@
 #include <format>
 #include <utility>
 
-#include "quillmere_app/app.hpp"
+#include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/fonts/body.hpp"
 #include "quillmere_app/fonts/import.hpp"
 #include "quillmere_app/fonts/operations.hpp"

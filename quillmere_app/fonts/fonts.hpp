@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "quillmere_app/fonts/library.hpp"
-#include "quillmere_app/glyphs.hpp"
+#include "quillmere_app/glyphs/glyphs.hpp"
 #include "quillmere_app/ui/input.hpp"
 #include "quillmere_app/ui/painter.hpp"
-#include "quillmere_app/work.hpp"
+#include "quillmere_app/shell/work.hpp"
 #include "quillmere_core/font.hpp"
 #include "quillmere_io/builtin.hpp"
 #include "quillmere_io/import_font.hpp"

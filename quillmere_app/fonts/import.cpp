@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "quillmere_app/fonts/operations.hpp"
-#include "quillmere_app/platform.hpp"
+#include "quillmere_app/shell/platform.hpp"
 #include "quillmere_io/fontblock.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/language.hpp"

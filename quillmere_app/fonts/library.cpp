@@ -12,8 +12,8 @@
 #include <format>
 
 #include "quillmere_app/names.hpp"
-#include "quillmere_app/platform.hpp"
-#include "quillmere_app/preferences.hpp"
+#include "quillmere_app/shell/platform.hpp"
+#include "quillmere_app/shell/preferences/preferences.hpp"
 #include "quillmere_io/figlet/utf8.hpp"
 #include "quillmere_io/fontblock.hpp"
 #include "quillmere_io/safe_write.hpp"

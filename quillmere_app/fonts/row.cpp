@@ -9,8 +9,8 @@
 #include <numbers>
 
 #include "quillmere_app/helpers.hpp"
-#include "quillmere_app/shortcuts.hpp"
-#include "quillmere_app/style.hpp"
+#include "quillmere_app/shortcuts/shortcuts.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_io/figlet/utf8.hpp"
@@ -158,7 +158,7 @@ FontRowResponse font_row(std::string_view name, const core::FontHandle* font, Gl
     const float room = std::max(right - left, 0.0f);
     const float ellipsis_w = unwrapped_text_width(body, body_size, ellipsis);
     ImGui::PushClipRect(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), true);
-    if (f && cache) {
+    if (f && cache && pass.textures) {
         const auto chars = characters_of(name);
         const GlyphRun run = glyph_run(chars.size(), f->cell_width, f->cell_height, ppp, left, room, cy, ellipsis_w);
         for (std::size_t i = 0; i < run.drawn && i < chars.size(); ++i) {

@@ -8,14 +8,9 @@ set -u
 program="$1"
 shot="$2"
 ttf=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
-for tool in xvfb-run xwininfo xdotool import convert; do
-  if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool not found, no virtual X server to be had"; exit 77; fi
-done
 [ -f "$ttf" ] || { echo "SKIP: $ttf not installed"; exit 77; }
-if [ "${QUILLMERE_FONTS_INNER:-}" != 1 ]; then
-  export QUILLMERE_FONTS_INNER=1
-  exec timeout 110 xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$program" "$shot"
-fi
+. "$(dirname "$0")/x_session.sh"
+x_session 110 xwininfo xdotool import convert -- "$program" "$shot"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 export XDG_CONFIG_HOME="$out/config"
@@ -27,19 +22,7 @@ printf 'quillmere-preferences 1\nlast-dir %s\n' "$out/pick" >"$XDG_CONFIG_HOME/Q
 "$program" >"$out/stdout" 2>"$out/stderr" &
 pid=$!
 fail() { echo "FAIL: $1"; kill -KILL "$pid" 2>/dev/null; exit 1; }
-window_id=""
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || { echo "FAIL: program exited early"; cat "$out/stderr"; exit 1; }
-  window_id="$(xwininfo -root -tree 2>/dev/null | awk '/"[^"]*Quillmere"/{print $1; exit}')"
-  [ -n "$window_id" ] && break
-  sleep 0.2
-done
-[ -n "$window_id" ] || fail "no window with a title ending in Quillmere"
-info="$(xwininfo -id "$window_id")"
-wx="$(awk '/Absolute upper-left X:/{print $4}' <<<"$info")"
-wy="$(awk '/Absolute upper-left Y:/{print $4}' <<<"$info")"
-ww="$(awk '/Width:/{print $2}' <<<"$info")"
-wh="$(awk '/Height:/{print $2}' <<<"$info")"
+find_window "$pid" || { echo "FAIL: no window with a title ending in Quillmere"; cat "$out/stderr"; kill "$pid" 2>/dev/null; exit 1; }
 # The canvas: left of the right-hand column, between the bars.
 canvas="$((ww - 380))x$((wh - 300))+$((wx + 60))+$((wy + 120))"
 xdotool mousemove --sync $((wx + ww / 2)) $((wy + wh / 2))
