@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "quillmere_convert/engine.hpp"
@@ -19,6 +20,7 @@ const StageKey& key_of(const Engine& engine) {
 
 constexpr std::uint64_t kPriceBlock = 4096;
 constexpr std::size_t kGrain = 2048;
+constexpr std::uint64_t kAheadPerThread = 16384;
 
 // Pays for the samples of a pass from `first` on, each costing `covered`
 // when its weight is not 0 and 10 otherwise; gives the end of those paid.
@@ -40,20 +42,25 @@ bool first_pass(Adjusting& a, const SampleGrid& grid, core::WorkerPool* pool, Wo
     const std::uint64_t first = a.result.samples.size();
     // A weight is either above 0 or exactly 0.
     const std::uint64_t end = pay_samples(budget, grid.weights, first, p.sharpen == 0 ? 230 + p.light_charge : 230);
-    a.result.samples.resize(end);
-    a.result.weights.resize(end);
-    core::parallel_for(pool, end - first, kGrain, [&](std::size_t from, std::size_t to) {
-        for (std::uint64_t i = first + from; i < first + to; ++i) {
-            const float w = grid.weights[i];
-            core::Oklab lab{0.0f, 0.0f, 0.0f};
-            if (w > 0.0f) {
-                lab = oklab_from_linear(grid.colours[i]);
-                if (p.sharpen == 0) lab.L = adjust_lightness(lab.L, 0.0f, p, false);
+    auto convert = [&](std::uint64_t from, std::uint64_t to, std::span<core::Oklab> out) {
+        core::parallel_for(pool, to - from, kGrain, [&](std::size_t lo, std::size_t hi) {
+            const std::span<core::Oklab> labs = out.subspan(lo, hi - lo);
+            core::oklab_from_linear_many(std::span(grid.colours).subspan(from + lo, hi - lo), labs);
+            for (std::uint64_t i = from + lo; i < from + hi; ++i) {
+                core::Oklab& lab = labs[i - from - lo];
+                if (!(grid.weights[i] > 0.0f)) {
+                    lab = {0.0f, 0.0f, 0.0f};
+                } else if (p.sharpen == 0) {
+                    lab.L = adjust_lightness(lab.L, 0.0f, p, false);
+                }
             }
-            a.result.samples[i] = lab;
-            a.result.weights[i] = w;
-        }
+        });
+    };
+    take_ahead(a.ahead, first, end, a.sw * a.sh, pieces_ahead(pool, a.sw * a.sh, kAheadPerThread), convert, [&](std::span<const core::Oklab> paid) {
+        a.result.samples.insert(a.result.samples.end(), paid.begin(), paid.end());
     });
+    a.result.weights.insert(a.result.weights.end(), grid.weights.begin() + static_cast<std::ptrdiff_t>(first),
+                            grid.weights.begin() + static_cast<std::ptrdiff_t>(end));
     return end == a.sw * a.sh;
 }
 
@@ -191,8 +198,8 @@ bool run_adjust_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
         a.params = adjust_params(bytes);
         a.sw = sample_columns(engine);
         a.sh = sample_rows(engine);
-        a.result.samples.reserve(a.sw * a.sh);
-        a.result.weights.reserve(a.sw * a.sh);
+        reserve_large(a.result.samples, a.sw * a.sh);
+        reserve_large(a.result.weights, a.sw * a.sh);
         state.adjusted_for = bytes;
         state.adjusted = std::move(a);
     }
@@ -213,7 +220,7 @@ bool run_edge_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
         EdgeMapping m;
         m.sw = sample_columns(engine);
         m.sh = sample_rows(engine);
-        m.values.reserve(m.sw * m.sh);
+        reserve_large(m.values, m.sw * m.sh);
         state.edges = std::move(m);
     }
     if (!std::holds_alternative<AdjustedGrid>(state.adjusted)) {
@@ -225,12 +232,16 @@ bool run_edge_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     if (grid.weights.size() != total) text::fail();  // adjusted samples of another grid
     const std::uint64_t first = m.values.size();
     const std::uint64_t end = pay_samples(budget, grid.weights, first, 95);
-    m.values.resize(end);
-    core::parallel_for(engine.pool.get(), end - first, kGrain, [&](std::size_t from, std::size_t to) {
-        for (std::uint64_t i = first + from; i < first + to; ++i) {
-            m.values[i] = grid.weights[i] != 0.0f ? edge_value(grid, i, m.sw, m.sh) : 0.0f;
-        }
-    });
+    core::WorkerPool* pool = engine.pool.get();
+    auto map = [&](std::uint64_t from, std::uint64_t to, std::span<float> out) {
+        core::parallel_for(pool, to - from, kGrain, [&](std::size_t lo, std::size_t hi) {
+            for (std::uint64_t i = from + lo; i < from + hi; ++i) {
+                out[i - from] = grid.weights[i] != 0.0f ? edge_value(grid, i, m.sw, m.sh) : 0.0f;
+            }
+        });
+    };
+    take_ahead(m.ahead, first, end, total, pieces_ahead(pool, total, kAheadPerThread), map,
+               [&](std::span<const float> paid) { m.values.insert(m.values.end(), paid.begin(), paid.end()); });
     if (end < total) return false;
     EdgeMap done{std::move(m.values)};
     state.edges = std::move(done);

@@ -23,6 +23,7 @@
 #include "quillmere_convert/sample.hpp"
 #include "quillmere_convert/select.hpp"
 #include "quillmere_convert/settings.hpp"
+#include "quillmere_convert/work.hpp"
 
 namespace quillmere::core {
 struct Document;
@@ -66,49 +67,6 @@ struct PictureSource {
 enum class EngineError : std::uint8_t { NoFrames = 0, BadFrameBytes = 1, EmptyGrid = 2, TooLarge = 3 };
 
 inline constexpr std::uint32_t max_convert_side = 1024;
-
-// The budget of one step; see charge.
-struct WorkBudget {
-    std::uint64_t remaining = 0;
-    std::uint64_t spent = 0;
-
-    // A piece of cost c runs when nothing was spent yet in the step or it
-    // fits; it is paid before it is done. False leaves the budget as it was.
-    bool charge(std::uint64_t cost);
-};
-
-inline constexpr std::uint64_t step_budget = 10'000'000;
-
-__extension__ typedef unsigned __int128 WorkSum;
-
-// Pays for the pieces first .. end - 1 in order under the charge rule while
-// the budget lasts and gives the end of those paid for, so that a stage can
-// then do them in bulk (over the pool) exactly as if each had been paid just
-// before it ran. sum(a, b) is the exact total of pieces a .. b - 1 and
-// cost(j) the charge of piece j; a block of pieces that fits whole is paid
-// at once, which is the same as paying its pieces one by one.
-template <class Sum, class Cost>
-std::uint64_t pay_pieces(WorkBudget& budget, std::uint64_t first, std::uint64_t end, std::uint64_t block,
-                         const Sum& sum, const Cost& cost) {
-    std::uint64_t i = first;
-    while (i < end) {
-        if (budget.spent == 0) {
-            budget.charge(cost(i));  // the first piece of a step always runs
-            ++i;
-            continue;
-        }
-        const std::uint64_t b = end - i < block ? end : i + block;
-        const WorkSum total = sum(i, b);
-        if (total <= budget.remaining) {
-            budget.charge(static_cast<std::uint64_t>(total));
-            i = b;
-            continue;
-        }
-        while (i < b && budget.charge(cost(i))) ++i;
-        return i;
-    }
-    return i;
-}
 
 enum class TaskKind : std::uint64_t { Sample = 0, Adjust = 1, Colours = 2, EdgeMap = 3, Rank = 4, Select = 5 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "quillmere_core/colour.hpp"
+#include "quillmere_convert/work.hpp"
 
 namespace quillmere::convert {
 
@@ -64,6 +65,12 @@ struct Sampling {
     // a run of samples is priced without walking it.
     std::vector<std::uint64_t> covered_before;
     std::vector<std::uint64_t> weights_before;
+    // With a pool, samples taken ahead of those paid for.
+    struct Taken {
+        core::LinearRgb colour;
+        float weight = 0;
+    };
+    WorkAhead<Taken> ahead;
 };
 
 bool run_sample_task(Engine& engine, std::uint64_t frame, WorkBudget& budget);

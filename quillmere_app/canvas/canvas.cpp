@@ -11,7 +11,6 @@
 #include "quillmere_app/canvas/selection_handles.hpp"
 #include "quillmere_app/canvas/canvas_overlay/canvas_overlay.hpp"
 #include "quillmere_app/canvas/canvas_overlay/backdrop.hpp"
-#include "quillmere_app/names.hpp"
 #include "quillmere_app/canvas/resize.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_core/motion/mapping.hpp"
@@ -168,15 +167,6 @@ Rect document_rect_for(Rect canvas, Point pan, float zoom, float ppp, std::uint3
     Point origin = canvas.centre() + pan - size * 0.5f;
     origin = {std::round(origin.x * ppp) / ppp, std::round(origin.y * ppp) / ppp};
     return Rect{origin, origin + size};
-}
-
-float snap_zoom(float zoom) {
-    if (std::isnan(zoom)) return min_zoom;
-    const float z = std::clamp(zoom, min_zoom, max_zoom);
-    if (z >= 1.0f) return std::round(z);
-    if (z >= 0.75f) return 1.0f;
-    if (z >= 0.375f) return 0.5f;
-    return min_zoom;
 }
 
 bool canvas_zoom_pan(const CanvasInput& input, const core::Session& session, CanvasState& state, Rect canvas,

@@ -18,6 +18,7 @@
 #include "quillmere_app/canvas/canvas_overlay/outline.hpp"
 #include "quillmere_app/canvas/canvas_overlay/preview.hpp"
 #include "quillmere_app/canvas/frame.hpp"
+#include "quillmere_app/canvas/zoom.hpp"
 #include "quillmere_app/ui/input.hpp"
 #include "quillmere_app/ui/painter.hpp"
 #include "quillmere_app/ui/texture.hpp"
@@ -26,8 +27,6 @@
 
 namespace quillmere::app {
 
-inline constexpr float max_zoom = 32.0f;
-inline constexpr float min_zoom = 0.25f;
 // Points of wheel movement that make one zoom step.
 inline constexpr float wheel_step_points = 50.0f;
 // At least this much of the drawing stays inside the canvas on each axis.
@@ -199,9 +198,6 @@ core::CellPos cell_at(ui::Point point, ui::Rect document, std::uint32_t columns,
 // The drawing's rectangle on screen, its origin on whole physical pixels.
 ui::Rect document_rect_for(ui::Rect canvas, ui::Point pan, float zoom, float pixels_per_point, std::uint32_t width,
                            std::uint32_t height);
-
-// The zoom ladder: 0.25, 0.5, then every whole number to 32.
-float snap_zoom(float zoom);
 
 // Wheel zoom about the pointer, drag pan, and the pan clamp; true when the
 // view was panned by a drag.

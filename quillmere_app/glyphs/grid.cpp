@@ -12,7 +12,7 @@
 #include "quillmere_app/glyphs/painting.hpp"
 #include "quillmere_app/helpers.hpp"
 #include "quillmere_app/widgets/icon.hpp"
-#include "quillmere_app/names.hpp"
+#include "quillmere_app/canvas/zoom.hpp"
 #include "quillmere_app/shortcuts/shortcuts.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"

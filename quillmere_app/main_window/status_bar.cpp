@@ -6,7 +6,7 @@
 #include <format>
 
 #include "quillmere_app/widgets/icon.hpp"
-#include "quillmere_app/names.hpp"
+#include "quillmere_app/canvas/zoom.hpp"
 #include "quillmere_app/main_window/top_bar.hpp"
 #include "quillmere_app/ui/colour.hpp"
 #include "quillmere_app/ui/sense.hpp"

@@ -5,7 +5,7 @@
 
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/canvas/key_cursor.hpp"
-#include "quillmere_app/names.hpp"
+#include "quillmere_app/canvas/zoom.hpp"
 #include "quillmere_app/shell/actions.hpp"
 #include "quillmere_app/shell/files.hpp"
 #include "quillmere_core/motion/mapping.hpp"
@@ -135,19 +135,6 @@ void step_layer(App& app, int step) {
 }
 
 }  // namespace
-
-float set_zoom(CanvasState& view, float requested) {
-    float zoom = std::clamp(requested, 0.25f, 32.0f);
-    if (zoom >= 1.0f)
-        zoom = std::round(zoom);
-    else
-        zoom = zoom >= 0.75f ? 1.0f : zoom >= 0.375f ? 0.5f : 0.25f;
-    const float ratio = zoom / view.zoom;
-    view.pan.x *= ratio;
-    view.pan.y *= ratio;
-    view.zoom = zoom;
-    return zoom;
-}
 
 std::pair<std::int32_t, std::int32_t> paste_position(const App& app) {
     const core::Session& s = app.editor.session;

@@ -12,7 +12,6 @@ void run_action(App& app, Action action, double now = 0);
 // to the session while no dialog or window is open and no field has the focus.
 void run_frame_keys(App& app, ui::Frame& frame);
 void run_other_action(App& app, Action action);
-float set_zoom(CanvasState& view, float requested);
 // The cell where a paste lands.
 std::pair<std::int32_t, std::int32_t> paste_position(const App& app);
 

@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "quillmere_app/helpers.hpp"
-#include "quillmere_app/names.hpp"
 #include "quillmere_app/canvas/screen_pick/screen_pick.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/shell/actions.hpp"

@@ -1,6 +1,7 @@
 #include "quillmere_convert/colours/stage.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <numeric>
 #include <tuple>
@@ -16,6 +17,7 @@ constexpr std::uint64_t kChunk = 4096;
 constexpr std::uint64_t kMaxPasses = 12;
 constexpr float kEligible = 0.5f;
 constexpr std::uint64_t kReadBlock = 4096;
+constexpr std::uint64_t kParallelDistances = 4'000'000;
 
 std::uint64_t bitlen(std::uint64_t m) { return static_cast<std::uint64_t>(std::bit_width(m)); }
 
@@ -23,11 +25,33 @@ std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) { return a / b + (a % b
 
 std::uint64_t chunk_charge(std::uint64_t m) { return 30 * m * bitlen(m); }
 
-float squared_distance(const core::Oklab& p, const core::Oklab& c) {
-    const float dl = p.L - c.L;
-    const float da = p.a - c.a;
-    const float db = p.b - c.b;
-    return (dl * dl + da * da) + db * db;
+
+// The nearest of k centres (given by component) to each pick, the lower
+// index winning ties, the distances to all centres worked out side by side.
+__attribute__((target_clones("avx2", "default"))) void nearest_centres(const core::Oklab* picks, std::size_t n,
+                                                                        const float* centre_l, const float* centre_a,
+                                                                        const float* centre_b, std::size_t k,
+                                                                        std::uint8_t* out) {
+    std::array<float, 256> distance{};
+    if (k == 0 || k > distance.size()) text::fail();  // counts are 2 to 64
+    for (std::size_t i = 0; i < n; ++i) {
+        const core::Oklab& p = picks[i];
+        for (std::size_t j = 0; j < k; ++j) {
+            const float dl = p.L - centre_l[j];
+            const float da = p.a - centre_a[j];
+            const float db = p.b - centre_b[j];
+            distance[j] = (dl * dl + da * da) + db * db;
+        }
+        std::size_t best = 0;
+        std::uint32_t best_key = total_order_key(distance[0]);
+        for (std::size_t j = 1; j < k; ++j) {
+            const std::uint32_t d = total_order_key(distance[j]);
+            const bool nearer = d < best_key;
+            best_key = nearer ? d : best_key;
+            best = nearer ? j : best;
+        }
+        out[i] = static_cast<std::uint8_t>(best);
+    }
 }
 
 // Reads the cursor's frame from its position on; true at the frame's end.
@@ -219,20 +243,19 @@ bool run_kmeans(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
         // The nearest centres in parallel; the sums in pick order, as one
         // pick at a time would add them.
         nearest.resize(end - first);
-        core::parallel_for(pool, end - first, 4096, [&](std::size_t from, std::size_t to) {
-            for (std::uint64_t i = first + from; i < first + to; ++i) {
-                const core::Oklab& p = c.adjusted[i];
-                std::size_t best = 0;
-                std::uint32_t best_key = total_order_key(squared_distance(p, c.colours[0]));
-                for (std::size_t j = 1; j < k; ++j) {
-                    const std::uint32_t d = total_order_key(squared_distance(p, c.colours[j]));
-                    if (d < best_key) {
-                        best = j;
-                        best_key = d;
-                    }
-                }
-                nearest[i - first] = static_cast<std::uint8_t>(best);
-            }
+        // The centres by component, so that the distances to all of them
+        // are worked out side by side.
+        std::vector<float> centre_l(k), centre_a(k), centre_b(k);
+        for (std::size_t j = 0; j < k; ++j) {
+            centre_l[j] = c.colours[j].L;
+            centre_a[j] = c.colours[j].a;
+            centre_b[j] = c.colours[j].b;
+        }
+        // A pass of a few picks is quicker than a meeting of the threads.
+        core::WorkerPool* threads = (end - first) * k >= kParallelDistances ? pool : nullptr;
+        core::parallel_for(threads, end - first, 4096, [&](std::size_t from, std::size_t to) {
+            nearest_centres(c.adjusted.data() + first + from, to - from, centre_l.data(), centre_a.data(),
+                            centre_b.data(), k, nearest.data() + from);
         });
         for (std::uint64_t i = first; i < end; ++i) {
             const std::uint8_t best = nearest[i - first];
@@ -353,25 +376,28 @@ ColourPick pick_neighbourhood(const SampleGrid& samples, std::uint64_t index) {
     if (sw == 0 || index >= samples.weights.size() || samples.weights.size() != sw * sh) text::fail();
     const std::uint64_t x = index % sw;
     const std::uint64_t y = index / sw;
-    core::Oklab centre{0.0f, 0.0f, 0.0f};
-    if (samples.weights[index] > 0.0f) centre = oklab_from_linear(samples.colours[index]);
     const std::uint64_t rows[3] = {y == 0 ? 0 : y - 1, y, std::min(y + 1, sh - 1)};
     const std::uint64_t cols[3] = {x == 0 ? 0 : x - 1, x, std::min(x + 1, sw - 1)};
+    // The nine conversions in one batch; a sample of weight 0 counts as
+    // lightness 0 whatever its colour converts to.
+    std::array<core::LinearRgb, 9> colours{};
+    std::array<core::Oklab, 9> labs{};
+    for (std::size_t k = 0; k < 9; ++k) colours[k] = samples.colours[rows[k / 3] * sw + cols[k % 3]];
+    core::oklab_from_linear_many(colours, labs);
+    const core::Oklab centre = samples.weights[index] > 0.0f ? labs[4] : core::Oklab{0.0f, 0.0f, 0.0f};
     float weighted = 0.0f;
     float weight_sum = 0.0f;
-    for (std::uint64_t r : rows) {
-        for (std::uint64_t c : cols) {
-            const std::uint64_t j = r * sw + c;
-            const float w = samples.weights[j];
-            float lightness = 0.0f;
-            if (j == index) {
-                lightness = centre.L;
-            } else if (w > 0.0f) {
-                lightness = oklab_from_linear(samples.colours[j]).L;
-            }
-            weighted += w * lightness;
-            weight_sum += w;
+    for (std::size_t k = 0; k < 9; ++k) {
+        const std::uint64_t j = rows[k / 3] * sw + cols[k % 3];
+        const float w = samples.weights[j];
+        float lightness = 0.0f;
+        if (j == index) {
+            lightness = centre.L;
+        } else if (w > 0.0f) {
+            lightness = labs[k].L;
         }
+        weighted += w * lightness;
+        weight_sum += w;
     }
     return {centre.L, centre.a, centre.b, weighted / weight_sum};
 }

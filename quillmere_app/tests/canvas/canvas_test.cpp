@@ -570,12 +570,6 @@ TEST(ZoomPan, ZoomActionsScaleThePan) {
     EXPECT_FLOAT_EQ(state.pan.y, -2);
 }
 
-TEST(ZoomPan, SnapToTheLadder) {
-    const std::vector<std::pair<float, float>> cases{{0.1f, 0.25f}, {0.37f, 0.25f}, {0.375f, 0.5f}, {0.74f, 0.5f},
-                                                    {0.75f, 1},     {2.5f, 3},      {99, 32},       {NAN, 0.25f}};
-    for (auto [z, snapped] : cases) EXPECT_EQ(snap_zoom(z), snapped) << z;
-}
-
 // The keyboard cursor over the same canvas, after one pass stored its rectangles.
 struct KeyFixture : CanvasFixture {
     KeyFixture() {

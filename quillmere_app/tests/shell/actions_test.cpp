@@ -104,19 +104,6 @@ TEST(ActionRunner, ToolsCycleAndFlipsWaitForPlayback) {
     EXPECT_EQ(app.editor.view.zoom, 2.0f);
 }
 
-TEST(ActionRunner, ZoomSnapsAndScalesThePan) {
-    const std::pair<float, float> cases[] = {{0.1f, 0.25f}, {0.3f, 0.25f}, {0.4f, 0.5f}, {0.8f, 1.0f},
-                                             {2.4f, 2.0f},  {2.5f, 3.0f},  {100.0f, 32.0f}};
-    for (const auto& [requested, expected] : cases) {
-        CanvasState view;
-        view.zoom = 1.0f;
-        view.pan = {10.0f, -4.0f};
-        EXPECT_EQ(set_zoom(view, requested), expected) << requested;
-        EXPECT_EQ(view.pan.x, 10.0f * expected);
-        EXPECT_EQ(view.pan.y, -4.0f * expected);
-    }
-}
-
 TEST(ActionRunner, HelpOpensClosesAndReplacesAndTheSelectionMenuOnlyOpensOverNothing) {
     App app = new_app();
     run_action(app, Action::Help);

@@ -1,8 +1,6 @@
-#include "quillmere_app/names.hpp"
+#include "quillmere_app/shell/file_names.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <format>
 
 namespace quillmere::app {
 namespace {
@@ -57,15 +55,6 @@ bool ends_with_extension(std::string_view name) {
     return name.size() >= 9 && iequal(name.substr(name.size() - 9), "quillmere");
 }
 
-float snap(float zoom) {
-    if (std::isnan(zoom)) return 0.25f;
-    const float a = std::clamp(zoom, 0.25f, 32.0f);
-    if (a >= 1.0f) return std::round(a);
-    if (a >= 0.75f) return 1.0f;
-    if (a >= 0.375f) return 0.5f;
-    return 0.25f;
-}
-
 }  // namespace
 
 std::string strip_project_extension(std::string_view name) {
@@ -105,31 +94,6 @@ bool is_project_path(const std::filesystem::path& path) {
     std::error_code error;
     auto resolved = std::filesystem::canonical(path, error);
     return !error && ends_with_extension(resolved.filename().string());
-}
-
-float zoom_in_step(float zoom) {
-    const float a = snap(zoom);
-    return a < 1.0f ? a * 2.0f : std::min(a + 1.0f, 32.0f);
-}
-
-float zoom_out_step(float zoom) {
-    const float a = snap(zoom);
-    return a > 1.0f ? a - 1.0f : std::max(a / 2.0f, 0.25f);
-}
-
-std::string zoom_label(float zoom) {
-    if (zoom == 0.25f) return "\u00BC\u00D7";
-    if (zoom == 0.5f) return "\u00BD\u00D7";
-    return std::format("{}\u00D7", zoom);
-}
-
-std::vector<std::string> zoom_levels() {
-    std::vector<std::string> levels{zoom_label(0.25f)};
-    for (float zoom = 0.5f;; zoom = zoom_in_step(zoom)) {
-        levels.push_back(zoom_label(zoom));
-        if (zoom >= 32.0f) break;
-    }
-    return levels;
 }
 
 }  // namespace quillmere::app

@@ -1,10 +1,9 @@
 #pragma once
-// Names a user types that become file names, and the canvas zoom steps.
+// Names a user types that become file names.
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "quillmere_text/shell_text.hpp"
 
@@ -18,10 +17,5 @@ bool is_reserved_windows_name(std::string_view name);
 // The file name, without trailing full stops and blanks, ends with
 // "quillmere" in any letter case (as given, or as the links lead).
 bool is_project_path(const std::filesystem::path& path);
-
-float zoom_in_step(float zoom);
-float zoom_out_step(float zoom);
-std::string zoom_label(float zoom);
-std::vector<std::string> zoom_levels();
 
 }  // namespace quillmere::app
