@@ -11,7 +11,7 @@
 #include <cstring>
 #include <format>
 
-#include "quillmere_app/names.hpp"
+#include "quillmere_app/shell/file_names.hpp"
 #include "quillmere_app/shell/platform.hpp"
 #include "quillmere_app/shell/preferences/preferences.hpp"
 #include "quillmere_io/figlet/utf8.hpp"

@@ -56,7 +56,7 @@ bool menu_entry(text::FontTextKind kind, const char* shortcut = nullptr, bool en
 void document_row_menu(const FontsWindow& window, ListPass& pass) {
     if (!ImGui::BeginPopupContextItem("menu")) return;
     if (!window.memory_only && window.folder && menu_entry(text::FontTextKind::KeepInMyFonts))
-        pass.result.request = FontListRequest{FontListRequest::Kind::KeepDocumentFont};
+        pass.result.request = FontListRequest{FontListRequest::Kind::KeepDocumentFont, 0, {}};
     if (menu_entry(text::FontTextKind::ExportQuillface))
         pass.result.request = FontListRequest{FontListRequest::Kind::Export, 0, FontSource{}};
     ImGui::EndPopup();
