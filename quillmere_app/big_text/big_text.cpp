@@ -18,7 +18,7 @@
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/session/big_text.hpp"
-#include "quillmere_io/figlet/utf8.hpp"
+#include "quillmere_text/utf8.hpp"
 #include "quillmere_io/figlet_fonts.hpp"
 #include "quillmere_text/action_text.hpp"
 #include "quillmere_text/failure.hpp"
@@ -234,7 +234,7 @@ std::string last_pixel_character(std::string_view field) {
     std::string last;
     for (std::size_t pos = 0; pos < field.size();) {
         const std::size_t start = pos;
-        const auto c = io::figlet_detail::decode_utf8_at(field, pos);
+        const auto c = text::decode_utf8_at(field, pos);
         if (!c) {
             ++pos;
             continue;
@@ -247,7 +247,7 @@ std::string last_pixel_character(std::string_view field) {
 void edit_pixel_character(BigTextWindow& window, core::Session& session, std::string field) {
     window.pixel_char = last_pixel_character(field);
     std::size_t pos = 0;
-    const auto c = window.pixel_char.empty() ? std::nullopt : io::figlet_detail::decode_utf8_at(window.pixel_char, pos);
+    const auto c = window.pixel_char.empty() ? std::nullopt : text::decode_utf8_at(window.pixel_char, pos);
     session.big_pixel_glyph = c ? static_cast<std::uint32_t>(*c) : 0xFFFF'FFFF;
 }
 

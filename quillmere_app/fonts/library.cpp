@@ -14,7 +14,7 @@
 #include "quillmere_app/shell/file_names.hpp"
 #include "quillmere_app/shell/platform.hpp"
 #include "quillmere_app/shell/preferences/preferences.hpp"
-#include "quillmere_io/figlet/utf8.hpp"
+#include "quillmere_text/utf8.hpp"
 #include "quillmere_io/fontblock.hpp"
 #include "quillmere_io/safe_write.hpp"
 #include "quillmere_io/text.hpp"
@@ -32,7 +32,7 @@ std::string shell_string(text::ShellText id) { return text::shell_text(id, text:
 
 // The code point at pos and the byte after it; invalid bytes read as U+FFFD, one at a time.
 char32_t next_char(std::string_view s, std::size_t& pos) {
-    const auto c = io::figlet_detail::decode_utf8_at(s, pos);
+    const auto c = text::decode_utf8_at(s, pos);
     if (c) return *c;
     ++pos;
     return U'\uFFFD';

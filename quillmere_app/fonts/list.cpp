@@ -12,7 +12,7 @@
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/session.hpp"
-#include "quillmere_io/figlet/utf8.hpp"
+#include "quillmere_text/utf8.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/language.hpp"
 
@@ -184,7 +184,7 @@ void font_library_list(FontsWindow& window, const core::Session& session, const 
 bool name_in_font(std::string_view name, const core::Font& font) {
     for (std::size_t pos = 0; pos < name.size();) {
         std::size_t next = pos;
-        const auto c = io::figlet_detail::decode_utf8_at(name, next);
+        const auto c = text::decode_utf8_at(name, next);
         if (!c || !font.characters.contains(*c)) return false;
         pos = next;
     }

@@ -13,7 +13,7 @@
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
-#include "quillmere_io/figlet/utf8.hpp"
+#include "quillmere_text/utf8.hpp"
 #include "quillmere_text/action_text.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/language.hpp"
@@ -37,7 +37,7 @@ std::vector<std::pair<char32_t, std::string_view>> characters_of(std::string_vie
     std::vector<std::pair<char32_t, std::string_view>> out;
     for (std::size_t i = 0; i < s.size();) {
         std::size_t next = i;
-        const auto c = io::figlet_detail::decode_utf8_at(s, next);
+        const auto c = text::decode_utf8_at(s, next);
         if (!c) next = i + 1;
         out.emplace_back(c.value_or(U'\uFFFD'), s.substr(i, next - i));
         i = next;
