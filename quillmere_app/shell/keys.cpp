@@ -141,8 +141,8 @@ void shortcut_event(App& app, ui::Frame& frame, std::size_t i, const ShortcutHit
 
 std::optional<std::string_view> open_keyboard_window(const App& app) {
     if (app.slot1) return dialog_claim;
-    if (app.keyboard_windows.fonts) return fonts_window_claim;
-    if (app.keyboard_windows.big_text) return big_text_window_claim;
+    if (app.fonts.open || app.keyboard_windows.fonts) return fonts_window_claim;
+    if (app.big_text.open || app.keyboard_windows.big_text) return big_text_window_claim;
     if (app.glyph_editor.new_glyph_open) return new_glyph_window_claim;
     if (app.workshop.open) return workshop_claim;
     if (app.editor.session.filter_preview) return filter_preview_claim;
