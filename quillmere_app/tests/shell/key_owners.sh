@@ -167,8 +167,10 @@ sleep 0.3
 # where E is typed; after Escape, B is the pencil's key, not a letter.
 for keys in "shift+a shift+b" Return "shift+c shift+d" Left BackSpace Up End x Home Down shift+e Escape shift+b; do
   # shellcheck disable=SC2086
-  xdotool key --delay 120 $keys
-  sleep 0.15
+  # One key group a frame: an arrow in a frame that also typed text is not a
+  # cursor move.
+  xdotool key --delay 200 $keys
+  sleep 0.6
 done
 sleep 0.3
 save "$drawing"
