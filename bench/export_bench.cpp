@@ -13,7 +13,7 @@
 #include "quillmere_core/document.hpp"
 #include "quillmere_io/export.hpp"
 #include "quillmere_io/gif_export.hpp"
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 
 namespace quillmere::io {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "quillmere_core/document.hpp"
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 
 namespace quillmere::render {
 namespace {

@@ -17,7 +17,7 @@
 #include "quillmere_core/damage.hpp"
 #include "quillmere_core/document/compose.hpp"
 #include "quillmere_core/session.hpp"
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 #include "quillmere_render/reduced.hpp"
 
 namespace quillmere::app {

@@ -6,7 +6,7 @@
 #include <csetjmp>
 #include <utility>
 
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 #include "quillmere_text/failure.hpp"
 #include "quillmere_text/render_error.hpp"
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::io {

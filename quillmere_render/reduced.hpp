@@ -4,7 +4,7 @@
 // of full-size pixels by the first ink in it, else the first background.
 #include <cstdint>
 
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 
 namespace quillmere::render {
 

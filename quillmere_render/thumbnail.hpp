@@ -3,7 +3,7 @@
 // the preview of the export dialog. Never enlarged.
 #include <cstdint>
 
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 
 namespace quillmere::render {
 

@@ -9,7 +9,7 @@
 #include "quillmere_app/frame.hpp"
 #include "quillmere_core/document.hpp"
 #include "quillmere_core/document/compose.hpp"
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 #include "quillmere_render/reduced.hpp"
 
 namespace quillmere::app {

@@ -15,7 +15,7 @@
 #include "quillmere_io/gif_export.hpp"
 #include "quillmere_io/project.hpp"
 #include "quillmere_render/reduced.hpp"
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 
 namespace quillmere::io {
 namespace {

@@ -1,4 +1,4 @@
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // rendering rectangles of a frame.
 #include <gtest/gtest.h>
 
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 #include "quillmere_render/tests/render_fixtures.hpp"
 
 namespace quillmere::render {

@@ -13,6 +13,7 @@
 #include "quillmere_core/document/compose.hpp"
 #include "quillmere_core/font.hpp"
 #include "quillmere_core/grid.hpp"
+#include "quillmere_core/picture.hpp"
 #include "quillmere_text/render_error.hpp"
 
 namespace quillmere::render {
@@ -23,14 +24,7 @@ using text::RenderError;
 // No render makes a picture of more pixels than this.
 inline constexpr std::uint64_t max_render_pixels = 67'108'864;
 
-// Width x height pixels, rows from the top, each pixel red, green, blue and
-// straight alpha. The io library's picture takes these bytes by move.
-struct Picture {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::vector<std::uint8_t> pixels;  // width x height x 4
-    friend bool operator==(const Picture&, const Picture&) = default;
-};
+using core::Picture;
 
 template <class T>
 using RenderResult = std::expected<T, RenderError>;
