@@ -3,7 +3,7 @@
 // rendering the whole frame again. Uploads go to a counting texture fake.
 #include <benchmark/benchmark.h>
 
-#include "quillmere_app/frame.hpp"
+#include "bench/frame_fixture.hpp"
 #include "quillmere_core/session/tools.hpp"
 #include "quillmere_io/builtin.hpp"
 
@@ -49,26 +49,22 @@ void brush_step(core::Session& s, std::int64_t step) {
 
 void run(benchmark::State& state, bool whole) {
     core::Session s = big_drawing();
-    app::ui::CountingTextures gpu;
-    app::FrameTextures textures;
-    app::FramePass pass;
-    pass.textures = &gpu;
-    pass.session_identity = 1;
-    app::frame_textures(textures, {}, pass, s);
+    bench::CanvasView view;
+    view.refresh(s);
     std::int64_t step = 0;
     brush_step(s, 1);
     if (s.damage.front().is<core::Damage::None>()) state.SkipWithError("the brush step changed nothing");
-    app::frame_textures(textures, {}, pass, s);
+    view.refresh(s);
     for (auto _ : state) {
         brush_step(s, step++);
         if (whole) s.damage.front() = core::Damage::Everything{};
-        benchmark::DoNotOptimize(app::frame_textures(textures, {}, pass, s));
+        benchmark::DoNotOptimize(view.refresh(s));
         // Keep the history from growing without bound over the run.
         s.undo.clear();
         s.history_bytes = 0;
     }
     state.counters["texels uploaded per step"] =
-        benchmark::Counter(static_cast<double>(gpu.pixels_updated), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(view.gpu.pixels_updated), benchmark::Counter::kAvgIterations);
 }
 
 void BM_BrushStepDamagedTiles(benchmark::State& state) { run(state, false); }

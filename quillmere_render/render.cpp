@@ -10,26 +10,76 @@ namespace quillmere::render {
 
 namespace {
 
-// Writes the box row r of one cell, each font pixel as scale equal pixels.
-// Positions that nothing paints stay as they are.
-void paint_box_row(std::uint8_t* row, std::span<const std::int32_t> map_row, const std::optional<CellInk>& ink,
-                   std::optional<std::uint32_t> background, std::uint32_t scale) {
-    for (std::size_t c = 0; c < map_row.size(); ++c) {
-        const std::int32_t index = map_row[c];
-        std::uint32_t pixel = 0;
-        if (ink && index >= 0 && (*ink->bitmap)[static_cast<std::size_t>(index)] != 0) {
-            pixel = ink->pixel;
-        } else if (background) {
-            pixel = *background;
-        } else {
-            continue;
+struct PaintSetup {
+    const core::Palette* palette = nullptr;
+    CellBox box;
+    std::vector<std::int32_t> map;
+    std::uint32_t scale = 1;
+    std::size_t stride = 0;  // bytes per picture row
+};
+
+// Cell rows first..last-1 of one plane into the picture. Positions that
+// nothing paints stay as they are.
+void paint_plane_rows(std::uint8_t* data, const PaintSetup& s, GlyphLookup& glyphs, const core::Grid& grid,
+                      PixelLay lay, std::uint32_t first, std::uint32_t last) {
+    const std::span<const core::Cell> cells = grid.cells();
+    const std::size_t box_row_bytes = std::size_t{s.box.width} * s.scale * 4;
+    std::vector<std::uint32_t> row_pixels(s.box.width);
+    std::vector<std::uint8_t> painted(s.box.width);
+    for (std::uint32_t cy = first; cy < last; ++cy) {
+        for (std::uint32_t cx = 0; cx < grid.width(); ++cx) {
+            const core::Cell& cell = cells[std::size_t{cy} * grid.width() + cx];
+            const std::optional<core::ColorId> background_id = cell.background();
+            const std::optional<std::uint32_t> background =
+                background_id ? palette_pixel(*s.palette, *background_id) : std::nullopt;
+            const std::optional<CellInk> ink = cell_ink(glyphs, *s.palette, cell);
+            if (!background && !ink) continue;
+            for (std::uint32_t r = 0; r < s.box.height; ++r) {
+                const std::int32_t* map_row = s.map.data() + std::size_t{r} * s.box.width;
+                for (std::uint32_t c = 0; c < s.box.width; ++c) {
+                    const std::int32_t index = map_row[c];
+                    painted[c] = 1;
+                    if (ink && index >= 0 && (*ink->bitmap)[static_cast<std::size_t>(index)] != 0) {
+                        row_pixels[c] = ink->pixel;
+                    } else if (background) {
+                        row_pixels[c] = *background;
+                    } else {
+                        painted[c] = 0;
+                    }
+                }
+                const std::size_t pixel_row = (std::size_t{cy} * s.box.height + r) * s.scale;
+                std::uint8_t* row = data + pixel_row * s.stride + std::size_t{cx} * box_row_bytes;
+                // The bottom plane's rows repeat; blended rows each have their own below.
+                const std::uint32_t copies = lay.over ? s.scale : 1;
+                for (std::uint32_t k = 0; k < copies; ++k) {
+                    std::uint8_t* out = row + std::size_t{k} * s.stride;
+                    for (std::uint32_t c = 0; c < s.box.width; ++c) {
+                        if (!painted[c]) continue;
+                        for (std::uint32_t j = 0; j < s.scale; ++j) lay.put(out + (std::size_t{c} * s.scale + j) * 4, row_pixels[c]);
+                    }
+                }
+                if (!lay.over) {
+                    for (std::uint32_t k = 1; k < s.scale; ++k) {
+                        std::memcpy(row + std::size_t{k} * s.stride, row, box_row_bytes);
+                    }
+                }
+            }
         }
-        std::uint8_t* out = row + c * scale * 4;
-        for (std::uint32_t k = 0; k < scale; ++k) std::memcpy(out + std::size_t{k} * 4, &pixel, 4);
     }
 }
 
 }  // namespace
+
+const core::Glyph* GlyphLookup::find(core::GlyphId id) {
+    Slot& slot = slots_[static_cast<std::uint32_t>(id * 2'654'435'761u) >> 24];
+    if (!slot.filled || slot.id != id) slot = Slot{id, core::find_glyph(*font_, id), true};
+    return slot.glyph;
+}
+
+std::size_t rows_per_piece(std::size_t rows, const core::WorkerPool* pool) {
+    if (!pool) return std::max<std::size_t>(rows, 1);
+    return std::max<std::size_t>(1, rows / (std::size_t{4} * pool->size()));
+}
 
 CellBox cell_box(const core::Font& font, bool square) {
     if (!square) return CellBox{font.cell_width, font.cell_height, 0, 0};
@@ -59,17 +109,31 @@ std::optional<std::uint32_t> palette_pixel(const core::Palette& palette, core::C
     return pixel;
 }
 
-std::optional<CellInk> cell_ink(const core::Font& font, const core::Palette& palette, const core::Cell& cell) {
-    const std::optional<core::CellGlyph> glyph = cell.glyph();
-    if (!glyph) return std::nullopt;
-    const core::Glyph* found = core::find_glyph(font, glyph->id);
+namespace {
+
+std::optional<CellInk> ink_of(const core::Font& font, const core::Glyph* found, const core::Palette& palette,
+                              const core::CellGlyph& glyph) {
     if (!found) return std::nullopt;
-    const std::optional<std::uint32_t> pixel = palette_pixel(palette, glyph->color);
+    const std::optional<std::uint32_t> pixel = palette_pixel(palette, glyph.color);
     if (!pixel) return std::nullopt;
     if (!found->bitmap || found->bitmap->size() < std::size_t{font.cell_width} * font.cell_height) {
         text::fail("glyph bitmap shorter than the font's cell");
     }
     return CellInk{found->bitmap.get(), *pixel};
+}
+
+}  // namespace
+
+std::optional<CellInk> cell_ink(const core::Font& font, const core::Palette& palette, const core::Cell& cell) {
+    const std::optional<core::CellGlyph> glyph = cell.glyph();
+    if (!glyph) return std::nullopt;
+    return ink_of(font, core::find_glyph(font, glyph->id), palette, *glyph);
+}
+
+std::optional<CellInk> cell_ink(GlyphLookup& glyphs, const core::Palette& palette, const core::Cell& cell) {
+    const std::optional<core::CellGlyph> glyph = cell.glyph();
+    if (!glyph) return std::nullopt;
+    return ink_of(glyphs.font(), glyphs.find(glyph->id), palette, *glyph);
 }
 
 RenderResult<Picture> blank_picture(std::uint32_t width, std::uint32_t height) {
@@ -84,46 +148,49 @@ RenderResult<Picture> blank_picture(std::uint32_t width, std::uint32_t height) {
     return picture;
 }
 
-RenderResult<Picture> render_cells(const core::Grid& grid, const core::Font& font, const core::Palette& palette,
-                                   RenderOptions options) {
+RenderResult<Picture> render_composed(std::span<const core::Plane> planes, const core::Font& font,
+                                      const core::Palette& palette, RenderOptions options, core::WorkerPool* pool) {
+    if (planes.empty()) return std::unexpected(RenderError::Empty);
     if (options.scale < 1 || options.scale > max_render_scale) return std::unexpected(RenderError::BadScale);
+    const core::Grid& first = planes[0].grid;
     const CellBox box = cell_box(font, options.square);
-    const std::uint64_t width = std::uint64_t{grid.width()} * box.width * options.scale;
-    const std::uint64_t height = std::uint64_t{grid.height()} * box.height * options.scale;
+    const std::uint64_t width = std::uint64_t{first.width()} * box.width * options.scale;
+    const std::uint64_t height = std::uint64_t{first.height()} * box.height * options.scale;
     if (width == 0 || height == 0) return std::unexpected(RenderError::Empty);
     // Each side alone first, so that the product cannot overflow.
     if (width > max_render_pixels || height > max_render_pixels || width * height > max_render_pixels) {
         return std::unexpected(RenderError::TooLarge);
     }
-    const std::vector<std::int32_t> map = box_map(font, box);
-    RenderResult<Picture> picture = blank_picture(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
-    if (!picture) return picture;
-
-    const std::span<const core::Cell> cells = grid.cells();
-    if (cells.size() != std::size_t{grid.width()} * grid.height()) text::fail("grid holds the wrong cell count");
-    const std::size_t stride = static_cast<std::size_t>(width) * 4;
-    const std::size_t box_row_bytes = std::size_t{box.width} * options.scale * 4;
-    std::uint8_t* const data = picture->pixels.data();
-    for (std::uint32_t cy = 0; cy < grid.height(); ++cy) {
-        for (std::uint32_t cx = 0; cx < grid.width(); ++cx) {
-            const core::Cell& cell = cells[std::size_t{cy} * grid.width() + cx];
-            const std::optional<core::ColorId> background_id = cell.background();
-            const std::optional<std::uint32_t> background =
-                background_id ? palette_pixel(palette, *background_id) : std::nullopt;
-            const std::optional<CellInk> ink = cell_ink(font, palette, cell);
-            if (!background && !ink) continue;
-            for (std::uint32_t r = 0; r < box.height; ++r) {
-                const std::size_t pixel_row = (std::size_t{cy} * box.height + r) * options.scale;
-                std::uint8_t* row = data + pixel_row * stride + std::size_t{cx} * box_row_bytes;
-                paint_box_row(row, std::span(map).subspan(std::size_t{r} * box.width, box.width), ink, background,
-                              options.scale);
-                for (std::uint32_t k = 1; k < options.scale; ++k) {
-                    std::memcpy(row + std::size_t{k} * stride, row, box_row_bytes);
-                }
-            }
+    for (const core::Plane& plane : planes) {
+        const core::Grid& grid = plane.grid;
+        if (grid.width() != first.width() || grid.height() != first.height()) {
+            text::fail("blended pictures differ in size");
+        }
+        if (grid.cells().size() != std::size_t{grid.width()} * grid.height()) {
+            text::fail("grid holds the wrong cell count");
         }
     }
+    RenderResult<Picture> picture = blank_picture(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    if (!picture) return picture;
+    PaintSetup setup{&palette, box, box_map(font, box), options.scale, static_cast<std::size_t>(width) * 4};
+    std::uint8_t* const data = picture->pixels.data();
+    const std::uint32_t rows = first.height();
+    core::parallel_for(pool, rows, rows_per_piece(rows, pool), [&](std::size_t begin, std::size_t end) {
+        GlyphLookup glyphs(font);
+        for (std::size_t p = 0; p < planes.size(); ++p) {
+            const PixelLay lay = p == 0 ? PixelLay::bottom(planes[p].opacity) : PixelLay::above(planes[p].opacity);
+            if (lay.skip) continue;
+            paint_plane_rows(data, setup, glyphs, planes[p].grid, lay, static_cast<std::uint32_t>(begin),
+                             static_cast<std::uint32_t>(end));
+        }
+    });
     return picture;
+}
+
+RenderResult<Picture> render_cells(const core::Grid& grid, const core::Font& font, const core::Palette& palette,
+                                   RenderOptions options) {
+    const core::Plane plane{grid, 100};
+    return render_composed(std::span(&plane, 1), font, palette, options);
 }
 
 void apply_opacity(Picture& picture, std::uint8_t opacity) {
@@ -175,28 +242,26 @@ const core::Font& document_font(const core::Document& document) {
 }
 
 RenderResult<Picture> blend_cells(const core::Document& document, std::span<const core::Plane> planes,
-                                  RenderOptions options) {
-    const core::Font& font = document_font(document);
-    return blend_planes(planes, [&](const core::Grid& grid) {
-        return render_cells(grid, font, document.palette, options);
-    });
+                                  RenderOptions options, core::WorkerPool* pool) {
+    return render_composed(planes, document_font(document), document.palette, options, pool);
 }
 
 }  // namespace
 
 RenderResult<Picture> render_planes(const core::Document& document,
-                                    const std::optional<std::vector<core::Plane>>& planes, std::uint32_t scale) {
+                                    const std::optional<std::vector<core::Plane>>& planes, std::uint32_t scale,
+                                    core::WorkerPool* pool) {
     if (!planes) return std::unexpected(RenderError::NoSuchFrame);
-    return blend_cells(document, *planes, RenderOptions{scale, document_square(document)});
+    return blend_cells(document, *planes, RenderOptions{scale, document_square(document)}, pool);
 }
 
 RenderResult<Picture> render_frame(const core::Document& document, std::uint64_t frame, core::ComposeRect rect,
-                                   RenderOptions options, const ComposeOptions& compose) {
+                                   RenderOptions options, const ComposeOptions& compose, core::WorkerPool* pool) {
     if (frame >= document.frames.size()) return std::unexpected(RenderError::NoSuchFrame);
     const std::optional<std::vector<core::Plane>> planes =
-        core::compose_frame(document, frame, rect, compose.root, compose.raw_layer, compose.cache);
+        core::compose_frame(document, frame, rect, compose.root, compose.raw_layer, compose.cache, pool);
     if (!planes) return std::unexpected(RenderError::OutsideCanvas);
-    return blend_cells(document, *planes, options);
+    return blend_cells(document, *planes, options, pool);
 }
 
 }  // namespace quillmere::render

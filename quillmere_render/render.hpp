@@ -1,8 +1,11 @@
 #pragma once
 // Cells to RGBA pixels with the drawing's font and palette: one grid, a list
 // of composed planes blended by their opacity, or a rectangle of a frame.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -14,6 +17,7 @@
 #include "quillmere_core/font.hpp"
 #include "quillmere_core/grid.hpp"
 #include "quillmere_core/picture.hpp"
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_text/render_error.hpp"
 
 namespace quillmere::render {
@@ -73,6 +77,28 @@ struct CellInk {
 };
 std::optional<CellInk> cell_ink(const core::Font& font, const core::Palette& palette, const core::Cell& cell);
 
+// The font's glyphs by identifier for one render's inner loops: a small
+// table in front of the font's map, so that most cells cost one probe.
+// One per thread: finding fills the table.
+class GlyphLookup {
+public:
+    explicit GlyphLookup(const core::Font& font) : font_(&font) {}
+    const core::Font& font() const { return *font_; }
+    const core::Glyph* find(core::GlyphId id);
+
+private:
+    struct Slot {
+        core::GlyphId id = 0;
+        const core::Glyph* glyph = nullptr;
+        bool filled = false;
+    };
+    const core::Font* font_;
+    std::array<Slot, 256> slots_{};
+};
+
+// cell_ink through the table.
+std::optional<CellInk> cell_ink(GlyphLookup& glyphs, const core::Palette& palette, const core::Cell& cell);
+
 // A zero-filled picture; OutOfMemory when the buffer cannot be had.
 RenderResult<Picture> blank_picture(std::uint32_t width, std::uint32_t height);
 
@@ -85,6 +111,44 @@ void apply_opacity(Picture& picture, std::uint8_t opacity);
 // Lays a picture of the same size over another at an opacity in percent.
 void blend_over(Picture& below, const Picture& above, std::uint8_t opacity);
 
+// How one plane's painted pixels reach the picture: the bottom plane writes
+// them at its alpha (apply_opacity of an opaque pixel), every other plane
+// blends them over what lies below (blend_over of an opaque pixel).
+struct PixelLay {
+    bool over = false;
+    std::uint32_t alpha = 255;  // the bottom plane's alpha, or blend_over's a
+    bool skip = false;          // a plane at 0 % changes nothing
+
+    static PixelLay bottom(std::uint8_t opacity) {
+        return PixelLay{false, opacity >= 100 ? 255u : (255u * opacity + 50) / 100, false};
+    }
+    static PixelLay above(std::uint8_t opacity) {
+        const std::uint32_t sp = 255u * std::min<std::uint32_t>(opacity, 100);
+        return PixelLay{true, (sp + 50) / 100, sp <= 49};
+    }
+
+    void put(std::uint8_t* dst, std::uint32_t pixel) const {
+        std::uint8_t src[4];
+        std::memcpy(src, &pixel, 4);
+        if (!over) {
+            std::memcpy(dst, src, 3);
+            dst[3] = static_cast<std::uint8_t>(alpha);
+            return;
+        }
+        if (alpha == 255) {
+            std::memcpy(dst, &pixel, 4);
+            return;
+        }
+        const std::uint32_t a = alpha;
+        const std::uint32_t t = dst[3] * (255 - a);
+        const std::uint32_t total = a * 255 + t;
+        for (std::size_t k = 0; k < 3; ++k) {
+            dst[k] = static_cast<std::uint8_t>((src[k] * a * 255 + total / 2 + dst[k] * t) / total);
+        }
+        dst[3] = static_cast<std::uint8_t>((total + 127) / 255);
+    }
+};
+
 // Each plane rendered by the given function and blended bottom-up; the
 // first error stops it. An empty list is Empty.
 RenderResult<Picture> blend_planes(std::span<const core::Plane> planes,
@@ -94,11 +158,24 @@ RenderResult<Picture> blend_planes(std::span<const core::Plane> planes,
 // composition that failed.
 RenderResult<Picture> render_planes(const core::Document& document,
                                     const std::optional<std::vector<core::Plane>>& planes,
-                                    std::uint32_t scale);
+                                    std::uint32_t scale, core::WorkerPool* pool = nullptr);
 
-// The picture covers exactly the rectangle.
+// Composed planes bottom first, each painted straight over the ones below
+// in one picture: the pixels blend_planes gives over render_cells, without
+// a picture for each plane. Rows are spread over the pool when there is one;
+// the pixels are the same.
+RenderResult<Picture> render_composed(std::span<const core::Plane> planes, const core::Font& font,
+                                      const core::Palette& palette, RenderOptions options,
+                                      core::WorkerPool* pool = nullptr);
+
+// The picture covers exactly the rectangle. With a pool, composition and
+// rendering use its threads; the pixels are those of one thread.
 RenderResult<Picture> render_frame(const core::Document& document, std::uint64_t frame,
                                    core::ComposeRect rect, RenderOptions options,
-                                   const ComposeOptions& compose = {});
+                                   const ComposeOptions& compose = {}, core::WorkerPool* pool = nullptr);
+
+// How many rows of work each piece given to the pool takes: a few pieces
+// for each thread, so that uneven rows even out.
+std::size_t rows_per_piece(std::size_t rows, const core::WorkerPool* pool);
 
 }  // namespace quillmere::render

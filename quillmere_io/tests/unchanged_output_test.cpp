@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quillmere_core/document.hpp"
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_io/export.hpp"
 #include "quillmere_io/gif_export.hpp"
 #include "quillmere_io/project.hpp"
@@ -157,6 +158,32 @@ TEST(UnchangedOutput, ProjectTextReadsBackToTheSameBytes) {
     EXPECT_EQ(write_project_text(*back), text);
 }
 
+TEST(UnchangedOutput, ThePoolChangesNeitherTheTextNorWhatIsRead) {
+    core::WorkerPool pool(4);
+    const std::string text = write_project_text(drawing(), &pool);
+    EXPECT_EQ(digest(text), 16715408307565230601u);
+    auto back = open_project_bytes(text, &pool);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(write_project_text(*back), text);
+    // Of several faulty rows the first is named, whoever read it.
+    std::string faulty = text;
+    const std::size_t cel = faulty.find("cel 2 3\n");
+    ASSERT_NE(cel, std::string::npos);
+    const auto replace_first_token = [&](std::size_t row, std::string_view token) {
+        const std::size_t start = row + 2;
+        faulty.replace(start, faulty.find(' ', start) - start, token);
+    };
+    const std::size_t second_row = faulty.find('\n', faulty.find('\n', cel) + 1) + 1;
+    replace_first_token(second_row, "99:1:-");
+    replace_first_token(faulty.find("\n  ", second_row + 40) + 1, "1:999:-");
+    const auto alone = open_project_bytes(faulty);
+    const auto shared = open_project_bytes(faulty, &pool);
+    ASSERT_FALSE(alone);
+    ASSERT_FALSE(shared);
+    EXPECT_EQ(shared.error(), alone.error());
+    EXPECT_EQ(alone.error().message, text::ErrorMessage::unknown_glyph(99));
+}
+
 TEST(UnchangedOutput, FrameRendersKeepTheirPixels) {
     const core::Document& d = drawing();
     const core::ComposeRect all{0, 0, d.width, d.height};
@@ -164,14 +191,18 @@ TEST(UnchangedOutput, FrameRendersKeepTheirPixels) {
                                   2311119082385219797u, 8546793435614838581u};
     const std::uint64_t reduced[] = {3391430296459832133u, 7021801939593538249u, 17555764084479622828u,
                                      15787731365114995479u, 10574102406179474730u};
-    for (std::uint64_t f = 0; f < d.frames.size(); ++f) {
-        SCOPED_TRACE("frame " + std::to_string(f));
-        auto picture = render::render_frame(d, f, all, {2, false});
-        ASSERT_TRUE(picture);
-        EXPECT_EQ(digest(picture->pixels), full[f]);
-        auto small = render::render_reduced(d, f, all, true, 3);
-        ASSERT_TRUE(small);
-        EXPECT_EQ(digest(small->picture.pixels), reduced[f]);
+    core::WorkerPool pool(4);
+    for (core::WorkerPool* threads : {static_cast<core::WorkerPool*>(nullptr), &pool}) {
+        core::LiveCache cache;
+        for (std::uint64_t f = 0; f < d.frames.size(); ++f) {
+            SCOPED_TRACE("frame " + std::to_string(f) + (threads ? " over the pool" : ""));
+            auto picture = render::render_frame(d, f, all, {2, false}, {}, threads);
+            ASSERT_TRUE(picture);
+            EXPECT_EQ(digest(picture->pixels), full[f]);
+            auto small = render::render_reduced(d, f, all, true, 3, {std::nullopt, std::nullopt, &cache}, threads);
+            ASSERT_TRUE(small);
+            EXPECT_EQ(digest(small->picture.pixels), reduced[f]);
+        }
     }
     auto tile = render::render_reduced(d, 2, {7, 3, 17, 11}, false, 2);
     ASSERT_TRUE(tile);
