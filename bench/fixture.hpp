@@ -111,6 +111,23 @@ inline core::Document moving_animation(std::uint32_t side, std::size_t layers, s
     return d;
 }
 
+// Frames (or layers) of sparse patterns of their own: a glyph every few
+// cells, shifted from one to the next, in colour k + 1, with a background
+// of `back` when one is given.
+inline core::Grid sparse_pattern(std::uint32_t side, std::size_t k, core::GlyphId glyph,
+                                 std::optional<core::ColorId> back = std::nullopt, std::uint32_t rows_apart = 3,
+                                 std::uint32_t columns_apart = 4) {
+    core::Grid grid = core::new_grid(side, side);
+    const auto n = static_cast<std::uint32_t>(k);
+    for (std::uint32_t y = n % rows_apart; y < side; y += rows_apart) {
+        for (std::uint32_t x = n % columns_apart; x < side; x += columns_apart) {
+            core::set_grid_cell(grid, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                                core::Cell(core::CellGlyph{glyph, n + 1}, back));
+        }
+    }
+    return grid;
+}
+
 // The work and its floor run one after the other in every iteration; the
 // medians give the ratio, printed with its goal (work time over floor time
 // at most `goal`). The iteration time is the work's.

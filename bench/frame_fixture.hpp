@@ -11,9 +11,10 @@ struct CanvasView {
     app::FrameTextures textures;
     app::FramePass pass;
 
-    CanvasView() {
+    explicit CanvasView(core::WorkerPool* pool = nullptr) {
         pass.textures = &gpu;
         pass.session_identity = 1;
+        pass.pool = pool;
     }
     // One pass, as the canvas makes before it draws.
     auto refresh(core::Session& session) { return app::frame_textures(textures, {}, pass, session); }

@@ -7,6 +7,7 @@
 
 #include "bench/fixture.hpp"
 #include "bench/frame_fixture.hpp"
+#include "quillmere_core/worker_pool.hpp"
 
 namespace {
 
@@ -16,9 +17,11 @@ constexpr std::uint32_t side = 256;
 constexpr std::size_t layers = 6;
 constexpr std::size_t frames = 48;
 
+// Argument: threads, 1 or the machine's cores.
 void BM_PlaybackFrameStep(benchmark::State& state) {
     core::Session s = core::new_session(bench::moving_animation(side, layers, frames));
-    bench::CanvasView view;
+    core::WorkerPool pool(static_cast<unsigned>(state.range(0)));
+    bench::CanvasView view(&pool);
     view.refresh(s);
     std::uint64_t frame = 0;
     for (auto _ : state) {
@@ -27,9 +30,8 @@ void BM_PlaybackFrameStep(benchmark::State& state) {
         benchmark::DoNotOptimize(view.refresh(s));
     }
     state.counters["goal_ms"] = 40;
-    state.counters["texels per step"] =
-        benchmark::Counter(static_cast<double>(view.gpu.pixels_updated), benchmark::Counter::kAvgIterations);
+    state.counters["threads"] = pool.size();
 }
-BENCHMARK(BM_PlaybackFrameStep)->Unit(benchmark::kMillisecond)->Iterations(48);
+BENCHMARK(BM_PlaybackFrameStep)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(48);
 
 }  // namespace

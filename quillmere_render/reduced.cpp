@@ -90,11 +90,12 @@ RenderResult<Picture> reduce_planes(const ReduceContext& c, std::span<const core
     RenderResult<Picture> picture = blank_picture(width, height);
     if (!picture) return picture;
     std::uint8_t* const data = picture->pixels.data();
+    const std::vector<PixelLay> lays = plane_lays(planes);
     core::parallel_for(pool, height, rows_per_piece(height, pool), [&](std::size_t begin, std::size_t end) {
         GlyphLookup glyphs(*c.font);
         for (std::size_t p = 0; p < planes.size(); ++p) {
-            const PixelLay lay = p == 0 ? PixelLay::bottom(planes[p].opacity) : PixelLay::above(planes[p].opacity);
-            if (lay.skip) continue;
+            const PixelLay& lay = lays[p];
+            if (lay.skip()) continue;
             for (std::size_t y = begin; y < end; ++y) {
                 std::uint8_t* out = data + y * width * 4;
                 for (std::uint32_t x = 0; x < width; ++x, out += 4) {

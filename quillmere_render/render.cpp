@@ -21,7 +21,7 @@ struct PaintSetup {
 // Cell rows first..last-1 of one plane into the picture. Positions that
 // nothing paints stay as they are.
 void paint_plane_rows(std::uint8_t* data, const PaintSetup& s, GlyphLookup& glyphs, const core::Grid& grid,
-                      PixelLay lay, std::uint32_t first, std::uint32_t last) {
+                      const PixelLay& lay, std::uint32_t first, std::uint32_t last) {
     const std::span<const core::Cell> cells = grid.cells();
     const std::size_t box_row_bytes = std::size_t{s.box.width} * s.scale * 4;
     std::vector<std::uint32_t> row_pixels(s.box.width);
@@ -50,7 +50,7 @@ void paint_plane_rows(std::uint8_t* data, const PaintSetup& s, GlyphLookup& glyp
                 const std::size_t pixel_row = (std::size_t{cy} * s.box.height + r) * s.scale;
                 std::uint8_t* row = data + pixel_row * s.stride + std::size_t{cx} * box_row_bytes;
                 // The bottom plane's rows repeat; blended rows each have their own below.
-                const std::uint32_t copies = lay.over ? s.scale : 1;
+                const std::uint32_t copies = lay.over() ? s.scale : 1;
                 for (std::uint32_t k = 0; k < copies; ++k) {
                     std::uint8_t* out = row + std::size_t{k} * s.stride;
                     for (std::uint32_t c = 0; c < s.box.width; ++c) {
@@ -58,7 +58,7 @@ void paint_plane_rows(std::uint8_t* data, const PaintSetup& s, GlyphLookup& glyp
                         for (std::uint32_t j = 0; j < s.scale; ++j) lay.put(out + (std::size_t{c} * s.scale + j) * 4, row_pixels[c]);
                     }
                 }
-                if (!lay.over) {
+                if (!lay.over()) {
                     for (std::uint32_t k = 1; k < s.scale; ++k) {
                         std::memcpy(row + std::size_t{k} * s.stride, row, box_row_bytes);
                     }
@@ -70,10 +70,42 @@ void paint_plane_rows(std::uint8_t* data, const PaintSetup& s, GlyphLookup& glyp
 
 }  // namespace
 
+PixelLay PixelLay::bottom(std::uint8_t opacity) {
+    PixelLay lay;
+    lay.alpha_ = opacity >= 100 ? 255u : (255u * opacity + 50) / 100;
+    return lay;
+}
+
+PixelLay PixelLay::above(std::uint8_t opacity) {
+    PixelLay lay;
+    const std::uint32_t sp = 255u * std::min<std::uint32_t>(opacity, 100);
+    lay.over_ = true;
+    lay.skip_ = sp <= 49;
+    lay.alpha_ = (sp + 50) / 100;
+    if (lay.skip_ || lay.alpha_ == 255) return lay;
+    lay.below_.resize(256);
+    for (std::uint32_t d = 0; d < 256; ++d) {
+        const std::uint32_t t = d * (255 - lay.alpha_);
+        const std::uint32_t total = lay.alpha_ * 255 + t;
+        lay.below_[d] = Below{t, total / 2, (std::uint64_t{1} << reciprocal_shift) / total + 1,
+                              static_cast<std::uint8_t>((total + 127) / 255)};
+    }
+    return lay;
+}
+
 const core::Glyph* GlyphLookup::find(core::GlyphId id) {
     Slot& slot = slots_[static_cast<std::uint32_t>(id * 2'654'435'761u) >> 24];
     if (!slot.filled || slot.id != id) slot = Slot{id, core::find_glyph(*font_, id), true};
     return slot.glyph;
+}
+
+std::vector<PixelLay> plane_lays(std::span<const core::Plane> planes) {
+    std::vector<PixelLay> lays;
+    lays.reserve(planes.size());
+    for (std::size_t p = 0; p < planes.size(); ++p) {
+        lays.push_back(p == 0 ? PixelLay::bottom(planes[p].opacity) : PixelLay::above(planes[p].opacity));
+    }
+    return lays;
 }
 
 std::size_t rows_per_piece(std::size_t rows, const core::WorkerPool* pool) {
@@ -175,12 +207,12 @@ RenderResult<Picture> render_composed(std::span<const core::Plane> planes, const
     PaintSetup setup{&palette, box, box_map(font, box), options.scale, static_cast<std::size_t>(width) * 4};
     std::uint8_t* const data = picture->pixels.data();
     const std::uint32_t rows = first.height();
+    const std::vector<PixelLay> lays = plane_lays(planes);
     core::parallel_for(pool, rows, rows_per_piece(rows, pool), [&](std::size_t begin, std::size_t end) {
         GlyphLookup glyphs(font);
         for (std::size_t p = 0; p < planes.size(); ++p) {
-            const PixelLay lay = p == 0 ? PixelLay::bottom(planes[p].opacity) : PixelLay::above(planes[p].opacity);
-            if (lay.skip) continue;
-            paint_plane_rows(data, setup, glyphs, planes[p].grid, lay, static_cast<std::uint32_t>(begin),
+            if (lays[p].skip()) continue;
+            paint_plane_rows(data, setup, glyphs, planes[p].grid, lays[p], static_cast<std::uint32_t>(begin),
                              static_cast<std::uint32_t>(end));
         }
     });

@@ -113,40 +113,52 @@ void blend_over(Picture& below, const Picture& above, std::uint8_t opacity);
 
 // How one plane's painted pixels reach the picture: the bottom plane writes
 // them at its alpha (apply_opacity of an opaque pixel), every other plane
-// blends them over what lies below (blend_over of an opaque pixel).
-struct PixelLay {
-    bool over = false;
-    std::uint32_t alpha = 255;  // the bottom plane's alpha, or blend_over's a
-    bool skip = false;          // a plane at 0 % changes nothing
+// blends them over what lies below (blend_over of an opaque pixel). The
+// blend's divisions by the total alpha become multiplications by
+// reciprocals worked out once for each alpha below, exact for every value
+// the numerators can take.
+class PixelLay {
+public:
+    static PixelLay bottom(std::uint8_t opacity);
+    static PixelLay above(std::uint8_t opacity);
 
-    static PixelLay bottom(std::uint8_t opacity) {
-        return PixelLay{false, opacity >= 100 ? 255u : (255u * opacity + 50) / 100, false};
-    }
-    static PixelLay above(std::uint8_t opacity) {
-        const std::uint32_t sp = 255u * std::min<std::uint32_t>(opacity, 100);
-        return PixelLay{true, (sp + 50) / 100, sp <= 49};
-    }
+    bool skip() const { return skip_; }  // a plane at 0 % changes nothing
+    bool over() const { return over_; }
 
     void put(std::uint8_t* dst, std::uint32_t pixel) const {
         std::uint8_t src[4];
         std::memcpy(src, &pixel, 4);
-        if (!over) {
+        if (!over_) {
             std::memcpy(dst, src, 3);
-            dst[3] = static_cast<std::uint8_t>(alpha);
+            dst[3] = static_cast<std::uint8_t>(alpha_);
             return;
         }
-        if (alpha == 255) {
+        if (alpha_ == 255) {
             std::memcpy(dst, &pixel, 4);
             return;
         }
-        const std::uint32_t a = alpha;
-        const std::uint32_t t = dst[3] * (255 - a);
-        const std::uint32_t total = a * 255 + t;
+        const Below& b = below_[dst[3]];
         for (std::size_t k = 0; k < 3; ++k) {
-            dst[k] = static_cast<std::uint8_t>((src[k] * a * 255 + total / 2 + dst[k] * t) / total);
+            const std::uint64_t n = src[k] * alpha_ * 255 + b.half + dst[k] * b.t;
+            dst[k] = static_cast<std::uint8_t>((n * b.reciprocal) >> reciprocal_shift);
         }
-        dst[3] = static_cast<std::uint8_t>((total + 127) / 255);
+        dst[3] = b.alpha;
     }
+
+private:
+    // Numerators stay below 2^24 and totals below 2^16, so a 40-bit shift
+    // leaves every quotient exact.
+    static constexpr unsigned reciprocal_shift = 40;
+    struct Below {
+        std::uint32_t t = 0;     // the alpha below times 255 - a
+        std::uint32_t half = 0;  // half the total alpha
+        std::uint64_t reciprocal = 0;
+        std::uint8_t alpha = 0;  // the alpha after the blend
+    };
+    bool over_ = false;
+    bool skip_ = false;
+    std::uint32_t alpha_ = 255;  // the bottom plane's alpha, or blend_over's a
+    std::vector<Below> below_;   // by the alpha below, for a translucent plane over others
 };
 
 // Each plane rendered by the given function and blended bottom-up; the
@@ -173,6 +185,9 @@ RenderResult<Picture> render_composed(std::span<const core::Plane> planes, const
 RenderResult<Picture> render_frame(const core::Document& document, std::uint64_t frame,
                                    core::ComposeRect rect, RenderOptions options,
                                    const ComposeOptions& compose = {}, core::WorkerPool* pool = nullptr);
+
+// The bottom plane's way and the others', bottom first.
+std::vector<PixelLay> plane_lays(std::span<const core::Plane> planes);
 
 // How many rows of work each piece given to the pool takes: a few pieces
 // for each thread, so that uneven rows even out.

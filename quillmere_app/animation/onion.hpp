@@ -25,6 +25,7 @@ struct OnionRender {
     bool square = false;
     std::uint32_t divisor = 1;
     render::ComposeOptions compose;
+    core::WorkerPool* pool = nullptr;  // for the renders and the passes over their pixels
 };
 
 // The onion skin of the rectangle around the frame, the size and place of

@@ -80,6 +80,7 @@ Grid compose_blocks(ComposeRect rect, MakeCellOf make_cell_of, WorkerPool* pool)
     constexpr std::uint32_t block = 32;
     std::vector<Cell> out(std::size_t{rect.width} * rect.height);
     const std::size_t block_rows = (rect.height + block - 1) / block;
+    std::vector<std::uint64_t> filled(block_rows);
     parallel_for(pool, block_rows, 1, [&](std::size_t first, std::size_t last) {
         auto cell_of = make_cell_of();
         for (std::size_t r = first; r < last; ++r) {
@@ -89,12 +90,17 @@ Grid compose_blocks(ComposeRect rect, MakeCellOf make_cell_of, WorkerPool* pool)
                 const std::uint32_t x_end = std::min(rect.width, bx + block);
                 for (std::uint32_t y = by; y < y_end; ++y) {
                     Cell* row = out.data() + std::size_t{y} * rect.width;
-                    for (std::uint32_t x = bx; x < x_end; ++x) row[x] = cell_of(rect.x + x, rect.y + y);
+                    for (std::uint32_t x = bx; x < x_end; ++x) {
+                        row[x] = cell_of(rect.x + x, rect.y + y);
+                        filled[r] += row[x].is_filled() ? 1 : 0;
+                    }
                 }
             }
         }
     });
-    return grid_from_cells(rect.width, rect.height, std::move(out));
+    std::uint64_t total = 0;
+    for (const std::uint64_t n : filled) total += n;
+    return grid_from_counted_cells(rect.width, rect.height, std::move(out), total);
 }
 
 Grid compose_direct(const Document& d, ComposeRect rect, std::span<const RunLayer> layers, WorkerPool* pool) {

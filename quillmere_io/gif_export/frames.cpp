@@ -74,7 +74,7 @@ std::expected<std::uint8_t, GifFault> pixel_index(const ColorTable& table, const
 // what it writes after the image descriptor and the colour table.
 GifResult<std::vector<std::uint8_t>> compress(const std::vector<std::uint8_t>& palette, std::uint16_t width,
                                               std::uint16_t height, std::uint32_t scale,
-                                              const std::vector<std::uint8_t>& rows, std::uint32_t row_width) {
+                                              std::vector<std::uint8_t>& rows, std::uint32_t row_width) {
     BoundedOutput scratch;
     int error = 0;
     GifHandle gif = open_writer(scratch, error);
@@ -87,21 +87,26 @@ GifResult<std::vector<std::uint8_t>> compress(const std::vector<std::uint8_t>& p
     }
     // The code size byte is the last one the descriptor wrote.
     const std::size_t start = scratch.bytes.size() - 1;
-    std::vector<GifPixelType> line(static_cast<std::size_t>(row_width) * scale);
+    // At scale 1 the rows go to the writer as they are.
+    std::vector<GifPixelType> line(scale > 1 ? static_cast<std::size_t>(row_width) * scale : 0);
     const std::size_t source_rows = rows.size() / row_width;
     for (std::size_t y = 0; y < source_rows; ++y) {
-        const std::uint8_t* src = rows.data() + y * row_width;
-        for (std::uint32_t x = 0; x < row_width; ++x) {
-            std::fill_n(line.begin() + static_cast<std::ptrdiff_t>(x) * scale, scale, src[x]);
+        std::uint8_t* src = rows.data() + y * row_width;
+        if (scale > 1) {
+            for (std::uint32_t x = 0; x < row_width; ++x) {
+                std::fill_n(line.begin() + static_cast<std::ptrdiff_t>(x) * scale, scale, src[x]);
+            }
         }
+        GifPixelType* put = scale > 1 ? line.data() : src;
+        const int length = static_cast<int>(std::size_t{row_width} * scale);
         for (std::uint32_t copy = 0; copy < scale; ++copy) {
-            if (EGifPutLine(gif.get(), line.data(), static_cast<int>(line.size())) == GIF_ERROR) {
+            if (EGifPutLine(gif.get(), put, length) == GIF_ERROR) {
                 return std::unexpected(gif_encoding_error(fault_of(gif.get(), scratch)));
             }
         }
     }
-    return std::vector<std::uint8_t>(scratch.bytes.begin() + static_cast<std::ptrdiff_t>(start),
-                                     scratch.bytes.end());
+    scratch.bytes.erase(scratch.bytes.begin(), scratch.bytes.begin() + static_cast<std::ptrdiff_t>(start));
+    return std::move(scratch.bytes);
 }
 
 // A local table of one frame's own colours, as the scan builds the shared one.
@@ -322,10 +327,21 @@ GifResult<GifImage> index_gif_frame(const GifFrame& frame, const ColorTable* tab
     for (std::uint32_t y = 0; y < rect.height; ++y) {
         const std::uint8_t* px = frame.pixels.data() + ((std::size_t{rect.top} + y) * frame.width + rect.left) * 4;
         std::uint8_t* out = indices.data() + std::size_t{y} * rect.width;
+        // Rendered pixels come in runs: a pixel like the one before takes its index.
+        std::uint32_t last = 0;
+        std::uint8_t last_index = 0;
+        bool known = false;
         for (std::uint32_t x = 0; x < rect.width; ++x, px += 4) {
-            const auto index = pixel_index(*table, px);
-            if (!index) return std::unexpected(GifError::internal(index.error()));
-            out[x] = *index;
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, px, 4);
+            if (!known || pixel != last) {
+                const auto index = pixel_index(*table, px);
+                if (!index) return std::unexpected(GifError::internal(index.error()));
+                last = pixel;
+                last_index = *index;
+                known = true;
+            }
+            out[x] = last_index;
         }
     }
     GifImage image;
