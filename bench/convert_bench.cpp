@@ -14,12 +14,20 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "quillmere_core/document.hpp"
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/output.hpp"
+#include "quillmere_io/builtin.hpp"
+#include "quillmere_io/image_import.hpp"
 
 namespace {
 
@@ -300,6 +308,70 @@ void BM_Preview(benchmark::State& state) {
     state.counters["steps"] = benchmark::Counter(static_cast<double>(steps + 1));
 }
 
+// The whole conversion of a photograph as the workshop's preview makes it:
+// the file read and decoded, the engine built, every stage stepped, the
+// cells selected and turned into cells of the drawing, whose font is the
+// built-in 8 x 8 one. The photo is a 1920 x 1080 JPEG from a Debian package
+// that bench/chafa_compare.sh installs (QUILLMERE_BENCH_PHOTO names another
+// file); that script times chafa on the same file in the same run.
+std::string photo_path() {
+    const char* path = std::getenv("QUILLMERE_BENCH_PHOTO");
+    return path && *path ? path : "/usr/share/backgrounds/mate/abstract/Elephants.jpg";
+}
+
+std::shared_ptr<core::WorkerPool> all_cores() {
+    static const auto pool = std::make_shared<core::WorkerPool>(0);
+    return pool;
+}
+
+void BM_WholePhoto(benchmark::State& state) {
+    const auto method = static_cast<ConvertMethod>(state.range(0));
+    const bool fine = state.range(1) != 0;
+    const bool one_thread = state.range(2) == 1;
+    std::ifstream file(photo_path(), std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (bytes.empty()) {
+        state.SkipWithError("no photo: run bench/chafa_compare.sh or set QUILLMERE_BENCH_PHOTO");
+        return;
+    }
+    const core::Document document = *core::new_document(kColumns, kRows, io::default_builtin_font());
+    ConvertSettings settings = method_settings(method);
+    std::shared_ptr<core::WorkerPool> pool = one_thread ? nullptr : all_cores();
+    std::uint64_t cells = 0;
+    for (auto _ : state) {
+        auto frames = io::read_picture_frames(bytes);
+        if (!frames || frames->empty()) {
+            state.SkipWithError("the photo does not read");
+            return;
+        }
+        const io::PictureFrame& picture = frames->front();
+        std::vector<SourceFrame> source{{picture.pixels, picture.width, picture.height}};
+        const Placement placement{0, 0, kColumns * 8, kRows * 8};
+        Engine e = std::move(*new_engine(engine_source(document, std::move(source), placement)));
+        e.pool = pool;
+        change_settings(e, engine_settings(settings, fine, ConvertTarget::one_frame(0)));
+        while (!step_engine(e).finished) {
+        }
+        const RankedFrame& ranked = *e.frames[0].ranking;
+        const FrameShades shades = select_frame(
+            *ranked.ranking, SelectOptions{settings.banned, settings.favourite, {}, settings.seed, settings.variants});
+        const auto output = output_grid(std::span(&shades, 1), ranked.palette->colours, document.palette);
+        cells = output ? output->grids.front().filled() : 0;
+        benchmark::DoNotOptimize(cells);
+    }
+    state.counters["cells"] = benchmark::Counter(static_cast<double>(cells));
+    state.counters["threads"] = benchmark::Counter(pool ? pool->size() : 1);
+}
+
+void whole_args(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"method", "fine", "threads"});
+    for (int threads : {1, 0}) {
+        for (int method = 0; method < 4; ++method) {
+            for (int fine = 0; fine < 2; ++fine) b->Args({method, fine, threads});
+        }
+    }
+}
+
 void method_args(benchmark::internal::Benchmark* b) {
     b->ArgNames({"method", "fine"});
     for (int method = 0; method < 4; ++method) {
@@ -316,5 +388,7 @@ BENCHMARK(BM_Choose16Colours)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK(BM_Rank)->Apply(method_args)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Preview)->Apply(method_args)->Unit(benchmark::kMillisecond)->Iterations(2);
+// threads 1 is the caller's thread alone, 0 every core of the machine.
+BENCHMARK(BM_WholePhoto)->Apply(whole_args)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 }  // namespace

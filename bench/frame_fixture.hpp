@@ -1,7 +1,7 @@
 #pragma once
 // The canvas's frame textures over a counting texture fake, for the
 // benchmarks that measure what the canvas does each frame.
-#include "quillmere_app/frame.hpp"
+#include "quillmere_app/canvas/frame.hpp"
 #include "quillmere_core/session.hpp"
 
 namespace quillmere::bench {

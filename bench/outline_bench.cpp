@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "quillmere_app/canvas_overlay/outline.hpp"
-#include "quillmere_app/ui/recording_painter.hpp"
+#include "quillmere_app/canvas/canvas_overlay/outline.hpp"
+#include "quillmere_app/tests/ui/recording_painter.hpp"
 #include "quillmere_io/builtin.hpp"
 
 namespace {

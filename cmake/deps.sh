@@ -1,7 +1,8 @@
 #!/bin/sh
-# Installs the Debian packages listed in deps/debian-packages.txt that are missing.
+# Installs the Debian packages listed in deps/debian-packages.txt (or in the
+# list given as the first argument) that are missing.
 set -e
-list="$(dirname "$0")/../deps/debian-packages.txt"
+list="${1:-$(dirname "$0")/../deps/debian-packages.txt}"
 missing=""
 for p in $(grep -v '^#' "$list"); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

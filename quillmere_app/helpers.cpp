@@ -12,9 +12,9 @@
 #include <wctype.h>
 
 #include "quillmere_io/safe_write.hpp"
-#include "quillmere_app/dialogs/shortcuts.hpp"
-#include "quillmere_app/platform.hpp"
-#include "quillmere_app/style.hpp"
+#include "quillmere_app/shortcuts/dialogs.hpp"
+#include "quillmere_app/shell/platform.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/colour.hpp"
 #include "quillmere_text/action_text.hpp"
 #include "quillmere_text/failure.hpp"

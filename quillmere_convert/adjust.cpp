@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "quillmere_convert/engine.hpp"
@@ -17,65 +18,120 @@ const StageKey& key_of(const Engine& engine) {
     return *engine.key;
 }
 
-// The first pass: OKLab of every covered sample, its lightness adjusted
-// here unless sharpening needs the unadjusted neighbours first.
-bool first_pass(Adjusting& a, const SampleGrid& grid, WorkBudget& budget) {
-    const AdjustParams& p = a.params;
-    const std::uint64_t total = a.sw * a.sh;
-    for (std::uint64_t i = a.result.samples.size(); i < total; ++i) {
-        const float w = grid.weights[i];
-        const std::uint64_t cost = !(w > 0.0f) ? 10 : (p.sharpen == 0 ? 230 + p.light_charge : 230);
-        if (!budget.charge(cost)) return false;
-        core::Oklab lab{0.0f, 0.0f, 0.0f};
-        if (w > 0.0f) {
-            lab = oklab_from_linear(grid.colours[i]);
-            if (p.sharpen == 0) lab.L = adjust_lightness(lab.L, 0.0f, p, false);
-        }
-        a.result.samples.push_back(lab);
-        a.result.weights.push_back(w);
-    }
-    return true;
+constexpr std::uint64_t kPriceBlock = 4096;
+constexpr std::size_t kGrain = 2048;
+constexpr std::uint64_t kAheadPerThread = 16384;
+
+// Pays for the samples of a pass from `first` on, each costing `covered`
+// when its weight is not 0 and 10 otherwise; gives the end of those paid.
+std::uint64_t pay_samples(WorkBudget& budget, const std::vector<float>& weights, std::uint64_t first,
+                          std::uint64_t covered) {
+    auto cost = [&](std::uint64_t i) { return weights[i] != 0.0f ? covered : std::uint64_t{10}; };
+    auto sum = [&](std::uint64_t a, std::uint64_t b) {
+        std::uint64_t n = 0;
+        for (std::uint64_t i = a; i < b; ++i) n += weights[i] != 0.0f ? 1 : 0;
+        return WorkSum{covered} * n + WorkSum{10} * (b - a - n);
+    };
+    return pay_pieces(budget, first, weights.size(), kPriceBlock, sum, cost);
 }
 
-// The second pass sharpens in place: the row above comes from the previous
-// row buffer, this row from the current one, the row below from the samples,
-// which this pass has not reached yet.
-bool second_pass(Adjusting& a, WorkBudget& budget) {
+// The first pass: OKLab of every covered sample, its lightness adjusted
+// here unless sharpening needs the unadjusted neighbours first.
+bool first_pass(Adjusting& a, const SampleGrid& grid, core::WorkerPool* pool, WorkBudget& budget) {
+    const AdjustParams& p = a.params;
+    const std::uint64_t first = a.result.samples.size();
+    // A weight is either above 0 or exactly 0.
+    const std::uint64_t end = pay_samples(budget, grid.weights, first, p.sharpen == 0 ? 230 + p.light_charge : 230);
+    auto convert = [&](std::uint64_t from, std::uint64_t to, std::span<core::Oklab> out) {
+        core::parallel_for(pool, to - from, kGrain, [&](std::size_t lo, std::size_t hi) {
+            const std::span<core::Oklab> labs = out.subspan(lo, hi - lo);
+            core::oklab_from_linear_many(std::span(grid.colours).subspan(from + lo, hi - lo), labs);
+            for (std::uint64_t i = from + lo; i < from + hi; ++i) {
+                core::Oklab& lab = labs[i - from - lo];
+                if (!(grid.weights[i] > 0.0f)) {
+                    lab = {0.0f, 0.0f, 0.0f};
+                } else if (p.sharpen == 0) {
+                    lab.L = adjust_lightness(lab.L, 0.0f, p, false);
+                }
+            }
+        });
+    };
+    take_ahead(a.ahead, first, end, a.sw * a.sh, pieces_ahead(pool, a.sw * a.sh, kAheadPerThread), convert, [&](std::span<const core::Oklab> paid) {
+        a.result.samples.insert(a.result.samples.end(), paid.begin(), paid.end());
+    });
+    a.result.weights.insert(a.result.weights.end(), grid.weights.begin() + static_cast<std::ptrdiff_t>(first),
+                            grid.weights.begin() + static_cast<std::ptrdiff_t>(end));
+    return end == a.sw * a.sh;
+}
+
+// The second pass sharpens in place: each sample from the unchanged
+// lightness of its 3 x 3 neighbourhood. The row above the next sample comes
+// from the previous row buffer, its own row from the current one, the rows
+// below from the samples, which this pass has not reached yet; the buffers
+// are left as they would be after sharpening one sample at a time.
+bool second_pass(Adjusting& a, core::WorkerPool* pool, WorkBudget& budget) {
     const AdjustParams& p = a.params;
     const std::uint64_t sw = a.sw;
     const std::uint64_t sh = a.sh;
     const std::uint64_t total = sw * sh;
     std::vector<core::Oklab>& samples = a.result.samples;
     const std::vector<float>& weights = a.result.weights;
-    for (std::uint64_t i = a.second_pass; i < total; ++i) {
-        const std::uint64_t x = i % sw;
-        const std::uint64_t y = i / sw;
-        const float w = weights[i];
-        if (!budget.charge(w != 0.0f ? 90 + p.light_charge : 10)) return false;
-        if (x == 0) {
-            std::swap(a.previous_row, a.current_row);
-            a.current_row.resize(sw);
-            for (std::uint64_t c = 0; c < sw; ++c) a.current_row[c] = samples[y * sw + c].L;
-            if (y == 0) a.previous_row = a.current_row;
-        }
-        if (w != 0.0f) {
-            const std::uint64_t rows[3] = {y == 0 ? 0 : y - 1, y, std::min(y + 1, sh - 1)};
-            const std::uint64_t cols[3] = {x == 0 ? 0 : x - 1, x, std::min(x + 1, sw - 1)};
-            float weighted = 0.0f;
-            float weight_sum = 0.0f;
-            for (std::uint64_t r : rows) {
-                for (std::uint64_t c : cols) {
-                    const float L = r == y ? a.current_row[c] : (r < y ? a.previous_row[c] : samples[r * sw + c].L);
-                    const float wn = weights[r * sw + c];
-                    weighted += wn * L;
-                    weight_sum += wn;
-                }
+    const std::uint64_t first = a.second_pass;
+    const std::uint64_t end = pay_samples(budget, weights, first, 90 + p.light_charge);
+    if (end > first) {
+        const std::uint64_t y_first = first / sw;
+        const std::uint64_t y_last = (end - 1) / sw;
+        const std::uint64_t top = y_first == 0 ? 0 : y_first - 1;
+        const std::uint64_t bottom = std::min(y_last + 1, sh - 1);
+        // The unchanged lightness of rows top .. bottom.
+        std::vector<float> rows((bottom - top + 1) * sw);
+        for (std::uint64_t y = top; y <= bottom; ++y) {
+            float* row = &rows[(y - top) * sw];
+            const bool started = first % sw != 0;  // the first row's buffers are filled already
+            if (y < y_first || (y == y_first && started)) {
+                const std::vector<float>& buffer =
+                    y == y_first ? a.current_row : (started ? a.previous_row : a.current_row);
+                if (buffer.size() != sw) text::fail();  // the rows the pass has read are buffered
+                std::copy(buffer.begin(), buffer.end(), row);
+            } else {
+                for (std::uint64_t c = 0; c < sw; ++c) row[c] = samples[y * sw + c].L;
             }
-            samples[i].L = adjust_lightness(a.current_row[x], weighted / weight_sum, p, true);
         }
-        a.second_pass = i + 1;
+        auto lightness = [&](std::uint64_t r, std::uint64_t c) { return rows[(r - top) * sw + c]; };
+        std::vector<float> sharpened(end - first);
+        core::parallel_for(pool, end - first, kGrain, [&](std::size_t from, std::size_t to) {
+            for (std::uint64_t i = first + from; i < first + to; ++i) {
+                if (weights[i] == 0.0f) continue;
+                const std::uint64_t x = i % sw;
+                const std::uint64_t y = i / sw;
+                const std::uint64_t rs[3] = {y == 0 ? 0 : y - 1, y, std::min(y + 1, sh - 1)};
+                const std::uint64_t cs[3] = {x == 0 ? 0 : x - 1, x, std::min(x + 1, sw - 1)};
+                float weighted = 0.0f;
+                float weight_sum = 0.0f;
+                for (std::uint64_t r : rs) {
+                    for (std::uint64_t c : cs) {
+                        const float wn = weights[r * sw + c];
+                        weighted += wn * lightness(r, c);
+                        weight_sum += wn;
+                    }
+                }
+                sharpened[i - first] = adjust_lightness(lightness(y, x), weighted / weight_sum, p, true);
+            }
+        });
+        for (std::uint64_t i = first; i < end; ++i) {
+            if (weights[i] != 0.0f) samples[i].L = sharpened[i - first];
+        }
+        const float* last = &rows[(y_last - top) * sw];
+        a.current_row.assign(last, last + sw);
+        if (y_last == 0) {
+            a.previous_row = a.current_row;
+        } else {
+            const float* above = &rows[(y_last - 1 - top) * sw];
+            a.previous_row.assign(above, above + sw);
+        }
+        a.second_pass = end;
     }
-    return true;
+    return end == total;
 }
 
 float edge_value(const AdjustedGrid& grid, std::uint64_t i, std::uint64_t sw, std::uint64_t sh) {
@@ -142,15 +198,15 @@ bool run_adjust_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
         a.params = adjust_params(bytes);
         a.sw = sample_columns(engine);
         a.sh = sample_rows(engine);
-        a.result.samples.reserve(a.sw * a.sh);
-        a.result.weights.reserve(a.sw * a.sh);
+        reserve_large(a.result.samples, a.sw * a.sh);
+        reserve_large(a.result.weights, a.sw * a.sh);
         state.adjusted_for = bytes;
         state.adjusted = std::move(a);
     }
     Adjusting& a = std::get<Adjusting>(state.adjusted);
     if (grid.weights.size() != a.sw * a.sh) text::fail();  // samples of another grid
-    if (!first_pass(a, grid, budget)) return false;
-    if (a.params.sharpen != 0 && !second_pass(a, budget)) return false;
+    if (!first_pass(a, grid, engine.pool.get(), budget)) return false;
+    if (a.params.sharpen != 0 && !second_pass(a, engine.pool.get(), budget)) return false;
     AdjustedGrid done = std::move(a.result);
     state.adjusted = std::move(done);
     return true;
@@ -164,7 +220,7 @@ bool run_edge_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
         EdgeMapping m;
         m.sw = sample_columns(engine);
         m.sh = sample_rows(engine);
-        m.values.reserve(m.sw * m.sh);
+        reserve_large(m.values, m.sw * m.sh);
         state.edges = std::move(m);
     }
     if (!std::holds_alternative<AdjustedGrid>(state.adjusted)) {
@@ -174,11 +230,19 @@ bool run_edge_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     EdgeMapping& m = std::get<EdgeMapping>(state.edges);
     const std::uint64_t total = m.sw * m.sh;
     if (grid.weights.size() != total) text::fail();  // adjusted samples of another grid
-    for (std::uint64_t i = m.values.size(); i < total; ++i) {
-        const bool covered = grid.weights[i] != 0.0f;
-        if (!budget.charge(covered ? 95 : 10)) return false;
-        m.values.push_back(covered ? edge_value(grid, i, m.sw, m.sh) : 0.0f);
-    }
+    const std::uint64_t first = m.values.size();
+    const std::uint64_t end = pay_samples(budget, grid.weights, first, 95);
+    core::WorkerPool* pool = engine.pool.get();
+    auto map = [&](std::uint64_t from, std::uint64_t to, std::span<float> out) {
+        core::parallel_for(pool, to - from, kGrain, [&](std::size_t lo, std::size_t hi) {
+            for (std::uint64_t i = from + lo; i < from + hi; ++i) {
+                out[i - from] = grid.weights[i] != 0.0f ? edge_value(grid, i, m.sw, m.sh) : 0.0f;
+            }
+        });
+    };
+    take_ahead(m.ahead, first, end, total, pieces_ahead(pool, total, kAheadPerThread), map,
+               [&](std::span<const float> paid) { m.values.insert(m.values.end(), paid.begin(), paid.end()); });
+    if (end < total) return false;
     EdgeMap done{std::move(m.values)};
     state.edges = std::move(done);
     return true;

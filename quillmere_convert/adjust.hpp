@@ -7,6 +7,7 @@
 
 #include "quillmere_core/colour.hpp"
 #include "quillmere_convert/settings.hpp"
+#include "quillmere_convert/work.hpp"
 
 namespace quillmere::convert {
 
@@ -49,6 +50,7 @@ struct Adjusting {
     std::uint64_t second_pass = 0;
     std::vector<float> previous_row;
     std::vector<float> current_row;
+    WorkAhead<core::Oklab> ahead;  // with a pool, first-pass samples ahead of those paid for
 };
 
 struct EdgeMap {
@@ -59,6 +61,7 @@ struct EdgeMapping {
     std::vector<float> values;
     std::uint64_t sw = 0;
     std::uint64_t sh = 0;
+    WorkAhead<float> ahead;  // with a pool, values ahead of those paid for
 };
 
 bool run_adjust_task(Engine& engine, std::uint64_t frame, WorkBudget& budget);

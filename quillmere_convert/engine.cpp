@@ -33,14 +33,6 @@ bool frame_bytes_fit(const SourceFrame& frame) {
 
 }  // namespace
 
-bool WorkBudget::charge(std::uint64_t cost) {
-    if (spent != 0 && cost > remaining) return false;
-    remaining = cost > remaining ? 0 : remaining - cost;
-    spent = cost > std::numeric_limits<std::uint64_t>::max() - spent ? std::numeric_limits<std::uint64_t>::max()
-                                                                       : spent + cost;
-    return true;
-}
-
 void engine_failure(std::string_view message, const std::source_location& where) {
     std::fprintf(stderr, "quillmere: %.*s\n", static_cast<int>(message.size()), message.data());
     text::fail(where);

@@ -14,6 +14,7 @@
 
 #include "quillmere_core/colour.hpp"
 #include "quillmere_core/font.hpp"
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_convert/adjust.hpp"
 #include "quillmere_convert/colours.hpp"
 #include "quillmere_convert/colours/stage.hpp"
@@ -22,6 +23,7 @@
 #include "quillmere_convert/sample.hpp"
 #include "quillmere_convert/select.hpp"
 #include "quillmere_convert/settings.hpp"
+#include "quillmere_convert/work.hpp"
 
 namespace quillmere::core {
 struct Document;
@@ -65,18 +67,6 @@ struct PictureSource {
 enum class EngineError : std::uint8_t { NoFrames = 0, BadFrameBytes = 1, EmptyGrid = 2, TooLarge = 3 };
 
 inline constexpr std::uint32_t max_convert_side = 1024;
-
-// The budget of one step; see charge.
-struct WorkBudget {
-    std::uint64_t remaining = 0;
-    std::uint64_t spent = 0;
-
-    // A piece of cost c runs when nothing was spent yet in the step or it
-    // fits; it is paid before it is done. False leaves the budget as it was.
-    bool charge(std::uint64_t cost);
-};
-
-inline constexpr std::uint64_t step_budget = 10'000'000;
 
 enum class TaskKind : std::uint64_t { Sample = 0, Adjust = 1, Colours = 2, EdgeMap = 3, Rank = 4, Select = 5 };
 
@@ -126,6 +116,9 @@ struct Engine {
     std::uint32_t columns = 0;
     std::uint32_t rows = 0;
     std::uint32_t steps = 0;
+    // Threads that share the work inside a step; the engine is still driven
+    // from one thread at a time, and results never depend on the pool.
+    std::shared_ptr<core::WorkerPool> pool;
 };
 
 // The whole palette, the shared font, the size and cell shape of the drawing;

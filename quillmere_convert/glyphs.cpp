@@ -19,6 +19,24 @@ float density(std::uint32_t count, std::uint64_t area) {
 
 }  // namespace
 
+QuadrantTerms quadrant_terms(const std::array<float, 4>& densities, const std::array<std::uint32_t, 4>& counts) {
+    QuadrantTerms t;
+    for (std::size_t q = 0; q < 4; ++q) {
+        const auto nq = static_cast<float>(counts[q]);
+        const float d = densities[q];
+        t.a += nq * (d * d);
+        t.b += nq * (d * (1.0f - d));
+        t.c += nq * ((1.0f - d) * (1.0f - d));
+    }
+    for (std::size_t q = 0; q < 4; ++q) {
+        for (std::size_t r = q + 1; r < 4; ++r) {
+            const float diff = densities[q] - densities[r];
+            t.p += (static_cast<float>(counts[q]) * static_cast<float>(counts[r])) * (diff * diff);
+        }
+    }
+    return t;
+}
+
 bool is_block_element(std::uint32_t code_point) {
     return std::find(kBlockElements.begin(), kBlockElements.end(), code_point) != kBlockElements.end();
 }
@@ -71,12 +89,11 @@ GlyphAtlas build_glyph_atlas(const core::Font& font, bool square) {
         atlas.block.push_back(glyph.character && is_block_element(code_point) ? 1 : 0);
         atlas.entries.push_back({code_point, glyph.id, ink});
     }
+    // A cell's quadrants count the pixels of these areas.
+    for (std::size_t q = 0; q < 4; ++q) atlas.term_counts[q] = static_cast<std::uint32_t>(quadrant_area[q]);
+    atlas.terms.reserve(count);
+    for (const auto& densities : atlas.quadrants) atlas.terms.push_back(quadrant_terms(densities, atlas.term_counts));
     return atlas;
-}
-
-std::span<const std::uint64_t> glyph_bits(const GlyphAtlas& atlas, std::size_t index) {
-    return std::span<const std::uint64_t>(atlas.bits).subspan(index * atlas.words_per_glyph,
-                                                              atlas.words_per_glyph);
 }
 
 std::strong_ordering bitmap_order(const GlyphAtlas& atlas, std::size_t i, std::size_t j) {

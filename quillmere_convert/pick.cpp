@@ -17,16 +17,15 @@ Oklab deviation_sum(const CellPixels& cell) { return {cell.totals[0], cell.total
 // The first deviation farthest from `from`; a later one wins only when
 // strictly farther.
 Oklab farthest(const std::vector<Oklab>& deviations, const Oklab& from) {
-    Oklab best = deviations.front();
-    std::uint32_t best_key = total_order_key(norm2(minus(best, from)));
-    for (const Oklab& d : deviations) {
-        const std::uint32_t k = total_order_key(norm2(minus(d, from)));
-        if (k > best_key) {
-            best = d;
-            best_key = k;
-        }
+    std::size_t best = 0;
+    std::uint32_t best_key = total_order_key(norm2(minus(deviations.front(), from)));
+    for (std::size_t i = 1; i < deviations.size(); ++i) {
+        const std::uint32_t k = total_order_key(norm2(minus(deviations[i], from)));
+        const bool farther = k > best_key;
+        best_key = farther ? k : best_key;
+        best = farther ? i : best;
     }
-    return best;
+    return deviations[best];
 }
 
 std::optional<Oklab> group_mean(const Oklab& target, const Oklab& sum, std::uint64_t count) {
@@ -85,16 +84,17 @@ CellSplit split_cell(const CellPixels& cell) {
     for (std::size_t i = 0; i < dev.size(); ++i) {
         const Oklab& d = dev[i];
         const bool second = total_order_key(norm2(minus(d, a))) > total_order_key(norm2(minus(d, b)));
-        Oklab& sum = second ? second_sum : first_sum;
-        sum.L += d.L;
-        sum.a += d.a;
-        sum.b += d.b;
-        if (second) {
-            split.membership[i / 64] |= std::uint64_t{1} << (i % 64);
-            second_count += 1;
-        } else {
-            first_count += 1;
-        }
+        // Without branches: adding +0 to a sum that started at +0 changes
+        // nothing, so each group's sum is that of its own pixels.
+        first_sum.L += second ? 0.0f : d.L;
+        first_sum.a += second ? 0.0f : d.a;
+        first_sum.b += second ? 0.0f : d.b;
+        second_sum.L += second ? d.L : 0.0f;
+        second_sum.a += second ? d.a : 0.0f;
+        second_sum.b += second ? d.b : 0.0f;
+        split.membership[i / 64] |= std::uint64_t{second} << (i % 64);
+        second_count += second ? 1 : 0;
+        first_count += second ? 0 : 1;
     }
     const Oklab t = cell_target(cell);
     split.first = group_mean(t, first_sum, first_count);
@@ -164,27 +164,19 @@ GlyphSystem solve_glyph(const FitContext& context, const GlyphAtlas& atlas, std:
         }
     }
     const auto& dq = atlas.quadrants[index];
-    float qa = 0.0f;
-    float qb = 0.0f;
-    float qc = 0.0f;
-    float qp = 0.0f;
+    const QuadrantTerms terms = atlas.terms.size() == atlas.entries.size() && atlas.term_counts == cell.quadrant_counts
+                                    ? atlas.terms[index]
+                                    : quadrant_terms(dq, cell.quadrant_counts);
+    const float qa = terms.a;
+    const float qb = terms.b;
+    const float qc = terms.c;
+    const float qp = terms.p;
     Oklab g{0.0f, 0.0f, 0.0f};
     for (std::size_t q = 0; q < 4; ++q) {
-        const auto nq = static_cast<float>(cell.quadrant_counts[q]);
         const float d = dq[q];
-        qa += nq * (d * d);
-        qb += nq * (d * (1.0f - d));
-        qc += nq * ((1.0f - d) * (1.0f - d));
         g.L += d * cell.quadrant_sums[q].L;
         g.a += d * cell.quadrant_sums[q].a;
         g.b += d * cell.quadrant_sums[q].b;
-    }
-    for (std::size_t q = 0; q < 4; ++q) {
-        for (std::size_t r = q + 1; r < 4; ++r) {
-            const float diff = dq[q] - dq[r];
-            qp += (static_cast<float>(cell.quadrant_counts[q]) * static_cast<float>(cell.quadrant_counts[r])) *
-                  (diff * diff);
-        }
     }
     const float k = static_cast<float>(atlas.entries[index].ink);
     const float n = context.n;
@@ -221,21 +213,27 @@ float pair_error(const FitContext& context, const GlyphSystem& sys, const Oklab&
 
 std::pair<std::size_t, std::size_t> two_nearest(std::span<const ColourCandidate> candidates, const Oklab& point) {
     if (candidates.size() < 2) return {0, 0};
-    auto nearer = [&](std::size_t i, std::size_t j) {
-        const std::uint32_t di = total_order_key(norm2(minus(candidates[i].offset, point)));
-        const std::uint32_t dj = total_order_key(norm2(minus(candidates[j].offset, point)));
-        if (di != dj) return di < dj;
-        return candidates[i].colour < candidates[j].colour;
+    // Distance, then colour index, as one number: nearer is smaller.
+    auto key = [&](std::size_t i) {
+        return std::uint64_t{total_order_key(norm2(minus(candidates[i].offset, point)))} << 16 | candidates[i].colour;
     };
-    std::size_t first = nearer(1, 0) ? 1 : 0;
-    std::size_t second = first == 0 ? 1 : 0;
+    std::uint64_t k0 = key(0);
+    std::uint64_t k1 = key(1);
+    std::size_t first = 0;
+    std::size_t second = 1;
+    if (k1 < k0) {
+        std::swap(k0, k1);
+        std::swap(first, second);
+    }
+    // Without branches: the keys of nearby colours are a coin toss.
     for (std::size_t i = 2; i < candidates.size(); ++i) {
-        if (nearer(i, first)) {
-            second = first;
-            first = i;
-        } else if (nearer(i, second)) {
-            second = i;
-        }
+        const std::uint64_t k = key(i);
+        const bool before_first = k < k0;
+        const bool before_second = k < k1;
+        k1 = before_first ? k0 : (before_second ? k : k1);
+        second = before_first ? first : (before_second ? i : second);
+        k0 = before_first ? k : k0;
+        first = before_first ? i : first;
     }
     return {first, second};
 }

@@ -1,25 +1,43 @@
 #include "quillmere_convert/preselect.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <optional>
 
 #include "quillmere_convert/pick.hpp"
+#include "quillmere_text/failure.hpp"
 
 namespace quillmere::convert {
 namespace {
 
-struct Scored {
-    float score = 0;
-    std::uint64_t index = 0;
-};
+// A (score, atlas index) pair as one number whose order is the pairs':
+// the score's IEEE total order, then the index.
+std::uint64_t pair_key(float score, std::uint64_t index) {
+    return std::uint64_t{total_order_key(score)} << 32 | index;
+}
 
-bool before(const Scored& a, const Scored& b) {
-    const std::uint32_t ka = total_order_key(a.score);
-    const std::uint32_t kb = total_order_key(b.score);
-    if (ka != kb) return ka < kb;
-    return a.index < b.index;
+// The pixels where each candidate differs from the split's membership,
+// counted with the processor's popcount instruction where it has one.
+__attribute__((target_clones("popcnt", "default"))) void count_mismatches(
+    std::span<const std::uint64_t> candidates, const GlyphAtlas& atlas, const std::uint64_t* membership,
+    std::size_t words, std::uint32_t* out) {
+    const std::uint64_t* bits = atlas.bits.data();
+    const std::uint64_t stride = atlas.words_per_glyph;
+    if (words == 1) {
+        const std::uint64_t m = membership[0];
+        for (std::size_t j = 0; j < candidates.size(); ++j) {
+            out[j] = static_cast<std::uint32_t>(__builtin_popcountll(bits[candidates[j] * stride] ^ m));
+        }
+        return;
+    }
+    for (std::size_t j = 0; j < candidates.size(); ++j) {
+        const std::uint64_t* glyph = bits + candidates[j] * stride;
+        std::uint32_t hd = 0;
+        for (std::size_t w = 0; w < words; ++w) hd += static_cast<std::uint32_t>(__builtin_popcountll(glyph[w] ^ membership[w]));
+        out[j] = hd;
+    }
 }
 
 Oklab minus(const Oklab& u, const Oklab& v) { return {u.L - v.L, u.a - v.a, u.b - v.b}; }
@@ -49,12 +67,64 @@ std::optional<ColourPair> colour_pair(const CellColourLists& lists, const Palett
     return std::nullopt;
 }
 
-// Keeps the k best of the buffer, in any order, and gives the k-th best.
-Scored cut_to_best(std::vector<Scored>& buffer, std::uint64_t k) {
-    const auto kth = buffer.begin() + static_cast<std::ptrdiff_t>(k - 1);
-    std::nth_element(buffer.begin(), kth, buffer.end(), before);
-    buffer.resize(k);
-    return buffer.back();
+// Each candidate's score with its atlas index as a pair key: how far its ink
+// is from the cell's share of ink (either way round) against how many pixels
+// it differs from the split by (either way round), weighed by x.
+__attribute__((target_clones("avx2", "default"))) void score_keys(const float* inks, const std::uint32_t* mismatches,
+                                                                   const std::uint64_t* indices, std::size_t n,
+                                                                   float ta, float ua, float x, std::uint32_t area,
+                                                                   std::uint64_t* keys) {
+    const float y = 1.0f - x;
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::uint32_t hd = mismatches[j];
+        const auto m = static_cast<std::int32_t>(std::min(hd, area - hd));
+        const float balance = std::min(std::fabs(inks[j] - ta), std::fabs(inks[j] - ua));
+        const float score = balance * x + static_cast<float>(m) * y;
+        keys[j] = pair_key(score, indices[j]);
+    }
+}
+
+// The k smallest keys, ascending. The same as keeping the best in a buffer
+// of 2k cut back by a quickselect whenever it fills up, but quicker: the
+// keys are spread over buckets by their score's top bits, the buckets below
+// the one that holds the k-th key are taken whole, and only that bucket is
+// selected from.
+std::vector<std::uint64_t> smallest_keys(std::vector<std::uint64_t> keys, std::uint64_t k) {
+    if (keys.size() <= k) {
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
+    std::uint32_t lo = 0xFFFF'FFFFu;
+    std::uint32_t hi = 0;
+    for (std::uint64_t key : keys) {
+        const auto score = static_cast<std::uint32_t>(key >> 32);
+        lo = std::min(lo, score);
+        hi = std::max(hi, score);
+    }
+    unsigned shift = 0;
+    while (((hi - lo) >> shift) >= 256) ++shift;
+    std::array<std::uint32_t, 256> counts{};
+    for (std::uint64_t key : keys) counts[(static_cast<std::uint32_t>(key >> 32) - lo) >> shift] += 1;
+    std::uint64_t below = 0;
+    std::uint32_t edge = 0;
+    while (below + counts[edge] < k) below += counts[edge++];
+    std::vector<std::uint64_t> best;
+    std::vector<std::uint64_t> boundary;
+    best.reserve(k);
+    boundary.reserve(counts[edge]);
+    for (std::uint64_t key : keys) {
+        const std::uint32_t bucket = (static_cast<std::uint32_t>(key >> 32) - lo) >> shift;
+        if (bucket < edge) {
+            best.push_back(key);
+        } else if (bucket == edge) {
+            boundary.push_back(key);
+        }
+    }
+    const auto needed = static_cast<std::ptrdiff_t>(k - below);
+    std::nth_element(boundary.begin(), boundary.begin() + needed - 1, boundary.end());
+    best.insert(best.end(), boundary.begin(), boundary.begin() + needed);
+    std::sort(best.begin(), best.end());
+    return best;
 }
 
 }  // namespace
@@ -76,29 +146,36 @@ std::vector<std::uint64_t> preselect(CellPixels& cell, std::span<const std::uint
     const float ta = t * a;
     const float ua = (1.0f - t) * a;
     const std::size_t words = std::min<std::size_t>(atlas.words_per_glyph, membership.size());
+    // Atlas indices fit the low half of a pair key: a font has far fewer glyphs.
+    if (atlas.entries.size() > 0xFFFF'FFFFu) text::fail();
 
-    std::vector<Scored> buffer;
-    buffer.reserve(2 * k);
-    std::optional<Scored> threshold;
-    for (std::uint64_t i : candidates) {
-        const std::uint64_t ink = atlas.entries[i].ink;
-        if (ink == 0 || ink == area) continue;
-        const auto bits = glyph_bits(atlas, i);
-        std::uint64_t hd = 0;
-        for (std::size_t w = 0; w < words; ++w) hd += static_cast<std::uint64_t>(std::popcount(bits[w] ^ membership[w]));
-        // A glyph matches the split or its inverse equally well.
-        const std::uint64_t m = std::min(hd, area - hd);
-        const auto fink = static_cast<float>(ink);
-        const float balance = std::min(std::fabs(fink - ta), std::fabs(fink - ua));
-        const Scored s{balance * x + static_cast<float>(m) * (1.0f - x), i};
-        if (threshold && !before(s, *threshold)) continue;
-        buffer.push_back(s);
-        if (buffer.size() == 2 * k) threshold = cut_to_best(buffer, k);
+    std::vector<std::uint32_t> mismatches(candidates.size());
+    if (words > 0) count_mismatches(candidates, atlas, membership.data(), words, mismatches.data());
+    // Every candidate's key side by side, then those of the drawable ones.
+    std::vector<float> inks(candidates.size());
+    bool all_drawable = true;
+    for (std::size_t j = 0; j < candidates.size(); ++j) {
+        const std::uint64_t ink = atlas.entries[candidates[j]].ink;
+        inks[j] = static_cast<float>(ink);
+        all_drawable = all_drawable && ink != 0 && ink != area;
     }
-    std::sort(buffer.begin(), buffer.end(), before);
+    std::vector<std::uint64_t> keys(candidates.size());
+    score_keys(inks.data(), mismatches.data(), candidates.data(), candidates.size(), ta, ua, x,
+               static_cast<std::uint32_t>(area), keys.data());
+    std::size_t scored = candidates.size();
+    if (!all_drawable) {
+        scored = 0;
+        for (std::size_t j = 0; j < candidates.size(); ++j) {
+            const std::uint64_t ink = atlas.entries[candidates[j]].ink;
+            keys[scored] = keys[j];
+            scored += ink != 0 && ink != area ? 1 : 0;
+        }
+    }
+    keys.resize(scored);
+    const std::vector<std::uint64_t> best = smallest_keys(std::move(keys), k);
     std::vector<std::uint64_t> kept;
-    kept.reserve(std::min<std::uint64_t>(k, buffer.size()));
-    for (std::size_t j = 0; j < buffer.size() && j < k; ++j) kept.push_back(buffer[j].index);
+    kept.reserve(best.size());
+    for (std::uint64_t key : best) kept.push_back(key & 0xFFFF'FFFFu);
     return kept;
 }
 

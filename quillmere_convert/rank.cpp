@@ -72,16 +72,6 @@ void refund(WorkBudget& budget, std::uint64_t charged, std::uint64_t cost) {
 
 }  // namespace
 
-std::strong_ordering ranked_order(const ScoredEntry& a, const ScoredEntry& b) {
-    if (auto c = total_order_key(a.candidate.score) <=> total_order_key(b.candidate.score); c != 0) return c;
-    if (auto c = a.atlas_index.has_value() <=> b.atlas_index.has_value(); c != 0) return c;
-    if (a.atlas_index) {
-        if (auto c = *a.atlas_index <=> *b.atlas_index; c != 0) return c;
-    }
-    if (auto c = a.candidate.fg <=> b.candidate.fg; c != 0) return c;
-    return a.candidate.bg <=> b.candidate.bg;
-}
-
 std::vector<ScoredEntry> new_ranked_list() {
     std::vector<ScoredEntry> list;
     list.reserve(max_ranked_entries + 1);
@@ -89,6 +79,8 @@ std::vector<ScoredEntry> new_ranked_list() {
 }
 
 void insert_ranked(std::vector<ScoredEntry>& list, const ScoredEntry& entry) {
+    // Most entries come after a full list's last one.
+    if (list.size() >= max_ranked_entries && ranked_order(entry, list[max_ranked_entries - 1]) > 0) return;
     const auto at = std::lower_bound(list.begin(), list.end(), entry,
                                      [](const ScoredEntry& x, const ScoredEntry& y) { return ranked_order(x, y) < 0; });
     const auto before = static_cast<std::size_t>(at - list.begin());
@@ -288,22 +280,43 @@ bool rank_frame(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     const EdgeMap* edges = std::get_if<EdgeMap>(&state.edges);
     const std::uint32_t width = engine.atlas.width;
     const std::uint32_t height = engine.atlas.height;
+    // Rounds of cells paid for in advance: a cell's refund only ever leaves
+    // more budget for the cells after it, so the cells a round pays for are
+    // those that paying one at a time would rank, and once the round's
+    // refunds are made the budget stands where it would have.
+    const std::uint64_t lookahead = pieces_ahead(engine.pool.get(), cells, 48);
+    auto rank_cells = [&](std::uint64_t from, std::uint64_t to, std::span<AheadCell> out) {
+        const std::uint64_t pieces = engine.pool ? 8 * std::uint64_t{engine.pool->size()} : 1;
+        const std::size_t grain = std::max<std::uint64_t>(1, (to - from) / pieces);
+        core::parallel_for(engine.pool.get(), to - from, grain, [&](std::size_t a, std::size_t b) {
+            for (std::uint64_t p = from + a; p < from + b; ++p) {
+                const auto column = static_cast<std::uint32_t>(p % engine.columns);
+                const auto row = static_cast<std::uint32_t>(p / engine.columns);
+                AheadCell& done = out[p - from];
+                done.cost = progress.empty_charge;
+                std::optional<CellPixels> cell = gather_cell(adjusted, column, row, engine.columns, width, height);
+                if (!cell) continue;
+                MethodRanking r = rank_cell_by_method(std::move(*cell), *progress.candidates, progress.key,
+                                                      *progress.palette, engine.atlas, edges, column, row,
+                                                      engine.columns);
+                done.ranking = std::move(r.ranking);
+                done.cost = r.weak ? progress.weak_edge_charge : progress.cell_charge;
+            }
+        });
+    };
     while (progress.results.size() < cells) {
-        const std::uint64_t p = progress.results.size();
-        const auto column = static_cast<std::uint32_t>(p % engine.columns);
-        const auto row = static_cast<std::uint32_t>(p / engine.columns);
-        if (!budget.charge(progress.cell_charge)) return false;
-        std::optional<CellPixels> cell = gather_cell(adjusted, column, row, engine.columns, width, height);
-        std::uint64_t cost = progress.empty_charge;
-        if (!cell) {
-            progress.results.emplace_back();
-        } else {
-            MethodRanking ranked = rank_cell_by_method(std::move(*cell), *progress.candidates, progress.key, *progress.palette,
-                                                       engine.atlas, edges, column, row, engine.columns);
-            progress.results.emplace_back(std::move(ranked.ranking));
-            cost = ranked.weak ? progress.weak_edge_charge : progress.cell_charge;
-        }
-        refund(budget, progress.cell_charge, cost);
+        const std::uint64_t first = progress.results.size();
+        const std::uint64_t charge = progress.cell_charge;
+        const std::uint64_t end = pay_pieces(
+            budget, first, cells, cells, [&](std::uint64_t a, std::uint64_t b) { return WorkSum{charge} * (b - a); },
+            [&](std::uint64_t) { return charge; });
+        if (end == first) return false;
+        take_ahead(progress.ahead, first, end, cells, lookahead, rank_cells, [&](std::span<AheadCell> paid) {
+            for (AheadCell& c : paid) {
+                progress.results.push_back(std::move(c.ranking));
+                refund(budget, charge, c.cost);
+            }
+        });
     }
 
     RankProgress done = std::move(*state.rank_progress);

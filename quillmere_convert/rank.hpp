@@ -13,6 +13,7 @@
 #include "quillmere_convert/colours.hpp"
 #include "quillmere_convert/glyphs.hpp"
 #include "quillmere_convert/settings.hpp"
+#include "quillmere_convert/work.hpp"
 
 namespace quillmere::convert {
 
@@ -71,6 +72,11 @@ struct CellRanking {
     std::uint16_t fallback = 0;
 };
 
+struct AheadCell {
+    std::optional<CellRanking> ranking;
+    std::uint64_t cost = 0;
+};
+
 // A ranking under way; results grow by one cell at a time.
 struct RankProgress {
     StageKey key;
@@ -80,6 +86,9 @@ struct RankProgress {
     std::uint64_t cell_charge = 0;
     std::uint64_t empty_charge = 0;
     std::uint64_t weak_edge_charge = 0;
+    // With a pool, cells ranked ahead of those paid for, with what each
+    // costs once it is paid for.
+    WorkAhead<AheadCell> ahead{};
 };
 
 struct FrameRanking {
@@ -111,7 +120,16 @@ inline constexpr std::size_t max_ranked_entries = 8;
 inline constexpr std::size_t max_favourite_extras = 8;
 
 // Score by IEEE total order, uniform cells first, then atlas index, fg, bg.
-std::strong_ordering ranked_order(const ScoredEntry& a, const ScoredEntry& b);
+// Inline: the ranking compares entries for every candidate of every cell.
+inline std::strong_ordering ranked_order(const ScoredEntry& a, const ScoredEntry& b) {
+    if (auto c = total_order_key(a.candidate.score) <=> total_order_key(b.candidate.score); c != 0) return c;
+    if (auto c = a.atlas_index.has_value() <=> b.atlas_index.has_value(); c != 0) return c;
+    if (a.atlas_index) {
+        if (auto c = *a.atlas_index <=> *b.atlas_index; c != 0) return c;
+    }
+    if (auto c = a.candidate.fg <=> b.candidate.fg; c != 0) return c;
+    return a.candidate.bg <=> b.candidate.bg;
+}
 
 // Keeps the list in ranked order with at most 8 entries and no exact
 // duplicates.

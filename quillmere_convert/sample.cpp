@@ -1,6 +1,7 @@
 #include "quillmere_convert/sample.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "quillmere_convert/engine.hpp"
@@ -10,6 +11,9 @@ namespace quillmere::convert {
 namespace {
 
 __extension__ typedef unsigned __int128 u128;
+
+constexpr std::size_t kGrain = 2048;
+constexpr std::uint64_t kAheadPerThread = 16384;
 
 std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
     std::uint64_t r = 0;
@@ -43,20 +47,77 @@ Sampling start_sampling(const Engine& engine, const SourceFrame& frame) {
         s.row_stride = 0;
     }
     const std::uint64_t total = s.sw * s.sh;
-    s.result.colours.reserve(total);
-    s.result.weights.reserve(total);
+    reserve_large(s.result.colours, total);
+    reserve_large(s.result.weights, total);
     s.result.cols = engine.columns;
     s.result.rows = engine.rows;
     s.result.cell_width = engine.atlas.width;
     s.result.cell_height = engine.atlas.height;
     s.pixel_pairs = saturating_mul(s.x.weights.size(), s.y.weights.size());
+    s.covered_before.assign(s.sw + 1, 0);
+    s.weights_before.assign(s.sw + 1, 0);
+    for (std::uint64_t c = 0; c < s.sw; ++c) {
+        const std::uint64_t length = s.x.spans[c].end - s.x.spans[c].first;
+        s.covered_before[c + 1] = s.covered_before[c] + (length != 0 ? 1 : 0);
+        s.weights_before[c + 1] = s.weights_before[c] + length;
+    }
     return s;
 }
 
+std::uint64_t sample_pairs(const Sampling& s, std::uint64_t i) {
+    const AxisWeights::Span& xs = s.x.spans[i % s.sw];
+    const AxisWeights::Span& ys = s.y.spans[i / s.sw];
+    return saturating_mul(xs.end - xs.first, ys.end - ys.first);
+}
+
+std::uint64_t sample_cost(std::uint64_t pairs) {
+    return pairs == 0 ? 10 : saturating_add(150, saturating_mul(19, pairs));
+}
+
+// The exact charges and pixel pairs of samples a .. b - 1, row by row.
+struct RunPrice {
+    WorkSum cost = 0;
+    WorkSum pairs = 0;
+};
+
+RunPrice run_price(const Sampling& s, std::uint64_t a, std::uint64_t b) {
+    RunPrice price;
+    while (a < b) {
+        const std::uint64_t y = a / s.sw;
+        const std::uint64_t x0 = a % s.sw;
+        const std::uint64_t x1 = std::min(s.sw, x0 + (b - a));
+        const std::uint64_t n = x1 - x0;
+        const std::uint64_t ly = s.y.spans[y].end - s.y.spans[y].first;
+        if (ly == 0) {
+            price.cost += WorkSum{10} * n;
+        } else {
+            const std::uint64_t covered = s.covered_before[x1] - s.covered_before[x0];
+            const WorkSum pairs = WorkSum{ly} * (s.weights_before[x1] - s.weights_before[x0]);
+            price.cost += WorkSum{10} * (n - covered) + WorkSum{150} * covered + 19 * pairs;
+            price.pairs += pairs;
+        }
+        a += n;
+    }
+    return price;
+}
+
 // The alpha-weighted mean in linear light of the pixels under one sample.
-void take_sample(Sampling& s, const AxisWeights::Span& xs, const AxisWeights::Span& ys) {
-    const auto& lin = core::srgb_to_linear_table().linear;
+Sampling::Taken take_sample(const Sampling& s, const AxisWeights::Span& xs, const AxisWeights::Span& ys,
+                            const std::array<float, 256>& lin) {
     const std::uint8_t* bytes = s.pixels ? s.pixels->data() : nullptr;
+    const double full = static_cast<double>(static_cast<u128>(255) * s.source_area);
+    if (xs.end - xs.first == 1 && ys.end - ys.first == 1) {
+        // One pixel: its weighted mean is its own linear value to the bit
+        // (aw x lin / aw in doubles is within 2^-52 of lin, which rounds back
+        // to the float lin), so only the opacity needs dividing.
+        const AxisWeights::Weight& wy = s.y.weights[ys.first];
+        const AxisWeights::Weight& wx = s.x.weights[xs.first];
+        const std::uint8_t* px = bytes + wy.source * s.row_stride + static_cast<std::uint64_t>(wx.source) * 4;
+        if (px[3] == 0) return {{0.0f, 0.0f, 0.0f}, 0.0f};
+        const u128 opacity = static_cast<u128>(px[3]) * (wx.weight * wy.weight);
+        return {{lin[px[0]], lin[px[1]], lin[px[2]]},
+                static_cast<float>(std::min(1.0, static_cast<double>(opacity) / full))};
+    }
     double sum_r = 0;
     double sum_g = 0;
     double sum_b = 0;
@@ -79,15 +140,10 @@ void take_sample(Sampling& s, const AxisWeights::Span& xs, const AxisWeights::Sp
             opacity += aw_exact;
         }
     }
-    if (opacity == 0) {
-        s.result.colours.push_back({0.0f, 0.0f, 0.0f});
-        s.result.weights.push_back(0.0f);
-        return;
-    }
-    s.result.colours.push_back({static_cast<float>(sum_r / weight_sum), static_cast<float>(sum_g / weight_sum),
-                                static_cast<float>(sum_b / weight_sum)});
-    const double full = static_cast<double>(static_cast<u128>(255) * s.source_area);
-    s.result.weights.push_back(static_cast<float>(std::min(1.0, static_cast<double>(opacity) / full)));
+    if (opacity == 0) return {{0.0f, 0.0f, 0.0f}, 0.0f};
+    return {{static_cast<float>(sum_r / weight_sum), static_cast<float>(sum_g / weight_sum),
+             static_cast<float>(sum_b / weight_sum)},
+            static_cast<float>(std::min(1.0, static_cast<double>(opacity) / full))};
 }
 
 }  // namespace
@@ -133,15 +189,36 @@ bool run_sample_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     }
     Sampling& s = std::get<Sampling>(state.sampling);
     const std::uint64_t total = s.sw * s.sh;
-    for (std::uint64_t i = s.result.colours.size(); i < total; ++i) {
-        const AxisWeights::Span& xs = s.x.spans[i % s.sw];
-        const AxisWeights::Span& ys = s.y.spans[i / s.sw];
-        const std::uint64_t pairs = saturating_mul(xs.end - xs.first, ys.end - ys.first);
-        const std::uint64_t cost = pairs == 0 ? 10 : saturating_add(150, saturating_mul(19, pairs));
-        if (!budget.charge(cost)) return false;
-        take_sample(s, xs, ys);
-        s.pairs_done = saturating_add(s.pairs_done, pairs);
-    }
+    const std::uint64_t first = s.result.colours.size();
+    const std::uint64_t end = pay_pieces(
+        budget, first, total, s.sw, [&](std::uint64_t a, std::uint64_t b) { return run_price(s, a, b).cost; },
+        [&](std::uint64_t i) { return sample_cost(sample_pairs(s, i)); });
+    const WorkSum pairs = run_price(s, first, end).pairs;
+    s.pairs_done = pairs > std::numeric_limits<std::uint64_t>::max() - s.pairs_done
+                       ? std::numeric_limits<std::uint64_t>::max()
+                       : s.pairs_done + static_cast<std::uint64_t>(pairs);
+    const std::uint64_t more = pieces_ahead(engine.pool.get(), total, kAheadPerThread);
+    auto take = [&](std::uint64_t from, std::uint64_t to, std::span<Sampling::Taken> out) {
+        core::parallel_for(engine.pool.get(), to - from, kGrain, [&](std::size_t a, std::size_t b) {
+            const auto& lin = core::srgb_to_linear_table().linear;
+            std::uint64_t x = (from + a) % s.sw;
+            std::uint64_t y = (from + a) / s.sw;
+            for (std::uint64_t i = from + a; i < from + b; ++i) {
+                out[i - from] = take_sample(s, s.x.spans[x], s.y.spans[y], lin);
+                if (++x == s.sw) {
+                    x = 0;
+                    ++y;
+                }
+            }
+        });
+    };
+    take_ahead(s.ahead, first, end, total, more, take, [&](std::span<const Sampling::Taken> paid) {
+        for (const Sampling::Taken& t : paid) {
+            s.result.colours.push_back(t.colour);
+            s.result.weights.push_back(t.weight);
+        }
+    });
+    if (end < total) return false;
     SampleGrid done = std::move(s.result);
     state.sampling = std::move(done);
     return true;

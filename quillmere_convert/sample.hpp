@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "quillmere_core/colour.hpp"
+#include "quillmere_convert/work.hpp"
 
 namespace quillmere::convert {
 
@@ -59,6 +60,17 @@ struct Sampling {
     std::uint64_t sh = 0;
     std::uint64_t pixel_pairs = 0;
     std::uint64_t pairs_done = 0;
+    // Per sample column c, over the columns before c: how many cover source
+    // pixels and how many x weights they hold (sw + 1 entries each), so that
+    // a run of samples is priced without walking it.
+    std::vector<std::uint64_t> covered_before;
+    std::vector<std::uint64_t> weights_before;
+    // With a pool, samples taken ahead of those paid for.
+    struct Taken {
+        core::LinearRgb colour;
+        float weight = 0;
+    };
+    WorkAhead<Taken> ahead;
 };
 
 bool run_sample_task(Engine& engine, std::uint64_t frame, WorkBudget& budget);

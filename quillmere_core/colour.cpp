@@ -1,7 +1,9 @@
 #include "quillmere_core/colour.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace quillmere::core {
@@ -128,18 +130,80 @@ std::uint8_t srgb_byte_from_linear(float x) {
     return static_cast<std::uint8_t>(s);
 }
 
-Oklab oklab_from_linear(LinearRgb c) {
-    const float l = 0.4122214708f * c.r + 0.5363325363f * c.g + 0.0514459929f * c.b;
-    const float m = 0.2119034982f * c.r + 0.6806995451f * c.g + 0.1073969566f * c.b;
-    const float s = 0.0883024619f * c.r + 0.2817188376f * c.g + 0.6299787005f * c.b;
-    const float l_ = cube_root(l);
-    const float m_ = cube_root(m);
-    const float s_ = cube_root(s);
+
+namespace {
+
+// The two matrices of the forward transform, shared by the single and the
+// batched conversion so that both give the same bits.
+struct Cone {
+    float l = 0;
+    float m = 0;
+    float s = 0;
+};
+
+Cone cone_from_linear(LinearRgb c) {
+    return {
+        0.4122214708f * c.r + 0.5363325363f * c.g + 0.0514459929f * c.b,
+        0.2119034982f * c.r + 0.6806995451f * c.g + 0.1073969566f * c.b,
+        0.0883024619f * c.r + 0.2817188376f * c.g + 0.6299787005f * c.b,
+    };
+}
+
+Oklab lab_from_roots(float l_, float m_, float s_) {
     return {
         0.2104542553f * l_ + 0.7936177850f * m_ - 0.0040720468f * s_,
         1.9779984951f * l_ - 2.4285922050f * m_ + 0.4505937099f * s_,
         0.0259040371f * l_ + 0.7827717662f * m_ - 0.8086757660f * s_,
     };
+}
+
+typedef float Floats8 __attribute__((vector_size(32)));
+typedef std::uint32_t Words8 __attribute__((vector_size(32)));
+
+// cube_root of eight values: the same guess and Newton steps lane by lane,
+// so the same bits; zero, subnormal, infinite and NaN lanes take the scalar
+// path.
+__attribute__((target_clones("avx2", "default"))) void cube_roots8(const float* in, float* out) {
+    Floats8 x;
+    std::memcpy(&x, in, sizeof x);
+    const Words8 bits = reinterpret_cast<Words8>(x);
+    const Words8 magnitude = bits & 0x7FFFFFFFu;
+    const Floats8 v = reinterpret_cast<Floats8>(magnitude);
+    Floats8 g = reinterpret_cast<Floats8>(magnitude / 3u + 0x2A555555u);
+    for (int step = 0; step < 3; ++step) g = (v / (g * g) + (g + g)) / 3.0f;
+    const Words8 root = reinterpret_cast<Words8>(g) | (bits & 0x80000000u);
+    std::memcpy(out, &root, sizeof root);
+    const Words8 exponent = magnitude >> 23;
+    for (int i = 0; i < 8; ++i) {
+        if (exponent[i] == 0 || exponent[i] == 255) out[i] = cube_root(in[i]);
+    }
+}
+
+}  // namespace
+
+Oklab oklab_from_linear(LinearRgb c) {
+    const Cone cone = cone_from_linear(c);
+    return lab_from_roots(cube_root(cone.l), cube_root(cone.m), cube_root(cone.s));
+}
+
+void oklab_from_linear_many(std::span<const LinearRgb> colours, std::span<Oklab> out) {
+    const std::size_t n = std::min(colours.size(), out.size());
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        float l[8], m[8], s[8];
+        for (std::size_t j = 0; j < 8; ++j) {
+            const Cone cone = cone_from_linear(colours[i + j]);
+            l[j] = cone.l;
+            m[j] = cone.m;
+            s[j] = cone.s;
+        }
+        float l_[8], m_[8], s_[8];
+        cube_roots8(l, l_);
+        cube_roots8(m, m_);
+        cube_roots8(s, s_);
+        for (std::size_t j = 0; j < 8; ++j) out[i + j] = lab_from_roots(l_[j], m_[j], s_[j]);
+    }
+    for (; i < n; ++i) out[i] = oklab_from_linear(colours[i]);
 }
 
 Oklab oklab_from_rgb(Rgb colour) {

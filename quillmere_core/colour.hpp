@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace quillmere::core {
@@ -54,6 +55,9 @@ std::uint8_t srgb_byte_from_linear(float x);
 Oklab oklab_from_rgb(Rgb colour);
 // The forward transform after the byte-to-linear step; oklab_from_rgb uses it.
 Oklab oklab_from_linear(LinearRgb colour);
+// oklab_from_linear of each colour, to the bit, eight at a time with the
+// processor's widest vectors; out has the colours' length.
+void oklab_from_linear_many(std::span<const LinearRgb> colours, std::span<Oklab> out);
 // Not clamped: values may fall outside 0..1.
 LinearRgb linear_from_oklab(Oklab colour);
 

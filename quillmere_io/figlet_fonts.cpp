@@ -1,10 +1,20 @@
 #include "quillmere_io/figlet_fonts.hpp"
 
+#include <algorithm>
+
 namespace quillmere::io {
 
 std::string_view figlet_font_stem(std::string_view file_name) {
     const std::size_t dot = file_name.rfind('.');
     return dot == std::string_view::npos ? file_name : file_name.substr(0, dot);
+}
+
+std::vector<std::string_view> builtin_figlet_credits() {
+    std::vector<std::string_view> credits;
+    for (const BuiltinFigletFont& entry : BUILTIN_FIGLET_FONTS)
+        if (std::find(credits.begin(), credits.end(), entry.provenance) == credits.end())
+            credits.push_back(entry.provenance);
+    return credits;
 }
 
 BuiltinFigletFonts load_builtin_figlet_fonts() {

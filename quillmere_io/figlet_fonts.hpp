@@ -23,6 +23,10 @@ extern const std::array<BuiltinFigletFont, 18> BUILTIN_FIGLET_FONTS;
 
 inline std::span<const BuiltinFigletFont, 18> builtin_figlet_fonts() { return BUILTIN_FIGLET_FONTS; }
 
+// Each provenance note once, in table order: where the fonts come from and
+// under which licence (the About dialog's credits).
+std::vector<std::string_view> builtin_figlet_credits();
+
 // The file name without its extension: what the "big-font" preference holds.
 std::string_view figlet_font_stem(std::string_view file_name);
 

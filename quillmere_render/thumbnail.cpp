@@ -1,7 +1,6 @@
 #include "quillmere_render/thumbnail.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "quillmere_text/failure.hpp"
@@ -10,54 +9,40 @@ namespace quillmere::render {
 
 namespace {
 
-struct Sampling {
-    const core::Font* font = nullptr;
-    const core::Palette* palette = nullptr;
-    CellBox box;
-    std::vector<std::int32_t> map;
-    std::uint64_t full_width = 0;
-    std::uint64_t full_height = 0;
-    ThumbnailSize size;
+// Full-size pixels rendered at a time: a strip of whole cell rows.
+constexpr std::uint64_t strip_pixels = std::uint64_t{1} << 22;
+
+// Sums of the full-size pixels each thumbnail pixel covers, colours weighted
+// by their alpha so that transparent pixels add no colour.
+struct AreaSums {
+    std::uint32_t width = 0;
+    std::vector<std::uint64_t> sums;  // red, green, blue (each x alpha), alpha
+    std::vector<std::uint32_t> count;
 };
 
-std::optional<std::uint32_t> sample_pixel(const Sampling& s, const core::Cell& cell, std::uint64_t px,
-                                          std::uint64_t py) {
-    if (const std::optional<CellInk> ink = cell_ink(*s.font, *s.palette, cell)) {
-        const std::int32_t index = s.map[(py % s.box.height) * s.box.width + px % s.box.width];
-        if (index >= 0 && (*ink->bitmap)[static_cast<std::size_t>(index)] != 0) return ink->pixel;
-    }
-    if (const std::optional<core::ColorId> id = cell.background()) return palette_pixel(*s.palette, *id);
-    return std::nullopt;
-}
-
-// Samples every output pixel, taking the cell under each sample point from
-// the given function; the last cell is kept since neighbouring samples
-// mostly fall in the same one.
-template <class CellAt>
-RenderResult<Picture> sample_picture(const Sampling& s, CellAt&& cell_at) {
-    RenderResult<Picture> picture = blank_picture(s.size.width, s.size.height);
-    if (!picture) return picture;
-    std::uint8_t* out = picture->pixels.data();
-    std::optional<core::CellPos> last_pos;
-    core::Cell last_cell;
-    for (std::uint32_t j = 0; j < s.size.height; ++j) {
-        const std::uint64_t py = std::uint64_t{j} * s.full_height / s.size.height;
-        for (std::uint32_t i = 0; i < s.size.width; ++i, out += 4) {
-            const std::uint64_t px = std::uint64_t{i} * s.full_width / s.size.width;
-            const core::CellPos pos{static_cast<std::int32_t>(px / s.box.width),
-                                    static_cast<std::int32_t>(py / s.box.height)};
-            if (pos != last_pos) {
-                const std::optional<core::Cell> cell = cell_at(pos);
-                if (!cell) return std::unexpected(RenderError::NoSuchFrame);
-                last_cell = *cell;
-                last_pos = pos;
-            }
-            if (const std::optional<std::uint32_t> pixel = sample_pixel(s, last_cell, px, py)) {
-                std::memcpy(out, &*pixel, 4);
-            }
+// Adds a strip of the full render whose top row is full-size row `top`.
+void add_strip(AreaSums& a, const Picture& strip, std::uint64_t top, const ThumbnailSize& size,
+               std::uint64_t full_width, std::uint64_t full_height) {
+    std::vector<std::uint32_t> column(strip.width);
+    for (std::uint32_t x = 0; x < strip.width; ++x)
+        column[x] = static_cast<std::uint32_t>(std::uint64_t{x} * size.width / full_width);
+    for (std::uint32_t y = 0; y < strip.height; ++y) {
+        const std::uint64_t row = (top + y) * size.height / full_height;
+        const std::uint8_t* in = &strip.pixels[std::size_t{y} * strip.width * 4];
+        for (std::uint32_t x = 0; x < strip.width; ++x, in += 4) {
+            const std::size_t at = static_cast<std::size_t>(row * a.width + column[x]);
+            std::uint64_t* sum = &a.sums[at * 4];
+            sum[0] += std::uint64_t{in[0]} * in[3];
+            sum[1] += std::uint64_t{in[1]} * in[3];
+            sum[2] += std::uint64_t{in[2]} * in[3];
+            sum[3] += in[3];
+            ++a.count[at];
         }
     }
-    return picture;
+}
+
+std::uint8_t rounded_ratio(std::uint64_t sum, std::uint64_t total) {
+    return static_cast<std::uint8_t>((sum + total / 2) / total);
 }
 
 }  // namespace
@@ -80,33 +65,42 @@ RenderResult<Picture> render_thumbnail(const core::Document& document, std::uint
     if (frame >= document.frames.size()) return std::unexpected(RenderError::NoSuchFrame);
     if (max_width == 0 || max_height == 0) return std::unexpected(RenderError::Empty);
     if (!document.font) text::fail("document without a font");
-    Sampling s;
-    s.font = &*document.font;
-    s.palette = &document.palette;
-    s.box = cell_box(*document.font, document_square(document));
-    s.full_width = std::uint64_t{s.box.width} * document.width;
-    s.full_height = std::uint64_t{s.box.height} * document.height;
-    if (s.full_width == 0 || s.full_height == 0) return std::unexpected(RenderError::Empty);
-    s.size = thumbnail_size(s.full_width, s.full_height, max_width, max_height);
-    if (std::uint64_t{s.size.width} * s.size.height > max_render_pixels) return std::unexpected(RenderError::TooLarge);
-    s.map = box_map(*document.font, s.box);
-
-    const std::vector<core::LayerSampler> items =
-        core::layer_items(document, frame, std::nullopt, std::nullopt, nullptr);
-    const bool opaque = std::all_of(items.begin(), items.end(),
-                                    [](const core::LayerSampler& item) { return item.opacity == 100; });
-    if (opaque) {
-        return sample_picture(s, [&](core::CellPos pos) {
-            return core::compose_cell(document, items, frame, pos, std::nullopt);
-        });
+    const bool square = document_square(document);
+    const CellBox box = cell_box(*document.font, square);
+    const std::uint64_t full_width = std::uint64_t{box.width} * document.width;
+    const std::uint64_t full_height = std::uint64_t{box.height} * document.height;
+    if (full_width == 0 || full_height == 0) return std::unexpected(RenderError::Empty);
+    const ThumbnailSize size = thumbnail_size(full_width, full_height, max_width, max_height);
+    if (std::uint64_t{size.width} * size.height > max_render_pixels) return std::unexpected(RenderError::TooLarge);
+    // Each thumbnail pixel is the mean of the full-size pixels it covers, so
+    // that shade glyphs come out as the mix they look like from afar.
+    AreaSums area;
+    area.width = size.width;
+    area.sums.assign(std::size_t{size.width} * size.height * 4, 0);
+    area.count.assign(std::size_t{size.width} * size.height, 0);
+    const std::uint64_t rows_per_strip = std::max<std::uint64_t>(1, strip_pixels / (full_width * box.height));
+    for (std::uint64_t row = 0; row < document.height; row += rows_per_strip) {
+        const std::uint64_t rows = std::min<std::uint64_t>(rows_per_strip, document.height - row);
+        const RenderResult<Picture> strip =
+            render_frame(document, frame,
+                         core::ComposeRect{0, static_cast<std::uint32_t>(row), document.width,
+                                           static_cast<std::uint32_t>(rows)},
+                         RenderOptions{1, square});
+        if (!strip) return std::unexpected(strip.error());
+        add_strip(area, *strip, row * box.height, size, full_width, full_height);
     }
-    const std::optional<std::vector<core::Plane>> planes = core::compose_frame(
-        document, frame, core::ComposeRect{0, 0, document.width, document.height}, std::nullopt, std::nullopt,
-        nullptr);
-    if (!planes) return std::unexpected(RenderError::NoSuchFrame);
-    return blend_planes(*planes, [&](const core::Grid& grid) {
-        return sample_picture(s, [&](core::CellPos pos) { return core::grid_cell(grid, pos.x, pos.y); });
-    });
+    RenderResult<Picture> picture = blank_picture(size.width, size.height);
+    if (!picture) return picture;
+    std::uint8_t* out = picture->pixels.data();
+    for (std::size_t i = 0; i < area.count.size(); ++i, out += 4) {
+        const std::uint64_t* sum = &area.sums[i * 4];
+        if (area.count[i] == 0 || sum[3] == 0) continue;
+        out[0] = rounded_ratio(sum[0], sum[3]);
+        out[1] = rounded_ratio(sum[1], sum[3]);
+        out[2] = rounded_ratio(sum[2], sum[3]);
+        out[3] = rounded_ratio(sum[3], area.count[i]);
+    }
+    return picture;
 }
 
 }  // namespace quillmere::render

@@ -1,6 +1,6 @@
 #pragma once
-// A whole frame fitted into a bounding box by nearest-pixel sampling, for
-// the preview of the export dialog. Never enlarged.
+// A whole frame fitted into a bounding box, each pixel the mean of the area
+// it covers, for the preview of the export dialog. Never enlarged.
 #include <cstdint>
 
 #include "quillmere_render/render.hpp"

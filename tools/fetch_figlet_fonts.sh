@@ -1,6 +1,7 @@
 #!/bin/sh
 # Puts the 18 built-in big-text fonts into data/figlet/ from Debian's figlet
-# and toilet-fonts packages. The packages are downloaded and unpacked only;
+# and toilet-fonts packages, with each package's copyright file beside them
+# (data/figlet/LICENCES says which font each covers). The packages are downloaded and unpacked only;
 # nothing is installed or run. Usage: tools/fetch_figlet_fonts.sh [repo-root]
 set -eu
 
@@ -36,3 +37,5 @@ do
   fi
   printf '%-14s %6s bytes\n' "$to" "$(wc -c < "$out/$to")"
 done
+cp "$work/unpacked/usr/share/doc/figlet/copyright" "$out/COPYING.figlet"
+cp "$work/unpacked/usr/share/doc/toilet-fonts/copyright" "$out/COPYING.toilet-fonts"

@@ -22,6 +22,19 @@ import sys
 import tempfile
 
 PACKAGES = ["xfonts-base", "fonts-spleen", "console-setup-linux", "fonts-sixtyfour"]
+# console-setup-linux's documentation folder points at keyboard-configuration's,
+# which holds the fonts' copyright files.
+LICENCE_PACKAGES = ["keyboard-configuration"]
+
+# Each licence file beside the fonts (data/fonts/LICENCES says which font it
+# covers) and the copyright file of the Debian package it is copied from.
+LICENCE_FILES = [
+    ("COPYING.xfonts-base", "usr/share/doc/xfonts-base/copyright"),
+    ("COPYING.fonts-spleen", "usr/share/doc/fonts-spleen/copyright"),
+    ("COPYING.fonts-sixtyfour", "usr/share/doc/fonts-sixtyfour/copyright"),
+    ("COPYING.console-setup", "usr/share/doc/keyboard-configuration/copyright"),
+    ("COPYING.console-setup-fonts", "usr/share/doc/keyboard-configuration/copyright.fonts.gz"),
+]
 
 CONSOLE = "usr/share/consolefonts"
 X11_MISC = "usr/share/fonts/X11/misc"
@@ -844,7 +857,7 @@ def build(root):
 
 
 def unpack_packages(folder):
-    subprocess.run(["apt-get", "download"] + PACKAGES, cwd=folder, check=True)
+    subprocess.run(["apt-get", "download"] + PACKAGES + LICENCE_PACKAGES, cwd=folder, check=True)
     for deb in glob.glob(os.path.join(folder, "*.deb")):
         subprocess.run(["dpkg-deb", "-x", deb, os.path.join(folder, "root")], check=True)
     return os.path.join(folder, "root")
@@ -859,13 +872,16 @@ def main():
     with tempfile.TemporaryDirectory(prefix="quillmere-fonts.") as work:
         root = args.packages or unpack_packages(work)
         fonts = build(root)
-    os.makedirs(args.out, exist_ok=True)
-    for name, font in fonts:
-        text = font_text(font)
-        with open(os.path.join(args.out, name + ".quillface"), "w", encoding="ascii", newline="\n") as f:
-            f.write(text)
-        print("%-14s %2d x %-2d %5d glyphs %3d runs %7d bytes"
-              % (name, font.width, font.height, len(font.map), runs(font.map), len(text)))
+        os.makedirs(args.out, exist_ok=True)
+        for name, font in fonts:
+            text = font_text(font)
+            with open(os.path.join(args.out, name + ".quillface"), "w", encoding="ascii", newline="\n") as f:
+                f.write(text)
+            print("%-14s %2d x %-2d %5d glyphs %3d runs %7d bytes"
+                  % (name, font.width, font.height, len(font.map), runs(font.map), len(text)))
+        for name, source in LICENCE_FILES:
+            with open(os.path.join(args.out, name), "wb") as f:
+                f.write(load(os.path.join(root, source)))
 
 
 if __name__ == "__main__":

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "quillmere_app/animation.hpp"
+#include "quillmere_app/animation/animation.hpp"
 #include "quillmere_app/animation/area.hpp"
 #include "quillmere_app/animation/drag.hpp"
-#include "quillmere_app/style.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_text/timeline_text.hpp"
 
 namespace quillmere::app {

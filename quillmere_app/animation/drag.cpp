@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "quillmere_app/animation.hpp"
+#include "quillmere_app/animation/animation.hpp"
 #include "quillmere_app/animation/area.hpp"
-#include "quillmere_app/style.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_core/document/groups.hpp"
 #include "quillmere_core/session/animation.hpp"
 #include "quillmere_core/session/blocks.hpp"

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "quillmere_app/animation.hpp"
+#include "quillmere_app/animation/animation.hpp"
 #include "quillmere_app/animation/area.hpp"
 #include "quillmere_app/animation/cels.hpp"
 #include "quillmere_app/animation/drag.hpp"
 #include "quillmere_app/animation/header.hpp"
 #include "quillmere_app/animation/tracks.hpp"
-#include "quillmere_app/style.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_core/document/groups.hpp"
 

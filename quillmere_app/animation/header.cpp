@@ -6,10 +6,10 @@
 #include <cmath>
 #include <limits>
 
-#include "quillmere_app/animation.hpp"
+#include "quillmere_app/animation/animation.hpp"
 #include "quillmere_app/animation/area.hpp"
 #include "quillmere_app/animation/drag.hpp"
-#include "quillmere_app/style.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_text/timeline_text.hpp"

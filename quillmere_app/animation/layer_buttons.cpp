@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "quillmere_app/icon.hpp"
+#include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/document/groups.hpp"
 #include "quillmere_core/session/groups.hpp"

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "quillmere_app/animation.hpp"
-#include "quillmere_app/icons.hpp"
-#include "quillmere_app/shortcuts.hpp"
+#include "quillmere_app/animation/animation.hpp"
+#include "quillmere_app/widgets/icons.hpp"
+#include "quillmere_app/shortcuts/shortcuts.hpp"
 #include "quillmere_core/session.hpp"
 #include "quillmere_text/timeline_text.hpp"
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <span>
 
-#include "quillmere_app/animation.hpp"
+#include "quillmere_app/animation/animation.hpp"
 #include "quillmere_core/document.hpp"
 #include "quillmere_core/session.hpp"
 #include "quillmere_text/timeline_text.hpp"

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "quillmere_app/animation.hpp"
+#include "quillmere_app/animation/animation.hpp"
 #include "quillmere_app/animation/area.hpp"
 #include "quillmere_app/animation/drag.hpp"
 #include "quillmere_app/animation/grid.hpp"
-#include "quillmere_app/style.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/sense.hpp"
 
 namespace quillmere::app {

@@ -1,6 +1,6 @@
 #include "quillmere_app/animation/onion.hpp"
 
-#include "quillmere_app/animation.hpp"
+#include "quillmere_app/animation/animation.hpp"
 
 #include <algorithm>
 #include <cstring>

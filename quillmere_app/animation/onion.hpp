@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "quillmere_app/frame.hpp"
+#include "quillmere_app/canvas/frame.hpp"
 #include "quillmere_core/document.hpp"
 #include "quillmere_core/document/compose.hpp"
 #include "quillmere_render/render.hpp"

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "quillmere_app/animation.hpp"
+#include "quillmere_app/animation/animation.hpp"
 #include "quillmere_app/animation/area.hpp"
 #include "quillmere_app/animation/drag.hpp"
 #include "quillmere_app/animation/transport.hpp"
-#include "quillmere_app/style.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/colour.hpp"
 #include "quillmere_core/core_text.hpp"
 #include "quillmere_core/effects.hpp"

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "quillmere_app/animation.hpp"
+#include "quillmere_app/animation/animation.hpp"
 #include "quillmere_app/animation/area.hpp"
 #include "quillmere_app/animation/name.hpp"
 #include "quillmere_app/animation/panel.hpp"
-#include "quillmere_app/icons.hpp"
-#include "quillmere_app/layer_panel.hpp"
-#include "quillmere_app/style.hpp"
+#include "quillmere_app/widgets/icons.hpp"
+#include "quillmere_app/layer_panel/layer_panel.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/document/groups.hpp"
 #include "quillmere_core/session/animation.hpp"

@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "quillmere_app/animation/grid.hpp"
-#include "quillmere_app/icons.hpp"
+#include "quillmere_app/widgets/icons.hpp"
 #include "quillmere_app/ui/colour.hpp"
 #include "quillmere_core/session.hpp"
 

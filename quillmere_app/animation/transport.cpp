@@ -12,7 +12,7 @@
 #include "quillmere_app/animation/area.hpp"
 #include "quillmere_app/animation/header.hpp"
 #include "quillmere_app/helpers.hpp"
-#include "quillmere_app/icon.hpp"
+#include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/numbers.hpp"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "quillmere_app/canvas.hpp"
-#include "quillmere_app/resize.hpp"
+#include "quillmere_app/canvas/canvas.hpp"
+#include "quillmere_app/canvas/resize.hpp"
 #include "quillmere_app/ui/input.hpp"
 #include "quillmere_core/session.hpp"
 

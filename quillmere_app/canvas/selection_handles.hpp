@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "quillmere_app/canvas.hpp"
+#include "quillmere_app/canvas/canvas.hpp"
 #include "quillmere_app/ui/painter.hpp"
 #include "quillmere_core/session.hpp"
 

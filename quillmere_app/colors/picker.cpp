@@ -6,10 +6,10 @@
 #include <cmath>
 #include <format>
 
-#include "quillmere_app/colors.hpp"
+#include "quillmere_app/colors/colors.hpp"
 #include "quillmere_app/helpers.hpp"
-#include "quillmere_app/icon.hpp"
-#include "quillmere_app/style.hpp"
+#include "quillmere_app/widgets/icon.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/numbers.hpp"

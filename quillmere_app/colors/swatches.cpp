@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "quillmere_app/colors.hpp"
+#include "quillmere_app/colors/colors.hpp"
 #include "quillmere_app/helpers.hpp"
-#include "quillmere_app/icon.hpp"
-#include "quillmere_app/style.hpp"
+#include "quillmere_app/widgets/icon.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/session/colours.hpp"
@@ -82,10 +82,7 @@ void add_color_click(core::Session& s, ColorColumnState& state, const Hsv& hsv, 
 }
 
 void start_swatch_edit(core::Session& s, core::ColorId index) {
-    if (s.interaction && std::holds_alternative<core::GlyphStroke>(*s.interaction)) {
-        s.interaction.reset();
-        core::close_pending_record(s);
-    }
+    core::settle_interaction(s);
     core::commit_palette_edit(s);
     if (index < s.document.palette.size()) s.pending_palette_edit = core::PendingPaletteEdit{index, s.document.palette[index]};
 }

@@ -2,15 +2,14 @@
 
 #include <imgui.h>
 
-#include <algorithm>
-
-#include "quillmere_app/app.hpp"
-#include "quillmere_app/dialogs.hpp"
-#include "quillmere_app/failure.hpp"
-#include "quillmere_app/style.hpp"
+#include "quillmere_app/shell/app.hpp"
+#include "quillmere_app/dialogs/dialogs.hpp"
+#include "quillmere_app/shell/failure.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/colour.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_io/builtin.hpp"
+#include "quillmere_io/figlet_fonts.hpp"
 #include "quillmere_text/action_text.hpp"
 #include "quillmere_text/language.hpp"
 
@@ -94,9 +93,9 @@ const std::vector<ReleaseEntry>& release_table() {
 
 std::vector<std::string> credit_lines() {
     std::vector<std::string> lines;
-    for (const io::BuiltinFontText& font : io::BUILTIN_FONT_TEXTS) {
-        if (std::find(lines.begin(), lines.end(), font.credit) == lines.end()) lines.emplace_back(font.credit);
-    }
+    for (std::string_view credit : io::builtin_font_credits()) lines.emplace_back(credit);
+    // The big-text fonts come under licences of their own too.
+    for (std::string_view credit : io::builtin_figlet_credits()) lines.emplace_back(credit);
     // English only, in both interface languages.
     lines.emplace_back(text::release_text(text::ReleaseTextKind::PaletteCredit, false).view());
     return lines;

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "quillmere_app/helpers.hpp"
-#include "quillmere_app/names.hpp"
+#include "quillmere_app/shell/file_names.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_text/action_text.hpp"
 #include "quillmere_text/language.hpp"

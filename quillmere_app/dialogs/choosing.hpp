@@ -4,7 +4,7 @@
 // paste image, file changed on disk, replace file.
 #include <optional>
 
-#include "quillmere_app/dialogs.hpp"
+#include "quillmere_app/dialogs/dialogs.hpp"
 
 namespace quillmere::app {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "quillmere_app/canvas_overlay/backdrop.hpp"
-#include "quillmere_app/dialogs.hpp"
+#include "quillmere_app/canvas/canvas_overlay/backdrop.hpp"
+#include "quillmere_app/dialogs/dialogs.hpp"
 #include "quillmere_app/helpers.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_io/export_text.hpp"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "quillmere_app/dialogs.hpp"
+#include "quillmere_app/dialogs/dialogs.hpp"
 #include "quillmere_app/dialogs/export.hpp"
 #include "quillmere_text/error_message.hpp"
 #include "quillmere_text/language.hpp"

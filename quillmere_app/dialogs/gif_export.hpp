@@ -10,7 +10,7 @@
 
 #include "quillmere_app/dialogs/gif_preview.hpp"
 #include "quillmere_app/ui/input.hpp"
-#include "quillmere_app/work.hpp"
+#include "quillmere_app/shell/work.hpp"
 #include "quillmere_core/document.hpp"
 
 namespace quillmere::app {

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "quillmere_app/dialogs.hpp"
+#include "quillmere_app/dialogs/dialogs.hpp"
 #include "quillmere_app/dialogs/gif_export.hpp"
 #include "quillmere_app/helpers.hpp"
-#include "quillmere_app/icon.hpp"
-#include "quillmere_app/icons.hpp"
+#include "quillmere_app/widgets/icon.hpp"
+#include "quillmere_app/widgets/icons.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_text/error_message.hpp"
 #include "quillmere_text/language.hpp"

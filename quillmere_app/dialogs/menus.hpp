@@ -7,9 +7,9 @@
 #include <span>
 #include <string_view>
 
-#include "quillmere_app/action_menu.hpp"
-#include "quillmere_app/dialogs.hpp"
-#include "quillmere_app/shortcuts.hpp"
+#include "quillmere_app/main_window/action_menu.hpp"
+#include "quillmere_app/dialogs/dialogs.hpp"
+#include "quillmere_app/shortcuts/shortcuts.hpp"
 #include "quillmere_app/ui/painter.hpp"
 
 namespace quillmere::app {

@@ -3,7 +3,7 @@
 // the discard question and the browser build's backups.
 #include <optional>
 
-#include "quillmere_app/dialogs.hpp"
+#include "quillmere_app/dialogs/dialogs.hpp"
 
 namespace quillmere::app {
 

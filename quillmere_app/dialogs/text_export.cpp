@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "quillmere_app/dialogs.hpp"
+#include "quillmere_app/dialogs/dialogs.hpp"
 #include "quillmere_io/export.hpp"
 #include "quillmere_text/error_message.hpp"
 #include "quillmere_text/language.hpp"

@@ -3,7 +3,7 @@
 // answer, and for a background job with its progress and Cancel.
 #include <optional>
 
-#include "quillmere_app/dialogs.hpp"
+#include "quillmere_app/dialogs/dialogs.hpp"
 
 namespace quillmere::app {
 

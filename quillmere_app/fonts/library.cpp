@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <format>
 
-#include "quillmere_app/app.hpp"
+#include "quillmere_app/shell/app.hpp"
 #include "quillmere_core/session/fonts.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_io/fontblock.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "quillmere_app/fonts/mod.hpp"
+#include "quillmere_app/fonts/fonts.hpp"
 
 namespace quillmere::app {
 

@@ -8,13 +8,13 @@
 #include <cmath>
 #include <limits>
 
-#include "quillmere_app/colors.hpp"
+#include "quillmere_app/colors/colors.hpp"
 #include "quillmere_app/glyphs/painting.hpp"
 #include "quillmere_app/helpers.hpp"
-#include "quillmere_app/icon.hpp"
-#include "quillmere_app/names.hpp"
-#include "quillmere_app/shortcuts.hpp"
-#include "quillmere_app/style.hpp"
+#include "quillmere_app/widgets/icon.hpp"
+#include "quillmere_app/canvas/zoom.hpp"
+#include "quillmere_app/shortcuts/shortcuts.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/numbers.hpp"

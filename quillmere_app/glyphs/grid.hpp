@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "quillmere_app/glyphs.hpp"
+#include "quillmere_app/glyphs/glyphs.hpp"
 #include "quillmere_core/font.hpp"
 #include "quillmere_core/session.hpp"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <format>
 
-#include "quillmere_app/style.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_text/font_text.hpp"

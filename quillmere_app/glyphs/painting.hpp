@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "quillmere_app/glyphs.hpp"
+#include "quillmere_app/glyphs/glyphs.hpp"
 #include "quillmere_app/ui/painter.hpp"
 #include "quillmere_core/font.hpp"
 

@@ -8,9 +8,9 @@
 #include <set>
 #include <utility>
 
-#include "quillmere_app/colors.hpp"
+#include "quillmere_app/colors/colors.hpp"
 #include "quillmere_app/helpers.hpp"
-#include "quillmere_app/icon.hpp"
+#include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/core_text.hpp"

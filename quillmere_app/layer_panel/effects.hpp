@@ -15,9 +15,9 @@
 #include <variant>
 #include <vector>
 
-#include "quillmere_app/effect_fields.hpp"
-#include "quillmere_app/glyphs.hpp"
-#include "quillmere_app/layer_panel.hpp"
+#include "quillmere_app/layer_panel/effect_fields.hpp"
+#include "quillmere_app/glyphs/glyphs.hpp"
+#include "quillmere_app/layer_panel/layer_panel.hpp"
 #include "quillmere_core/effects.hpp"
 #include "quillmere_core/session.hpp"
 #include "quillmere_text/error_message.hpp"

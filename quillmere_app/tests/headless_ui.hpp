@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "quillmere_app/style.hpp"
+#include "quillmere_app/widgets/style.hpp"
 
 namespace quillmere::app::testing {
 

@@ -1,6 +1,7 @@
 #include "quillmere_convert/colours/stage.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <numeric>
 #include <tuple>
@@ -15,6 +16,8 @@ namespace {
 constexpr std::uint64_t kChunk = 4096;
 constexpr std::uint64_t kMaxPasses = 12;
 constexpr float kEligible = 0.5f;
+constexpr std::uint64_t kReadBlock = 4096;
+constexpr std::uint64_t kParallelDistances = 4'000'000;
 
 std::uint64_t bitlen(std::uint64_t m) { return static_cast<std::uint64_t>(std::bit_width(m)); }
 
@@ -22,11 +25,33 @@ std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) { return a / b + (a % b
 
 std::uint64_t chunk_charge(std::uint64_t m) { return 30 * m * bitlen(m); }
 
-float squared_distance(const core::Oklab& p, const core::Oklab& c) {
-    const float dl = p.L - c.L;
-    const float da = p.a - c.a;
-    const float db = p.b - c.b;
-    return (dl * dl + da * da) + db * db;
+
+// The nearest of k centres (given by component) to each pick, the lower
+// index winning ties, the distances to all centres worked out side by side.
+__attribute__((target_clones("avx2", "default"))) void nearest_centres(const core::Oklab* picks, std::size_t n,
+                                                                        const float* centre_l, const float* centre_a,
+                                                                        const float* centre_b, std::size_t k,
+                                                                        std::uint8_t* out) {
+    std::array<float, 256> distance{};
+    if (k == 0 || k > distance.size()) text::fail();  // counts are 2 to 64
+    for (std::size_t i = 0; i < n; ++i) {
+        const core::Oklab& p = picks[i];
+        for (std::size_t j = 0; j < k; ++j) {
+            const float dl = p.L - centre_l[j];
+            const float da = p.a - centre_a[j];
+            const float db = p.b - centre_b[j];
+            distance[j] = (dl * dl + da * da) + db * db;
+        }
+        std::size_t best = 0;
+        std::uint32_t best_key = total_order_key(distance[0]);
+        for (std::size_t j = 1; j < k; ++j) {
+            const std::uint32_t d = total_order_key(distance[j]);
+            const bool nearer = d < best_key;
+            best_key = nearer ? d : best_key;
+            best = nearer ? j : best;
+        }
+        out[i] = static_cast<std::uint8_t>(best);
+    }
 }
 
 // Reads the cursor's frame from its position on; true at the frame's end.
@@ -42,23 +67,68 @@ bool read_frame(Engine& engine, WorkBudget& budget) {
     }
     const SampleGrid& grid = std::get<SampleGrid>(state.sampling);
     const std::uint64_t n = grid.weights.size();
+    core::WorkerPool* pool = engine.pool.get();
+    auto eligible_in = [&](std::uint64_t a, std::uint64_t b) {
+        std::uint64_t count = 0;
+        for (std::uint64_t i = a; i < b; ++i) count += grid.weights[i] >= kEligible ? 1 : 0;
+        return count;
+    };
     if (counting) {
-        for (std::uint64_t i = counting->position; i < n; ++i) {
-            if (!budget.charge(15)) return false;
-            if (grid.weights[i] >= kEligible) counting->eligible += 1;
-            counting->position = i + 1;
-        }
+        const std::uint64_t first = counting->position;
+        const std::uint64_t end = pay_pieces(
+            budget, first, n, kReadBlock, [](std::uint64_t a, std::uint64_t b) { return WorkSum{15} * (b - a); },
+            [](std::uint64_t) { return std::uint64_t{15}; });
+        std::vector<std::uint64_t> counts((end - first + kReadBlock - 1) / kReadBlock);
+        core::parallel_for(pool, counts.size(), 1, [&](std::size_t from, std::size_t to) {
+            for (std::size_t c = from; c < to; ++c) {
+                counts[c] = eligible_in(first + c * kReadBlock, std::min(end, first + (c + 1) * kReadBlock));
+            }
+        });
+        for (std::uint64_t c : counts) counting->eligible += c;
+        counting->position = end;
+        if (end < n) return false;
         counting->frame += 1;
         counting->position = 0;
     } else {
-        for (std::uint64_t i = picking->position; i < n; ++i) {
-            const bool eligible = grid.weights[i] >= kEligible;
-            const bool picked = eligible && picking->seen % picking->stride == 0;
-            if (!budget.charge(picked ? 2135 : 15)) return false;
-            if (picked) picking->picks.push_back(pick_neighbourhood(grid, i));
-            if (eligible) picking->seen += 1;
-            picking->position = i + 1;
+        // A sample is picked when it is eligible and the eligible samples
+        // passed before it in this pass are a multiple of the stride.
+        const std::uint64_t stride = picking->stride;
+        auto picks_among = [&](std::uint64_t seen, std::uint64_t count) {
+            // multiples of the stride in seen .. seen + count - 1
+            if (count == 0) return std::uint64_t{0};
+            const std::uint64_t below = seen == 0 ? 0 : (seen - 1) / stride + 1;
+            return (seen + count - 1) / stride + 1 - below;
+        };
+        std::uint64_t seen = picking->seen;
+        std::uint64_t i = picking->position;
+        std::vector<std::uint64_t> picked;
+        while (i < n) {
+            const std::uint64_t block_end = std::min(n, i + kReadBlock);
+            // A block that fits whole is paid at once, as its pieces would be one by one.
+            bool paid = false;
+            if (budget.spent != 0) {
+                const WorkSum cost =
+                    WorkSum{15} * (block_end - i) + WorkSum{2120} * picks_among(seen, eligible_in(i, block_end));
+                if (cost <= budget.remaining) paid = budget.charge(static_cast<std::uint64_t>(cost));
+            }
+            for (; i < block_end; ++i) {
+                const bool eligible = grid.weights[i] >= kEligible;
+                const bool pick = eligible && seen % stride == 0;
+                if (!paid && !budget.charge(pick ? 2135 : 15)) break;
+                if (pick) picked.push_back(i);
+                if (eligible) seen += 1;
+            }
+            if (i < block_end) break;
         }
+        const std::uint64_t end = i;
+        const std::size_t before = picking->picks.size();
+        picking->picks.resize(before + picked.size());
+        core::parallel_for(pool, picked.size(), 256, [&](std::size_t from, std::size_t to) {
+            for (std::size_t j = from; j < to; ++j) picking->picks[before + j] = pick_neighbourhood(grid, picked[j]);
+        });
+        picking->seen = seen;
+        picking->position = end;
+        if (end < n) return false;
         picking->frame += 1;
         picking->position = 0;
     }
@@ -66,13 +136,26 @@ bool read_frame(Engine& engine, WorkBudget& budget) {
     return true;
 }
 
-bool adjust_picks(ColourChoice& c, const std::vector<ColourPick>& picks, WorkBudget& budget) {
+// Pays for pieces of one cost from first on; gives the end of those paid.
+std::uint64_t pay_alike(WorkBudget& budget, std::uint64_t first, std::uint64_t end, std::uint64_t cost) {
+    return pay_pieces(
+        budget, first, end, end - first, [&](std::uint64_t a, std::uint64_t b) { return WorkSum{cost} * (b - a); },
+        [&](std::uint64_t) { return cost; });
+}
+
+bool adjust_picks(ColourChoice& c, const std::vector<ColourPick>& picks, core::WorkerPool* pool,
+                  WorkBudget& budget) {
     const std::uint64_t cost = (c.params.sharpen != 0 ? 20 : 10) + c.params.light_charge;
-    for (std::size_t i = c.adjusted.size(); i < picks.size(); ++i) {
-        if (!budget.charge(cost)) return false;
-        const ColourPick& p = picks[i];
-        c.adjusted.push_back({adjust_lightness(p.L, p.mean, c.params, true), p.a, p.b});
-    }
+    const std::uint64_t first = c.adjusted.size();
+    const std::uint64_t end = pay_alike(budget, first, picks.size(), cost);
+    c.adjusted.resize(end);
+    core::parallel_for(pool, end - first, 4096, [&](std::size_t from, std::size_t to) {
+        for (std::uint64_t i = first + from; i < first + to; ++i) {
+            const ColourPick& p = picks[i];
+            c.adjusted[i] = {adjust_lightness(p.L, p.mean, c.params, true), p.a, p.b};
+        }
+    });
+    if (end < picks.size()) return false;
     std::vector<std::uint32_t> order(picks.size());
     std::iota(order.begin(), order.end(), 0u);
     c.order = std::move(order);
@@ -144,8 +227,9 @@ bool seed_centres(ColourChoice& c, WorkBudget& budget) {
     return true;
 }
 
-bool run_kmeans(ColourChoice& c, WorkBudget& budget) {
+bool run_kmeans(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
     const std::uint64_t n = c.adjusted.size();
+    std::vector<std::uint8_t> nearest;
     while (!c.converged && c.iterations < kMaxPasses && !c.colours.empty()) {
         const std::uint64_t k = c.colours.size();
         if (!c.pass_open) {
@@ -154,27 +238,38 @@ bool run_kmeans(ColourChoice& c, WorkBudget& budget) {
             c.pass_position = 0;
             c.pass_open = true;
         }
-        for (std::uint64_t i = c.pass_position; i < n; ++i) {
-            if (!budget.charge(8 * k + 12)) return false;
+        const std::uint64_t first = c.pass_position;
+        const std::uint64_t end = pay_alike(budget, first, n, 8 * k + 12);
+        // The nearest centres in parallel; the sums in pick order, as one
+        // pick at a time would add them.
+        nearest.resize(end - first);
+        // The centres by component, so that the distances to all of them
+        // are worked out side by side.
+        std::vector<float> centre_l(k), centre_a(k), centre_b(k);
+        for (std::size_t j = 0; j < k; ++j) {
+            centre_l[j] = c.colours[j].L;
+            centre_a[j] = c.colours[j].a;
+            centre_b[j] = c.colours[j].b;
+        }
+        // A pass of a few picks is quicker than a meeting of the threads.
+        core::WorkerPool* threads = (end - first) * k >= kParallelDistances ? pool : nullptr;
+        core::parallel_for(threads, end - first, 4096, [&](std::size_t from, std::size_t to) {
+            nearest_centres(c.adjusted.data() + first + from, to - from, centre_l.data(), centre_a.data(),
+                            centre_b.data(), k, nearest.data() + from);
+        });
+        for (std::uint64_t i = first; i < end; ++i) {
+            const std::uint8_t best = nearest[i - first];
             const core::Oklab& p = c.adjusted[i];
-            std::size_t best = 0;
-            std::uint32_t best_key = total_order_key(squared_distance(p, c.colours[0]));
-            for (std::size_t j = 1; j < k; ++j) {
-                const std::uint32_t d = total_order_key(squared_distance(p, c.colours[j]));
-                if (d < best_key) {
-                    best = j;
-                    best_key = d;
-                }
-            }
             if (c.labels[i] != best) c.changed = true;
-            c.labels[i] = static_cast<std::uint8_t>(best);
+            c.labels[i] = best;
             ColourChoice::Sums& s = c.sums[best];
             s.L += static_cast<double>(p.L);
             s.a += static_cast<double>(p.a);
             s.b += static_cast<double>(p.b);
             s.count += 1;
-            c.pass_position = i + 1;
         }
+        c.pass_position = end;
+        if (end < n) return false;
         if (!budget.charge(100)) return false;
         c.iterations += 1;
         c.pass_open = false;
@@ -225,10 +320,10 @@ bool choose_colours(Engine& engine, const ColourKey& key, WorkBudget& budget) {
         engine.choosing = fresh_colour_choice(key);
     }
     ColourChoice& c = *engine.choosing;
-    if (c.phase == ChoicePhase::AdjustPicks && !adjust_picks(c, picks, budget)) return false;
+    if (c.phase == ChoicePhase::AdjustPicks && !adjust_picks(c, picks, engine.pool.get(), budget)) return false;
     if (c.phase == ChoicePhase::Sort && !sort_picks(c, budget)) return false;
     if (c.phase == ChoicePhase::Seeds && !seed_centres(c, budget)) return false;
-    if (!run_kmeans(c, budget)) return false;
+    if (!run_kmeans(c, engine.pool.get(), budget)) return false;
     if (!budget.charge(100 + 100 * static_cast<std::uint64_t>(c.count))) return false;
     engine.image_colours = ImageColours{key, std::make_shared<const PaletteTable>(finish_table(c))};
     engine.choosing.reset();
@@ -281,25 +376,28 @@ ColourPick pick_neighbourhood(const SampleGrid& samples, std::uint64_t index) {
     if (sw == 0 || index >= samples.weights.size() || samples.weights.size() != sw * sh) text::fail();
     const std::uint64_t x = index % sw;
     const std::uint64_t y = index / sw;
-    core::Oklab centre{0.0f, 0.0f, 0.0f};
-    if (samples.weights[index] > 0.0f) centre = oklab_from_linear(samples.colours[index]);
     const std::uint64_t rows[3] = {y == 0 ? 0 : y - 1, y, std::min(y + 1, sh - 1)};
     const std::uint64_t cols[3] = {x == 0 ? 0 : x - 1, x, std::min(x + 1, sw - 1)};
+    // The nine conversions in one batch; a sample of weight 0 counts as
+    // lightness 0 whatever its colour converts to.
+    std::array<core::LinearRgb, 9> colours{};
+    std::array<core::Oklab, 9> labs{};
+    for (std::size_t k = 0; k < 9; ++k) colours[k] = samples.colours[rows[k / 3] * sw + cols[k % 3]];
+    core::oklab_from_linear_many(colours, labs);
+    const core::Oklab centre = samples.weights[index] > 0.0f ? labs[4] : core::Oklab{0.0f, 0.0f, 0.0f};
     float weighted = 0.0f;
     float weight_sum = 0.0f;
-    for (std::uint64_t r : rows) {
-        for (std::uint64_t c : cols) {
-            const std::uint64_t j = r * sw + c;
-            const float w = samples.weights[j];
-            float lightness = 0.0f;
-            if (j == index) {
-                lightness = centre.L;
-            } else if (w > 0.0f) {
-                lightness = oklab_from_linear(samples.colours[j]).L;
-            }
-            weighted += w * lightness;
-            weight_sum += w;
+    for (std::size_t k = 0; k < 9; ++k) {
+        const std::uint64_t j = rows[k / 3] * sw + cols[k % 3];
+        const float w = samples.weights[j];
+        float lightness = 0.0f;
+        if (j == index) {
+            lightness = centre.L;
+        } else if (w > 0.0f) {
+            lightness = labs[k].L;
         }
+        weighted += w * lightness;
+        weight_sum += w;
     }
     return {centre.L, centre.a, centre.b, weighted / weight_sum};
 }

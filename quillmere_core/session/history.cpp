@@ -345,6 +345,7 @@ EditResult record_ops_with_view(Session& s, std::vector<Op> ops, std::uint64_t l
 }
 
 void push_undo_record(Session& s, EditRecord record) {
+    if (record.ops.empty()) return;
     record.size = edit_record_size(record, s.document);
     s.history_bytes += record.size;
     s.undo.push_back(std::move(record));
@@ -361,7 +362,7 @@ void open_empty_record(Session& s) {
 void close_pending_record(Session& s) {
     if (s.recording) return;
     std::optional<EditRecord> record = std::exchange(s.open_record, std::nullopt);
-    if (record && !record->ops.empty()) push_undo_record(s, std::move(*record));
+    if (record) push_undo_record(s, std::move(*record));
 }
 
 HistoryStep undo_step(Session& s) { return history_step(s, true); }

@@ -88,7 +88,8 @@ EditResult record_ops_with_view(Session& session, std::vector<Op> ops, std::uint
                                 std::uint64_t frame);
 
 // Pushes a closed record onto the undo history within the byte budget,
-// dropping the oldest records but never the newest.
+// dropping the oldest records but never the newest. A record without
+// changes is dropped instead.
 void push_undo_record(Session& session, EditRecord record);
 
 // Opens an empty record when none is open.

@@ -73,6 +73,16 @@ void end_glyph_stroke(Session& s) {
     close_pending_record(s);
 }
 
+void settle_interaction(Session& s) {
+    if (s.recording) return;
+    if (s.interaction && std::holds_alternative<GlyphStroke>(*s.interaction)) {
+        end_glyph_stroke(s);
+        return;
+    }
+    if (s.interaction && interaction_records(*s.interaction)) return;
+    close_pending_record(s);  // a record left open by nothing that runs
+}
+
 void end_recording_drag(Session& s) {
     if (!s.interaction || !is_recording_drag(*s.interaction)) return;
     s.interaction.reset();

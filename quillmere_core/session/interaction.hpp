@@ -25,6 +25,12 @@ bool drop_floating_paste(Session& session);
 // Ends a glyph-editor stroke, closing its record.
 void end_glyph_stroke(Session& session);
 
+// Before a save, an export, the fonts window or a swatch edit: whatever runs
+// becomes at most one undo step. A glyph-editor stroke ends into its record
+// (none when it changed nothing); a tool stroke or drag keeps its open record,
+// so that the rest of the gesture joins the same step.
+void settle_interaction(Session& session);
+
 // Ends a duration, block or layer-setting drag or a glyph-editor stroke,
 // closing its record.
 void end_recording_drag(Session& session);

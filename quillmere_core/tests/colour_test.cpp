@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -152,6 +153,30 @@ TEST(ColourTest, CubeRootEdges) {
     const float tiny = std::numeric_limits<float>::denorm_min();
     EXPECT_NEAR(cube_root(tiny) / std::cbrt(tiny), 1.0f, 1e-6f);
     for (float x = 1e-30f; x < 1e30f; x *= 3.7f) EXPECT_NEAR(cube_root(x) / std::cbrt(x), 1.0f, 3e-7f) << x;
+}
+
+// The batched conversion gives the single one's bits for every colour,
+// the special values of the cube root included, at any length.
+TEST(ColourTest, BatchedOklabHasTheSameBits) {
+    std::vector<LinearRgb> colours{{0.0f, 0.0f, 0.0f}, {-0.0f, 0.0f, 1.0f}, {1e-40f, 2e-39f, 0.5f},
+                                   {kInf, 0.2f, 0.3f},  {kNaN, 0.1f, 0.9f}, {-0.25f, 0.75f, -1e-3f},
+                                   {1.0f, 1.0f, 1.0f},  {3.5f, -2.0f, 1e30f}};
+    std::uint32_t seed = 7;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return std::bit_cast<float>((seed >> 9) | 0x3F800000u) - 1.0f;
+    };
+    for (int i = 0; i < 1000; ++i) colours.push_back({next(), next(), next()});
+    for (std::size_t length : {std::size_t{0}, std::size_t{5}, std::size_t{8}, std::size_t{13}, colours.size()}) {
+        std::vector<Oklab> many(length);
+        oklab_from_linear_many(std::span(colours).first(length), many);
+        for (std::size_t i = 0; i < length; ++i) {
+            const Oklab one = oklab_from_linear(colours[i]);
+            EXPECT_EQ(bits(many[i].L), bits(one.L)) << i;
+            EXPECT_EQ(bits(many[i].a), bits(one.a)) << i;
+            EXPECT_EQ(bits(many[i].b), bits(one.b)) << i;
+        }
+    }
 }
 
 TEST(ColourTest, PowerEdges) {

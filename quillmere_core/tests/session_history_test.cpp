@@ -326,6 +326,11 @@ TEST(SessionHistory, TheBudgetDropsTheOldestRecordsButKeepsTheNewest) {
     EXPECT_EQ(s.undo.back().ops.size(), 1u);
     EXPECT_GT(s.history_bytes, s.history_budget);
     EXPECT_EQ(s.history_bytes, summed_sizes(s));
+
+    // A record without changes never becomes a step.
+    push_undo_record(s, EditRecord{});
+    EXPECT_EQ(s.undo.size(), 1u);
+    EXPECT_EQ(s.history_bytes, summed_sizes(s));
 }
 
 TEST(SessionHistory, TheBudgetNeverDropsRedoRecords) {

@@ -1,4 +1,4 @@
-// Thumbnails: the size rule and nearest-pixel sampling of the full render.
+// Thumbnails: the size rule and the full render reduced by area.
 #include <gtest/gtest.h>
 
 #include "quillmere_render/tests/render_fixtures.hpp"
@@ -26,43 +26,65 @@ TEST(ThumbnailSize, KeepsSmallPicturesAndFitsLargeOnesKeepingProportions) {
     }
 }
 
-// Pixel (i, j) of the thumbnail is full pixel (i x W / w, j x H / h).
-std::vector<std::string> sampled(const std::vector<std::string>& full, std::size_t width, std::size_t height) {
-    std::vector<std::string> out;
-    for (std::size_t j = 0; j < height; ++j) {
-        std::string row;
-        for (std::size_t i = 0; i < width; ++i) row.push_back(full[j * full.size() / height][i * full[0].size() / width]);
-        out.push_back(row);
-    }
-    return out;
-}
-
 core::Document translucent(core::Document d) {
     d.layers[0].settings.opacity.static_value = 60;
     return d;
 }
 
-TEST(RenderThumbnail, SamplesTheFullRenderWithOrWithoutTranslucentLayers) {
+TEST(RenderThumbnail, AFrameThatFitsIsTheFullRender) {
     for (const bool square : {false, true}) {
         for (const bool opaque : {true, false}) {
             const core::Document d = opaque ? test_document(square) : translucent(test_document(square));
             const RenderResult<Picture> full = render_frame(d, 0, {0, 0, 4, 2}, {1, square});
             ASSERT_TRUE(full);
-            const std::vector<std::string> full_art = art_of(*full);
-            const struct {
-                std::uint32_t max_width, max_height;
-            } boxes[] = {{100, 100}, {full->width, full->height}, {5, 100}, {100, 4}, {3, 2}};
-            for (const auto& box : boxes) {
-                const RenderResult<Picture> thumb = render_thumbnail(d, 0, box.max_width, box.max_height);
+            for (const auto& box : {std::pair{100u, 100u}, std::pair{full->width, full->height}}) {
+                const RenderResult<Picture> thumb = render_thumbnail(d, 0, box.first, box.second);
                 ASSERT_TRUE(thumb);
-                EXPECT_EQ(ThumbnailSize(thumb->width, thumb->height),
-                          thumbnail_size(full->width, full->height, box.max_width, box.max_height));
-                EXPECT_EQ(art_of(*thumb), sampled(full_art, thumb->width, thumb->height))
-                    << (square ? "square" : "native") << (opaque ? "" : ", translucent") << ", box "
-                    << box.max_width << " x " << box.max_height;
+                EXPECT_EQ(*thumb, *full) << (square ? "square" : "native") << (opaque ? "" : ", translucent");
             }
         }
     }
+}
+
+// A drawing of one glyph in every cell, in a 2 x 2 font.
+core::Document one_glyph_drawing(std::int32_t columns, std::int32_t rows, std::vector<std::uint8_t> bitmap,
+                                 Cell cell) {
+    core::FontHandle font = *core::new_font(2, 2);
+    EXPECT_TRUE(core::insert_font_glyph(font, 1, U'\u2592', std::move(bitmap)));
+    core::Document d = core::fixtures::layered_document(columns, rows, font, {{}});
+    d.palette = test_palette();
+    for (std::int32_t y = 0; y < rows; ++y)
+        for (std::int32_t x = 0; x < columns; ++x) core::fixtures::put(d, 0, 0, x, y, cell);
+    return d;
+}
+
+TEST(RenderThumbnail, EachPixelIsTheMeanOfTheAreaItCovers) {
+    using Pixel = std::array<std::uint8_t, 4>;
+    // A shade glyph, half its pixels inked: red on blue halved is their mix,
+    // not one of the two.
+    const core::Document shade = one_glyph_drawing(8, 4, {1, 0, 0, 1}, Cell(CellGlyph{1, red}, blue));
+    RenderResult<Picture> thumb = render_thumbnail(shade, 0, 8, 4);
+    ASSERT_TRUE(thumb);
+    ASSERT_EQ(ThumbnailSize(thumb->width, thumb->height), (ThumbnailSize{8, 4}));
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x) EXPECT_EQ(pixel_at(*thumb, x, y), (Pixel{128, 0, 128, 255}));
+
+    // Without a background the uninked half is transparent: the colour stays
+    // the ink's, the alpha is halved.
+    const core::Document bare = one_glyph_drawing(8, 4, {1, 0, 0, 1}, Cell(CellGlyph{1, red}, std::nullopt));
+    thumb = render_thumbnail(bare, 0, 4, 4);
+    ASSERT_TRUE(thumb);
+    ASSERT_EQ(ThumbnailSize(thumb->width, thumb->height), (ThumbnailSize{4, 2}));
+    EXPECT_EQ(pixel_at(*thumb, 3, 1), (Pixel{255, 0, 0, 128}));
+
+    // Areas of unequal size: three columns into one pixel, two of them red.
+    const core::Document stripes = one_glyph_drawing(3, 1, {1, 1, 1, 1}, Cell(CellGlyph{1, red}, blue));
+    core::Document mixed = stripes;
+    core::fixtures::put(mixed, 0, 0, 2, 0, Cell(std::nullopt, blue));
+    thumb = render_thumbnail(mixed, 0, 1, 1);
+    ASSERT_TRUE(thumb);
+    ASSERT_EQ(ThumbnailSize(thumb->width, thumb->height), (ThumbnailSize{1, 1}));
+    EXPECT_EQ(pixel_at(*thumb, 0, 0), (Pixel{170, 0, 85, 255}));
 }
 
 TEST(RenderThumbnail, TranslucentLayersKeepTheirAlpha) {

@@ -40,7 +40,7 @@ const std::array<std::string_view, error_message_count> error_messages_fr{
     /* 34 ApplyEffectOff */ "Effet désactivé : activez-le pour l'appliquer",
     /* 35 ApplyEffectNotFirst */ "Seul le premier effet s'applique : placez-le en haut",
     /* 36 ApplyGroupHasEffects */ "Un calque du groupe a un effet actif : appliquez-le ou désactivez-le d'abord",
-    /* 37 ApplyFontTrial */ "Des polices sont à l'essai : appliquez ou annulez la police d'abord",
+    /* 37 ApplyFontTrial */ "Des polices sont à l'essai : appliquez ou annulez d'abord la police",
     /* 38 NoSuchFrame */ "cette image n'existe pas",
     /* 39 BadScale */ "l'échelle va de 1 à {0}",
     /* 40 ExportTooLargeAtScaleOne */ "l'image serait trop grande même à l'échelle 1 ; utilisez un canevas ou une police plus petits",

@@ -54,7 +54,7 @@ const std::array<std::string_view, font_text_count> font_texts_fr{
     /* 48 NoLongerInLibrary */ "Cette police n'est plus dans la bibliothèque.",
     /* 49 NoGlyph */ "Aucun glyphe",
     /* 50 NoGlyphBackgroundsOnly */ "Aucun glyphe : ne peindre que les fonds",
-    /* 51 TypeAGlyph */ "Tape un glyphe",
+    /* 51 TypeAGlyph */ "Tapez un glyphe",
     /* 52 NoGlyphForCharacter */ "Pas de glyphe pour « {0} » dans cette police.",
     /* 53 GlyphNamed */ "Glyphe {0}",
     /* 54 FontSummary */ "{0} · {1} · {2}×{3}",

@@ -52,6 +52,10 @@ TEST(ActionText, FormattedTextsInBothLanguages) {
         {ActionTextKind::About, "About Quillmere", "À propos de Quillmere"},
         {ActionTextKind::ShiftModifier, "Shift+", "Maj+"},
         {ActionTextKind::KeyLeft, "←", "←"},
+        // The layer buttons' hints, as the timeline's corner shows them.
+        {ActionTextKind::HintNewLayer, "adds an empty layer above this one", "ajoute un calque vide au-dessus"},
+        {ActionTextKind::HintMoveLayerUp, "puts the layer one place higher", "monte le calque d'un cran"},
+        {ActionTextKind::HintMoveLayerDown, "puts the layer one place lower", "descend le calque d'un cran"},
         {ActionText::glyph_color_n(3), "Glyph color 3", "Couleur du glyphe 3"},
         {ActionText::background_color_n(9), "Background color 9", "Couleur du fond 9"},
         {ActionText::hint_glyph_color_n(3), "paints the glyph with color 3 of the palette",

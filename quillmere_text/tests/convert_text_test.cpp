@@ -47,6 +47,18 @@ struct Case {
 TEST(ConvertText, FormattedTextsInBothLanguages) {
     const std::vector<Case> cases{
         {ConvertTextKind::ConvertImage, "Convert image", "Convertir une image"},
+        // The settings column's and the shade window's own wording.
+        {ConvertTextKind::HintCompare, "shows the image while it is held", "montre l'image tant qu'on appuie"},
+        {ConvertTextKind::HintGlyphs, "the glyphs the conversion may use", "les glyphes que la conversion peut prendre"},
+        {ConvertTextKind::HintEdges, "lines along the edges", "des traits le long des contours"},
+        {ConvertTextKind::HintBlocks, "block glyphs, like pixels", "des glyphes pleins, comme des pixels"},
+        {ConvertTextKind::Edges, "Edges", "Contours"},
+        {ConvertTextKind::EdgeThreshold, "Edge threshold", "Seuil des contours"},
+        {ConvertTextKind::FromImage, "From image", "De l'image"},
+        {ConvertTextKind::ForegroundSection, "FOREGROUND · NEARBY COLOURS", "ENCRE · COULEURS VOISINES"},
+        {ConvertTextKind::BackgroundSection, "BACKGROUND · NEARBY COLOURS", "FOND · COULEURS VOISINES"},
+        {ConvertTextKind::ReplacementsNote, "Each one undoes on its own. They stay valid when sliders move.",
+         "Chacun s'annule seul. Ils restent valables quand les curseurs bougent."},
         {ConvertText::converting_progress(3, 9), "Converting… 3 / 9", "Conversion… 3 / 9"},
         {ConvertText::cells_share_shade(1), "1 cells share this shade", "1 case de cette nuance"},
         {ConvertText::cells_share_shade(2), "2 cells share this shade", "2 cases de cette nuance"},

@@ -83,6 +83,8 @@ TEST(ErrorMessage, WorkedExamplesInBothLanguages) {
          "GIF: too many colors for exact export: at most 255 opaque colors per image with transparency",
          "GIF : trop de couleurs pour un export exact : 255 couleurs opaques au plus par image avec transparence"},
         {ErrorMessageKind::GifPlaybackTooLarge, "GIF: file too large", "GIF : fichier trop volumineux"},
+        {ErrorMessageKind::ApplyFontTrial, "Fonts are being tried: apply or cancel the font first",
+         "Des polices sont à l'essai : appliquez ou annulez d'abord la police"},
         {ErrorMessage::import_file_too_large(16), "Font file exceeds the 16 MiB import limit.",
          "Le fichier de police dépasse la limite d'import de 16 Mio."},
         {ErrorMessage::picture_too_big(9000, 10, 8192, 16777216),

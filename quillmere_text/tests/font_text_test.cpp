@@ -44,6 +44,7 @@ struct Case {
 TEST(FontText, FormattedTextsInBothLanguages) {
     const std::vector<Case> cases{
         {FontTextKind::MyFont, "My font", "Ma police"},
+        {FontTextKind::TypeAGlyph, "Type a glyph", "Tapez un glyphe"},
         {FontText::font_lacks(1, 3), "This font lacks 1 character of the drawing (3 cells).",
          "Il manque à cette police 1 caractère du dessin (3 cases)."},
         {FontText::font_lacks(0, 0), "This font lacks 0 characters of the drawing (0 cells).",

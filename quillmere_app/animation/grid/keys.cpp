@@ -10,7 +10,7 @@
 #include "quillmere_app/animation/area.hpp"
 #include "quillmere_app/animation/cels.hpp"
 #include "quillmere_app/animation/panel.hpp"
-#include "quillmere_app/style.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_core/motion.hpp"
 #include "quillmere_core/session/groups.hpp"
 #include "quillmere_core/session/interaction.hpp"

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "quillmere_app/animation.hpp"
+#include "quillmere_app/animation/animation.hpp"
 #include "quillmere_app/animation/drag.hpp"
 #include "quillmere_app/animation/grid.hpp"
 #include "quillmere_app/ui/colour.hpp"

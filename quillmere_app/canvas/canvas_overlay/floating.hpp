@@ -1,0 +1,83 @@
+#pragma once
+// The floating paste shown as it will look once set down: the parts of the
+// frame it changes (at its place, and at the place it was lifted from) are
+// rendered again with the paste in the current layer, with the frame
+// texture's renderer and reduction, into "floating-selection" textures
+// painted over the frame. The renders are kept until something they depend
+// on changes.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "quillmere_app/canvas/canvas_overlay/backdrop.hpp"
+#include "quillmere_app/canvas/frame.hpp"
+#include "quillmere_app/ui/painter.hpp"
+#include "quillmere_app/ui/texture.hpp"
+#include "quillmere_core/document/compose.hpp"
+#include "quillmere_core/session.hpp"
+
+namespace quillmere::app {
+
+// A rectangle of canvas cells, signed at its corner.
+struct CellBlock {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    friend bool operator==(const CellBlock&, const CellBlock&) = default;
+};
+
+// Slot 0 the paste at its place, slot 1 the cells it was lifted from.
+inline constexpr std::size_t floating_slot = 0;
+inline constexpr std::size_t lifted_slot = 1;
+
+struct FloatingPiece {
+    std::optional<ui::TextureId> texture;  // none: the slot is empty
+    std::vector<core::ComposeRect> backdrop_runs;  // changed cells without a background, one row each
+    std::optional<core::ComposeRect> piece;
+};
+
+// What the pieces were rendered for.
+struct FloatingPieceKey {
+    std::array<std::optional<core::ComposeRect>, 2> pieces;
+    std::uint32_t frame_width = 0;
+    std::uint32_t frame_height = 0;
+    std::uint32_t divisor = 1;
+    bool square = false;
+    ui::TextureOptions options;
+    core::FontHandle font;  // compared by identity
+    CellBlock floating;     // after the layer offset
+    std::uint64_t revision = 0;
+    std::uint64_t layer = 0;
+    std::uint64_t frame = 0;
+    bool lifted = false;
+    std::optional<CellBlock> lifted_from;  // after the layer offset
+};
+bool same_key(const FloatingPieceKey& a, const FloatingPieceKey& b);
+
+struct FloatingPieceCache {
+    std::array<FloatingPiece, 2> slots;
+    FloatingPieceKey key;
+};
+
+// The visible part of a block of cells, widened to whole multiples of the
+// divisor and held to the canvas; none when nothing of it shows.
+std::optional<core::ComposeRect> floating_piece_rect(CellBlock block, ui::Rect document, ui::Rect clip,
+                                                     std::uint32_t columns, std::uint32_t rows,
+                                                     std::uint32_t divisor);
+
+// Brings the cache up to date for this frame; drops it (textures included)
+// when no paste floats. Clears the refresh flag after a render.
+void update_floating_pieces(std::optional<FloatingPieceCache>& cache, bool& refresh, const core::Session& session,
+                            const TextureSlot& canvas_slot, ui::Textures& textures, ui::Rect document,
+                            ui::Rect clip);
+
+// Frees the textures and forgets the cache.
+void drop_floating_pieces(std::optional<FloatingPieceCache>& cache, ui::Textures& textures);
+
+// Each slot's backdrop runs, then its texture over its piece.
+void paint_floating_pieces(ui::Painter& painter, const std::optional<FloatingPieceCache>& cache,
+                           const Backdrop& backdrop, ui::Rect document, std::uint32_t columns, std::uint32_t rows);
+
+}  // namespace quillmere::app

@@ -1,0 +1,265 @@
+#include "quillmere_app/canvas/frame.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+
+#include "quillmere_text/failure.hpp"
+
+namespace quillmere::app {
+namespace {
+
+using core::ComposeRect;
+using core::Damage;
+
+std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
+
+render::ComposeOptions compose_options(std::optional<std::size_t> solo, std::optional<std::size_t> live_layer,
+                                       core::LiveCache* cache) {
+    return render::ComposeOptions{solo, live_layer, cache};
+}
+
+// One rectangle of the frame at scale 1, placed at its pixel position, or
+// reduced by the divisor at the position the reduction gives.
+render::RenderResult<render::ReducedImage> render_piece(const core::Document& document, std::uint64_t frame,
+                                                        ComposeRect rect, bool square, std::uint32_t divisor,
+                                                        const render::CellBox& box, const render::ComposeOptions& options) {
+    if (divisor < 2) {
+        auto picture = render::render_frame(document, frame, rect, render::RenderOptions{1, square}, options);
+        if (!picture) return std::unexpected(picture.error());
+        return render::ReducedImage{rect.x * box.width, rect.y * box.height, std::move(*picture)};
+    }
+    return render::render_reduced(document, frame, rect, square, divisor, options);
+}
+
+void grow_trackers(core::Session& session, std::size_t count) {
+    while (session.damage.size() < count) session.damage.emplace_back(Damage::Everything{});
+}
+
+Damage take_tracker(core::Session& session, std::size_t index) {
+    return std::exchange(session.damage[index], Damage::None{});
+}
+
+bool cache_key_holds(const RenderCacheKey& key, std::uint64_t session, const core::Document& document) {
+    if (key.session != session || key.palette != document.palette) return false;
+    if (key.font.shares_with(document.font)) return true;
+    return key.font && document.font && core::font_eq(*key.font, *document.font);
+}
+
+void free_slot(TextureSlot& slot, ui::Textures& gpu) {
+    if (slot.texture) gpu.destroy(*slot.texture);
+    slot.texture.reset();
+}
+
+void upload(ui::Textures& gpu, ui::TextureId id, const render::ReducedImage& piece) {
+    gpu.update(id, piece.x, piece.y, piece.picture.width, piece.picture.height, piece.picture.pixels);
+}
+
+// Rebuilds the whole onion skin, or writes the damaged parts of it.
+void refresh_onion(FrameTextures& textures, const RenderKey& key, const std::optional<Damage>& m,
+                   const FramePass& pass, const core::Session& session) {
+    TextureSlot& slot = textures.onion;
+    ui::Textures& gpu = *pass.textures;
+    const core::Document& document = session.document;
+    OnionRequest request{session.current_frame, {}, key.square, key.divisor, key.frames_before, key.frames_after,
+                         key.solo, pass.pool};
+    auto build = [&](ComposeRect rect) -> render::RenderResult<render::ReducedImage> {
+        if (!pass.onion || !*pass.onion) return std::unexpected(render::RenderError::Empty);
+        request.rect = rect;
+        return (*pass.onion)(document, request, textures.cache.live.get());
+    };
+    const bool whole = !slot.texture || slot.key != key || m->is<Damage::Everything>();
+    if (whole) {
+        slot.key = key;
+        auto image = build(ComposeRect{0, 0, document.width, document.height});
+        free_slot(slot, gpu);
+        if (!image) return;
+        const render::Picture& p = image->picture;
+        slot.texture = gpu.create(p.width, p.height, p.pixels, key.options, "onion-skin");
+        return;
+    }
+    PieceWalk walk = piece_walk(*m);
+    while (auto rect = next_render_piece(walk)) {
+        auto clipped = clip_piece(*rect, document.width, document.height);
+        if (!clipped) continue;
+        // A piece that cannot be rendered keeps what the texture showed.
+        if (auto image = build(*clipped)) upload(gpu, *slot.texture, *image);
+    }
+}
+
+}  // namespace
+
+
+PieceWalk piece_walk(const Damage& damage) {
+    PieceWalk walk;
+    if (const auto* rect = std::get_if<Damage::Rect>(&damage.value)) walk.rect = *rect;
+    if (const auto* tiles = std::get_if<Damage::Tiles>(&damage.value)) walk.mask = tiles->mask;
+    return walk;
+}
+
+std::optional<ComposeRect> next_render_piece(PieceWalk& walk) {
+    if (walk.rect) {
+        const Damage::Rect r = *walk.rect;
+        walk.rect.reset();
+        return ComposeRect{r.x, r.y, r.width, r.height};
+    }
+    const auto first = std::find_if(walk.mask.begin(), walk.mask.end(), [](std::uint32_t row) { return row != 0; });
+    if (first == walk.mask.end()) return std::nullopt;
+    const auto d = static_cast<std::uint32_t>(first - walk.mask.begin());
+    const std::uint32_t row = *first;
+    const auto e = static_cast<std::uint32_t>(std::countr_zero(row));
+    const auto f = static_cast<std::uint32_t>(std::countr_one(row >> e));
+    const std::uint32_t run = f == 32 ? 0xFFFF'FFFFu : ((1u << f) - 1u) << e;
+    std::uint32_t rows = 0;
+    for (std::uint32_t y = d; y < core::damage_tile_rows && (walk.mask[y] & run) == run; ++y) {
+        walk.mask[y] &= ~run;
+        ++rows;
+    }
+    const std::uint32_t side = core::damage_tile_side;
+    return ComposeRect{side * e, side * d, side * f, side * rows};
+}
+
+std::optional<ComposeRect> clip_piece(ComposeRect rect, std::uint32_t columns, std::uint32_t rows) {
+    const std::uint32_t width = rect.x < columns ? std::min(rect.width, columns - rect.x) : 0;
+    const std::uint32_t height = rect.y < rows ? std::min(rect.height, rows - rect.y) : 0;
+    if (width == 0 || height == 0) return std::nullopt;
+    return ComposeRect{rect.x, rect.y, width, height};
+}
+
+std::uint32_t frame_divisor(std::uint32_t width, std::uint32_t height, std::uint32_t max_side) {
+    const std::uint64_t j = std::max<std::uint32_t>(max_side, 1);
+    // With i as large as both sides each side is one texel, so this ends.
+    for (std::uint64_t i = 1;; ++i) {
+        const std::uint64_t w = ceil_div(width, i);
+        const std::uint64_t h = ceil_div(height, i);
+        if (w <= j && h <= j && w * h <= max_frame_texels) return static_cast<std::uint32_t>(i);
+    }
+}
+
+ui::TextureOptions frame_texture_options(std::uint32_t divisor, float zoom) {
+    const bool smaller = static_cast<float>(divisor) * zoom < 1.0f;
+    return ui::TextureOptions{0, 1, 0, static_cast<std::uint8_t>(smaller ? 1 : 2)};
+}
+
+FramePixels render_frame_pixels(const core::Document& document, bool square, std::uint32_t divisor,
+                                std::uint64_t frame, const Damage& damage, std::optional<std::size_t> solo,
+                                std::optional<std::size_t> live_layer, core::LiveCache* cache,
+                                core::WorkerPool* pool) {
+    if (damage.is<Damage::None>()) return NoPixels{};
+    if (!document.font) text::fail("a drawing always has a font");
+    const render::ComposeOptions options = compose_options(solo, live_layer, cache);
+    const render::CellBox box = render::cell_box(*document.font, square);
+    if (damage.is<Damage::Everything>()) {
+        const ComposeRect all{0, 0, document.width, document.height};
+        if (divisor == 1) {
+            auto picture = render::render_frame(document, frame, all, render::RenderOptions{1, square}, options, pool);
+            if (!picture) return RenderFailed{picture.error()};
+            return WholeFrame{std::move(*picture)};
+        }
+        auto reduced = render::render_reduced(document, frame, all, square, divisor, options, pool);
+        if (!reduced) return RenderFailed{reduced.error()};
+        return WholeFrame{std::move(reduced->picture)};
+    }
+    if (const auto* rect = std::get_if<Damage::Rect>(&damage.value); rect && divisor == 1) {
+        // Clipped like every piece: a rectangle reaching past the drawing
+        // would fail the render.
+        auto clipped = clip_piece(ComposeRect{rect->x, rect->y, rect->width, rect->height}, document.width,
+                                  document.height);
+        if (!clipped) return FramePieces{};
+        auto piece = render_piece(document, frame, *clipped, square, divisor, box, options);
+        if (!piece) return RenderFailed{piece.error()};
+        return std::move(*piece);
+    }
+    FramePieces out;
+    PieceWalk walk = piece_walk(damage);
+    while (auto rect = next_render_piece(walk)) {
+        auto clipped = clip_piece(*rect, document.width, document.height);
+        if (!clipped) continue;
+        auto piece = render_piece(document, frame, *clipped, square, divisor, box, options);
+        if (!piece) return RenderFailed{piece.error()};
+        out.pieces.push_back(std::move(*piece));
+    }
+    return out;
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextures& textures, OnionSwitches onion,
+                                                                      const FramePass& pass, core::Session& session) {
+    if (!pass.textures) text::fail("the frame textures need the texture manager");
+    ui::Textures& gpu = *pass.textures;
+    const std::uint32_t j = std::max<std::uint32_t>(gpu.max_side(), 1);
+    Damage d = core::take_damage(session);
+    grow_trackers(session, 4);
+    if (!take_tracker(session, floating_tracker).is<Damage::None>()) textures.floating_refresh = true;
+
+    const core::Document& document = session.document;
+    if (!document.font) text::fail("a drawing always has a font");
+    const bool live = core::overlay_active(session) &&
+                      core::has_live_effect(document, static_cast<std::size_t>(session.current_layer), std::nullopt);
+    const std::optional<std::size_t> live_layer =
+        live ? std::optional(static_cast<std::size_t>(session.current_layer)) : std::nullopt;
+    const bool square = pass.preview_square.value_or(render::document_square(document));
+    const render::CellBox box = render::cell_box(*document.font, square);
+    const std::uint32_t w = box.width * document.width;
+    const std::uint32_t h = box.height * document.height;
+    const std::uint32_t divisor = frame_divisor(w, h, j);
+    const ui::TextureOptions options = frame_texture_options(divisor, pass.zoom);
+
+    // The onion skin waits while a live layer is edited; its damage stays.
+    const RenderKey onion_key{pass.solo, std::nullopt, w, h, divisor, square, options, onion.frames_before,
+                              onion.frames_after};
+    std::optional<Damage> onion_damage;
+    const bool onion_waits = live && textures.onion.texture && textures.onion.key == onion_key;
+    if (onion.show && !onion_waits) {
+        grow_trackers(session, 2);
+        onion_damage = take_tracker(session, onion_tracker);
+    }
+
+    const RenderKey canvas_key{pass.solo, live_layer, w, h, divisor, square, options, 0, 0};
+    if (!textures.canvas.texture || textures.canvas.key != canvas_key) d = Damage::Everything{};
+    textures.canvas.key = canvas_key;
+
+    RenderCache& cache = textures.cache;
+    if (!cache.key || !cache_key_holds(*cache.key, pass.session_identity, document)) {
+        cache.key = RenderCacheKey{pass.session_identity, document.palette, document.font};
+        cache.live = std::make_unique<core::LiveCache>();
+    }
+
+    FramePixels p = render_frame_pixels(document, square, divisor, session.current_frame, d, pass.solo, live_layer,
+                                        cache.live.get(), pass.pool);
+
+    if (!onion.show) {
+        free_slot(textures.onion, gpu);
+        textures.onion.key.reset();
+    } else if (onion_damage) {
+        refresh_onion(textures, onion_key, onion_damage, pass, session);
+    }
+
+    TextureSlot& slot = textures.canvas;
+    if (auto* failed = std::get_if<RenderFailed>(&p)) {
+        (void)failed;
+        free_slot(slot, gpu);
+        slot.key.reset();
+        return std::nullopt;
+    }
+    if (auto* whole = std::get_if<WholeFrame>(&p)) {
+        const render::Picture& picture = whole->picture;
+        if (!slot.texture)
+            slot.texture = gpu.create(picture.width, picture.height, picture.pixels, options, "canvas");
+        else
+            gpu.replace(*slot.texture, picture.width, picture.height, picture.pixels, options);
+    } else if (auto* piece = std::get_if<render::ReducedImage>(&p)) {
+        upload(gpu, *slot.texture, *piece);
+    } else if (auto* pieces = std::get_if<FramePieces>(&p)) {
+        for (const render::ReducedImage& each : pieces->pieces) upload(gpu, *slot.texture, each);
+    }
+    return std::pair{w, h};
+}
+
+void release_frame_textures(FrameTextures& textures, ui::Textures& gpu) {
+    free_slot(textures.canvas, gpu);
+    free_slot(textures.onion, gpu);
+    textures.canvas.key.reset();
+    textures.onion.key.reset();
+}
+
+}  // namespace quillmere::app

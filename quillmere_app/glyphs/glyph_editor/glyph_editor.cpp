@@ -1,0 +1,280 @@
+#include "quillmere_app/glyphs/glyph_editor/glyph_editor.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <format>
+
+#include "quillmere_app/glyphs/grid.hpp"
+#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/icon.hpp"
+#include "quillmere_app/widgets/style.hpp"
+#include "quillmere_app/ui/imgui_painter.hpp"
+#include "quillmere_app/ui/sense.hpp"
+#include "quillmere_core/numbers.hpp"
+#include "quillmere_core/session/fonts.hpp"
+#include "quillmere_core/session/interaction.hpp"
+#include "quillmere_io/fontblock.hpp"
+#include "quillmere_text/error_message.hpp"
+#include "quillmere_text/font_text.hpp"
+#include "quillmere_text/language.hpp"
+
+namespace quillmere::app {
+namespace {
+
+using text::FontText;
+using text::FontTextKind;
+
+constexpr ui::Rgba grid_ground = BACKGROUND;
+constexpr std::array<std::uint8_t, 2> stroke_buttons{ui::primary_button, ui::secondary_button};
+
+std::string font_string(const FontText& id) { return text::font_text(id, text::current_is_french()).into_string(); }
+
+bool holds_same_buffers(const std::vector<core::Grid>& held, const std::vector<core::Grid>& cels) {
+    if (held.size() != cels.size()) return false;
+    for (std::size_t i = 0; i < held.size(); ++i)
+        if (!held[i].shares_cells_with(cels[i])) return false;
+    return true;
+}
+
+GlyphUsesKey key_for(bool stroke, const core::Session& session) {
+    if (stroke) return session.document.cels;
+    return session.edit_count;
+}
+
+float text_width(std::string_view s) { return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x; }
+
+void weak_label(std::string_view text) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ui::to_imgui_colour(WEAK_TEXT));
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopStyleColor();
+}
+
+void paint_pixel_grid(ui::Painter& painter, ui::Rect grid, const core::Font& font, std::optional<core::GlyphId> glyph,
+                      float p, std::optional<std::array<std::int32_t, 2>> hovered_pixel) {
+    painter.rect(grid, 0.0f, grid_ground, std::nullopt);
+    const core::Glyph* shown = glyph ? core::find_glyph(font, *glyph) : nullptr;
+    const std::size_t bytes = shown && shown->bitmap ? shown->bitmap->size() : 0;
+    for (std::uint32_t y = 0; y < font.cell_height; ++y)
+        for (std::uint32_t x = 0; x < font.cell_width; ++x) {
+            const ui::Point min{grid.min.x + static_cast<float>(x) * p, grid.min.y + static_cast<float>(y) * p};
+            const ui::Rect square{min, {min.x + p, min.y + p}};
+            const std::size_t at = std::size_t{y} * font.cell_width + x;
+            if (at < bytes && (*shown->bitmap)[at] != 0) painter.rect(square, 0.0f, TEXT, std::nullopt);
+            if (p >= 5.0f)
+                painter.rect({square.min + ui::Point{0.25f, 0.25f}, square.max - ui::Point{0.25f, 0.25f}}, 0.0f,
+                             std::nullopt, ui::Stroke{0.5f, BORDER});
+        }
+    painter.rect({grid.min + ui::Point{0.5f, 0.5f}, grid.max - ui::Point{0.5f, 0.5f}}, 0.0f, std::nullopt,
+                 ui::Stroke{1.0f, WEAK_TEXT});
+    if (!hovered_pixel) return;
+    const ui::Point min{grid.min.x + static_cast<float>((*hovered_pixel)[0]) * p,
+                        grid.min.y + static_cast<float>((*hovered_pixel)[1]) * p};
+    painter.rect({min + ui::Point{0.75f, 0.75f}, ui::Point{min.x + p - 0.75f, min.y + p - 0.75f}}, 0.0f, std::nullopt,
+                 ui::Stroke{1.5f, ACCENT});
+}
+
+}  // namespace
+
+bool glyph_editor_buttons(GlyphEditorState& state, core::Session& session) {
+    if (new_glyph_button(state, true)) end_glyph_editor_stroke(session);
+    ImGui::SameLine();
+    const std::string name = font_string(FontTextKind::DuplicateGlyph);
+    return icon_button(Icon::Copies, editor_button_side, name,
+                       hint_text(name, font_string(FontTextKind::MakesVariant), std::nullopt), false, true)
+        .clicked;
+}
+
+bool glyph_editor_column(GlyphEditorState& state, core::Session& session, std::string_view name,
+                         std::string_view uses) {
+    ImGui::BeginGroup();
+    const bool duplicate = glyph_editor_buttons(state, session);
+    ImGui::TextUnformatted(name.data(), name.data() + name.size());
+    weak_label(uses);
+    ImGui::EndGroup();
+    return duplicate;
+}
+
+std::optional<core::GlyphId> edited_glyph(const core::Session& session) {
+    if (!session.brush.has_glyph || !core::has_glyph(*session.document.font, session.brush.glyph))
+        return std::nullopt;
+    return session.brush.glyph;
+}
+
+std::uint64_t count_glyph_uses(const core::Document& document, core::GlyphId glyph) {
+    std::uint64_t count = 0;
+    for (const core::Grid& cel : document.cels)
+        for (const core::Cell& cell : cel.cells()) {
+            const auto g = cell.glyph();
+            if (g && g->id == glyph) ++count;
+        }
+    return count;
+}
+
+std::uint64_t glyph_use_count(GlyphEditorState& state, const core::Session& session, core::GlyphId glyph) {
+    const bool stroke = state.stroke_button.has_value();
+    const auto* counter = std::get_if<std::uint64_t>(&state.uses_key);
+    const auto* held = std::get_if<std::vector<core::Grid>>(&state.uses_key);
+    const bool valid = state.uses_glyph == glyph && ((counter && *counter == session.edit_count) ||
+                                                     (held && holds_same_buffers(*held, session.document.cels)));
+    if (valid) {
+        const bool same_mode = stroke ? held != nullptr : counter != nullptr;
+        // Keyed anew for this mode; the held buffers go as soon as no stroke runs.
+        if (!same_mode) state.uses_key = key_for(stroke, session);
+        return state.uses_count;
+    }
+    state.uses_count = count_glyph_uses(session.document, glyph);
+    state.uses_glyph = glyph;
+    state.uses_key = key_for(stroke, session);
+    return state.uses_count;
+}
+
+std::string glyph_name_line(const core::Glyph& glyph) {
+    if (glyph.character) return font_string(FontText::character_code(*glyph.character));
+    return std::format("#{}", glyph.id);
+}
+
+std::string glyph_uses_text(std::uint64_t count) { return font_string(FontText::uses(count)); }
+
+std::int32_t glyph_pixel_size(float column_allowance, float spacing, ui::Size available, std::uint32_t cell_width,
+                              std::uint32_t cell_height) {
+    const auto cw = static_cast<float>(cell_width);
+    const auto ch = static_cast<float>(cell_height);
+    const float across = (available.width - column_allowance - spacing) / cw;
+    const float down = std::min(std::max(available.height - 8.0f, 64.0f), editor_grid_max_height) / ch;
+    return std::max<std::int32_t>(1, core::saturating_cast<std::int32_t>(std::floor(std::min(across, down))));
+}
+
+std::array<std::int32_t, 2> pixel_under(ui::Point pointer, ui::Point grid_top_left, float pixel_size) {
+    return {core::saturating_cast<std::int32_t>(std::floor((pointer.x - grid_top_left.x) / pixel_size)),
+            core::saturating_cast<std::int32_t>(std::floor((pointer.y - grid_top_left.y) / pixel_size))};
+}
+
+void end_glyph_editor_stroke(core::Session& session) { core::end_glyph_stroke(session); }
+
+void glyph_editor_strokes(GlyphEditorState& state, core::Session& session, core::GlyphId glyph,
+                          const StrokeInput& input) {
+    if (state.stroke_button && state.stroke_glyph != glyph) {
+        end_glyph_editor_stroke(session);
+        state.stroke_button.reset();
+    }
+    for (std::size_t b = 0; b < stroke_buttons.size(); ++b) {
+        if (!input.grid_hovered || !input.pressed[b] || !input.pixel) continue;
+        const std::uint8_t value = stroke_buttons[b] == ui::primary_button ? 1 : 0;
+        // A refused press (outside the cell) still names the stroke's button:
+        // its drags and release then find no stroke to touch.
+        core::set_glyph_pixel(session, glyph, (*input.pixel)[0], (*input.pixel)[1], value);
+        state.stroke_glyph = glyph;
+        state.stroke_button = stroke_buttons[b];
+    }
+    if (state.stroke_button && input.pixel && session.interaction) {
+        if (auto* stroke = std::get_if<core::GlyphStroke>(&*session.interaction)) {
+            const std::int32_t px = std::clamp((*input.pixel)[0], -stroke_coordinate_limit, stroke_coordinate_limit);
+            const std::int32_t py = std::clamp((*input.pixel)[1], -stroke_coordinate_limit, stroke_coordinate_limit);
+            const std::int32_t lx = std::exchange(stroke->last_x, px);
+            const std::int32_t ly = std::exchange(stroke->last_y, py);
+            // Copied: painting records into the session the stroke lives in.
+            const core::Damage damage = stroke->damage;
+            const core::GlyphId id = stroke->glyph;
+            const std::uint8_t value = stroke->value;
+            core::set_glyph_pixels(session, id, damage, lx, ly, px, py, value);
+        }
+    }
+    if (state.stroke_button && !input.down[*state.stroke_button == ui::primary_button ? 0 : 1]) {
+        end_glyph_editor_stroke(session);
+        state.stroke_button.reset();
+    }
+}
+
+std::string font_refusal_text(const core::FontError& error) {
+    std::string out;
+    text::fmt_error(out, io::font_error_message(error));
+    return out;
+}
+
+void duplicate_brush_glyph(GlyphEditorState& state, core::Session& session, core::GlyphId glyph) {
+    const auto copy = core::duplicate_glyph(session, glyph);
+    if (!copy) {
+        state.message = font_refusal_text(copy.error());
+        return;
+    }
+    choose_brush_glyph(session, GlyphChoice::of(*copy));
+}
+
+void open_new_glyph_window(GlyphEditorState& state) {
+    state.character_text.clear();
+    state.message.reset();
+    state.new_glyph_open = true;
+}
+
+bool new_glyph_button(GlyphEditorState& state, bool icon_only) {
+    const std::string name = font_string(FontTextKind::NewGlyph);
+    const std::string tooltip = hint_text(name, font_string(FontTextKind::DrawsOwnGlyph), std::nullopt);
+    const bool clicked = icon_only ? icon_button(Icon::PlusSign, editor_button_side, name, tooltip, false, true).clicked
+                                   : icon_text_button(Icon::PlusSign, name, tooltip, true, standard_button_height()).clicked;
+    if (clicked) open_new_glyph_window(state);
+    return clicked;
+}
+
+void show_glyph_editor(GlyphEditorState& state, ui::Frame& frame, core::Session& session) {
+    ImGui::PushID("glyph-editor");
+    const std::optional<core::GlyphId> glyph = edited_glyph(session);
+    if (!glyph) {
+        if (new_glyph_button(state, false)) end_glyph_editor_stroke(session);
+        weak_label(font_string(FontTextKind::SelectGlyphToEdit));
+        // The brush left the stroke's glyph: the stroke ends as with another glyph.
+        if (state.stroke_button) {
+            end_glyph_editor_stroke(session);
+            state.stroke_button.reset();
+        }
+        ImGui::PopID();
+        return;
+    }
+    // The font is held for the pass: the strokes replace the session's.
+    const core::FontHandle font = session.document.font;
+    const core::Glyph& shown = *core::find_glyph(*font, *glyph);
+    const std::string name = glyph_name_line(shown);
+    const std::string uses = glyph_uses_text(glyph_use_count(state, session, *glyph));
+    const std::string new_name = font_string(FontTextKind::NewGlyph);
+    const std::string duplicate_name = font_string(FontTextKind::DuplicateGlyph);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float widest = std::max({text_width(name), text_width(uses), text_width(new_name), text_width(duplicate_name)});
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    const float p = static_cast<float>(glyph_pixel_size(widest + 2.0f * style.FramePadding.x, style.ItemSpacing.x,
+                                                        {avail.x, avail.y}, font->cell_width, font->cell_height));
+    const ImVec2 grid_size(static_cast<float>(font->cell_width) * p, static_cast<float>(font->cell_height) * p);
+
+    ImGui::InvisibleButton("glyph-pixels", grid_size,
+                           static_cast<int>(ImGuiButtonFlags_MouseButtonLeft) |
+                               static_cast<int>(ImGuiButtonFlags_MouseButtonRight));
+    const ui::Rect grid = ui::last_item_rect();
+    const bool hovered = ui::item_pointer_hovered();
+    if (hovered) frame.output.cursor = ui::Cursor::Crosshair;
+    ui::hover_tooltip(font_string(FontTextKind::DrawEraseHelp) + "\n" + font_string(FontTextKind::EditsUpdateEveryUse));
+
+    ImGui::SameLine();
+    const bool duplicate = glyph_editor_column(state, session, name, uses);
+
+    const ImGuiIO& io = ImGui::GetIO();
+    StrokeInput input;
+    input.grid_hovered = hovered;
+    for (std::size_t b = 0; b < stroke_buttons.size(); ++b) {
+        input.pressed[b] = ImGui::IsMouseClicked(stroke_buttons[b]);
+        input.down[b] = ImGui::IsMouseDown(stroke_buttons[b]);
+    }
+    if (ImGui::IsMousePosValid(&io.MousePos))
+        input.pixel = pixel_under({io.MousePos.x, io.MousePos.y}, grid.min, p);
+    glyph_editor_strokes(state, session, *glyph, input);
+
+    ui::DrawListPainter painter = ui::DrawListPainter::for_window();
+    std::optional<std::array<std::int32_t, 2>> hovered_pixel;
+    if (hovered && input.pixel) hovered_pixel = input.pixel;
+    paint_pixel_grid(painter, grid, *session.document.font, glyph, p, hovered_pixel);
+
+    if (duplicate) duplicate_brush_glyph(state, session, *glyph);
+    if (state.message) ImGui::TextUnformatted(state.message->c_str());
+    ImGui::PopID();
+}
+
+}  // namespace quillmere::app

@@ -1,0 +1,150 @@
+#include "quillmere_app/glyphs/glyph_editor/new_glyph.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <string>
+
+#include "quillmere_app/dialogs/dialogs.hpp"
+#include "quillmere_app/glyphs/grid.hpp"
+#include "quillmere_app/widgets/style.hpp"
+#include "quillmere_core/session/fonts.hpp"
+#include "quillmere_core/text_art.hpp"
+#include "quillmere_text/font_text.hpp"
+#include "quillmere_text/language.hpp"
+
+namespace quillmere::app {
+namespace {
+
+using text::FontTextKind;
+
+constexpr const char* window_id = "new_glyph";
+
+std::string font_string(FontTextKind kind) { return text::font_text(kind, text::current_is_french()).into_string(); }
+
+// The characters of the field, at most two read: more than one is refused anyway.
+struct FieldCharacters {
+    std::optional<char32_t> first;
+    bool more = false;
+};
+FieldCharacters field_characters(std::string_view text) {
+    core::CharacterReader reader(text);
+    FieldCharacters out;
+    out.first = reader.next();
+    out.more = !reader.at_end();
+    return out;
+}
+
+int resize_field(ImGuiInputTextCallbackData* data) {
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+        auto* text = static_cast<std::string*>(data->UserData);
+        text->resize(static_cast<std::size_t>(data->BufTextLen));
+        data->Buf = text->data();
+    }
+    return 0;
+}
+
+// The modal's backdrop was clicked: a press outside its window.
+bool backdrop_clicked() {
+    if (!ImGui::IsMouseClicked(ImGuiMouseButton_Left, false)) return false;
+    const ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImVec2 max(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y);
+    return !ImGui::IsMouseHoveringRect(window->Pos, max, false);
+}
+
+bool topmost_without_popups() {
+    const ImGuiContext& g = *GImGui;
+    return !g.OpenPopupStack.empty() && g.OpenPopupStack.back().Window == ImGui::GetCurrentWindow();
+}
+
+// The slot is as high as the refusal text wrapped at the width, shown or not.
+void message_slot(std::optional<std::string_view> shown) {
+    const float width = ImGui::GetContentRegionAvail().x;
+    const std::string sizing = font_string(FontTextKind::UseUnassignedCharacter);
+    const ImVec2 size = ImGui::CalcTextSize(sizing.c_str(), nullptr, false, width);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(width, std::max(size.y, 0.0f)));
+    if (!shown) return;
+    const ImVec2 after = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(at);
+    ImGui::PushTextWrapPos(ImGui::GetCursorPos().x + width);
+    ImGui::TextUnformatted(shown->data(), shown->data() + shown->size());
+    ImGui::PopTextWrapPos();
+    ImGui::SetCursorScreenPos(after);
+}
+
+bool new_glyph_buttons(bool valid, bool& close) {
+    bool create = false;
+    ImGui::BeginDisabled(!valid);
+    create = ImGui::Button(font_string(FontTextKind::CreateGlyph).c_str());
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    if (ImGui::Button(std::string(text::cancel_label(text::current_is_french())).c_str())) close = true;
+    return create && valid;
+}
+
+// The form; true when a close was asked for in this pass.
+bool new_glyph_form(GlyphEditorState& state, core::Session& session) {
+    bool close = false;
+    dialog_heading(font_string(FontTextKind::NewGlyph));
+    ImGui::TextUnformatted(font_string(FontTextKind::CharacterOptional).c_str());
+    ImGui::SetNextItemWidth(-1.0f);
+    // ImGui 1.86 has no accessibility relation; the label above names the field.
+    ImGui::InputText("##character", state.character_text.data(), state.character_text.capacity() + 1,
+                     ImGuiInputTextFlags_CallbackResize, resize_field, &state.character_text);
+    ImGui::PushStyleColor(ImGuiCol_Text, ui::to_imgui_colour(WEAK_TEXT));
+    ImGui::TextUnformatted(font_string(FontTextKind::LeaveEmptyForSymbol).c_str());
+    ImGui::PopStyleColor();
+    const bool valid = new_glyph_text_valid(state.character_text, *session.document.font);
+    const std::string refusal = font_string(FontTextKind::UseUnassignedCharacter);
+    std::optional<std::string_view> shown;
+    if (!valid) shown = refusal;
+    else if (state.message) shown = *state.message;
+    message_slot(shown);
+    if (new_glyph_buttons(valid, close) && create_new_glyph(state, session)) close = true;
+    return close;
+}
+
+}  // namespace
+
+bool new_glyph_text_valid(std::string_view text, const core::Font& font) {
+    const FieldCharacters chars = field_characters(text);
+    if (!chars.first) return true;
+    if (chars.more) return false;
+    return core::is_visible_char(*chars.first) && !core::glyph_of_character(font, *chars.first);
+}
+
+bool create_new_glyph(GlyphEditorState& state, core::Session& session) {
+    const std::optional<char32_t> character = field_characters(state.character_text).first;
+    const auto made = core::create_glyph(session, character);
+    if (!made) {
+        state.message = font_refusal_text(made.error());
+        return false;
+    }
+    choose_brush_glyph(session, GlyphChoice::of(*made));
+    return true;
+}
+
+void show_new_glyph_window(GlyphEditorState& state, ui::Frame& frame, core::Session& session) {
+    if (!state.new_glyph_open) return;
+    if (!ImGui::IsPopupOpen(window_id)) ImGui::OpenPopup(window_id);
+    const ImGuiIO& io = ImGui::GetIO();
+    // The backdrop is drawn when the frame ends, from the style as it is then.
+    ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, 100.0f / 255.0f);
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowContentSize(ImVec2(new_glyph_width, 0));
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
+    if (!ImGui::BeginPopupModal(window_id, nullptr, flags)) return;
+    bool close = new_glyph_form(state, session);
+    if (!close && topmost_without_popups() && (backdrop_clicked() || frame.consume_key(ui::Key::Escape)))
+        close = true;
+    if (close) {
+        state.new_glyph_open = false;
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+}
+
+}  // namespace quillmere::app

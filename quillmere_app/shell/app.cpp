@@ -1,0 +1,340 @@
+#include "quillmere_app/shell/app.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <format>
+#include <thread>
+
+#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/canvas/screen_pick/screen_pick.hpp"
+#include "quillmere_app/widgets/style.hpp"
+#include "quillmere_app/shell/actions.hpp"
+#include "quillmere_app/shell/files.hpp"
+#include "quillmere_app/shell/update.hpp"
+#include "quillmere_core/session/colours.hpp"
+#include "quillmere_core/session/fonts.hpp"
+#include "quillmere_core/session/history.hpp"
+#include "quillmere_core/session/interaction.hpp"
+#include "quillmere_core/session/reference.hpp"
+#include "quillmere_core/session/selection.hpp"
+#include "quillmere_text/text_id.hpp"
+#include "quillmere_io/builtin.hpp"
+#include "quillmere_io/export.hpp"
+#include "quillmere_io/project.hpp"
+#include "quillmere_io/safe_write.hpp"
+#include "quillmere_text/failure.hpp"
+#include "quillmere_text/shell_text.hpp"
+#include "quillmere_text/status_text.hpp"
+
+namespace quillmere::app {
+namespace {
+
+using text::ShellText;
+using text::ShellTextKind;
+
+std::atomic<std::uint64_t> g_editor_numbers{0};  // one counter for the process
+
+std::string shell(const ShellText& id) { return text::shell_text(id, text::current_is_french()).into_string(); }
+
+class HostedShell final : public HostedApp {
+public:
+    explicit HostedShell(App app) : app_(std::move(app)) {}
+    void update(ui::Frame& frame) override {
+        update_frame(app_, frame);
+        for (const std::string& link : frame.output.open_links) open_link(link);
+    }
+    std::array<float, 4> clear_colour() const override {
+        return {8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f};
+    }
+
+private:
+    App app_;
+};
+
+
+
+}  // namespace
+
+bool open_link(std::string_view address) {
+    if (address != program_web_page) return false;
+    std::string program = "xdg-open";
+    std::string argument(address);
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
+    std::thread([child] { waitpid(child, nullptr, 0); }).detach();  // no zombie left behind
+    return true;
+}
+
+SavedMark mark_of(const core::Session& session) { return SavedMark{session.state_id, session.palette_additions}; }
+
+EditorState editor_over(core::Document document) {
+    EditorState editor{core::new_session(std::move(document)), std::nullopt, std::nullopt, std::nullopt, {},
+                       g_editor_numbers.fetch_add(1) + 1};
+    editor.saved = mark_of(editor.session);
+    return editor;
+}
+
+EditorState initial_editor_state() {
+    core::FontHandle font = io::default_builtin_font();
+    auto document = core::new_document(80, 25, font);
+    if (!document) text::fail("the default size is valid");
+    return editor_over(std::move(*document));
+}
+
+App new_app() {
+    App app;
+    app.editor = initial_editor_state();
+    return app;
+}
+
+App with_preferences(App app, Preferences preferences, std::optional<std::filesystem::path> path) {
+    app.saved_window = preferences.window;
+    std::optional<PreferencesStore> store;
+    if (path) store = PreferencesStore{std::move(*path)};
+    return apply_preferences(std::move(app), preferences, std::move(store));
+}
+
+App start_app(std::unique_ptr<PlatformServices> services, StartOptions start) {
+    App app = new_app();
+    app.services = std::move(services);
+    app = with_preferences(std::move(app), std::move(start.preferences), std::move(start.preferences_path));
+    if (!app.language_code) app.language_code = start.french ? "fr" : "en";
+    if (start.start_file) open_start_file(app, *start.start_file);
+    if (auto folder = recovery_folder()) start_recovery(app, io::RecoveryStore{*folder});
+    if (auto folder = user_folder()) app.fonts.folder = *folder / "fonts";
+    if (start.started) start.started->exchange(true);
+    return app;
+}
+
+std::unique_ptr<HostedApp> create_app(const CreationContext& context, StartOptions start) {
+    if (context.imgui) install_style(context.imgui);
+    App app = start_app(std::make_unique<DesktopServices>(context.x_window), std::move(start));
+    if (context.window) app.textures = std::make_unique<ui::GlTextures>();
+    // The real eyedropper; tests keep the colour column's stand-in.
+    app.colour_column.pick_start = start_screen_pick;
+    return std::make_unique<HostedShell>(std::move(app));
+}
+
+bool is_saved(const App& app) {
+    const auto& session = app.editor.session;
+    return app.editor.saved && *app.editor.saved == mark_of(session) && !session.floating;
+}
+
+void show_error(App& app, std::string text) {
+    if (!app.slot1)
+        app.slot1 = dialog::Error{std::move(text)};
+    else
+        put_waiting(app, dialog::Error{std::move(text)});
+}
+
+std::string document_display_name(const App& app) {
+    if (app.editor.path) {
+        const std::string stem = app.editor.path->stem().string();
+        if (!stem.empty()) return stem;
+    }
+    return text::status_text(text::StatusTextKind::Untitled, text::current_is_french()).into_string();
+}
+
+std::string window_title(const App& app) {
+    std::string name = document_display_name(app);
+    const bool differs = !app.editor.saved || *app.editor.saved != mark_of(app.editor.session);
+    if (differs) name = std::format("{} *", name);
+    return name;
+}
+
+bool any_window_open(const App& app) { return app.slot1.has_value(); }
+
+std::string file_error_text(const std::filesystem::path& path, std::string_view reason) {
+    return std::format("{}: {}", path.string(), reason);
+}
+
+std::string file_too_big_text(ShellTextKind file, std::uint64_t limit_mib) {
+    return shell(ShellText::file_exceeds_limit(file, limit_mib));
+}
+
+void start_new_session(App& app, EditorState editor) {
+    core::ToolSettings tools;
+    const auto& old = app.editor.session;
+    tools.right_click_tool = static_cast<std::uint8_t>(old.right_click_tool);
+    tools.write_glyph = old.write_glyph;
+    tools.write_colour = old.write_colour;
+    tools.write_background = old.write_background;
+    tools.shape_filled = old.shape_filled;
+    tools.fill_everywhere = old.fill_everywhere;
+    tools.fill_all_frames = old.fill_all_frames;
+    tools.pencil_tip = old.pencil_tip;
+    tools.eraser_tip = old.eraser_tip;
+    tools.thickness = old.thickness;
+    tools.box_style = static_cast<std::uint8_t>(old.box_style);
+    tools.box_shape = old.box_shape;
+    tools.gradient_shape = old.gradient_shape;
+    tools.dither = old.dither;
+    tools.gradient_ramp = old.gradient_ramp;
+    tools.text_mode = static_cast<std::uint8_t>(old.text_mode);
+    tools.big_pixel_glyph = old.big_pixel_glyph;
+    core::set_tool_options(editor.session, std::move(tools));
+    app.editor = std::move(editor);
+    // The per-drawing view state starts afresh; the library and its folder stay.
+    reset_timeline_state(app.timeline);
+    app.fonts.open = false;
+    app.fonts.message.reset();
+    app.fonts.selected.reset();
+    app.glyph_editor = GlyphEditorState{};
+    // No write of the old drawing may land for the new one.
+    if (app.autosave) {
+        invalidate_autosave(*app.autosave);
+        app.autosave->written.reset();
+    }
+}
+
+// ---- The close flow, follow-ups and commands --------------------------------
+
+void run_follow_up(App& app, const FollowUp& follow_up) {
+    switch (follow_up.kind) {
+    case FollowUpKind::New: app.slot1 = dialog::NewDocument{80, 25}; break;
+    case FollowUpKind::Open: request_file_dialog(app, make_request(FileKind::OpenProject)); break;
+    case FollowUpKind::OpenPath: open_project_path(app, follow_up.path); break;
+    case FollowUpKind::Quit:
+        app.quit_requested = true;
+        if (app.autosave) leave_drawing(*app.autosave);
+        break;
+    }
+}
+
+void ask_unsaved_then(App& app, FollowUp follow_up) {
+    if (is_saved(app)) {
+        run_follow_up(app, follow_up);
+        return;
+    }
+    app.slot1 = dialog::UnsavedChanges{document_display_name(app), std::move(follow_up)};
+}
+
+namespace {
+
+void new_drawing(App& app, std::uint32_t columns, std::uint32_t rows) {
+    auto font = io::parse_font_text(io::builtin_font_text());
+    if (!font) text::fail("the built-in font is valid");
+    auto document = core::new_document(columns, rows, *font);
+    if (!document) {
+        show_error(app, text::error_text(io::document_error_message(document.error()), text::current_is_french()).into_string());
+        return;
+    }
+    start_new_session(app, editor_over(std::move(*document)));
+}
+
+struct CommandRunner {
+    App& app;
+    void operator()(command::Closed&) {}
+    void operator()(command::Language& c) {
+        const bool french = c.language == 1;
+        text::set_ui_language(french ? text::Language::French : text::Language::English);
+        app.language_code = french ? "fr" : "en";
+        app.slot1 = dialog::Settings{duration_unit_byte(app.timeline)};
+    }
+    void operator()(command::OpenShortcutSheet&) { app.slot1 = dialog::Shortcuts{}; }
+    void operator()(command::OpenShortcutEditor&) { app.slot1 = dialog::CustomizeShortcuts{}; }
+    void operator()(command::DurationUnit& c) {
+        app.timeline.fps_durations = c.unit == 1;
+        app.slot1 = dialog::Settings{duration_unit_byte(app.timeline)};
+    }
+    void operator()(command::RunAction& c) {
+        if (c.action < action_count) run_action(app, static_cast<Action>(c.action));
+    }
+    void operator()(command::NewDrawing& c) { new_drawing(app, c.columns, c.rows); }
+    void operator()(command::ExportPng& c) {
+        FileRequest request = make_request(FileKind::SavePng);
+        request.scale = c.scale;
+        request_file_dialog(app, std::move(request));
+    }
+    void operator()(command::ExportGif& c) {
+        FileRequest request = make_request(FileKind::SaveGif);
+        request.bytes = c.bytes;
+        request_file_dialog(app, std::move(request));
+    }
+    void operator()(command::ExportText& c) {
+        FileRequest request = make_request(FileKind::SaveText);
+        request.bytes = c.text;
+        request_file_dialog(app, std::move(request));
+    }
+    void operator()(command::SaveThenContinue& c) {
+        FollowUp copy = c.follow_up;
+        if (save_current(app, false, copy)) run_follow_up(app, c.follow_up);
+    }
+    void operator()(command::SaveInBrowser&) {}  // no page host on the desktop
+    void operator()(command::DiscardThenContinue& c) {
+        core::drop_floating_paste(app.editor.session);
+        run_follow_up(app, c.follow_up);
+    }
+    void operator()(command::RecoverBackup& c) {
+        if (!app.autosave) return;
+        auto session = open_backup(*app.autosave, c.path);
+        if (!session) {
+            show_error(app, std::move(session.error()));
+            return;
+        }
+        // A recovered drawing has never been saved: it starts with unsaved changes.
+        EditorState editor{std::move(*session), std::nullopt, std::nullopt, std::nullopt, {},
+                           g_editor_numbers.fetch_add(1) + 1};
+        start_new_session(app, std::move(editor));
+    }
+    void operator()(command::AskDiscardBackups& c) { app.slot1 = dialog::DiscardBackups{c.backups}; }
+    void operator()(command::ConfirmDiscardBackups& c) {
+        if (!app.autosave) return;
+        if (auto deleted = delete_backups(*app.autosave, c.backups); !deleted)
+            show_error(app, shell(ShellText::backup_remove_failed(deleted.error().message)));
+    }
+    void operator()(command::BackToRecover& c) { app.slot1 = dialog::RecoverWork{c.backups}; }
+    void operator()(command::ReplaceChangedFile& c) {
+        if (!app.editor.path) return;
+        const auto path = *app.editor.path;
+        auto saved = save_project_to(app, path);
+        if (!saved) {
+            show_error(app, saved.error());
+            return;
+        }
+        if (c.follow_up) run_follow_up(app, *c.follow_up);
+    }
+    void operator()(command::SaveChangedFileAs& c) {
+        FileRequest request = make_request(FileKind::SaveProject);
+        request.follow_up = c.follow_up;
+        request_file_dialog(app, std::move(request));
+    }
+    void operator()(command::ReplaceConfirmed& c) { save_by_kind(app, std::move(c.request), c.path); }
+    void operator()(command::PngExported& c) {
+        if (!c.path || !c.bytes) return;
+        auto written = write_export_bytes(app, *c.path, *c.bytes);
+        if (!written) show_error(app, written.error());
+    }
+    void operator()(command::JobFailed& c) { show_error(app, std::move(c.text)); }
+    void operator()(command::FileDialogAnswer& c) { save_dialog_result(app, std::move(c.request), c.path); }
+    void operator()(command::ProjectOpened& c) {
+        EditorState editor = editor_over(std::move(c.opened.document));
+        editor.path = c.opened.path;
+        editor.watch = c.opened.watch;
+        start_new_session(app, std::move(editor));
+    }
+    void operator()(command::OpenBrowserBackup&) {}
+    void operator()(command::ForgetBrowserBackups&) {}
+    void operator()(command::ReferencePictureReady& c) {
+        core::Reference reference;
+        reference.pixels = std::make_shared<const std::vector<std::uint8_t>>(std::move(c.picture.pixels));
+        reference.pixel_width = c.picture.width;
+        reference.pixel_height = c.picture.height;
+        core::fit_reference(app.editor.session, std::move(reference));
+        if (c.reduced)
+            app.slot1 = dialog::Message{
+                (text::current_is_french() ? text::french_text : text::english_text)(
+                    text::TextId::image_reduced(c.picture.width, c.picture.height))
+                    .into_string()};
+    }
+    void operator()(command::WorkshopPicture&) {}    // the conversion workshop is not built yet
+};
+
+}  // namespace
+
+void run_command(App& app, DialogCommand command) { std::visit(CommandRunner{app}, command); }
+
+}  // namespace quillmere::app

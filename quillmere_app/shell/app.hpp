@@ -1,0 +1,172 @@
+#pragma once
+// The application object the GUI host calls every frame: the editing state
+// of the drawing, the two dialog slots, the platform services, and the
+// shell's operations shared by the frame update, the command runner and the
+// saving by file kind.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quillmere_app/animation/animation.hpp"
+#include "quillmere_app/shell/autosave.hpp"
+#include "quillmere_app/canvas/canvas.hpp"
+#include "quillmere_app/colors/colors.hpp"
+#include "quillmere_app/dialogs/dialogs.hpp"
+#include "quillmere_app/layer_panel/filters.hpp"
+#include "quillmere_app/fonts/fonts.hpp"
+#include "quillmere_app/glyphs/glyphs.hpp"
+#include "quillmere_app/glyphs/glyph_bubble.hpp"
+#include "quillmere_app/glyphs/glyph_editor/glyph_editor.hpp"
+#include "quillmere_app/glyphs/glyph_window.hpp"
+#include "quillmere_app/glyphs/grid.hpp"
+#include "quillmere_app/shell/gui_host.hpp"
+#include "quillmere_app/layer_panel/layer_panel.hpp"
+#include "quillmere_app/shell/platform.hpp"
+#include "quillmere_app/shell/preferences/preferences.hpp"
+#include "quillmere_app/shell/preferences/saver.hpp"
+#include "quillmere_app/canvas/reference/window.hpp"
+#include "quillmere_app/main_window/options_bar/value_chip.hpp"
+#include "quillmere_app/main_window/size_bar/size_bar.hpp"
+#include "quillmere_app/main_window/tools_panel.hpp"
+#include "quillmere_core/session.hpp"
+#include "quillmere_text/shell_text.hpp"
+
+namespace quillmere::app {
+
+// The program's own web page: the only address the program ever opens.
+inline constexpr std::string_view program_web_page = "https://quillmere.org/";
+
+// Opens the program's own page with xdg-open, started with an argument
+// vector (no shell); any other address is dropped. True when started.
+bool open_link(std::string_view address);
+
+struct SavedMark {
+    std::uint64_t state_id = 0;
+    std::uint64_t colour_additions = 0;
+    friend bool operator==(const SavedMark&, const SavedMark&) = default;
+};
+
+struct EditorState {
+    core::Session session;
+    std::optional<SavedMark> saved;
+    std::optional<std::filesystem::path> path;
+    std::optional<FileWatch> watch;
+    CanvasState view;  // a new drawing starts with a new one
+    std::uint64_t number = 0;
+};
+
+// ExportChoices: with the export dialog (dialogs/export.hpp).
+
+// The built-in 8 x 8 font and the 80 x 25 drawing a new window starts with.
+EditorState initial_editor_state();
+// A fresh editor over the document, marked as saved.
+EditorState editor_over(core::Document document);
+// A saved mark taken from the session as it is.
+SavedMark mark_of(const core::Session& session);
+
+// View flags the actions toggle and the preferences keep.
+// (Grid lines and the checkerboard are the canvas's own flags.)
+struct ViewFlags {
+    bool reference_panel = false;
+    bool filters_window = false;
+};
+
+struct PanelHeights {
+    float timeline = 210;
+    float layers = 112;
+};
+
+// Requests the actions raise for the next frames.
+struct AppRequests {
+    bool screen_pick = false;
+};
+
+struct App {
+    EditorState editor;
+    CanvasView canvas;
+    GlyphCache glyphs;
+    // The graphics card's textures; none where no window is open.
+    std::unique_ptr<ui::Textures> textures;
+    TimelineState timeline;
+    FontsWindow fonts;
+    ViewFlags view_flags;
+    ReferencePanel reference_panel;  // open: view_flags.reference_panel
+    PanelHeights panel_heights;
+    std::uint8_t big_font = 0;  // index into the built-in big-text fonts
+    ConvertPreferences convert_settings;
+    FiltersState filters;  // its remembered values go through the preferences
+    PreferencesSaver preferences_saver;
+    std::optional<SavedWindow> saved_window;
+    std::optional<AutosaveState> autosave;
+    AppRequests requests;
+    ColorColumnState colour_column;
+    GlyphGridState glyph_grid;  // the right-hand column's grid
+    GlyphWindowState glyph_window;
+    GlyphBubbleState glyph_bubble;
+    GlyphEditorState glyph_editor;  // set afresh with each new or opened drawing
+    LayerPanelState layer_panel;    // folded on the Layer section at start; never saved
+    ToolsPanelState tools_panel;
+    SizeBarState size_bar;
+    ToolOptionsState tool_options;  // the options bar's
+    std::optional<Dialog> slot1;
+    std::optional<Dialog> slot2;
+    std::vector<Dialog> waiting;  // behind slot 2, in the order they move up
+    std::string window_title;
+    std::optional<std::string> backup_notice;
+    std::optional<std::string> language_code;
+    ExportChoices export_choices;
+    std::unique_ptr<PlatformServices> services = std::make_unique<DesktopServices>();
+    std::optional<ui::Size> last_fitted_size;
+    bool quit_requested = false;
+    bool picture_for_workshop = false;
+    bool web_page_requested = false;
+};
+
+App new_app();
+App with_preferences(App app, Preferences preferences, std::optional<std::filesystem::path> path);
+
+// What program_main hands to the creator.
+struct StartOptions {
+    Preferences preferences;
+    std::optional<std::filesystem::path> preferences_path;
+    bool french = false;
+    std::optional<std::filesystem::path> start_file;
+    std::shared_ptr<std::atomic<bool>> started;
+};
+std::unique_ptr<HostedApp> create_app(const CreationContext& context, StartOptions start);
+// The steps of create_app after the window: testable without one.
+App start_app(std::unique_ptr<PlatformServices> services, StartOptions start);
+
+bool is_saved(const App& app);
+void show_error(App& app, std::string text);
+std::string document_display_name(const App& app);
+std::string window_title(const App& app);
+bool any_window_open(const App& app);
+
+void run_command(App& app, DialogCommand command);
+void run_follow_up(App& app, const FollowUp& follow_up);
+void ask_unsaved_then(App& app, FollowUp follow_up);
+void start_new_session(App& app, EditorState editor);
+
+// "{0}: {1}" of a path and a reason.
+std::string file_error_text(const std::filesystem::path& path, std::string_view reason);
+// The limit text of a file kind ("{0} exceeds the {1} MiB limit.").
+std::string file_too_big_text(text::ShellTextKind file, std::uint64_t limit_mib);
+
+// The preferences in the running App.
+App apply_preferences(App app, const Preferences& preferences, std::optional<PreferencesStore> store);
+Preferences gather_preferences(const App& app, bool minimised);
+
+// Autosave and recovery of the App: claims a recovery name and offers the
+// earlier backups; leaving a clean drawing deletes this instance's file.
+void start_recovery(App& app, const io::RecoveryStore& store);
+bool is_clean(const EditorState& editor);
+
+// The user's font library, read afresh into the fonts window.
+void reload_font_library(App& app);
+
+}  // namespace quillmere::app

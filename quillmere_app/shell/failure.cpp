@@ -1,0 +1,292 @@
+#include "quillmere_app/shell/failure.hpp"
+
+#include <gtk/gtk.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "quillmere_app/shell/app.hpp"
+#include "quillmere_app/shell/gtk_thread.hpp"
+#include "quillmere_app/shell/language.hpp"
+#include "quillmere_app/shell/work.hpp"
+#include "quillmere_text/failure.hpp"
+#include <format>
+#include "quillmere_text/shell_text.hpp"
+
+namespace quillmere::app {
+namespace {
+
+using text::ShellText;
+using text::ShellTextKind;
+
+// The failure position of this thread; only the interface thread's is read.
+thread_local std::optional<std::string> t_failure_position;
+// Set on the thread that runs program_main: what a failure there reports.
+thread_local std::shared_ptr<std::atomic<bool>> t_started;
+
+std::string shell(const ShellText& id) { return text::shell_text(id, text::current_is_french()).into_string(); }
+
+bool is_utf8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        std::size_t len = 0;
+        char32_t c = 0;
+        if (b < 0x80) { ++i; continue; }
+        if ((b & 0xE0) == 0xC0) { len = 2; c = b & 0x1F; }
+        else if ((b & 0xF0) == 0xE0) { len = 3; c = b & 0x0F; }
+        else if ((b & 0xF8) == 0xF0) { len = 4; c = b & 0x07; }
+        else return false;
+        if (i + len > bytes.size()) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            const auto n = static_cast<unsigned char>(bytes[i + k]);
+            if ((n & 0xC0) != 0x80) return false;
+            c = (c << 6) | (n & 0x3F);
+        }
+        if ((len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && c < 0x10000)) return false;
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
+bool ascii_iequal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string unrecognized(std::string_view argument) {
+    return std::format("quillmere: unrecognized argument '{}'\nTry 'quillmere --help' for more information.\n",
+                       argument);
+}
+
+void write_ignoring_errors(std::FILE* stream, std::string_view text) {
+    if (text.empty()) return;
+    (void)std::fwrite(text.data(), 1, text.size(), stream);
+    (void)std::fflush(stream);
+}
+
+}  // namespace
+
+std::optional<std::string> take_failure_position() {
+    std::optional<std::string> position = std::move(t_failure_position);
+    t_failure_position.reset();
+    return position;
+}
+
+void clear_failure_position() { t_failure_position.reset(); }
+
+void report_failures_on_this_thread(std::shared_ptr<std::atomic<bool>> started) { t_started = std::move(started); }
+
+void failure_hook(const std::source_location& where, std::string_view message) {
+    t_failure_position = std::format("{}:{}:{}", where.file_name(), where.line(), where.column());
+    if (t_started) {
+        // The interface thread: the report, then the process ends with code 1.
+        const auto position = take_failure_position();
+        const FailureMessage report = t_started->load() ? failure_after_start_message(message, position)
+                                                         : start_failure_message(failure_details(message, position));
+        show_failure_message(report);
+        return;
+    }
+    if (on_worker_thread()) {
+        // Only this thread ends; its channel closes and its owner sees a stopped job.
+        std::fprintf(stderr, "Quillmere: a background job stopped: %.*s at %s\n", static_cast<int>(message.size()),
+                     message.data(), t_failure_position->c_str());
+        pthread_exit(nullptr);
+    }
+}
+
+void install_failure_hook() {
+    static std::once_flag once;
+    std::call_once(once, [] { text::set_failure_hook(&failure_hook); });
+}
+
+std::optional<std::string_view> file_url_rest(std::string_view argument) {
+    if (argument.size() < 7 || !ascii_iequal(argument.substr(0, 7), "file://")) return std::nullopt;
+    if (argument.size() > 7 && (static_cast<unsigned char>(argument[7]) & 0xC0) == 0x80) return std::nullopt;
+    return argument.substr(7);
+}
+
+std::optional<std::filesystem::path> file_url_to_path(std::string_view rest) {
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    const std::string_view host = rest.substr(0, slash);
+    if (!host.empty() && !ascii_iequal(host, "localhost")) return std::nullopt;
+    const std::string_view encoded = rest.substr(slash);
+    std::string decoded;
+    decoded.reserve(encoded.size());
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] != '%') {
+            decoded += encoded[i];
+            continue;
+        }
+        if (i + 2 >= encoded.size() + 0 && i + 2 > encoded.size() - 1) return std::nullopt;
+        const int high = hex_value(encoded[i + 1]);
+        const int low = hex_value(encoded[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        decoded += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    if (!is_utf8(decoded)) return std::nullopt;
+    // A NUL would cut the path short and other control bytes have no place
+    // in a file name a user typed: the URL is refused.
+    for (char c : decoded) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) return std::nullopt;
+    }
+    return std::filesystem::path(decoded);
+}
+
+std::string failure_details(std::string_view message, const std::optional<std::string>& position) {
+    std::string text = message.empty() ? shell(ShellTextKind::UnknownError) : std::string(message);
+    if (!position) return text;
+    return shell(ShellText::failure_at(std::move(text), *position));
+}
+
+FailureMessage start_failure_message(std::string_view details) {
+    return {shell(ShellTextKind::CannotStartTitle), shell(ShellText::start_failed(std::string(details)))};
+}
+
+FailureMessage window_failure_message(const WindowError& error, PlatformCode platform) {
+    const auto kind = static_cast<std::uint8_t>(error.kind);
+    std::string message;
+    if (platform == PlatformCode::Windows && kind >= 3 && kind <= 5)
+        message = shell(ShellText::window_failed_driver(error.text));
+    else if (platform == PlatformCode::Linux && kind >= 1 && kind <= 5)
+        message = shell(ShellText::window_failed_display(error.text));
+    else
+        message = shell(ShellText::window_failed(error.text));
+    return {shell(ShellTextKind::CannotStartTitle), std::move(message)};
+}
+
+FailureMessage stopped_message(std::string_view details) {
+    return {shell(ShellTextKind::StoppedTitle), shell(ShellText::internal_failure(std::string(details)))};
+}
+
+FailureMessage failure_after_start_message(std::string_view message, const std::optional<std::string>& position) {
+    return stopped_message(failure_details(message, position));
+}
+
+void show_failure_message(const FailureMessage& report) {
+    write_ignoring_errors(stderr, std::format("{}\n{}\n", report.title, report.message));
+    if (std::getenv("QUILLMERE_NO_MESSAGE_BOX")) return;  // headless tests and scripts
+    run_on_gtk_thread([&] {
+        GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
+                                                   report.title.c_str());
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", report.message.c_str());
+        gtk_window_set_title(GTK_WINDOW(dialog), report.title.c_str());
+        gtk_dialog_run(GTK_DIALOG(dialog));
+        gtk_widget_destroy(dialog);
+    });
+}
+
+WindowOptions window_options(const std::optional<SavedWindow>& saved) {
+    WindowOptions options;
+    options.title = shell(ShellTextKind::ProductName);
+    options.app_id = "quillmere";
+    options.icon_side = 256;
+    if (saved) {
+        options.width = saved->width;
+        options.height = saved->height;
+        options.maximised = saved->maximised;
+    }
+    options.min_width = 880;
+    options.min_height = 560;
+    return options;
+}
+
+CommandLine read_command_line(std::span<const std::string> arguments,
+                              const std::optional<std::filesystem::path>& working_directory) {
+    CommandLine line;
+    line.run = true;
+    if (arguments.empty()) return line;
+    const std::string& argument = arguments.front();
+    std::optional<std::filesystem::path> name;
+    if (!is_utf8(argument)) {
+        name = std::filesystem::path(argument);
+    } else if (argument == "-h" || argument == "--help") {
+        line.run = false;
+        line.to_stdout =
+            "Usage: quillmere [FILE]\nOpens FILE, an .quillmere drawing, or a blank drawing.\n"
+            "  -h, --help     show this help\n  -V, --version  show the version\n";
+        return line;
+    } else if (argument == "-V" || argument == "--version") {
+        line.run = false;
+        line.to_stdout = std::format("quillmere {}\n", program_version);
+        return line;
+    } else if (argument.starts_with("-")) {
+        line.run = false;
+        line.exit_code = 2;
+        line.to_stderr = unrecognized(argument);
+        return line;
+    } else if (auto rest = file_url_rest(argument)) {
+        name = file_url_to_path(*rest);
+        if (!name) {
+            line.run = false;
+            line.exit_code = 2;
+            line.to_stderr = unrecognized(argument);
+            return line;
+        }
+    } else {
+        name = std::filesystem::path(argument);
+    }
+    line.start_file = (working_directory && name->is_relative()) ? *working_directory / *name : *name;
+    return line;
+}
+
+int program_main(int argc, char** argv) {
+    std::optional<std::filesystem::path> working_directory;
+    {
+        std::error_code error;
+        auto cwd = std::filesystem::current_path(error);
+        if (!error) working_directory = cwd;
+    }
+    std::vector<std::string> arguments;
+    if (argc > 1) arguments.emplace_back(argv[1]);
+    CommandLine line = read_command_line(arguments, working_directory);
+    write_ignoring_errors(stdout, line.to_stdout);
+    write_ignoring_errors(stderr, line.to_stderr);
+    if (!line.run) return line.exit_code;
+
+    install_failure_hook();
+    clear_failure_position();
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    // From here an internal failure on this thread is reported by the hook
+    // (a failure to start or a stop, as `started` says) and ends with code 1.
+    report_failures_on_this_thread(started);
+
+    const auto path = preferences_path();
+    Preferences preferences = path ? load_preferences(*path) : default_preferences();
+    const bool french = choose_language(preferences) == text::Language::French;
+    const WindowOptions options = window_options(preferences.window);
+
+    StartOptions start{std::move(preferences), path, french, line.start_file, started};
+    auto result = run_gui_host(options, AppCreator([&](const CreationContext& context) {
+                                   return create_app(context, std::move(start));
+                               }));
+    if (result) return 0;
+    const FailureMessage report = started->load() ? stopped_message(result.error().text)
+                                                  : window_failure_message(result.error(), PlatformCode::Linux);
+    show_failure_message(report);
+    return 1;
+}
+
+}  // namespace quillmere::app

@@ -1,0 +1,99 @@
+#include "quillmere_app/shell/file_names.hpp"
+
+#include <algorithm>
+
+namespace quillmere::app {
+namespace {
+
+// Decodes one UTF-8 character at i (the text is valid UTF-8 or taken byte-wise).
+char32_t decode(std::string_view s, std::size_t i, std::size_t* len) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+    if (i + n > s.size()) n = 1;
+    char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    *len = n;
+    return c;
+}
+
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+std::string_view trim(std::string_view s) {
+    std::size_t begin = 0;
+    while (begin < s.size()) {
+        std::size_t len = 1;
+        if (!is_white_space(decode(s, begin, &len))) break;
+        begin += len;
+    }
+    std::size_t end = begin;
+    for (std::size_t i = begin; i < s.size();) {
+        std::size_t len = 1;
+        const char32_t c = decode(s, i, &len);
+        i += len;
+        if (!is_white_space(c)) end = i;
+    }
+    return s.substr(begin, end - begin);
+}
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool iequal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+bool ends_with_extension(std::string_view name) {
+    std::size_t end = name.size();
+    while (end > 0 && (name[end - 1] == '.' || name[end - 1] == ' ')) --end;
+    name = name.substr(0, end);
+    return name.size() >= 9 && iequal(name.substr(name.size() - 9), "quillmere");
+}
+
+}  // namespace
+
+std::string strip_project_extension(std::string_view name) {
+    std::string_view t = trim(name);
+    while (t.size() >= 10 && t[t.size() - 10] == '.' && iequal(t.substr(t.size() - 9), "quillmere"))
+        t = trim(t.substr(0, t.size() - 10));
+    return std::string(t);
+}
+
+std::optional<text::ShellTextKind> check_name(std::string_view name) {
+    const std::string t = strip_project_extension(name);
+    if (t.empty()) return text::ShellTextKind::EnterName;
+    for (char c : t)
+        if (std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos)
+            return text::ShellTextKind::NameForbiddenCharacters;
+    if (is_reserved_windows_name(t)) return text::ShellTextKind::NameReserved;
+    return std::nullopt;
+}
+
+bool is_reserved_windows_name(std::string_view name) {
+    std::string_view part = name.substr(0, name.find('.'));
+    while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+    if (part.size() == 3)
+        return iequal(part, "aux") || iequal(part, "con") || iequal(part, "nul") || iequal(part, "prn");
+    if (part.size() < 4) return false;
+    // Byte 3 must begin a character, and that character must be the last.
+    if ((static_cast<unsigned char>(part[3]) & 0xC0) == 0x80) return false;
+    std::size_t len = 1;
+    const char32_t c = decode(part, 3, &len);
+    if (3 + len != part.size()) return false;
+    const bool digit = (c >= '0' && c <= '9') || c == 0xB9 || c == 0xB2 || c == 0xB3;
+    return digit && (iequal(part.substr(0, 3), "com") || iequal(part.substr(0, 3), "lpt"));
+}
+
+bool is_project_path(const std::filesystem::path& path) {
+    if (ends_with_extension(path.filename().string())) return true;
+    std::error_code error;
+    auto resolved = std::filesystem::canonical(path, error);
+    return !error && ends_with_extension(resolved.filename().string());
+}
+
+}  // namespace quillmere::app

@@ -1,0 +1,272 @@
+#include "quillmere_app/shell/files.hpp"
+
+#include <atomic>
+#include <format>
+#include <thread>
+
+#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/shell/file_names.hpp"
+#include "quillmere_app/canvas/screen_pick/screen_pick.hpp"
+#include "quillmere_app/widgets/style.hpp"
+#include "quillmere_app/shell/jobs.hpp"
+#include "quillmere_core/session/colours.hpp"
+#include "quillmere_core/session/fonts.hpp"
+#include "quillmere_core/session/history.hpp"
+#include "quillmere_core/session/interaction.hpp"
+#include "quillmere_core/session/reference.hpp"
+#include "quillmere_core/session/selection.hpp"
+#include "quillmere_text/text_id.hpp"
+#include "quillmere_io/builtin.hpp"
+#include "quillmere_io/export.hpp"
+#include "quillmere_io/project.hpp"
+#include "quillmere_io/safe_write.hpp"
+#include "quillmere_text/failure.hpp"
+#include "quillmere_text/shell_text.hpp"
+#include "quillmere_text/status_text.hpp"
+
+namespace quillmere::app {
+namespace {
+
+using text::ShellText;
+using text::ShellTextKind;
+
+std::string shell(const ShellText& id) { return text::shell_text(id, text::current_is_french()).into_string(); }
+
+void set_remembered_folder(App& app, const std::filesystem::path& path) {
+    const auto parent = path.parent_path();
+    if (!parent.empty()) app.services->set_stored_text(parent.string());
+}
+
+bool name_has_extension(const std::filesystem::path& path) {
+    const std::string name = path.filename().string();
+    return name.size() > 1 && name.find('.', 1) != std::string::npos;
+}
+
+}  // namespace
+
+// Before anything is saved or exported: what is written is what the user sees.
+void settle_for_save(core::Session& session) {
+    core::settle_interaction(session);
+    core::set_floating_down(session);
+    core::commit_palette_edit(session);
+    core::end_font_trial(session);
+}
+
+bool save_current(App& app, bool force_dialog, std::optional<FollowUp> follow_up) {
+    settle_for_save(app.editor.session);
+    FileRequest request = make_request(FileKind::SaveProject);
+    request.follow_up = std::move(follow_up);
+    if (app.editor.path && !force_dialog) {
+        const auto path = *app.editor.path;
+        if (app.editor.watch && file_changed_on_disk(*app.editor.watch, path)) {
+            app.slot1 = dialog::FileChanged{file_name_text(path), request.follow_up};
+            return false;
+        }
+        auto saved = save_project_to(app, path);
+        if (!saved) {
+            show_error(app, saved.error());
+            return false;
+        }
+        return true;
+    }
+    request_file_dialog(app, std::move(request));
+    return false;
+}
+
+void request_file_dialog(App& app, FileRequest request) {
+    std::optional<std::string> name;
+    switch (request.kind) {
+    case FileKind::SaveProject: case FileKind::SavePng: case FileKind::SaveGif: case FileKind::SaveText:
+        name = document_display_name(app);
+        break;
+    case FileKind::SaveFont: name = request.font_name; break;
+    default: break;
+    }
+    if (app.services->begin_file_request(FileDialogAsk{request.kind, name})) {
+        app.slot1 = dialog::FileDialogWait{std::move(request), nullptr};
+        return;
+    }
+    auto chosen = pick_by_kind(*app.services, request.kind, name);
+    save_dialog_result(app, std::move(request), std::move(chosen));
+}
+
+void save_dialog_result(App& app, FileRequest request, std::optional<std::filesystem::path> path) {
+    if (!path) {
+        if (app.services->file_dialog_failed(request, path)) show_error(app, shell(ShellTextKind::NoFileDialog));
+        return;
+    }
+    set_remembered_folder(app, *path);
+    if (!is_save_kind(request.kind)) {
+        save_by_kind(app, std::move(request), *path);
+        return;
+    }
+    std::filesystem::path final_path = *path;
+    bool appended = false;
+    if (!name_has_extension(final_path)) {
+        final_path += ".";
+        final_path += std::string(kind_extension(request.kind));
+        appended = true;
+    }
+    const bool project_file = request.kind != FileKind::SaveProject && is_current_file(app, final_path);
+    std::error_code error;
+    if (appended && std::filesystem::exists(final_path, error) && !project_file) {
+        app.slot1 = dialog::ReplaceFile{final_path, std::move(request)};
+        return;
+    }
+    save_by_kind(app, std::move(request), final_path);
+}
+
+void save_by_kind(App& app, FileRequest request, const std::filesystem::path& path) {
+    switch (request.kind) {
+    case FileKind::OpenProject: open_project_path(app, path); return;
+    case FileKind::SaveProject: {
+        auto saved = save_project_to(app, path);
+        if (!saved) {
+            show_error(app, saved.error());
+            return;
+        }
+        if (request.follow_up) run_follow_up(app, *request.follow_up);
+        return;
+    }
+    case FileKind::SavePng:
+        if (is_current_file(app, path)) {
+            show_error(app, file_error_text(path, shell(ShellTextKind::RefusingToOverwriteProject)));
+            return;
+        }
+        spawn_png_export(app, request.scale, path);
+        return;
+    case FileKind::SaveGif: case FileKind::SaveText: {
+        auto written = write_export_bytes(app, path, request.bytes ? std::string_view(*request.bytes) : "");
+        if (!written) show_error(app, written.error());
+        return;
+    }
+    case FileKind::OpenFont:
+        // The fonts window loads it once it lands.
+        return;
+    case FileKind::SaveFont: {
+        if (is_current_file(app, path)) {
+            app.fonts.message = shell(ShellTextKind::RefusingToOverwriteProjectWithFont);
+            return;
+        }
+        if (!request.font) return;
+        std::string out = "quillface 1\n";
+        io::write_font_block(out, *request.font);
+        auto written = io::write_file_safely(path, out);
+        if (!written) app.fonts.message = file_error_text(path, written.error().message);
+        return;
+    }
+    case FileKind::OpenPicture: {
+        auto bytes = read_file_limited(path, 64ull << 20);
+        if (!bytes) {
+            show_error(app, file_error_text(path, bytes.error().too_big
+                                                      ? file_too_big_text(ShellTextKind::ImageFile, 64)
+                                                      : bytes.error().reason));
+            return;
+        }
+        spawn_picture_import_job(app, path.filename().string(),
+                                 std::make_shared<const std::string>(std::move(*bytes)), request.destination);
+        return;
+    }
+    }
+}
+
+std::expected<void, std::string> save_project_to(App& app, const std::filesystem::path& path) {
+    auto& editor = app.editor;
+    settle_for_save(editor.session);
+    const std::string text = io::write_project_text(editor.session.document);
+    auto written = io::write_file_safely(path, text);
+    if (!written) return std::unexpected(file_error_text(path, written.error().message));
+    editor.saved = mark_of(editor.session);
+    editor.path = path;
+    std::error_code error;
+    auto modified = std::filesystem::last_write_time(path, error);
+    editor.watch = watch_of(text, error ? std::nullopt : std::optional(modified));
+    return {};
+}
+
+std::expected<void, std::string> write_export_bytes(App& app, const std::filesystem::path& path,
+                                                    std::string_view bytes) {
+    if (is_current_file(app, path))
+        return std::unexpected(file_error_text(path, shell(ShellTextKind::RefusingToOverwriteProject)));
+    auto written = io::write_file_safely(path, bytes);
+    if (!written) return std::unexpected(file_error_text(path, written.error().message));
+    return {};
+}
+
+bool is_current_file(const App& app, const std::filesystem::path& path) {
+    if (app.editor.path) {
+        std::error_code a, b;
+        auto own = std::filesystem::canonical(*app.editor.path, a);
+        auto given = std::filesystem::canonical(path, b);
+        if (!a && !b && own == given) return true;
+    }
+    return is_project_path(path);
+}
+
+std::expected<EditorState, std::string> open_editor_from_path(const std::filesystem::path& path) {
+    std::error_code error;
+    auto modified = std::filesystem::last_write_time(path, error);
+    std::optional<std::filesystem::file_time_type> when;
+    if (!error) when = modified;
+    auto bytes = read_file_limited(path, project_file_limit);
+    if (!bytes)
+        return std::unexpected(file_error_text(path, bytes.error().too_big
+                                                         ? file_too_big_text(ShellTextKind::ProjectFile,
+                                                                             project_file_limit >> 20)
+                                                         : bytes.error().reason));
+    auto document = io::open_project_bytes(*bytes);
+    if (!document) return std::unexpected(file_error_text(path, text::format_error_text(document.error())));
+    EditorState editor = editor_over(std::move(*document));
+    editor.path = path;
+    editor.watch = watch_of(*bytes, when);
+    return editor;
+}
+
+void open_start_file(App& app, const std::filesystem::path& path) {
+    auto editor = open_editor_from_path(path);
+    if (!editor) {
+        show_error(app, editor.error());
+        return;
+    }
+    start_new_session(app, std::move(*editor));
+    set_remembered_folder(app, path);
+}
+
+void open_project_path(App& app, const std::filesystem::path& path) {
+    set_remembered_folder(app, path);
+    // Read and parsed on a worker: a slow disk never holds the window.
+    spawn_path_open_job(app, path);
+}
+
+void spawn_png_export(App& app, std::uint32_t scale, std::optional<std::filesystem::path> target) {
+    settle_for_save(app.editor.session);
+    auto copy = std::make_shared<const core::Document>(core::document_to_save(app.editor.session));
+    auto started = io::start_png_export(std::move(copy), app.editor.session.current_frame, scale);
+    if (!started) {
+        show_error(app, text::error_text(io::to_error_message(started.error()), text::current_is_french()).into_string());
+        return;
+    }
+    auto step = [](io::PngExportJob& job) -> StepResult<PngJobResult> {
+        auto outcome = io::step_png_export(job);
+        if (!outcome)
+            return PngJobResult(std::unexpected(
+                text::error_text(io::to_error_message(outcome.error()), text::current_is_french()).into_string()));
+        auto* bytes = std::get_if<std::vector<std::uint8_t>>(&*outcome);
+        if (!bytes) return std::nullopt;
+        return PngJobResult(std::make_shared<const std::string>(bytes->begin(), bytes->end()));
+    };
+    auto count = [](const io::PngExportJob& job) { return Progress{job.steps_done, job.steps_total}; };
+    auto handle = spawn_job<PngJobResult>(std::move(*started), step, count);
+    if (!handle) {
+        show_error(app, shell(ShellText::export_start_failed(handle.error())));
+        return;
+    }
+    dialog::Working working;
+    working.kind = dialog::JobKind::PngExport;
+    working.target = std::move(target);
+    working.file_name = working.target ? file_name_text(*working.target) : std::string();
+    working.handle = std::move(*handle);
+    app.slot1 = std::move(working);
+}
+
+}  // namespace quillmere::app

@@ -1,0 +1,81 @@
+#include "quillmere_app/shell/gtk_thread.hpp"
+
+#include <gtk/gtk.h>
+
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "quillmere_app/shell/work.hpp"
+
+namespace quillmere::app {
+namespace {
+
+class GtkThread {
+public:
+    GtkThread() {
+        std::promise<bool> started;
+        auto ready = started.get_future();
+        std::thread thread([this, &started] { run(started); });
+        name_thread(thread, "quillmere-gtk");
+        thread.detach();
+        available_ = ready.get();
+    }
+
+    bool call(const std::function<void()>& work) {
+        if (!available_) return false;
+        std::promise<void> done;
+        auto finished = done.get_future();
+        {
+            std::lock_guard lock(mutex_);
+            queue_.emplace_back([&] {
+                work();
+                done.set_value();
+            });
+        }
+        wake_.notify_one();
+        finished.wait();
+        return true;
+    }
+
+private:
+    void run(std::promise<bool>& started) {
+        const bool ok = gtk_init_check(nullptr, nullptr);
+        started.set_value(ok);
+        if (!ok) return;
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::unique_lock lock(mutex_);
+                // Keeps GTK's own events moving while nothing is asked.
+                while (queue_.empty()) {
+                    lock.unlock();
+                    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+                    lock.lock();
+                    wake_.wait_for(lock, std::chrono::milliseconds(50));
+                }
+                work = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            work();
+            while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+        }
+    }
+
+    bool available_ = false;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> queue_;
+};
+
+}  // namespace
+
+bool run_on_gtk_thread(const std::function<void()>& work) {
+    // Started on first use and kept for the life of the process.
+    static GtkThread thread;
+    return thread.call(work);
+}
+
+}  // namespace quillmere::app

@@ -1,0 +1,467 @@
+#include "quillmere_app/shell/gui_host.hpp"
+
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3.h>
+#include <GLFW/glfw3native.h>
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_opengl2.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "quillmere_app/widgets/icons.hpp"
+#include "quillmere_app/widgets/style.hpp"
+
+#if defined(QUILLMERE_SANITIZE)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+namespace quillmere::app {
+namespace {
+
+std::atomic<bool> g_stop_requested{false};
+
+extern "C" void on_stop_signal(int) { g_stop_requested.store(true); }
+
+void on_glfw_error(int code, const char* description) {
+    std::fprintf(stderr, "Quillmere: window system error %d: %s\n", code, description);
+}
+
+// Basic Latin, Latin-1, Latin Extended-A, General Punctuation and Arrows:
+// the ranges the interface texts use.
+const ImWchar k_ui_ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2000, 0x206F, 0x2190, 0x21FF, 0};
+
+void load_ui_font(ImGuiIO& io, float scale) {
+    ImFontConfig config;
+    config.OversampleH = 2;
+    if (!io.Fonts->AddFontFromFileTTF(QUILLMERE_UI_FONT, 15.0f * scale, &config, k_ui_ranges)) {
+        std::fprintf(stderr, "Quillmere: cannot read the interface font %s\n", QUILLMERE_UI_FONT);
+        io.Fonts->AddFontDefault();
+    }
+    // Key caps of the shortcut sheet and editor are set in monospace; without
+    // the file they fall back to the interface font.
+    ImFontConfig mono;
+    mono.OversampleH = 2;
+    std::error_code missing;
+    if (std::filesystem::exists(QUILLMERE_MONO_FONT, missing))
+        io.Fonts->AddFontFromFileTTF(QUILLMERE_MONO_FONT, 15.0f * scale, &mono, k_ui_ranges);
+}
+
+#if defined(QUILLMERE_SANITIZE)
+// The GL stack unloads its drivers at shutdown; pinning every loaded library
+// lets the leak checker name the system library a leak comes from.
+void pin_loaded_libraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+void pin_loaded_libraries() {}
+#endif
+
+std::string last_glfw_error(int* code) {
+    const char* description = nullptr;
+    *code = glfwGetError(&description);
+    return description ? description : "";
+}
+
+ui::Key key_from_glfw(int key) {
+    using ui::Key;
+    if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) return static_cast<Key>(static_cast<int>(Key::A) + key - GLFW_KEY_A);
+    if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9)
+        return static_cast<Key>(static_cast<int>(Key::Num0) + key - GLFW_KEY_0);
+    if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F12)
+        return static_cast<Key>(static_cast<int>(Key::F1) + key - GLFW_KEY_F1);
+    switch (key) {
+    case GLFW_KEY_ESCAPE: return Key::Escape;
+    case GLFW_KEY_ENTER: case GLFW_KEY_KP_ENTER: return Key::Enter;
+    case GLFW_KEY_TAB: return Key::Tab;
+    case GLFW_KEY_BACKSPACE: return Key::Backspace;
+    case GLFW_KEY_INSERT: return Key::Insert;
+    case GLFW_KEY_DELETE: return Key::Delete;
+    case GLFW_KEY_SPACE: return Key::Space;
+    case GLFW_KEY_LEFT: return Key::Left;
+    case GLFW_KEY_RIGHT: return Key::Right;
+    case GLFW_KEY_UP: return Key::Up;
+    case GLFW_KEY_DOWN: return Key::Down;
+    case GLFW_KEY_HOME: return Key::Home;
+    case GLFW_KEY_END: return Key::End;
+    case GLFW_KEY_PAGE_UP: return Key::PageUp;
+    case GLFW_KEY_PAGE_DOWN: return Key::PageDown;
+    case GLFW_KEY_MINUS: case GLFW_KEY_KP_SUBTRACT: return Key::Minus;
+    case GLFW_KEY_EQUAL: case GLFW_KEY_KP_ADD: return Key::Equals;
+    case GLFW_KEY_LEFT_BRACKET: return Key::LeftBracket;
+    case GLFW_KEY_RIGHT_BRACKET: return Key::RightBracket;
+    case GLFW_KEY_COMMA: return Key::Comma;
+    case GLFW_KEY_PERIOD: return Key::Period;
+    case GLFW_KEY_SLASH: return Key::Slash;
+    case GLFW_KEY_BACKSLASH: return Key::Backslash;
+    case GLFW_KEY_SEMICOLON: return Key::Semicolon;
+    case GLFW_KEY_APOSTROPHE: return Key::Apostrophe;
+    case GLFW_KEY_GRAVE_ACCENT: return Key::Grave;
+    default: return Key::Unknown;
+    }
+}
+
+// What the layout puts on a printable key, when GLFW knows it.
+ui::Key logical_key(int key, int scancode, ui::Key physical) {
+    const char* name = glfwGetKeyName(key, scancode);
+    if (!name || !name[0] || name[1]) return physical;
+    char c = name[0];
+    if (c >= 'a' && c <= 'z') return static_cast<ui::Key>(static_cast<int>(ui::Key::A) + (c - 'a'));
+    if (c >= '0' && c <= '9') return static_cast<ui::Key>(static_cast<int>(ui::Key::Num0) + (c - '0'));
+    return physical;
+}
+
+// Collects the window's key and text events in order, after ImGui has seen them.
+struct EventCollector {
+    std::vector<ui::InputEvent> events;
+    bool close_requested = false;
+    GLFWkeyfun previous_key = nullptr;
+    GLFWcharfun previous_char = nullptr;
+    std::vector<ui::PointerEvent> pointer_events;
+    GLFWmousebuttonfun previous_button = nullptr;
+    GLFWscrollfun previous_scroll = nullptr;
+};
+
+EventCollector* collector_of(GLFWwindow* window) {
+    return static_cast<EventCollector*>(glfwGetWindowUserPointer(window));
+}
+
+void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    EventCollector* collector = collector_of(window);
+    if (!collector) return;
+    if (collector->previous_key) collector->previous_key(window, key, scancode, action, mods);
+    ui::KeyEvent event;
+    event.physical = key_from_glfw(key);
+    event.key = logical_key(key, scancode, event.physical);
+    event.pressed = action != GLFW_RELEASE;
+    event.repeat = action == GLFW_REPEAT;
+    event.modifiers.alt = (mods & GLFW_MOD_ALT) != 0;
+    event.modifiers.ctrl = (mods & GLFW_MOD_CONTROL) != 0;
+    event.modifiers.shift = (mods & GLFW_MOD_SHIFT) != 0;
+    event.modifiers.command = event.modifiers.ctrl;
+    const bool only_command = event.modifiers.command && !event.modifiers.alt && !event.modifiers.shift;
+    if (event.pressed && !event.repeat && only_command && event.key == ui::Key::C) {
+        collector->events.emplace_back(ui::CopyEvent{});
+    } else if (event.pressed && !event.repeat && only_command && event.key == ui::Key::X) {
+        collector->events.emplace_back(ui::CutEvent{});
+    } else if (event.pressed && only_command && event.key == ui::Key::V) {
+        const char* text = glfwGetClipboardString(window);
+        if (text && text[0]) collector->events.emplace_back(ui::PasteEvent{text});
+    } else if (event.key != ui::Key::Unknown || event.physical != ui::Key::Unknown) {
+        collector->events.emplace_back(event);
+    }
+}
+
+void on_char(GLFWwindow* window, unsigned int codepoint) {
+    EventCollector* collector = collector_of(window);
+    if (!collector) return;
+    if (collector->previous_char) collector->previous_char(window, codepoint);
+    if (codepoint < 0x20 || codepoint == 0x7F || codepoint > 0x10FFFF || (codepoint >= 0xD800 && codepoint <= 0xDFFF))
+        return;
+    std::string text;
+    auto c = static_cast<char32_t>(codepoint);
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (c >> 18));
+        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    // Consecutive characters of one frame make one text event.
+    if (!collector->events.empty())
+        if (auto* last = std::get_if<ui::TextEvent>(&collector->events.back())) {
+            last->text += text;
+            return;
+        }
+    collector->events.emplace_back(ui::TextEvent{std::move(text)});
+}
+
+std::optional<std::uint8_t> canvas_button(int button) {
+    switch (button) {
+    case GLFW_MOUSE_BUTTON_LEFT: return ui::primary_button;
+    case GLFW_MOUSE_BUTTON_RIGHT: return ui::secondary_button;
+    case GLFW_MOUSE_BUTTON_MIDDLE: return ui::middle_button;
+    default: return std::nullopt;
+    }
+}
+
+void on_mouse_button(GLFWwindow* window, int button, int action, int mods) {
+    EventCollector* collector = collector_of(window);
+    if (!collector) return;
+    if (collector->previous_button) collector->previous_button(window, button, action, mods);
+    if (auto b = canvas_button(button)) collector->pointer_events.emplace_back(ui::ButtonEvent{*b, action == GLFW_PRESS});
+}
+
+// GLFW gives wheel movement in lines.
+void on_scroll(GLFWwindow* window, double dx, double dy) {
+    EventCollector* collector = collector_of(window);
+    if (!collector) return;
+    if (collector->previous_scroll) collector->previous_scroll(window, dx, dy);
+    collector->pointer_events.emplace_back(
+        ui::WheelEvent{static_cast<float>(dx), static_cast<float>(dy), ui::WheelUnit::Lines});
+}
+
+std::array<bool, 3> buttons_down(GLFWwindow* window) {
+    return {glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS,
+            glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_RIGHT) == GLFW_PRESS,
+            glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_MIDDLE) == GLFW_PRESS};
+}
+
+void on_close(GLFWwindow* window) {
+    glfwSetWindowShouldClose(window, GLFW_FALSE);
+    if (EventCollector* collector = collector_of(window)) collector->close_requested = true;
+}
+
+std::optional<ui::Size> work_area_points(float scale) {
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    if (!monitor) return std::nullopt;
+    int x = 0, y = 0, w = 0, h = 0;
+    glfwGetMonitorWorkarea(monitor, &x, &y, &w, &h);
+    if (w <= 0 || h <= 0) {
+        const GLFWvidmode* mode = glfwGetVideoMode(monitor);
+        if (!mode) return std::nullopt;
+        w = mode->width;
+        h = mode->height;
+    }
+    return ui::Size{static_cast<float>(w) / scale, static_cast<float>(h) / scale};
+}
+
+ui::Viewport read_viewport(GLFWwindow* window, float scale, bool close_requested) {
+    ui::Viewport viewport;
+    int x = 0, y = 0, w = 0, h = 0;
+    glfwGetWindowPos(window, &x, &y);
+    glfwGetWindowSize(window, &w, &h);
+    viewport.inner = ui::WindowRect{x / scale, y / scale, w / scale, h / scale};
+    int left = 0, top = 0, right = 0, bottom = 0;
+    glfwGetWindowFrameSize(window, &left, &top, &right, &bottom);
+    viewport.outer = ui::WindowRect{(x - left) / scale, (y - top) / scale, (w + left + right) / scale,
+                              (h + top + bottom) / scale};
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor())
+        if (const GLFWvidmode* mode = glfwGetVideoMode(monitor))
+            viewport.monitor = ui::Size{mode->width / scale, mode->height / scale};
+    viewport.minimised = glfwGetWindowAttrib(window, GLFW_ICONIFIED) != 0;
+    viewport.maximised = glfwGetWindowAttrib(window, GLFW_MAXIMIZED) != 0;
+    viewport.close_requested = close_requested;
+    return viewport;
+}
+
+GLFWcursor* standard_cursor(ui::Cursor cursor, std::array<GLFWcursor*, ui::cursor_count>& cache) {
+    int shape = GLFW_ARROW_CURSOR;
+    switch (cursor) {
+    case ui::Cursor::Default: return nullptr;
+    case ui::Cursor::Text: shape = GLFW_IBEAM_CURSOR; break;
+    case ui::Cursor::Hand: shape = GLFW_HAND_CURSOR; break;
+    case ui::Cursor::Crosshair: shape = GLFW_CROSSHAIR_CURSOR; break;
+    case ui::Cursor::Move: shape = GLFW_HAND_CURSOR; break;
+    case ui::Cursor::ResizeHorizontal: shape = GLFW_HRESIZE_CURSOR; break;
+    case ui::Cursor::ResizeVertical: shape = GLFW_VRESIZE_CURSOR; break;
+    case ui::Cursor::NotAllowed: shape = GLFW_ARROW_CURSOR; break;
+    case ui::Cursor::Hidden: {
+        auto& hidden = cache[static_cast<std::size_t>(cursor)];
+        if (!hidden) {
+            // One clear pixel: GLFW 3.3 hides the cursor only window-wide.
+            unsigned char clear[4] = {0, 0, 0, 0};
+            GLFWimage image{1, 1, clear};
+            hidden = glfwCreateCursor(&image, 0, 0);
+        }
+        return hidden;
+    }
+    }
+    auto& slot = cache[static_cast<std::size_t>(cursor)];
+    if (!slot) slot = glfwCreateStandardCursor(shape);
+    return slot;
+}
+
+class CallbackApp final : public HostedApp {
+public:
+    explicit CallbackApp(FrameCallback frame) : frame_(std::move(frame)) {}
+    void update(ui::Frame& frame) override {
+        if (frame_) frame_();
+        if (frame.input.viewport.close_requested) frame.output.close = true;
+    }
+
+private:
+    FrameCallback frame_;
+};
+
+}  // namespace
+
+ui::Size fit_window_size(ui::Size requested, ui::Size minimum, std::optional<ui::Size> work_area) {
+    auto fit = [](float want, float least, std::optional<float> most) {
+        if (!std::isfinite(want)) want = least;
+        if (most && std::isfinite(*most)) want = std::min(want, *most);
+        return std::max(want, least);
+    };
+    return ui::Size{fit(requested.width, minimum.width, work_area ? std::optional(work_area->width) : std::nullopt),
+                    fit(requested.height, minimum.height,
+                        work_area ? std::optional(work_area->height) : std::nullopt)};
+}
+
+std::expected<void, WindowError> run_gui_host(const WindowOptions& options, const AppCreator& creator) {
+    std::signal(SIGTERM, on_stop_signal);
+    std::signal(SIGINT, on_stop_signal);
+    glfwSetErrorCallback(on_glfw_error);
+    if (!glfwInit()) {
+        int code = 0;
+        std::string text = last_glfw_error(&code);
+        return std::unexpected(WindowError{WindowErrorKind::WindowRefused, text});
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_MAXIMIZED, options.maximised ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
+    float scale = 1.0f;
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+        float sx = 1.0f, sy = 1.0f;
+        glfwGetMonitorContentScale(monitor, &sx, &sy);
+        if (sx > 0.0f) scale = sx;
+    }
+    // A saved size that no longer fits the screen must not stop every start.
+    const ui::Size size = fit_window_size({options.width, options.height}, {options.min_width, options.min_height},
+                                          work_area_points(scale));
+    GLFWwindow* window = glfwCreateWindow(static_cast<int>(size.width * scale), static_cast<int>(size.height * scale),
+                                          options.title.c_str(), nullptr, nullptr);
+    if (!window) {
+        int code = 0;
+        std::string text = last_glfw_error(&code);
+        WindowErrorKind kind = WindowErrorKind::WindowRefused;
+        if (code == GLFW_VERSION_UNAVAILABLE || code == GLFW_API_UNAVAILABLE) kind = WindowErrorKind::ContextFailed;
+        if (code == GLFW_FORMAT_UNAVAILABLE) kind = WindowErrorKind::NoConfiguration;
+        glfwTerminate();
+        return std::unexpected(WindowError{kind, text});
+    }
+    {
+        std::vector<std::uint8_t> icon = window_icon_pixels(options.icon_side);
+        const GLFWimage image{static_cast<int>(options.icon_side), static_cast<int>(options.icon_side), icon.data()};
+        glfwSetWindowIcon(window, 1, &image);
+    }
+    glfwSetWindowSizeLimits(window, static_cast<int>(options.min_width * scale),
+                            static_cast<int>(options.min_height * scale), GLFW_DONT_CARE, GLFW_DONT_CARE);
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(1);
+
+    IMGUI_CHECKVERSION();
+    ImGuiContext* imgui = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    load_ui_font(io, scale);
+    install_style(imgui);
+    ImGui_ImplGlfw_InitForOpenGL(window, true);
+    auto shut_down = [&] {
+        pin_loaded_libraries();
+        ImGui_ImplOpenGL2_Shutdown();
+        ImGui_ImplGlfw_Shutdown();
+        ImGui::DestroyContext();
+        glfwDestroyWindow(window);
+        glfwTerminate();
+    };
+    if (!ImGui_ImplOpenGL2_Init()) {
+        ImGui_ImplGlfw_Shutdown();
+        ImGui::DestroyContext();
+        glfwDestroyWindow(window);
+        glfwTerminate();
+        return std::unexpected(WindowError{WindowErrorKind::PainterFailed, "the OpenGL 2 painter did not start"});
+    }
+
+    // After ImGui's own callbacks, so that ImGui sees every event first.
+    EventCollector collector;
+    glfwSetWindowUserPointer(window, &collector);
+    collector.previous_key = glfwSetKeyCallback(window, on_key);
+    collector.previous_char = glfwSetCharCallback(window, on_char);
+    collector.previous_button = glfwSetMouseButtonCallback(window, on_mouse_button);
+    collector.previous_scroll = glfwSetScrollCallback(window, on_scroll);
+    glfwSetWindowCloseCallback(window, on_close);
+
+    CreationContext context{window, imgui, glfwGetX11Display(), static_cast<unsigned long>(glfwGetX11Window(window))};
+    std::unique_ptr<HostedApp> app = creator ? creator(context) : nullptr;
+    if (!app) {
+        shut_down();
+        return std::unexpected(WindowError{WindowErrorKind::CreatorFailed, "the application could not be made"});
+    }
+
+    std::array<GLFWcursor*, ui::cursor_count> cursors{};
+    double wait = 0.0;
+    for (;;) {
+        glfwWaitEventsTimeout(std::clamp(wait, 0.0, 0.05));
+        if (g_stop_requested.exchange(false)) collector.close_requested = true;
+        ui::Frame frame;
+        frame.input.time = glfwGetTime();
+        frame.input.events = std::move(collector.events);
+        collector.events.clear();
+        frame.input.pointer_events = std::move(collector.pointer_events);
+        collector.pointer_events.clear();
+        frame.input.buttons_down = buttons_down(window);
+        frame.input.viewport = read_viewport(window, scale, collector.close_requested);
+        collector.close_requested = false;
+        frame.input.zoom = scale;
+        frame.input.focus_live = io.WantTextInput;
+        frame.input.focus_recorded = io.WantTextInput || ImGui::IsAnyItemFocused();
+
+        ImGui_ImplOpenGL2_NewFrame();
+        ImGui_ImplGlfw_NewFrame();
+        ImGui::NewFrame();
+        app->update(frame);
+        ImGui::Render();
+        int fb_width = 0, fb_height = 0;
+        glfwGetFramebufferSize(window, &fb_width, &fb_height);
+        glViewport(0, 0, fb_width, fb_height);
+        const auto clear = app->clear_colour();
+        glClearColor(clear[0], clear[1], clear[2], clear[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+        glfwSwapBuffers(window);
+
+        const ui::FrameOutput& out = frame.output;
+        if (out.title) glfwSetWindowTitle(window, out.title->c_str());
+        if (out.min_inner_size)
+            glfwSetWindowSizeLimits(window, static_cast<int>(out.min_inner_size->width * scale),
+                                    static_cast<int>(out.min_inner_size->height * scale), GLFW_DONT_CARE,
+                                    GLFW_DONT_CARE);
+        if (out.inner_size)
+            glfwSetWindowSize(window, static_cast<int>(out.inner_size->width * scale),
+                              static_cast<int>(out.inner_size->height * scale));
+        if (out.clipboard_text) glfwSetClipboardString(window, out.clipboard_text->c_str());
+        if (out.cursor != ui::Cursor::Default) glfwSetCursor(window, standard_cursor(out.cursor, cursors));
+        wait = out.repaint_after.value_or(0.05);
+        if (out.close) break;
+    }
+    app.reset();
+    for (GLFWcursor* cursor : cursors)
+        if (cursor) glfwDestroyCursor(cursor);
+    shut_down();
+    return {};
+}
+
+int run_gui_host(const WindowOptions& options, const FrameCallback& frame) {
+    auto result = run_gui_host(options, AppCreator([&](const CreationContext&) -> std::unique_ptr<HostedApp> {
+                                   return std::make_unique<CallbackApp>(frame);
+                               }));
+    if (!result) {
+        std::fprintf(stderr, "Quillmere: %s\n", result.error().text.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace quillmere::app

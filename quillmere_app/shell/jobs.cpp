@@ -1,0 +1,135 @@
+// The two job starters of the shell: opening a project and importing a picture.
+#include <format>
+
+#include "quillmere_app/shell/app.hpp"
+#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/shell/jobs.hpp"
+#include "quillmere_io/image_import.hpp"
+#include "quillmere_io/project.hpp"
+#include "quillmere_text/error_message.hpp"
+#include "quillmere_text/shell_text.hpp"
+
+namespace quillmere::app {
+namespace {
+
+using text::ShellText;
+
+std::string shell(const ShellText& id) { return text::shell_text(id, text::current_is_french()).into_string(); }
+
+// A project read from its path on the worker: the file first, then its text.
+struct PathOpenJob {
+    std::filesystem::path path;
+    std::optional<io::ProjectOpenJob> parse;
+    FileWatch watch;
+    Progress progress{0, 1};
+};
+
+std::uint32_t parse_steps(std::uint64_t size) {
+    const std::uint64_t steps = std::max<std::uint64_t>(1, (size + 524'287) / 524'288);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(steps, 0xFFFF'FFFF));
+}
+
+StepResult<OpenJobResult> step_path_open(PathOpenJob& job) {
+    const std::string name = job.path.string();
+    if (!job.parse) {
+        std::error_code error;
+        auto modified = std::filesystem::last_write_time(job.path, error);
+        std::optional<std::filesystem::file_time_type> when;
+        if (!error) when = modified;
+        // Only a regular file within the limit: a device or a huge file is refused unread.
+        auto bytes = read_file_limited(job.path, project_file_limit);
+        if (!bytes)
+            return OpenJobResult(std::unexpected(file_error_text(
+                job.path, bytes.error().too_big ? file_too_big_text(text::ShellTextKind::ProjectFile, project_file_limit >> 20)
+                                                : bytes.error().reason)));
+        job.watch = watch_of(*bytes, when);
+        const std::uint64_t size = bytes->size();
+        job.parse = io::new_project_open_job(std::make_shared<const std::string>(std::move(*bytes)));
+        job.parse->steps_in_all = parse_steps(size);
+        job.progress = Progress{0, job.parse->steps_in_all};
+        return std::nullopt;
+    }
+    auto outcome = io::open_project_job(*job.parse);
+    job.progress = Progress{job.parse->steps_done, std::max(job.parse->steps_done, job.parse->steps_in_all)};
+    if (!outcome) return OpenJobResult(std::unexpected(std::format("{}: {}", name, text::format_error_text(outcome.error()))));
+    if (!outcome->document) return std::nullopt;
+    return OpenJobResult(OpenedProject{std::move(*outcome->document), job.path, job.watch});
+}
+
+}  // namespace
+
+void spawn_path_open_job(App& app, const std::filesystem::path& path) {
+    auto count = [](const PathOpenJob& job) { return job.progress; };
+    auto handle = spawn_job<OpenJobResult>(PathOpenJob{path, std::nullopt, {}, {0, 1}}, step_path_open, count);
+    if (!handle) {
+        show_error(app, shell(ShellText::read_start_failed(path.string(), handle.error())));
+        return;
+    }
+    dialog::Working working;
+    working.kind = dialog::JobKind::ProjectOpen;
+    working.file_name = path.string();
+    working.handle = std::move(*handle);
+    app.slot1 = std::move(working);
+}
+
+void spawn_open_job(App& app, std::string name, std::string bytes, std::filesystem::path path, FileWatch watch) {
+    const std::uint64_t size = bytes.size();
+    io::ProjectOpenJob job = io::new_project_open_job(std::make_shared<const std::string>(std::move(bytes)));
+    const std::uint64_t steps = std::max<std::uint64_t>(1, (size + 524'287) / 524'288);
+    job.steps_in_all = static_cast<std::uint32_t>(std::min<std::uint64_t>(steps, 0xFFFF'FFFF));
+    // Small projects open in this first step, with no thread and no dialog.
+    auto first = io::open_project_job(job);
+    if (!first) {
+        show_error(app, std::format("{}: {}", name, text::format_error_text(first.error())));
+        return;
+    }
+    if (first->document) {
+        run_command(app, command::ProjectOpened{OpenedProject{std::move(*first->document), path, watch}});
+        return;
+    }
+    auto step = [name, path, watch](io::ProjectOpenJob& state) -> StepResult<OpenJobResult> {
+        auto outcome = io::open_project_job(state);
+        if (!outcome) return OpenJobResult(std::unexpected(std::format("{}: {}", name, text::format_error_text(outcome.error()))));
+        if (!outcome->document) return std::nullopt;
+        return OpenJobResult(OpenedProject{std::move(*outcome->document), path, watch});
+    };
+    auto count = [](const io::ProjectOpenJob& state) {
+        return Progress{state.steps_done, std::max(state.steps_done, state.steps_in_all)};
+    };
+    auto handle = spawn_job<OpenJobResult>(std::move(job), step, count);
+    if (!handle) {
+        show_error(app, shell(ShellText::read_start_failed(name, handle.error())));
+        return;
+    }
+    dialog::Working working{dialog::JobKind::ProjectOpen, std::nullopt, name, PictureDestination::Reference,
+                            std::move(*handle)};
+    app.slot1 = std::move(working);
+}
+
+void spawn_picture_import_job(App& app, std::string name, std::shared_ptr<const std::string> bytes,
+                              PictureDestination destination) {
+    auto step = [](PictureSource& job) -> StepResult<PictureJobResult> {
+        auto decoded = decode_picture_source(job);
+        if (!decoded) return PictureJobResult(std::unexpected(io::picture_error_text(decoded.error())));
+        ImportedPicture out;
+        if (auto* fitted = std::get_if<io::FittedPicture>(&*decoded)) {
+            out.picture.width = fitted->picture.width;
+            out.picture.height = fitted->picture.height;
+            if (fitted->picture.pixels) out.picture.pixels = *fitted->picture.pixels;
+            out.reduced = fitted->scaled;
+        }
+        return PictureJobResult(std::move(out));
+    };
+    auto count = [](const PictureSource& job) { return Progress{job.stage, 1}; };
+    PictureSource source;
+    source.source = PictureFileBytes{std::move(bytes)};
+    auto handle = spawn_job<PictureJobResult>(std::move(source), step, count);
+    if (!handle) {
+        show_error(app, shell(ShellText::image_read_start_failed(handle.error())));
+        return;
+    }
+    app.slot1 = dialog::Working{dialog::JobKind::PictureImport, std::nullopt, std::move(name), destination,
+                                std::move(*handle)};
+}
+
+}  // namespace quillmere::app

@@ -1,0 +1,315 @@
+#include "quillmere_app/shell/platform.hpp"
+
+#include <fcntl.h>
+#include <gtk/gtk.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <format>
+
+#include "quillmere_app/shell/gtk_thread.hpp"
+#include "quillmere_core/effects/colour.hpp"
+#include "quillmere_text/action_text.hpp"
+#include "quillmere_text/dialog_text.hpp"
+#include "quillmere_text/font_text.hpp"
+#include "quillmere_text/shell_text.hpp"
+#include "quillmere_text/text_id.hpp"
+
+// Last: X11 headers define short macro names (None, Status) our headers use.
+#include <gdk/gdkx.h>
+
+namespace quillmere::app {
+
+using text::ShellTextKind;
+
+bool is_save_kind(FileKind kind) {
+    switch (kind) {
+    case FileKind::OpenProject: case FileKind::OpenFont: case FileKind::OpenPicture: return false;
+    default: return true;
+    }
+}
+
+std::string_view kind_extension(FileKind kind) {
+    switch (kind) {
+    case FileKind::OpenProject: case FileKind::SaveProject: return "quillmere";
+    case FileKind::SavePng: return "png";
+    case FileKind::SaveGif: return "gif";
+    case FileKind::SaveText: return "txt";
+    case FileKind::OpenFont: case FileKind::SaveFont: return "quillface";
+    case FileKind::OpenPicture: return "png";
+    }
+    return "";
+}
+
+std::vector<std::string_view> filter_extensions(FileKind kind) {
+    if (kind == FileKind::OpenFont) return {"quillface", "ttf", "otf"};
+    if (kind == FileKind::OpenPicture) return {"png", "jpg", "jpeg", "gif"};
+    return {kind_extension(kind)};
+}
+
+std::string filter_name(FileKind kind) {
+    ShellTextKind name = ShellTextKind::QuillmereProject;
+    switch (kind) {
+    case FileKind::OpenProject: case FileKind::SaveProject: name = ShellTextKind::QuillmereProject; break;
+    case FileKind::SavePng: name = ShellTextKind::PngImage; break;
+    case FileKind::SaveGif: name = ShellTextKind::GifAnimation; break;
+    case FileKind::SaveText: name = ShellTextKind::PlainText; break;
+    case FileKind::OpenFont: name = ShellTextKind::Font; break;
+    case FileKind::SaveFont: name = ShellTextKind::QuillmereFont; break;
+    case FileKind::OpenPicture: name = ShellTextKind::Images; break;
+    }
+    return text::shell_text(name, text::current_is_french()).into_string();
+}
+
+namespace {
+
+// A menu entry's name as a window title: without the ellipsis that says it
+// opens one.
+std::string without_ellipsis(std::string name) {
+    constexpr std::string_view ellipsis = "…";
+    if (name.ends_with(ellipsis)) name.resize(name.size() - ellipsis.size());
+    return name;
+}
+
+std::string dialog_title(FileKind kind, bool french) {
+    using text::ActionTextKind;
+    using text::DialogTextKind;
+    switch (kind) {
+    case FileKind::OpenProject: return text::action_text(ActionTextKind::Open, french).into_string();
+    case FileKind::SaveProject: return text::action_text(ActionTextKind::SaveAs, french).into_string();
+    case FileKind::SavePng: return text::dialog_text(DialogTextKind::ExportPng, french).into_string();
+    case FileKind::SaveGif: return text::dialog_text(DialogTextKind::ExportGif, french).into_string();
+    case FileKind::SaveText: return text::dialog_text(DialogTextKind::ExportText, french).into_string();
+    case FileKind::OpenFont:
+        return without_ellipsis(text::font_text(text::FontTextKind::Import, french).into_string());
+    case FileKind::SaveFont:
+        return without_ellipsis(text::font_text(text::FontTextKind::ExportQuillface, french).into_string());
+    case FileKind::OpenPicture:
+        return without_ellipsis((french ? text::french_text(text::TextIdKind::ImportImage)
+                                        : text::english_text(text::TextIdKind::ImportImage))
+                                    .into_string());
+    }
+    return {};
+}
+
+std::string accept_label(FileKind kind, bool french) {
+    switch (kind) {
+    case FileKind::OpenProject: case FileKind::OpenFont: case FileKind::OpenPicture:
+        return text::action_text(text::ActionTextKind::Open, french).into_string();
+    case FileKind::SaveProject: return text::action_text(text::ActionTextKind::Save, french).into_string();
+    case FileKind::SavePng: case FileKind::SaveGif: case FileKind::SaveText: case FileKind::SaveFont:
+        return text::dialog_text(text::DialogTextKind::Export, french).into_string();
+    }
+    return {};
+}
+
+}  // namespace
+
+FileDialogShape build_file_dialog(FileKind kind, const std::optional<std::string>& suggested_name,
+                             const std::optional<std::string>& stored_text) {
+    FileDialogShape shape;
+    if (stored_text && !stored_text->empty()) shape.folder = std::filesystem::path(*stored_text);
+    shape.save = is_save_kind(kind);
+    if (shape.save && suggested_name) shape.file_name = std::format("{}.{}", *suggested_name, kind_extension(kind));
+    shape.filter_name = filter_name(kind);
+    shape.extensions = filter_extensions(kind);
+    const bool french = text::current_is_french();
+    shape.title = dialog_title(kind, french);
+    shape.accept_label = accept_label(kind, french);
+    return shape;
+}
+
+std::optional<std::filesystem::path> pick_by_kind(PlatformServices& services, FileKind kind,
+                                                  const std::optional<std::string>& name) {
+    const std::string n = name.value_or("");
+    switch (kind) {
+    case FileKind::OpenProject: return services.pick_project_to_open();
+    case FileKind::SaveProject: return services.pick_project_save_path(n);
+    case FileKind::SavePng: return services.pick_png_save_path(n);
+    case FileKind::SaveGif: return services.pick_gif_save_path(n);
+    case FileKind::SaveText: return services.pick_text_save_path(n);
+    case FileKind::OpenFont: return services.pick_font_to_open();
+    case FileKind::SaveFont: return services.pick_font_save_path(n);
+    case FileKind::OpenPicture: return services.pick_picture_to_open();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> DesktopServices::run(FileKind kind, const std::optional<std::string>& name) {
+    const FileDialogShape shape = build_file_dialog(kind, name, stored_);
+    std::optional<std::filesystem::path> chosen;
+    run_on_gtk_thread([&] {
+        GtkWidget* dialog = gtk_file_chooser_dialog_new(
+            shape.title.c_str(), nullptr, shape.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+            text::cancel_label(text::current_is_french()).data(), GTK_RESPONSE_CANCEL,
+            shape.accept_label.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+        if (shape.save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+        if (shape.folder) gtk_file_chooser_set_current_folder(chooser, shape.folder->c_str());
+        if (shape.file_name) gtk_file_chooser_set_current_name(chooser, shape.file_name->c_str());
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, shape.filter_name.c_str());
+        for (std::string_view extension : shape.extensions) {
+            // Either letter case of the extension.
+            std::string pattern = "*.";
+            for (char c : extension) {
+                if (c >= 'a' && c <= 'z') {
+                    pattern += '[';
+                    pattern += c;
+                    pattern += static_cast<char>(c - 'a' + 'A');
+                    pattern += ']';
+                } else {
+                    pattern += c;
+                }
+            }
+            gtk_file_filter_add_pattern(filter, pattern.c_str());
+        }
+        gtk_file_chooser_add_filter(chooser, filter);
+        gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+        gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+        // Modal to the main window, which GLFW owns: GTK knows it only by its X id.
+        gtk_widget_realize(dialog);
+        GdkDisplay* display = gdk_display_get_default();
+        if (owner_ && display && GDK_IS_X11_DISPLAY(display)) {
+            if (GdkWindow* owner = gdk_x11_window_foreign_new_for_display(display, owner_)) {
+                gdk_window_set_transient_for(gtk_widget_get_window(dialog), owner);
+                g_object_unref(owner);
+            }
+        }
+        if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+            if (gchar* file = gtk_file_chooser_get_filename(chooser)) {
+                chosen = std::filesystem::path(file);
+                g_free(file);
+            }
+        }
+        gtk_widget_destroy(dialog);
+    });
+    return chosen;
+}
+
+std::optional<std::filesystem::path> DesktopServices::pick_project_to_open() { return run(FileKind::OpenProject, {}); }
+std::optional<std::filesystem::path> DesktopServices::pick_project_save_path(const std::string& name) {
+    return run(FileKind::SaveProject, name);
+}
+std::optional<std::filesystem::path> DesktopServices::pick_png_save_path(const std::string& name) {
+    return run(FileKind::SavePng, name);
+}
+std::optional<std::filesystem::path> DesktopServices::pick_gif_save_path(const std::string& name) {
+    return run(FileKind::SaveGif, name);
+}
+std::optional<std::filesystem::path> DesktopServices::pick_text_save_path(const std::string& name) {
+    return run(FileKind::SaveText, name);
+}
+std::optional<std::filesystem::path> DesktopServices::pick_font_to_open() { return run(FileKind::OpenFont, {}); }
+std::optional<std::filesystem::path> DesktopServices::pick_font_save_path(const std::string& name) {
+    return run(FileKind::SaveFont, name);
+}
+std::optional<std::filesystem::path> DesktopServices::pick_picture_to_open() { return run(FileKind::OpenPicture, {}); }
+
+std::optional<io::Picture> DesktopServices::clipboard_image() {
+    std::optional<io::Picture> picture;
+    run_on_gtk_thread([&] {
+        GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+        if (!clipboard || !gtk_clipboard_wait_is_image_available(clipboard)) return;
+        GdkPixbuf* pixbuf = gtk_clipboard_wait_for_image(clipboard);
+        if (!pixbuf) return;
+        const int width = gdk_pixbuf_get_width(pixbuf);
+        const int height = gdk_pixbuf_get_height(pixbuf);
+        const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+        const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+        const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+        if (width > 0 && height > 0 && gdk_pixbuf_get_bits_per_sample(pixbuf) == 8 &&
+            gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB && channels >= (alpha ? 4 : 3)) {
+            const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+            io::Picture out;
+            out.width = static_cast<std::uint32_t>(width);
+            out.height = static_cast<std::uint32_t>(height);
+            out.pixels.resize(std::size_t{out.width} * out.height * 4);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const guchar* p = pixels + std::size_t(y) * std::size_t(stride) + std::size_t(x * channels);
+                    std::uint8_t* q = out.pixels.data() + (std::size_t(y) * out.width + std::size_t(x)) * 4;
+                    q[0] = p[0];
+                    q[1] = p[1];
+                    q[2] = p[2];
+                    q[3] = alpha ? p[3] : 255;
+                }
+            picture = std::move(out);
+        }
+        g_object_unref(pixbuf);
+    });
+    return picture;
+}
+
+std::optional<std::filesystem::path> FakeServices::answer(FileKind kind, std::optional<std::string> name) {
+    asked.push_back(build_file_dialog(kind, name, stored_));
+    if (answers.empty()) return std::nullopt;
+    auto chosen = answers.front();
+    answers.erase(answers.begin());
+    return chosen;
+}
+
+std::uint64_t file_hash(std::string_view bytes) {
+    return core::siphash(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0, 0, 1, 3);
+}
+
+FileWatch watch_of(std::string_view bytes, const std::optional<std::filesystem::file_time_type>& modified) {
+    return FileWatch{bytes.size(), file_hash(bytes), modified};
+}
+
+std::expected<std::string, ReadError> read_file_limited(const std::filesystem::path& path, std::uint64_t limit) {
+    // Not blocking on a FIFO; only regular files are read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::unexpected(ReadError{false, std::strerror(errno)});
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return std::unexpected(ReadError{false, std::strerror(error)});
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::unexpected(ReadError{false, std::strerror(S_ISDIR(info.st_mode) ? EISDIR : EINVAL)});
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > limit) {
+        ::close(fd);
+        return std::unexpected(ReadError{true, {}});
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            return std::unexpected(ReadError{false, std::strerror(error)});
+        }
+        if (got == 0) break;
+        // A file that grows while it is read is held to the same limit.
+        if (bytes.size() + static_cast<std::size_t>(got) > limit) {
+            ::close(fd);
+            return std::unexpected(ReadError{true, {}});
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool file_changed_on_disk(const FileWatch& watch, const std::filesystem::path& path) {
+    std::error_code error;
+    const auto length = std::filesystem::file_size(path, error);
+    if (error) return false;
+    const auto modified = std::filesystem::last_write_time(path, error);
+    if (error) return false;
+    if (length == watch.length && watch.modified && *watch.modified == modified) return false;
+    auto bytes = read_file_limited(path, project_file_limit);
+    if (!bytes) return false;
+    return file_hash(*bytes) != watch.hash;
+}
+
+}  // namespace quillmere::app

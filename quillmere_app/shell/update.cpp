@@ -1,0 +1,190 @@
+// The per-frame update.
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <format>
+#include <utility>
+
+#include "quillmere_app/shell/app.hpp"
+#include "quillmere_app/fonts/library.hpp"
+#include "quillmere_app/glyphs/glyph_editor/new_glyph.hpp"
+#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/main_window/layout.hpp"
+#include "quillmere_app/shell/actions.hpp"
+#include "quillmere_app/shell/update.hpp"
+#include "quillmere_core/session/interaction.hpp"
+#include "quillmere_text/dialog_text.hpp"
+#include "quillmere_text/language.hpp"
+#include "quillmere_text/shell_text.hpp"
+#include "quillmere_text/text_id.hpp"
+
+namespace quillmere::app {
+namespace {
+
+bool holds_quit_question(const std::optional<Dialog>& slot) {
+    if (!slot) return false;
+    const auto* question = std::get_if<dialog::UnsavedChanges>(&*slot);
+    return question && question->follow_up.kind == FollowUpKind::Quit;
+}
+
+void keep_title(App& app, ui::Frame& frame) {
+    std::string title =
+        text::shell_text(text::ShellText::window_title(window_title(app)), text::current_is_french()).into_string();
+    if (title != app.window_title) {
+        frame.output.title = title;
+        app.window_title = std::move(title);
+    }
+}
+
+void fit_to_monitor(App& app, ui::Frame& frame) {
+    const ui::Viewport& v = frame.input.viewport;
+    if (v.minimised.value_or(true) || v.maximised.value_or(true) || !v.inner || !v.monitor) return;
+    ui::Size decoration{0, 0};
+    if (v.outer) decoration = {v.outer->width - v.inner->width, v.outer->height - v.inner->height};
+    const ui::Size limit{std::max(v.monitor->width - decoration.width, 880.0f),
+                         std::max(v.monitor->height - decoration.height, 560.0f)};
+    const ui::Size inner{v.inner->width, v.inner->height};
+    if (inner.width <= limit.width + 0.5f && inner.height <= limit.height + 0.5f) return;
+    if (app.last_fitted_size && *app.last_fitted_size == inner) return;
+    frame.output.inner_size = ui::Size{std::min(inner.width, limit.width), std::min(inner.height, limit.height)};
+    app.last_fitted_size = inner;
+}
+
+// True when the window is to close in this frame.
+bool handle_close(App& app, ui::Frame& frame) {
+    if (app.quit_requested) return true;
+    if (!frame.input.viewport.close_requested) return false;
+    const bool busy = app.slot1 && (std::holds_alternative<dialog::FileDialogWait>(*app.slot1) ||
+                                    std::holds_alternative<dialog::Working>(*app.slot1));
+    if (busy) {
+        put_waiting(app, dialog::UnsavedChanges{document_display_name(app), FollowUp{FollowUpKind::Quit, {}}});
+        return false;
+    }
+    if (!is_saved(app)) {
+        if (!holds_quit_question(app.slot1))
+            app.slot1 = dialog::UnsavedChanges{document_display_name(app), FollowUp{FollowUpKind::Quit, {}}};
+        return false;
+    }
+    // A clean close leaves no backup behind.
+    if (app.autosave) leave_drawing(*app.autosave);
+    return true;
+}
+
+void dialog_host(App& app, ui::Frame& frame) {
+    std::optional<DialogCommand> command;
+    show_dialog_host(command, frame, app.slot1);
+    if (app.slot1)
+        if (auto* exporting = std::get_if<dialog::Export>(&*app.slot1))
+            app.export_choices = export_choices_of(*exporting);
+    if (!command) return;
+    run_dialog_command(app, std::move(*command));
+    frame.repaint_after(0);
+}
+
+}  // namespace
+
+void run_dialog_command(App& app, DialogCommand command) {
+    app.slot1.reset();
+    run_command(app, std::move(command));
+    move_waiting_up(app);
+}
+
+namespace {
+
+// The window as the preferences keep it, in window logical units.
+void remember_window(App& app, const ui::FrameInput& input) {
+    const ui::Viewport& v = input.viewport;
+    if (v.minimised.value_or(false)) return;
+    if (v.maximised.value_or(false)) {
+        SavedWindow saved = app.saved_window.value_or(SavedWindow{1240, 820, std::nullopt, false});
+        saved.maximised = true;
+        app.saved_window = saved;
+        return;
+    }
+    if (!v.inner) return;
+    SavedWindow saved{v.inner->width * input.zoom, v.inner->height * input.zoom, std::nullopt, false};
+    if (v.outer) saved.position = std::make_pair(v.outer->x * input.zoom, v.outer->y * input.zoom);
+    app.saved_window = saved;
+}
+
+void run_autosave(App& app, ui::Frame& frame) {
+    if (!app.autosave || app.quit_requested) return;
+    const double delay = autosave_tick(*app.autosave, frame.input.time, app.editor.session, is_clean(app.editor));
+    if (app.autosave->error)
+        app.backup_notice = text::shell_text(text::ShellText::automatic_backup_failed(*app.autosave->error),
+                                             text::current_is_french())
+                                .into_string();
+    else
+        app.backup_notice.reset();
+    frame.repaint_after(delay);
+}
+
+// Gathers the preferences and saves them one second after their last change.
+void keep_preferences(App& app, ui::Frame& frame, bool force) {
+    const Preferences gathered = gather_preferences(app, frame.input.viewport.minimised.value_or(false));
+    if (save_preferences_if_changed(app.preferences_saver, frame.input.time, gathered, force)) frame.repaint_after(1.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The glyph window and bubble give way to the windows that take the right
+// column or the keyboard; then the bubble has the frame's keys, and the
+// window's grid its arrows and Enter.
+void glyph_floats_keys(App& app, ui::Frame& frame) {
+    if (app.fonts.open || app.glyph_editor.new_glyph_open || app.editor.session.filter_preview) {
+        app.glyph_window.open = false;
+        app.glyph_bubble.open = false;
+    }
+    run_glyph_bubble_keys(app.glyph_bubble, frame, app.editor.session);
+    queue_glyph_window_keys(app.glyph_window, frame);
+}
+
+// The main layout runs only inside a toolkit frame.
+void draw_main_window(App& app, ui::Frame& frame) {
+    const ImGuiContext* context = ImGui::GetCurrentContext();
+    if (!context || !context->WithinFrameScope) return;
+    std::optional<std::string_view> failure;
+    if (app.backup_notice) failure = *app.backup_notice;
+    const LayoutResult layout = layout_main_window(app, frame, failure);
+    if (layout.action) run_action(app, *layout.action, frame.input.time);
+    // The reference window hangs under the button the layout has just drawn.
+    if (any_window_open(app)) app.view_flags.reference_panel = false;
+    carry_out_reference_request(
+        app, show_reference_panel(app.reference_panel, app.view_flags.reference_panel, frame, app.editor.session));
+    // The screen-picker Action asks through the colour column's request flag.
+    if (std::exchange(app.requests.screen_pick, false)) app.colour_column.pick_requested = true;
+    poll_screen_pick(frame, app.editor.session, app.colour_column);
+    show_filters_window(app.filters, frame, app);
+    if (!app.fonts.open) show_new_glyph_window(app.glyph_editor, frame, app.editor.session);
+}
+
+}  // namespace
+
+void update_frame(App& app, ui::Frame& frame) {
+    // The desktop is never inside a web page; matching and labels read this.
+    set_keyboard_in_page(false);
+    keep_title(app, frame);
+    fit_to_monitor(app, frame);
+    if (handle_close(app, frame)) {
+        frame.output.close = true;
+        keep_preferences(app, frame, true);
+        return;
+    }
+    run_autosave(app, frame);
+    poll_font_library(app.fonts, &frame);
+    glyph_floats_keys(app, frame);
+    run_frame_keys(app, frame);
+    draw_main_window(app, frame);
+    dialog_host(app, frame);
+    if (app.web_page_requested) {
+        app.web_page_requested = false;
+        frame.output.open_links.emplace_back(program_web_page);
+    }
+    remember_window(app, frame.input);
+    keep_preferences(app, frame, app.quit_requested);
+    if (app.quit_requested) frame.output.close = true;
+}
+
+}  // namespace quillmere::app

@@ -1,0 +1,12 @@
+#pragma once
+// The per-frame update: the dialog host, the main window, autosave and preferences.
+#include "quillmere_app/shell/app.hpp"
+
+namespace quillmere::app {
+
+void update_frame(App& app, ui::Frame& frame);
+// What the dialog host does with a dialog's command: slot 1 emptied, the
+// command run, then the waiting dialog moves up.
+void run_dialog_command(App& app, DialogCommand command);
+
+}  // namespace quillmere::app

@@ -1,0 +1,96 @@
+#!/bin/bash
+# The real program under a virtual X server: draw a stroke, wait for the
+# backup, draw a second stroke, wait for the backup to follow, kill -9, start
+# again, recover, and check that both strokes came back. The screenshot after
+# recovery is kept (the second argument). Exit 77 tells ctest it was skipped.
+set -u
+. "$(dirname "$0")/x_session.sh"
+x_session 150 xwininfo xdotool import convert -- "$@"
+program="$1"
+shot="$2"
+out="$(mktemp -d)"
+pid=""
+# KEEP=folder keeps the screenshots there, for a person to look at.
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "${KEEP:-}" ] && cp "$out"/*.png "$KEEP"/; rm -rf "$out"' EXIT
+export XDG_CONFIG_HOME="$out/config"
+export QUILLMERE_NO_MESSAGE_BOX=1
+unset APPDATA
+recovery="$XDG_CONFIG_HOME/Quillmere/recovery"
+fail() { echo "FAIL: $*"; [ -f "$out/stderr" ] && cat "$out/stderr"; exit 1; }
+
+start() {
+  "$program" >"$out/stdout" 2>"$out/stderr" &
+  pid=$!
+  find_window "$pid" || fail "no window with a title ending in Quillmere"
+  xdotool mousemove --sync $((wx + 5)) $((wy + wh - 5))
+  sleep 2
+}
+
+# A pencil stroke along one row of the canvas area; the pointer leaves after.
+stroke() {
+  local y=$1 x0=$((wx + ww * 2 / 5)) x
+  xdotool mousemove --sync "$x0" "$y"
+  sleep 0.3
+  xdotool mousedown 1
+  # Without --sync: a frame under software OpenGL is slow to answer each move.
+  for x in $(seq "$x0" 8 $((x0 + 120))); do xdotool mousemove "$x" "$y"; sleep 0.05; done
+  sleep 0.3
+  xdotool mouseup 1
+  xdotool mousemove --sync $((wx + 5)) $((wy + wh - 5))
+}
+
+backups() { ls "$recovery"/*.quillmere 2>/dev/null; }
+
+# Waits up to 25 s for a backup whose bytes differ from $1 (a file, or none),
+# and keeps it as $2. A backup may have been taken during the stroke: the
+# caller passes what was there when the stroke ended.
+wait_for_backup() {
+  for _ in $(seq 1 250); do
+    local file
+    file="$(backups | head -n 1)"
+    if [ -n "$file" ] && { [ ! -f "$1" ] || ! cmp -s "$file" "$1"; }; then
+      sleep 0.3
+      cp "$file" "$out/$2"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+start
+row1=$((wy + wh * 3 / 8))
+row2=$((row1 + 48))
+stroke "$row1"
+cp "$(backups | head -n 1)" "$out/during.quillmere" 2>/dev/null
+wait_for_backup "$out/during.quillmere" first.quillmere || fail "the first stroke never reached a backup"
+stroke "$row2"
+cp "$(backups | head -n 1)" "$out/during.quillmere"
+wait_for_backup "$out/during.quillmere" second.quillmere || fail "the second stroke never reached the backup"
+import -window root "$out/drawn.png" || fail "screenshot"
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null; pid=""
+old="$(backups)"
+[ "$(wc -l <<<"$old")" -eq 1 ] || fail "expected one backup, found: $old"
+cmp -s "$old" "$out/second.quillmere" || fail "the backup changed after the last wait"
+
+# Start again: the recovery dialog is offered; Enter recovers.
+start
+xdotool key --window "$window_id" Return
+sleep 1.5
+[ ! -e "$old" ] || fail "the recovered backup is still there"
+own="$(backups)"
+[ -n "$own" ] || fail "the recovered drawing has no backup of its own"
+cmp -s "$own" "$out/second.quillmere" || fail "the new backup does not hold what was recovered"
+import -window root "$shot" || fail "screenshot"
+# Both strokes' rows look as they did before the kill.
+for y in "$row1" "$row2"; do
+  crop="$((ww * 3 / 5))x40+$((wx + ww / 5))+$((y - 20))"
+  before="$(convert "$out/drawn.png" -crop "$crop" +repage -format '%#' info:)"
+  after="$(convert "$shot" -crop "$crop" +repage -format '%#' info:)"
+  [ "$before" = "$after" ] || fail "the row at y=$y differs after recovery"
+  ink="$(convert "$shot" -crop "$crop" +repage -format '%k' info:)"
+  [ "$ink" -ge 2 ] || fail "nothing drawn in the row at y=$y"
+done
+echo "screenshot kept in $shot"
+echo "PASS"

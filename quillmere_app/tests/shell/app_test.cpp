@@ -1,0 +1,397 @@
+#include "quillmere_app/shell/app.hpp"
+#include "quillmere_app/shell/files.hpp"
+#include "quillmere_app/shell/update.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "quillmere_io/project.hpp"
+
+namespace quillmere::app {
+namespace {
+
+std::string read_all(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An App with fake platform services, frames without a window, and a
+// temporary folder for the files it writes.
+class AppHarness : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app = new_app();
+        auto fake = std::make_unique<FakeServices>();
+        services = fake.get();
+        app.services = std::move(fake);
+        folder = std::filesystem::temp_directory_path() /
+                 ("quillmere-app-test-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        // Start-up reads the per-user folder: keep it inside the test's folder.
+        if (const char* old = std::getenv("APPDATA")) saved_appdata = old;
+        ::setenv("APPDATA", folder.c_str(), 1);
+    }
+    void TearDown() override {
+        if (saved_appdata)
+            ::setenv("APPDATA", saved_appdata->c_str(), 1);
+        else
+            ::unsetenv("APPDATA");
+        std::filesystem::remove_all(folder);
+    }
+    std::optional<std::string> saved_appdata;
+
+    ui::Frame frame(bool close = false) {
+        ui::Frame f;
+        f.input.viewport.close_requested = close;
+        update_frame(app, f);
+        return f;
+    }
+    void change_drawing() { app.editor.session.state_id = core::take_stamp(); }
+    template <class D>
+    D* slot1() {
+        return app.slot1 ? std::get_if<D>(&*app.slot1) : nullptr;
+    }
+    template <class D>
+    D* slot2() {
+        return app.slot2 ? std::get_if<D>(&*app.slot2) : nullptr;
+    }
+    std::string error_text() {
+        auto* error = slot1<dialog::Error>();
+        return error ? error->text : std::string("(no error)");
+    }
+    // Frames until no job is running.
+    void settle_jobs() {
+        while (slot1<dialog::Working>()) frame();
+    }
+
+    App app;
+    FakeServices* services = nullptr;
+    std::filesystem::path folder;
+};
+
+TEST_F(AppHarness, StartsAsASavedUntitledDrawing) {
+    EXPECT_TRUE(is_saved(app));
+    EXPECT_EQ(app.editor.session.document.width, 80u);
+    EXPECT_EQ(app.editor.session.document.height, 25u);
+    EXPECT_EQ(app.editor.view.zoom, 1.0f);
+    EXPECT_EQ(frame().output.title, std::optional<std::string>("Untitled - Quillmere"));
+    EXPECT_FALSE(frame().output.title);  // sent only when it changes
+    change_drawing();
+    EXPECT_FALSE(is_saved(app));
+    EXPECT_EQ(frame().output.title, std::optional<std::string>("Untitled * - Quillmere"));
+}
+
+TEST_F(AppHarness, CloseWithUnsavedChangesAsksOnce) {
+    EXPECT_TRUE(frame(true).output.close);  // a clean drawing just closes
+    change_drawing();
+    EXPECT_FALSE(frame(true).output.close);
+    auto* question = slot1<dialog::UnsavedChanges>();
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->follow_up.kind, FollowUpKind::Quit);
+    question->name = "asked first";
+    frame(true);
+    ASSERT_TRUE(slot1<dialog::UnsavedChanges>());
+    EXPECT_EQ(slot1<dialog::UnsavedChanges>()->name, "asked first");
+    // Discard: the program quits at once.
+    run_dialog_command(app, command::DiscardThenContinue{FollowUp{FollowUpKind::Quit, {}}});
+    EXPECT_TRUE(frame().output.close);
+}
+
+TEST_F(AppHarness, SaveChangesWritesThroughTheDialogThenRunsTheFollowUp) {
+    change_drawing();
+    services->answers.push_back(folder / "drawing");
+    run_dialog_command(app, command::SaveThenContinue{FollowUp{FollowUpKind::Quit, {}}});
+    const auto written = folder / "drawing.quillmere";
+    ASSERT_TRUE(std::filesystem::exists(written)) << error_text();
+    EXPECT_EQ(services->asked.at(0).file_name, std::optional<std::string>("Untitled.quillmere"));
+    EXPECT_EQ(services->asked.at(0).filter_name, "Quillmere project");
+    EXPECT_TRUE(is_saved(app));
+    EXPECT_TRUE(app.quit_requested);
+    EXPECT_EQ(document_display_name(app), "drawing");
+    EXPECT_EQ(services->stored_text(), std::optional<std::string>(folder.string()));
+    EXPECT_TRUE(io::open_project_bytes(read_all(written)).has_value());
+}
+
+TEST_F(AppHarness, CancellingTheSaveKeepsTheDrawingAndDropsTheFollowUp) {
+    change_drawing();
+    services->answers.push_back(std::nullopt);
+    run_dialog_command(app, command::SaveThenContinue{FollowUp{FollowUpKind::Quit, {}}});
+    EXPECT_FALSE(app.quit_requested);
+    EXPECT_FALSE(is_saved(app));
+    EXPECT_FALSE(app.slot1);
+}
+
+TEST_F(AppHarness, OpenReadsBackASavedDrawing) {
+    services->answers.push_back(folder / "a.quillmere");
+    ASSERT_TRUE(save_current(app, true, std::nullopt) == false);
+    ASSERT_TRUE(std::filesystem::exists(folder / "a.quillmere"));
+    run_command(app, command::NewDrawing{10, 5});
+    EXPECT_EQ(app.editor.session.document.width, 10u);
+    EXPECT_FALSE(app.editor.path);
+    EXPECT_TRUE(is_saved(app));  // a new drawing has no unsaved changes
+    services->answers.push_back(folder / "a.quillmere");
+    run_follow_up(app, FollowUp{FollowUpKind::Open, {}});
+    settle_jobs();
+    EXPECT_EQ(app.editor.session.document.width, 80u) << error_text();
+    EXPECT_EQ(app.editor.path, std::optional(folder / "a.quillmere"));
+    EXPECT_TRUE(app.editor.watch);
+    EXPECT_TRUE(is_saved(app));
+}
+
+TEST_F(AppHarness, ASaveAfterAnotherProgramChangedTheFileAsks) {
+    services->answers.push_back(folder / "a.quillmere");
+    save_current(app, true, std::nullopt);
+    change_drawing();
+    // Untouched: saved straight away.
+    EXPECT_TRUE(save_current(app, false, std::nullopt));
+    { std::ofstream(folder / "a.quillmere", std::ios::app) << "# someone else\n"; }
+    EXPECT_FALSE(save_current(app, false, FollowUp{FollowUpKind::Quit, {}}));
+    auto* changed = slot1<dialog::FileChanged>();
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->file_name, "a.quillmere");
+    run_dialog_command(app, command::ReplaceChangedFile{changed->follow_up});
+    EXPECT_TRUE(app.quit_requested);
+    EXPECT_TRUE(io::open_project_bytes(read_all(folder / "a.quillmere")).has_value());
+}
+
+TEST_F(AppHarness, TextExportAppendsItsExtensionAsksBeforeReplacingAndNeverOverwritesAProject) {
+    auto text = std::make_shared<const std::string>("hello\n");
+    services->answers.push_back(folder / "out");
+    run_command(app, command::ExportText{text});
+    EXPECT_EQ(read_all(folder / "out.txt"), "hello\n");
+    EXPECT_EQ(services->asked.at(0).file_name, std::optional<std::string>("Untitled.txt"));
+
+    // The program completed the name and that file exists: it asks.
+    services->answers.push_back(folder / "out");
+    run_command(app, command::ExportText{std::make_shared<const std::string>("second\n")});
+    auto* replace = slot1<dialog::ReplaceFile>();
+    ASSERT_TRUE(replace);
+    EXPECT_EQ(replace->path, folder / "out.txt");
+    run_dialog_command(app, command::ReplaceConfirmed{replace->request, replace->path});
+    EXPECT_EQ(read_all(folder / "out.txt"), "second\n");
+
+    { std::ofstream(folder / "keep.QuillMere") << "quillmere 1\n"; }
+    services->answers.push_back(folder / "keep.QuillMere");
+    run_command(app, command::ExportText{text});
+    EXPECT_NE(error_text().find("refusing to overwrite a project"), std::string::npos) << error_text();
+    EXPECT_EQ(read_all(folder / "keep.QuillMere"), "quillmere 1\n");
+}
+
+// The file is read on the worker; what it refuses comes back as the job's error.
+TEST_F(AppHarness, OpeningOnlyReadsRegularFilesWithinTheLimit) {
+    open_project_path(app, "/dev/zero");
+    EXPECT_TRUE(slot1<dialog::Working>());
+    settle_jobs();
+    EXPECT_NE(error_text().find("/dev/zero: "), std::string::npos) << error_text();
+    app.slot1.reset();
+
+    const auto fifo = folder / "pipe.quillmere";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    open_project_path(app, fifo);  // must not wait for a writer
+    settle_jobs();
+    EXPECT_NE(error_text().find("pipe.quillmere: "), std::string::npos) << error_text();
+    app.slot1.reset();
+
+    const auto huge = folder / "huge.quillmere";
+    { std::ofstream(huge) << "quillmere 1\n"; }
+    std::filesystem::resize_file(huge, project_file_limit + 1);
+    open_project_path(app, huge);
+    settle_jobs();
+    EXPECT_NE(error_text().find("exceeds the"), std::string::npos) << error_text();
+    EXPECT_FALSE(app.editor.path);
+}
+
+TEST_F(AppHarness, ErrorsWaitBehindTheOpenDialog) {
+    show_error(app, "first");
+    EXPECT_EQ(error_text(), "first");
+    show_error(app, "second");
+    show_error(app, "third");  // waits behind the second: no error is lost
+    ASSERT_TRUE(slot2<dialog::Error>());
+    EXPECT_EQ(slot2<dialog::Error>()->text, "second");
+    run_dialog_command(app, command::Closed{});
+    EXPECT_EQ(error_text(), "second");
+    run_dialog_command(app, command::Closed{});
+    EXPECT_EQ(error_text(), "third");
+    EXPECT_FALSE(app.slot2);
+}
+
+TEST_F(AppHarness, CloseDuringAJobQueuesTheQuestionAndQuitsWhenCleanAfterwards) {
+    auto [sender, receiver] = make_channel<OpenJobResult>();
+    auto pending = std::make_optional(std::move(sender));
+    app.slot1 = dialog::Working{dialog::JobKind::ProjectOpen, std::nullopt, "a", PictureDestination::Reference,
+                                WorkHandle<OpenJobResult>(std::move(receiver), std::make_shared<JobShared>())};
+    EXPECT_FALSE(frame(true).output.close);
+    ASSERT_TRUE(slot2<dialog::UnsavedChanges>());
+    EXPECT_FALSE(frame().output.close);  // the job still runs
+    pending.reset();                     // it ends without a result
+    // The drawing is clean, so the queued question is dropped and the program quits.
+    EXPECT_TRUE(frame().output.close);
+    EXPECT_TRUE(app.quit_requested);
+}
+
+TEST_F(AppHarness, CloseDuringAJobWithUnsavedChangesAsksOnceTheJobEnds) {
+    change_drawing();
+    auto [sender, receiver] = make_channel<OpenJobResult>();
+    auto pending = std::make_optional(std::move(sender));
+    app.slot1 = dialog::Working{dialog::JobKind::ProjectOpen, std::nullopt, "a", PictureDestination::Reference,
+                                WorkHandle<OpenJobResult>(std::move(receiver), std::make_shared<JobShared>())};
+    frame(true);
+    pending.reset();
+    EXPECT_FALSE(frame().output.close);
+    ASSERT_TRUE(slot1<dialog::UnsavedChanges>());
+    EXPECT_EQ(slot1<dialog::UnsavedChanges>()->follow_up.kind, FollowUpKind::Quit);
+}
+
+TEST_F(AppHarness, APictureThatDoesNotDecodeEndsInAnError) {
+    { std::ofstream(folder / "p.png") << "not a picture"; }
+    services->answers.push_back(folder / "p.png");
+    request_file_dialog(app, make_request(FileKind::OpenPicture));
+    EXPECT_EQ(services->asked.at(0).extensions, (std::vector<std::string_view>{"png", "jpg", "jpeg", "gif"}));
+    settle_jobs();
+    EXPECT_TRUE(slot1<dialog::Error>());
+}
+
+TEST_F(AppHarness, NewDrawingOfABadSizeShowsTheRefusal) {
+    const auto before = app.editor.number;
+    run_command(app, command::NewDrawing{0, 25});
+    EXPECT_TRUE(slot1<dialog::Error>());
+    EXPECT_EQ(app.editor.number, before);
+}
+
+TEST_F(AppHarness, AWindowLargerThanItsMonitorIsShrunkOnce) {
+    auto fitted = [&](float w, float h) {
+        ui::Frame f;
+        f.input.viewport.inner = ui::WindowRect{0, 0, w, h};
+        f.input.viewport.outer = ui::WindowRect{0, 0, w + 10, h + 40};
+        f.input.viewport.monitor = ui::Size{1600, 1000};
+        f.input.viewport.minimised = false;
+        f.input.viewport.maximised = false;
+        update_frame(app, f);
+        return f.output.inner_size;
+    };
+    EXPECT_EQ(fitted(2000, 1200), (std::optional<ui::Size>(ui::Size{1590, 960})));
+    EXPECT_FALSE(fitted(2000, 1200));  // not again for the same size
+    EXPECT_FALSE(fitted(1200, 800));
+}
+
+TEST_F(AppHarness, OnlyTheProgramsOwnPageIsEverOpened) {
+    EXPECT_FALSE(open_link("https://example.com/; rm -rf ~"));
+    EXPECT_FALSE(open_link("file:///etc/passwd"));
+    app.web_page_requested = true;
+    const auto f = frame();
+    EXPECT_EQ(f.output.open_links, (std::vector<std::string>{std::string(program_web_page)}));
+    EXPECT_FALSE(app.web_page_requested);
+}
+
+TEST_F(AppHarness, TheWindowIsRememberedInLogicalUnitsAndKeptWhileMaximised) {
+    ui::Frame f;
+    f.input.zoom = 2;
+    f.input.viewport.inner = ui::WindowRect{10, 20, 1000, 700};
+    f.input.viewport.outer = ui::WindowRect{5, 0, 1010, 730};
+    f.input.viewport.maximised = false;
+    update_frame(app, f);
+    ASSERT_TRUE(app.saved_window);
+    EXPECT_EQ(app.saved_window->width, 2000);
+    EXPECT_EQ(app.saved_window->position, std::make_optional(std::make_pair(10.0f, 0.0f)));
+    ui::Frame maximised;
+    maximised.input.viewport.inner = ui::WindowRect{0, 0, 1600, 1000};
+    maximised.input.viewport.maximised = true;
+    update_frame(app, maximised);
+    EXPECT_TRUE(app.saved_window->maximised);
+    EXPECT_EQ(app.saved_window->width, 2000);
+}
+
+TEST_F(AppHarness, StartUpOpensTheCommandLineFileOrShowsWhyNot) {
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    App missing = start_app(std::make_unique<FakeServices>(),
+                            StartOptions{{}, std::nullopt, true, folder / "none.quillmere", started});
+    ASSERT_TRUE(missing.slot1);
+    ASSERT_TRUE(std::holds_alternative<dialog::Error>(*missing.slot1));
+    EXPECT_TRUE(std::get<dialog::Error>(*missing.slot1).text.starts_with((folder / "none.quillmere").string() + ": "));
+    EXPECT_EQ(missing.language_code, std::optional<std::string>("fr"));
+    EXPECT_TRUE(started->load());
+    EXPECT_TRUE(is_saved(missing));
+
+    services->answers.push_back(folder / "start.quillmere");
+    save_current(app, true, std::nullopt);
+    App opened = start_app(std::make_unique<FakeServices>(),
+                           StartOptions{{}, std::nullopt, false, folder / "start.quillmere", nullptr});
+    EXPECT_FALSE(opened.slot1);
+    EXPECT_EQ(opened.editor.path, std::optional(folder / "start.quillmere"));
+    EXPECT_TRUE(is_saved(opened));
+    EXPECT_EQ(opened.services->stored_text(), std::optional<std::string>(folder.string()));
+}
+
+TEST_F(AppHarness, PngExportRunsOnAWorkerAndWritesTheChosenFile) {
+    const auto is_png = [](const std::string& bytes) { return bytes.starts_with("\x89PNG\r\n\x1a\n"); };
+    services->answers.push_back(folder / "picture");
+    run_command(app, command::ExportPng{2});
+    ASSERT_TRUE(slot1<dialog::Working>()) << error_text();
+    settle_jobs();
+    EXPECT_FALSE(app.slot1) << error_text();
+    EXPECT_TRUE(is_png(read_all(folder / "picture.png")));
+    // A name with its own extension stays as chosen.
+    services->answers.push_back(folder / "picture.jpg");
+    run_command(app, command::ExportPng{1});
+    settle_jobs();
+    EXPECT_TRUE(is_png(read_all(folder / "picture.jpg")));
+    // Never over a project file, whatever the case of its extension.
+    std::ofstream(folder / "mine.QuillMere") << "keep";
+    services->answers.push_back(folder / "mine.QuillMere");
+    run_command(app, command::ExportPng{1});
+    EXPECT_NE(error_text().find("refusing to overwrite a project"), std::string::npos) << error_text();
+    EXPECT_EQ(read_all(folder / "mine.QuillMere"), "keep");
+    // A refused scale is the exporter's own message, and no worker starts.
+    app.slot1.reset();
+    services->answers.push_back(folder / "big.png");
+    run_command(app, command::ExportPng{65});
+    EXPECT_FALSE(slot1<dialog::Working>());
+    EXPECT_FALSE(std::filesystem::exists(folder / "big.png"));
+}
+
+TEST_F(AppHarness, PreferencesAreAppliedAtStartAndSavedASecondAfterAChange) {
+    const auto path = folder / "Quillmere" / "preferences.txt";
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "quillmere-preferences 1\ngrid 1\nshape-thickness 7\nduration-unit fps\n"
+                           "shortcut pencil y|-\nlanguage en\n";
+    App started = start_app(std::make_unique<FakeServices>(),
+                            StartOptions{load_preferences(path), path, false, std::nullopt, nullptr});
+    EXPECT_TRUE(started.canvas.grid);
+    EXPECT_EQ(started.editor.session.thickness, 7);
+    EXPECT_TRUE(started.timeline.fps_durations);
+    EXPECT_EQ(started.language_code, std::optional<std::string>("en"));
+    const auto tick = [&](double time) {
+        ui::Frame f;
+        f.input.time = time;
+        update_frame(started, f);
+        return f.output.repaint_after;
+    };
+    tick(0.0);
+    started.canvas.grid = false;
+    EXPECT_EQ(tick(0.5), std::optional<double>(1.0));  // a save waits
+    EXPECT_TRUE(load_preferences(path).grid);
+    tick(1.6);
+    const Preferences written = load_preferences(path);
+    EXPECT_FALSE(written.grid);
+    EXPECT_EQ(written.shape_thickness, 7);
+    // The table took the override, and only what differs from the defaults is written back.
+    EXPECT_EQ(written.shortcuts,
+              (std::vector<ShortcutOverride>{{Action::Pencil, Binding::key_binding(KeyCode::Y), Binding{}}}));
+    install_shortcuts({});
+}
+
+TEST_F(AppHarness, LanguageCommandReopensSettingsInFrench) {
+    run_dialog_command(app, command::Language{1});
+    EXPECT_TRUE(slot1<dialog::Settings>());
+    EXPECT_EQ(app.language_code, std::optional<std::string>("fr"));
+    EXPECT_EQ(document_display_name(app), "Sans titre");
+    run_dialog_command(app, command::Language{0});
+}
+
+}  // namespace
+}  // namespace quillmere::app

@@ -1,0 +1,127 @@
+// The engine splits the work inside a step over a pool of threads: whatever
+// the number of threads, the cells, the colours and even the steps are the
+// ones a single thread gives.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/tests/fixture.hpp"
+
+namespace quillmere::convert {
+namespace {
+
+using namespace testing_support;
+
+// Everything a conversion produced, as bytes.
+struct Outcome {
+    std::vector<std::uint32_t> words;
+    std::vector<std::uint32_t> steps;  // per engine call, the steps it took
+
+    void ranking(const FrameRanking& r) {
+        for (const auto& cell : r.cells) {
+            words.push_back(cell ? static_cast<std::uint32_t>(cell->entries.size()) : 0xFFFFFFFFu);
+            if (!cell) continue;
+            words.push_back(cell->fallback);
+            for (const RankedCandidate& e : cell->entries) {
+                words.insert(words.end(), {e.kind, e.glyph, std::bit_cast<std::uint32_t>(e.score), e.fg, e.bg});
+            }
+        }
+    }
+    void shades(const FrameShades& f) {
+        for (const Shade& s : f.shades) words.insert(words.end(), {s.kind, s.glyph, s.ink, s.background});
+    }
+    void palette(const PaletteTable& t) {
+        for (const core::Rgb& c : t.colours) words.push_back(c.red << 16 | c.green << 8 | c.blue);
+    }
+};
+
+// Two frames stretched over the grid with a crop on the left: the spans of
+// the sampling differ from sample to sample.
+Engine busy_two_frames(std::shared_ptr<core::WorkerPool> pool) {
+    EngineSource s = make_source(shapes_font(), {busy_frame(70, 45, 1), busy_frame(53, 61, 2)}, 37, 11,
+                                 {-9, 3, 320, 90});
+    Engine e = make_engine(std::move(s));
+    e.pool = std::move(pool);
+    return e;
+}
+
+ConvertSettings busy_settings(ConvertMethod method) {
+    ConvertSettings s;
+    s.method = method;
+    s.colour_source = method == ConvertMethod::Density ? ColourSource::Drawing : ColourSource::Image;
+    s.colour_count = 6;
+    s.sharpen = 35;
+    s.gamma = 13;
+    s.brightness = 8;
+    s.dither = 50;
+    s.variants = 20;
+    s.seed = 5;
+    s.favourite = {6};
+    return s;
+}
+
+Outcome convert(ConvertMethod method, std::shared_ptr<core::WorkerPool> pool, std::uint64_t budget) {
+    Engine e = busy_two_frames(std::move(pool));
+    const ConvertSettings s = busy_settings(method);
+    Outcome out;
+    for (bool fine : {false, true}) {
+        change_settings(e, engine_settings(s, fine, ConvertTarget::one_frame(1)));
+        out.steps.push_back(static_cast<std::uint32_t>(step_until_finished(e, budget)));
+        out.steps.push_back(engine_progress(e).total);
+        out.ranking(*e.frames[1].ranking->ranking);
+        out.palette(*e.frames[1].ranking->palette);
+    }
+    start_apply(s, {}, e);
+    out.steps.push_back(static_cast<std::uint32_t>(step_until_finished(e, budget)));
+    for (const FrameShades& f : e.apply->results) out.shades(f);
+    return out;
+}
+
+TEST(ThreadsTest, AnyNumberOfThreadsGivesTheSameConversion) {
+    const auto two = std::make_shared<core::WorkerPool>(2);
+    const auto seven = std::make_shared<core::WorkerPool>(7);
+    for (ConvertMethod method :
+         {ConvertMethod::Shape, ConvertMethod::Density, ConvertMethod::Edges, ConvertMethod::Blocks}) {
+        for (std::uint64_t budget : {std::uint64_t{3000}, std::uint64_t{200'000}, step_budget}) {
+            SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(method) << " budget " << budget);
+            const Outcome one = convert(method, nullptr, budget);
+            ASSERT_GT(one.words.size(), 1000u);
+            for (const auto& pool : {two, seven}) {
+                const Outcome many = convert(method, pool, budget);
+                EXPECT_TRUE(many.words == one.words) << pool->size() << " threads";
+                EXPECT_EQ(many.steps, one.steps) << pool->size() << " threads";
+            }
+        }
+    }
+}
+
+// The stages alone, each run to its end in small steps: the sampled,
+// adjusted and edge values and the colour picks do not depend on the pool.
+TEST(ThreadsTest, StagesGiveTheSameValuesOnSevenThreads) {
+    auto run = [](std::shared_ptr<core::WorkerPool> pool) {
+        Engine e = busy_two_frames(std::move(pool));
+        set_settings(e, busy_settings(ConvertMethod::Edges));
+        std::vector<float> values;
+        choose_colours(e, 5000);
+        run_to_end(e, {TaskKind::Sample, 0}, 5000);
+        run_to_end(e, {TaskKind::Adjust, 0}, 5000);
+        run_to_end(e, {TaskKind::EdgeMap, 0}, 5000);
+        for (const core::LinearRgb& c : samples_of(e, 0).colours) values.insert(values.end(), {c.r, c.g, c.b});
+        for (const core::Oklab& c : adjusted_of(e, 0).samples) values.insert(values.end(), {c.L, c.a, c.b});
+        values.insert(values.end(), edges_of(e, 0).values.begin(), edges_of(e, 0).values.end());
+        for (const core::Rgb& c : e.image_colours->table->colours) values.push_back(c.red + c.green * 256.0f + c.blue * 65536.0f);
+        std::vector<std::uint32_t> bits;
+        for (float v : values) bits.push_back(std::bit_cast<std::uint32_t>(v));
+        return bits;
+    };
+    const auto one = run(nullptr);
+    ASSERT_GT(one.size(), 10'000u);
+    EXPECT_TRUE(run(std::make_shared<core::WorkerPool>(7)) == one);
+}
+
+}  // namespace
+}  // namespace quillmere::convert

@@ -1,0 +1,27 @@
+#include "quillmere_convert/work.hpp"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace quillmere::convert {
+
+bool WorkBudget::charge(std::uint64_t cost) {
+    if (spent != 0 && cost > remaining) return false;
+    remaining = cost > remaining ? 0 : remaining - cost;
+    spent = cost > std::numeric_limits<std::uint64_t>::max() - spent ? std::numeric_limits<std::uint64_t>::max()
+                                                                       : spent + cost;
+    return true;
+}
+
+void reserve_large(void* data, std::size_t bytes) {
+    constexpr std::uintptr_t kLargePage = 2 * 1024 * 1024;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t end = (start + bytes) & ~(kLargePage - 1);
+    // Only advice: where the system declines, the pages are small.
+    if (end > first) (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+}  // namespace quillmere::convert

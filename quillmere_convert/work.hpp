@@ -1,0 +1,112 @@
+#pragma once
+// Work units: the budget of one engine step with its charge rule, and the
+// two helpers that let a stage do many pieces in bulk, over a pool of
+// threads, exactly as if it had paid for each piece just before doing it.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "quillmere_core/worker_pool.hpp"
+
+namespace quillmere::convert {
+
+// The budget of one step; see charge.
+struct WorkBudget {
+    std::uint64_t remaining = 0;
+    std::uint64_t spent = 0;
+
+    // A piece of cost c runs when nothing was spent yet in the step or it
+    // fits; it is paid before it is done. False leaves the budget as it was.
+    bool charge(std::uint64_t cost);
+};
+
+inline constexpr std::uint64_t step_budget = 10'000'000;
+
+__extension__ typedef unsigned __int128 WorkSum;
+
+// Pays for the pieces first .. end - 1 in order under the charge rule while
+// the budget lasts and gives the end of those paid for, so that a stage can
+// then do them in bulk (over the pool) exactly as if each had been paid just
+// before it ran. sum(a, b) is the exact total of pieces a .. b - 1 and
+// cost(j) the charge of piece j; a block of pieces that fits whole is paid
+// at once, which is the same as paying its pieces one by one.
+template <class Sum, class Cost>
+std::uint64_t pay_pieces(WorkBudget& budget, std::uint64_t first, std::uint64_t end, std::uint64_t block,
+                         const Sum& sum, const Cost& cost) {
+    std::uint64_t i = first;
+    while (i < end) {
+        if (budget.spent == 0) {
+            budget.charge(cost(i));  // the first piece of a step always runs
+            ++i;
+            continue;
+        }
+        const std::uint64_t b = end - i < block ? end : i + block;
+        const WorkSum total = sum(i, b);
+        if (total <= budget.remaining) {
+            budget.charge(static_cast<std::uint64_t>(total));
+            i = b;
+            continue;
+        }
+        while (i < b && budget.charge(cost(i))) ++i;
+        return i;
+    }
+    return i;
+}
+
+// Results of pieces worked out ahead of those paid for, so that a pool's
+// threads meet once every few steps rather than every step: the values of
+// pieces first .. first + values.size() - 1.
+template <class T>
+struct WorkAhead {
+    std::uint64_t first = 0;
+    std::vector<T> values;
+};
+
+// Reserves room for n values and asks the system to back the room with
+// large pages: a stage's lists of a few million values would otherwise take
+// a fault for every 4 KiB the first time they are written.
+void reserve_large(void* data, std::size_t bytes);
+template <class T>
+void reserve_large(std::vector<T>& values, std::size_t n) {
+    values.reserve(n);
+    reserve_large(static_cast<void*>(values.data()), values.capacity() * sizeof(T));
+}
+
+// How many pieces a pool works out beyond those paid for: at least a
+// quarter of the stage, so that its threads meet a few times a stage rather
+// than every step (each meeting waits for the slowest thread, and a busy
+// system holds threads back). None without a pool.
+inline std::uint64_t pieces_ahead(const core::WorkerPool* pool, std::uint64_t total, std::uint64_t per_thread) {
+    return pool ? std::max(per_thread * pool->size(), total / 4) : 0;
+}
+
+// Hands use() the values of pieces position .. end - 1, working out the
+// missing ones first with compute(from, to, values) over [from, to), and as
+// many as `more` beyond end (up to total) in the same go.
+template <class T, class Compute, class Use>
+void take_ahead(WorkAhead<T>& ahead, std::uint64_t position, std::uint64_t end, std::uint64_t total,
+                std::uint64_t more, const Compute& compute, const Use& use) {
+    if (end <= position) return;
+    std::uint64_t have_end = ahead.first + ahead.values.size();
+    if (ahead.first > position || have_end < position) {
+        ahead.values.clear();
+        ahead.first = position;
+        have_end = position;
+    }
+    if (have_end < end) {
+        // Keep only what is still to come, then work out the rest.
+        ahead.values.erase(ahead.values.begin(),
+                           ahead.values.begin() + static_cast<std::ptrdiff_t>(position - ahead.first));
+        ahead.first = position;
+        const std::uint64_t to = std::min(total, std::max(end, have_end + more));
+        const std::size_t kept = ahead.values.size();
+        if (ahead.values.capacity() < kept + (to - have_end)) reserve_large(ahead.values, kept + (to - have_end));
+        ahead.values.resize(kept + (to - have_end));
+        compute(have_end, to, std::span<T>(ahead.values).subspan(kept));
+    }
+    use(std::span<T>(ahead.values).subspan(position - ahead.first, end - position));
+}
+
+}  // namespace quillmere::convert
