@@ -202,13 +202,17 @@ bool ColorTable::add(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 }
 
 bool ColorTable::add_opaque(std::span<const std::uint8_t> rgba) {
-    std::uint32_t last = 0;  // no pixel has key 0
+    // A pixel like the last one added adds nothing: compared whole, alpha
+    // included, which only makes a few more lookups.
+    std::uint32_t last = 0;
+    bool any = false;
     for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        if (rgba[i + 3] == 0) continue;
-        const std::uint32_t key = color_key(rgba[i], rgba[i + 1], rgba[i + 2]);
-        if (key == last) continue;
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, &rgba[i], 4);
+        if ((any && pixel == last) || rgba[i + 3] == 0) continue;
         if (!add(rgba[i], rgba[i + 1], rgba[i + 2])) return false;
-        last = key;
+        last = pixel;
+        any = true;
     }
     return true;
 }
@@ -406,12 +410,31 @@ std::optional<GifRect> opaque_bounds(const GifFrame& frame) {
 }
 
 std::optional<GifRect> changed_bounds(const GifFrame& frame, const GifFrame& previous) {
-    if (previous.width != frame.width || previous.height != frame.height) {
+    if (previous.width != frame.width || previous.height != frame.height ||
+        previous.pixels.size() != frame.pixels.size()) {
         text::fail("GIF frames of different sizes");
     }
-    return bounds(frame, [&](std::size_t at) {
-        return std::memcmp(frame.pixels.data() + at, previous.pixels.data() + at, 4) != 0;
-    });
+    // Each row from both ends to its first change: the pixels between
+    // cannot widen the box.
+    std::uint32_t left = frame.width, right = 0, top = frame.height, bottom = 0;
+    bool any = false;
+    const std::size_t row_bytes = std::size_t{frame.width} * 4;
+    for (std::uint32_t y = 0; y < frame.height; ++y) {
+        const std::uint8_t* a = frame.pixels.data() + y * row_bytes;
+        const std::uint8_t* b = previous.pixels.data() + y * row_bytes;
+        if (std::memcmp(a, b, row_bytes) == 0) continue;
+        std::uint32_t first = 0;
+        while (std::memcmp(a + std::size_t{first} * 4, b + std::size_t{first} * 4, 4) == 0) ++first;
+        std::uint32_t last = frame.width - 1;
+        while (std::memcmp(a + std::size_t{last} * 4, b + std::size_t{last} * 4, 4) == 0) --last;
+        any = true;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    if (!any) return std::nullopt;
+    return GifRect{left, top, right - left + 1, bottom - top + 1};
 }
 
 GifResult<void> write_gif_frame(GifEncoder& encoder, GifFrame frame, std::uint32_t scale) {
