@@ -3,8 +3,11 @@
 # sanitizer builds of the larger tests take well over 1 GiB each.
 JOBS ?= $(shell n=$$(nproc); m=$$(awk '/MemTotal/ {print int($$2 / 3145728)}' /proc/meminfo); [ $$m -lt 1 ] && m=1; [ $$m -lt $$n ] && n=$$m; echo $$n)
 FILE ?=
+# make fuzz: seconds per target, and how many targets run at once.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
 
-.PHONY: run test bench asan deps build build-asan clean
+.PHONY: run test bench asan fuzz deps build build-asan build-fuzz clean
 
 deps:
 	@sh cmake/deps.sh
@@ -31,5 +34,16 @@ build-asan: deps
 asan: build-asan
 	cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan.supp ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# Every library built with libFuzzer's coverage and both sanitizers by
+# clang 19; each target runs FUZZ_SECONDS from its seeds.
+build-fuzz: deps
+	@sh cmake/deps.sh deps/fuzz-packages.txt
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_FUZZ=ON \
+		-DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_all
+
+fuzz: build-fuzz
+	@bash cmake/fuzz.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
 clean:
-	rm -rf build build-asan build-bench
+	rm -rf build build-asan build-bench build-fuzz

@@ -19,49 +19,20 @@
 #include "quillmere_text/action_text.hpp"
 #include "quillmere_text/failure.hpp"
 #include "quillmere_text/language.hpp"
+#include "quillmere_text/utf8.hpp"
 
 namespace quillmere::app {
 namespace {
 
 // One character at i; an invalid sequence gives U+FFFD over one byte.
 char32_t decode_lossy(std::string_view s, std::size_t i, std::size_t* len) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    *len = 1;
-    if (b < 0x80) return b;
-    std::size_t n = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return 0xFFFD;
-    char32_t c = n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto m = static_cast<unsigned char>(s[i + k]);
-        if ((m & 0xC0) != 0x80) return 0xFFFD;
-        c = (c << 6) | (m & 0x3F);
-    }
-    if ((n == 2 && c < 0x80) || (n == 3 && c < 0x800) || (n == 4 && c < 0x10000) || c > 0x10FFFF ||
-        (c >= 0xD800 && c <= 0xDFFF))
-        return 0xFFFD;
-    *len = n;
-    return c;
+    std::size_t pos = i;
+    const std::optional<char32_t> c = text::decode_utf8_at(s, pos);
+    *len = c ? pos - i : 1;
+    return c ? *c : 0xFFFD;
 }
 
-std::string lossy(std::string_view s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size();) {
-        std::size_t len = 1;
-        const char32_t c = decode_lossy(s, i, &len);
-        if (c == 0xFFFD && !(len == 3 && s.substr(i, 3) == "\xEF\xBF\xBD"))
-            text::append_utf8(out, 0xFFFD);
-        else
-            out.append(s.substr(i, len));
-        i += len;
-    }
-    return out;
-}
 
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
 
 // The Unicode lower case of one character, from the C library's UTF-8
 // tables (a locale of its own, so the process locale does not matter).
@@ -82,8 +53,8 @@ void append_lower(std::string& out, char32_t c) {
 
 std::optional<double> parse_scaled(std::string_view text, double scale) {
     std::size_t begin = 0, end = text.size();
-    while (begin < end && is_white_space(static_cast<unsigned char>(text[begin]))) ++begin;
-    while (end > begin && is_white_space(static_cast<unsigned char>(text[end - 1]))) --end;
+    while (begin < end && text::is_white_space(static_cast<unsigned char>(text[begin]))) ++begin;
+    while (end > begin && text::is_white_space(static_cast<unsigned char>(text[end - 1]))) --end;
     text = text.substr(begin, end - begin);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double value = 0;
@@ -111,8 +82,8 @@ std::string convert_hint_text(const text::ConvertText& name, const text::Convert
 
 std::string file_name_text(const std::filesystem::path& path) {
     const std::filesystem::path name = path.filename();
-    if (name.empty() || name == "..") return lossy(path.string());
-    return lossy(name.string());
+    if (name.empty() || name == "..") return text::lossy_utf8(path.string());
+    return text::lossy_utf8(name.string());
 }
 
 std::string format_tenths(double value) { return std::format("{:.1f}", value / 10.0); }
@@ -177,7 +148,7 @@ std::string lowercase_text(std::string_view text) {
         std::size_t len = 1;
         const char32_t c = decode_lossy(text, i, &len);
         i += len;
-        if (is_white_space(c)) continue;
+        if (text::is_white_space(c)) continue;
         append_lower(out, c);
     }
     return out;
@@ -297,15 +268,12 @@ std::optional<std::string> prefs_text_lossy(const std::filesystem::path& path) {
     // A preferences file is small; anything past 16 MiB is no preferences file.
     auto bytes = read_file_limited(path, 16ull << 20);
     if (!bytes) return std::nullopt;
-    return lossy(*bytes);
+    return text::lossy_utf8(*bytes);
 }
 
 bool save_prefs_text(const std::filesystem::path& path, std::string_view bytes) {
-    std::error_code error;
-    const auto folder = path.parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder, error);
-    if (error) return false;
-    return io::write_file_safely(path, bytes).has_value();
+    if (!io::create_private_folders(path.parent_path())) return false;
+    return io::write_file_safely(path, bytes, io::FileAccess::Private).has_value();
 }
 
 }  // namespace quillmere::app

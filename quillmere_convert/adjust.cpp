@@ -198,8 +198,8 @@ bool run_adjust_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
         a.params = adjust_params(bytes);
         a.sw = sample_columns(engine);
         a.sh = sample_rows(engine);
-        reserve_large(a.result.samples, a.sw * a.sh);
-        reserve_large(a.result.weights, a.sw * a.sh);
+        reserve_large(a.result.samples, a.sw * a.sh, engine.pool.get());
+        reserve_large(a.result.weights, a.sw * a.sh, engine.pool.get());
         state.adjusted_for = bytes;
         state.adjusted = std::move(a);
     }
@@ -220,7 +220,7 @@ bool run_edge_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
         EdgeMapping m;
         m.sw = sample_columns(engine);
         m.sh = sample_rows(engine);
-        reserve_large(m.values, m.sw * m.sh);
+        reserve_large(m.values, m.sw * m.sh, engine.pool.get());
         state.edges = std::move(m);
     }
     if (!std::holds_alternative<AdjustedGrid>(state.adjusted)) {

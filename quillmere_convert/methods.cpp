@@ -65,7 +65,9 @@ MethodRanking rank_shape(CellPixels cell, const CandidateSet& set, const StageKe
         return {rank_candidates(cell, atlas, set.candidates, set.favourites, palette, key.texture), false};
     }
     if (*k == 0) return {rank_candidates(cell, atlas, {}, set.favourites, palette, key.texture), false};
-    const std::vector<std::uint64_t> best = preselect(cell, set.candidates, *k, palette, atlas, texture_weight(key));
+    const std::vector<std::uint64_t> best =
+        set.inks.size() == n ? preselect(cell, set.candidates, set.inks, *k, palette, atlas, texture_weight(key))
+                             : preselect(cell, set.candidates, *k, palette, atlas, texture_weight(key));
     return {rank_candidates(cell, atlas, best, set.favourites, palette, key.texture), false};
 }
 

@@ -1,6 +1,7 @@
 #include "quillmere_convert/pick.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #include "quillmere_text/failure.hpp"
@@ -116,13 +117,13 @@ CellColourLists cell_colour_lists(CellPixels& cell, std::span<const Oklab> point
     return lists;
 }
 
-CellColourLists colour_lists_for(CellPixels& cell, const PaletteTable& table) {
+const CellColourLists& colour_lists_for(CellPixels& cell, const PaletteTable& table, CellColourLists& once) {
     if (!cell.nearby) {
         cell.nearby = cell_colour_lists(cell, table.points);
         cell.nearby->fingerprint = table.fingerprint;
     }
     if (cell.nearby->fingerprint == table.fingerprint) return *cell.nearby;
-    CellColourLists once = cell_colour_lists(cell, table.points);
+    once = cell_colour_lists(cell, table.points);
     once.fingerprint = table.fingerprint;
     return once;
 }
@@ -211,23 +212,21 @@ float pair_error(const FitContext& context, const GlyphSystem& sys, const Oklab&
     return e / context.n + 0.0f;
 }
 
-std::pair<std::size_t, std::size_t> two_nearest(std::span<const ColourCandidate> candidates, const Oklab& point) {
-    if (candidates.size() < 2) return {0, 0};
-    // Distance, then colour index, as one number: nearer is smaller.
-    auto key = [&](std::size_t i) {
-        return std::uint64_t{total_order_key(norm2(minus(candidates[i].offset, point)))} << 16 | candidates[i].colour;
-    };
-    std::uint64_t k0 = key(0);
-    std::uint64_t k1 = key(1);
+namespace {
+
+// Nearest first: the distance's total order, then the colour index.
+std::uint64_t nearness(const ColourCandidate& c, const Oklab& point) {
+    return std::uint64_t{total_order_key(norm2(minus(c.offset, point)))} << 16 | c.colour;
+}
+
+struct Nearest {
+    std::uint64_t k0 = ~std::uint64_t{0};
+    std::uint64_t k1 = ~std::uint64_t{0};
     std::size_t first = 0;
-    std::size_t second = 1;
-    if (k1 < k0) {
-        std::swap(k0, k1);
-        std::swap(first, second);
-    }
+    std::size_t second = 0;
+
     // Without branches: the keys of nearby colours are a coin toss.
-    for (std::size_t i = 2; i < candidates.size(); ++i) {
-        const std::uint64_t k = key(i);
+    void offer(std::uint64_t k, std::size_t i) {
         const bool before_first = k < k0;
         const bool before_second = k < k1;
         k1 = before_first ? k0 : (before_second ? k : k1);
@@ -235,8 +234,33 @@ std::pair<std::size_t, std::size_t> two_nearest(std::span<const ColourCandidate>
         k0 = before_first ? k : k0;
         first = before_first ? i : first;
     }
-    return {first, second};
+};
+
+}  // namespace
+
+std::pair<std::size_t, std::size_t> two_nearest(std::span<const ColourCandidate> candidates, const Oklab& point) {
+    if (candidates.size() < 2) return {0, 0};
+    Nearest n;
+    for (std::size_t i = 0; i < candidates.size(); ++i) n.offer(nearness(candidates[i], point), i);
+    return {n.first, n.second};
 }
+
+namespace {
+
+// two_nearest of two points in one walk over the candidates.
+std::array<std::pair<std::size_t, std::size_t>, 2> two_nearest_both(std::span<const ColourCandidate> candidates,
+                                                                     const Oklab& p, const Oklab& q) {
+    if (candidates.size() < 2) return {{{0, 0}, {0, 0}}};
+    Nearest np;
+    Nearest nq;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        np.offer(nearness(candidates[i], p), i);
+        nq.offer(nearness(candidates[i], q), i);
+    }
+    return {{{np.first, np.second}, {nq.first, nq.second}}};
+}
+
+}  // namespace
 
 ScoredEntry pair_score(const FitContext& context, const GlyphSystem& system, const GlyphAtlas& atlas,
                        std::uint64_t index, std::span<const ColourCandidate> candidates, std::span<const Rgb> colours,
@@ -251,8 +275,9 @@ ScoredEntry pair_score(const FitContext& context, const GlyphSystem& system, con
 GlyphFit fit_glyph(const FitContext& context, const GlyphAtlas& atlas, std::uint64_t index,
                    std::span<const ColourCandidate> candidates, std::span<const Rgb> colours) {
     const GlyphSystem sys = solve_glyph(context, atlas, index);
-    const auto [f0, f1] = two_nearest(candidates, sys.fg);
-    const auto [b0, b1] = two_nearest(candidates, sys.bg);
+    const auto nearest = two_nearest_both(candidates, sys.fg, sys.bg);
+    const auto [f0, f1] = nearest[0];
+    const auto [b0, b1] = nearest[1];
     const std::pair<std::size_t, std::size_t> pairs[4] = {{f0, b0}, {f0, b1}, {f1, b0}, {f1, b1}};
     std::optional<ScoredEntry> best;
     std::optional<ScoredEntry> best_glyph;
@@ -268,7 +293,8 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
                             std::span<const std::uint64_t> favourites, const PaletteTable& table,
                             std::uint8_t texture) {
     const FitContext context = fit_context(cell, texture);
-    const CellColourLists lists = colour_lists_for(cell, table);
+    CellColourLists once;
+    const CellColourLists& lists = colour_lists_for(cell, table, once);
     const std::vector<ColourCandidate> colours = colour_candidates(context, lists, table);
     if (colours.empty()) return {};
 

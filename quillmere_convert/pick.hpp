@@ -59,8 +59,9 @@ const CellSplit& cell_split(CellPixels& cell);
 
 CellColourLists cell_colour_lists(CellPixels& cell, std::span<const Oklab> points);
 // The cell's colour lists for this table: the remembered ones when they were
-// made for it, the first lists made are remembered, others are for one use.
-CellColourLists colour_lists_for(CellPixels& cell, const PaletteTable& table);
+// made for it, the first lists made are remembered, others are made in
+// `once` for one use.
+const CellColourLists& colour_lists_for(CellPixels& cell, const PaletteTable& table, CellColourLists& once);
 
 std::vector<ColourCandidate> colour_candidates(const FitContext& context, const CellColourLists& lists,
                                                const PaletteTable& table);

@@ -108,20 +108,23 @@ std::vector<std::uint64_t> smallest_keys(std::vector<std::uint64_t> keys, std::u
     std::uint64_t below = 0;
     std::uint32_t edge = 0;
     while (below + counts[edge] < k) below += counts[edge++];
-    std::vector<std::uint64_t> best;
-    std::vector<std::uint64_t> boundary;
-    best.reserve(k);
-    boundary.reserve(counts[edge]);
+    // Both lists filled without branches: every key is written to each,
+    // and kept by the one it belongs to.
+    std::vector<std::uint64_t> best(below + counts[edge] + 1);
+    std::vector<std::uint64_t> boundary(counts[edge] + 1);
+    std::size_t in_best = 0;
+    std::size_t in_boundary = 0;
     for (std::uint64_t key : keys) {
         const std::uint32_t bucket = (static_cast<std::uint32_t>(key >> 32) - lo) >> shift;
-        if (bucket < edge) {
-            best.push_back(key);
-        } else if (bucket == edge) {
-            boundary.push_back(key);
-        }
+        best[in_best] = key;
+        boundary[in_boundary] = key;
+        in_best += bucket < edge ? 1 : 0;
+        in_boundary += bucket == edge ? 1 : 0;
     }
+    boundary.resize(in_boundary);
     const auto needed = static_cast<std::ptrdiff_t>(k - below);
     std::nth_element(boundary.begin(), boundary.begin() + needed - 1, boundary.end());
+    best.resize(in_best);
     best.insert(best.end(), boundary.begin(), boundary.begin() + needed);
     std::sort(best.begin(), best.end());
     return best;
@@ -131,8 +134,22 @@ std::vector<std::uint64_t> smallest_keys(std::vector<std::uint64_t> keys, std::u
 
 std::vector<std::uint64_t> preselect(CellPixels& cell, std::span<const std::uint64_t> candidates, std::uint64_t k,
                                      const PaletteTable& palette, const GlyphAtlas& atlas, float x) {
+    return preselect(cell, candidates, candidate_inks(atlas, candidates), k, palette, atlas, x);
+}
+
+std::vector<float> candidate_inks(const GlyphAtlas& atlas, std::span<const std::uint64_t> candidates) {
+    std::vector<float> inks(candidates.size());
+    for (std::size_t j = 0; j < candidates.size(); ++j) inks[j] = static_cast<float>(atlas.entries[candidates[j]].ink);
+    return inks;
+}
+
+std::vector<std::uint64_t> preselect(CellPixels& cell, std::span<const std::uint64_t> candidates,
+                                     std::span<const float> inks, std::uint64_t k, const PaletteTable& palette,
+                                     const GlyphAtlas& atlas, float x) {
     if (k == 0) return {};
-    const CellColourLists lists = colour_lists_for(cell, palette);
+    if (inks.size() != candidates.size()) text::fail();  // one ink a candidate
+    CellColourLists once;
+    const CellColourLists& lists = colour_lists_for(cell, palette, once);
     const std::vector<std::uint64_t>& membership = cell_split(cell).membership;
     const Oklab q = cell_target(cell);
     const std::uint64_t area = std::uint64_t{atlas.width} * atlas.height;
@@ -152,13 +169,10 @@ std::vector<std::uint64_t> preselect(CellPixels& cell, std::span<const std::uint
     std::vector<std::uint32_t> mismatches(candidates.size());
     if (words > 0) count_mismatches(candidates, atlas, membership.data(), words, mismatches.data());
     // Every candidate's key side by side, then those of the drawable ones.
-    std::vector<float> inks(candidates.size());
+    // An ink of 0 or of the whole cell is a whole number, exact in a float.
+    const auto full = static_cast<float>(area);
     bool all_drawable = true;
-    for (std::size_t j = 0; j < candidates.size(); ++j) {
-        const std::uint64_t ink = atlas.entries[candidates[j]].ink;
-        inks[j] = static_cast<float>(ink);
-        all_drawable = all_drawable && ink != 0 && ink != area;
-    }
+    for (float ink : inks) all_drawable = all_drawable && ink != 0.0f && ink != full;
     std::vector<std::uint64_t> keys(candidates.size());
     score_keys(inks.data(), mismatches.data(), candidates.data(), candidates.size(), ta, ua, x,
                static_cast<std::uint32_t>(area), keys.data());

@@ -17,4 +17,11 @@ namespace quillmere::convert {
 std::vector<std::uint64_t> preselect(CellPixels& cell, std::span<const std::uint64_t> candidates, std::uint64_t k,
                                      const PaletteTable& palette, const GlyphAtlas& atlas, float x);
 
+// The same with the candidates' inks as floats, worked out once for a
+// candidate list rather than for every cell.
+std::vector<std::uint64_t> preselect(CellPixels& cell, std::span<const std::uint64_t> candidates,
+                                     std::span<const float> inks, std::uint64_t k, const PaletteTable& palette,
+                                     const GlyphAtlas& atlas, float x);
+std::vector<float> candidate_inks(const GlyphAtlas& atlas, std::span<const std::uint64_t> candidates);
+
 }  // namespace quillmere::convert

@@ -181,7 +181,10 @@ CandidateSet build_candidate_set(const GlyphAtlas& atlas, const StageKey& key) {
         if (method == ConvertMethod::Blocks && atlas.block[i] == 0) continue;
         set.favourites.push_back(i);
     }
-    for (std::uint64_t i : kept) set.total_ink += atlas.entries[i].ink;
+    for (std::uint64_t i : kept) {
+        set.total_ink += atlas.entries[i].ink;
+        set.inks.push_back(static_cast<float>(atlas.entries[i].ink));
+    }
     set.candidates = std::move(kept);
     set.choice = glyph_choice(key);
     return set;
@@ -237,13 +240,15 @@ std::optional<CellPixels> gather_cell(const AdjustedGrid& adjusted, std::uint32_
     const std::uint32_t h2 = height / 2;
     cell.quadrant_counts = {h2 * w2, h2 * (width - w2), (height - h2) * w2, (height - h2) * (width - w2)};
     cell.deviations.reserve(n);
-    for (std::uint64_t i = 0; i < n; ++i) {
+    for (std::uint64_t i = 0, x = 0, y = 0; i < n; ++i) {
         const Oklab& p = cell.pixels[i];
         const Oklab d{p.L - cell.mean.L, p.a - cell.mean.a, p.b - cell.mean.b};
         cell.deviations.push_back(d);
-        const auto x = static_cast<std::uint32_t>(i % width);
-        const auto y = static_cast<std::uint32_t>(i / width);
         Oklab& q = cell.quadrant_sums[2 * (y >= h2 ? 1 : 0) + (x >= w2 ? 1 : 0)];
+        if (++x == width) {  // pixel i + 1 starts the next row
+            x = 0;
+            ++y;
+        }
         q.L += d.L;
         q.a += d.a;
         q.b += d.b;

@@ -26,6 +26,7 @@ struct CandidateSet {
     std::vector<std::uint64_t> favourites;  // atlas indices, ascending
     GlyphChoice choice;
     std::uint64_t total_ink = 0;  // of the candidates
+    std::vector<float> inks{};    // of the candidates, as the preselection reads them
 };
 using SharedCandidateSet = std::shared_ptr<const CandidateSet>;
 

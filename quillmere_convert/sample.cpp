@@ -47,8 +47,8 @@ Sampling start_sampling(const Engine& engine, const SourceFrame& frame) {
         s.row_stride = 0;
     }
     const std::uint64_t total = s.sw * s.sh;
-    reserve_large(s.result.colours, total);
-    reserve_large(s.result.weights, total);
+    reserve_large(s.result.colours, total, engine.pool.get());
+    reserve_large(s.result.weights, total, engine.pool.get());
     s.result.cols = engine.columns;
     s.result.rows = engine.rows;
     s.result.cell_width = engine.atlas.width;

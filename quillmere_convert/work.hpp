@@ -66,12 +66,14 @@ struct WorkAhead {
 
 // Reserves room for n values and asks the system to back the room with
 // large pages: a stage's lists of a few million values would otherwise take
-// a fault for every 4 KiB the first time they are written.
-void reserve_large(void* data, std::size_t bytes);
+// a fault for every 4 KiB the first time they are written. With a pool the
+// pages are also made ready over its threads at once, rather than one by one
+// on the thread that first writes them.
+void reserve_large(void* data, std::size_t bytes, core::WorkerPool* pool = nullptr);
 template <class T>
-void reserve_large(std::vector<T>& values, std::size_t n) {
+void reserve_large(std::vector<T>& values, std::size_t n, core::WorkerPool* pool = nullptr) {
     values.reserve(n);
-    reserve_large(static_cast<void*>(values.data()), values.capacity() * sizeof(T));
+    reserve_large(static_cast<void*>(values.data()), values.capacity() * sizeof(T), pool);
 }
 
 // How many pieces a pool works out beyond those paid for: at least a

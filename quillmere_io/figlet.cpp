@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "quillmere_io/figlet/utf8.hpp"
+#include "quillmere_text/utf8.hpp"
 #include "quillmere_text/failure.hpp"
 #include "quillmere_text/language.hpp"
 
@@ -206,7 +206,7 @@ std::expected<FigletFont, FigletError> parse_figlet_font(std::string_view bytes)
     }
 
     std::u32string text;
-    if (auto decoded = figlet_detail::decode_utf8_strict(bytes)) {
+    if (auto decoded = text::decode_utf8_strict(bytes)) {
         text = std::move(*decoded);
     } else if (toilet) {
         return unexpected(FigletError{Kind::NotUtf8, 0, {}});

@@ -25,10 +25,13 @@ IoError name_error() {
                    "recovery names use letters, digits, `-` and `_`"};
 }
 
+// The folder holds copies of drawings however private they were: only its
+// owner may look in, also when an older version made it open to others.
 std::expected<void, IoError> create_folder(const RecoveryStore& store) {
-    std::error_code ec;
-    fs::create_directories(store.folder, ec);
-    if (ec) return std::unexpected(system_io_error(ec));
+    if (auto made = create_private_folders(store.folder); !made) return made;
+    struct stat info {};
+    if (::stat(store.folder.c_str(), &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
+        (void)::chmod(store.folder.c_str(), info.st_mode & 0700);
     return {};
 }
 
@@ -79,7 +82,7 @@ std::expected<RecoveryLock, IoError> lock_recovery_name(const RecoveryStore& sto
     auto path = recovery_lock_path(store, name);
     if (!path) return std::unexpected(path.error());
     if (auto made = create_folder(store); !made) return std::unexpected(made.error());
-    const int fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return std::unexpected(errno_io_error(errno));
     RecoveryLock lock(fd);
     int result = 0;
@@ -95,7 +98,7 @@ std::expected<PendingReplace, IoError> write_recovery_file(const RecoveryStore& 
     auto path = recovery_file_path(store, name);
     if (!path) return std::unexpected(path.error());
     if (auto made = create_folder(store); !made) return std::unexpected(made.error());
-    return write_temporary_file(*path, bytes);
+    return write_temporary_file(*path, bytes, FileAccess::Private);
 }
 
 std::expected<void, IoError> save_recovery_file(const RecoveryStore& store, std::string_view name,

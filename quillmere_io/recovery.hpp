@@ -2,7 +2,8 @@
 // The recovery store: per recovery name one backup (name.quillmere) and one
 // lock file (name.lock) in the recovery folder. A running instance holds an
 // exclusive lock on its name's lock file, so another instance can tell a
-// crashed instance's backup (its lock can be taken) from a live one's.
+// crashed instance's backup (its lock can be taken) from a live one's. The
+// folder is 0700 and its files 0600: backups are the user's alone.
 #include <expected>
 #include <filesystem>
 #include <string_view>

@@ -136,54 +136,6 @@ std::string_view trim(std::string_view text) {
 
 bool is_blank(std::string_view text) { return trim(text).empty(); }
 
-namespace {
-// The length of the valid UTF-8 sequence at i, or 0.
-std::size_t utf8_length_at(std::string_view text, std::size_t i) {
-    const std::uint8_t b0 = byte_at(text, i);
-    if (b0 < 0x80) return 1;
-    std::size_t length = 0;
-    std::uint32_t value = 0;
-    std::uint32_t min = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) length = 2, value = b0 & 0x1Fu, min = 0x80;
-    else if (b0 >= 0xE0 && b0 <= 0xEF) length = 3, value = b0 & 0x0Fu, min = 0x800;
-    else if (b0 >= 0xF0 && b0 <= 0xF4) length = 4, value = b0 & 0x07u, min = 0x10000;
-    else return 0;
-    if (text.size() - i < length) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const std::uint8_t b = byte_at(text, i + k);
-        if ((b & 0xC0) != 0x80) return 0;
-        value = (value << 6) | (b & 0x3Fu);
-    }
-    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    return length;
-}
-}  // namespace
-
-std::string lossy_utf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = utf8_length_at(text, i);
-        if (n == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out.append(text.substr(i, n));
-            i += n;
-        }
-    }
-    return out;
-}
-
-bool is_valid_utf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = utf8_length_at(text, i);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
-
 std::size_t Tokens::count() const {
     Tokens copy = *this;
     std::size_t n = 0;

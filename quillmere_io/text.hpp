@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "quillmere_text/error_message.hpp"
+#include "quillmere_text/utf8.hpp"
 
 namespace quillmere::io {
 
@@ -63,9 +64,9 @@ FormatError unexpected_end(const TextLines& lines);
 // valid UTF-8 is never white space.
 std::size_t white_space_length(std::string_view text, std::size_t pos);
 std::string_view trim(std::string_view text);
-bool is_valid_utf8(std::string_view text);
-// Every byte that starts no valid UTF-8 sequence becomes U+FFFD.
-std::string lossy_utf8(std::string_view text);
+// The program's one UTF-8 decoder lives with the texts.
+using text::is_valid_utf8;
+using text::lossy_utf8;
 bool is_blank(std::string_view text);
 
 inline bool is_ascii_space(std::uint8_t c) { return c == 0x20 || (c >= 0x09 && c <= 0x0D); }

@@ -16,6 +16,9 @@ std::string_view cancel_label(bool french) { return french ? "Annuler" : "Cancel
 std::string_view close_label(bool french) { return french ? "Fermer" : "Close"; }
 std::string_view name_label(bool french) { return french ? "Nom" : "Name"; }
 std::string_view ok_label(bool) { return "OK"; }
+std::string_view not_regular_file_label(bool french) {
+    return french ? "ce n'est pas un fichier ordinaire" : "not a regular file";
+}
 
 namespace {
 
@@ -105,26 +108,6 @@ std::string join_texts(std::span<const UiText> texts, std::string_view separator
         out += texts[i].view();
     }
     return out;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    // A surrogate or a value past U+10FFFF has no UTF-8 form; never write broken bytes.
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 std::vector<UiText> chars_to_texts(std::span<const char32_t> chars) {

@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "quillmere_text/utf8.hpp"
+
 namespace quillmere::text {
 
 enum class Language : std::uint8_t { English = 0, French = 1 };
@@ -58,6 +60,8 @@ std::string_view cancel_label(bool french);
 std::string_view close_label(bool french);
 std::string_view name_label(bool french);
 std::string_view ok_label(bool french);
+// Why a device, a pipe or a socket given as a file is not read.
+std::string_view not_regular_file_label(bool french);
 
 std::string group_digits_en(std::uint64_t n);
 std::string group_digits_fr(std::uint64_t n);
@@ -76,10 +80,6 @@ std::string join_texts(std::span<const UiText> texts, std::string_view separator
 std::vector<UiText> chars_to_texts(std::span<const char32_t> chars);
 std::pair<std::string, std::string> text_pair_to_owned(std::pair<std::string_view, std::string_view> pair);
 bool is_french_tag(std::string_view tag);
-
-// UTF-8 form of one Unicode scalar value appended to out; a value that is
-// not a scalar value (a surrogate, or past U+10FFFF) is written as U+FFFD.
-void append_utf8(std::string& out, char32_t c);
 
 // Fills {0}, {1}, … (an argument may appear twice) in a table pattern. Only
 // the plain placeholders; texts that ask for {0:.2} or {1:04X} format that

@@ -19,6 +19,7 @@
 #include "quillmere_app/ui/input.hpp"
 #include "quillmere_app/shell/work.hpp"
 #include "quillmere_core/document.hpp"
+#include "quillmere_io/image_import.hpp"
 #include "quillmere_io/picture.hpp"
 #include "quillmere_text/dialog_text.hpp"
 
@@ -37,6 +38,7 @@ using OpenJobResult = std::expected<OpenedProject, std::string>;
 struct ImportedPicture {
     io::Picture picture;
     bool reduced = false;
+    std::vector<io::PictureFrame> frames;  // every frame, for the workshop
 };
 using PictureJobResult = std::expected<ImportedPicture, std::string>;
 
@@ -150,7 +152,7 @@ struct ProjectOpened { OpenedProject opened; };                       // 23
 struct RecoverBrowserBackup { std::string key; };                     // 24
 struct DiscardBrowserBackups { std::vector<std::string> keys; };      // 25
 struct ReferencePictureReady { io::Picture picture; bool reduced = false; };  // 26
-struct WorkshopPictureReady { io::Picture picture; std::optional<std::filesystem::path> source; };  // 27
+struct WorkshopPictureReady { std::vector<io::PictureFrame> frames; std::optional<std::filesystem::path> source; };  // 27
 
 // Earlier names the shell's code still uses.
 using Closed = Close;

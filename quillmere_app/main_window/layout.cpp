@@ -198,7 +198,7 @@ LayoutResult layout_main_window(App& app, ui::Frame& frame, std::optional<std::s
     TimelineState& timeline = app.timeline;
     playback_tick(timeline, frame, app.editor.session);
     const bool input = canvas_takes_input(
-        {timeline.playing.has_value(), false, app.view_flags.reference_panel, app.size_bar.popup_open});
+        {timeline.playing.has_value(), app.workshop.open, app.view_flags.reference_panel, app.size_bar.popup_open});
     PanelReports reports;
 
     const ImVec2 display = ImGui::GetIO().DisplaySize;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "quillmere_app/helpers.hpp"
+#include "quillmere_app/workshop/workshop.hpp"
 #include "quillmere_app/canvas/screen_pick/screen_pick.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/shell/actions.hpp"
@@ -41,6 +42,11 @@ std::string shell(const ShellText& id) { return text::shell_text(id, text::curre
 class HostedShell final : public HostedApp {
 public:
     explicit HostedShell(App app) : app_(std::move(app)) {}
+    HostedShell(const HostedShell&) = delete;
+    HostedShell& operator=(const HostedShell&) = delete;
+    ~HostedShell() override {
+        if (app_.autosave) release_instance_name(*app_.autosave);
+    }
     void update(ui::Frame& frame) override {
         update_frame(app_, frame);
         for (const std::string& link : frame.output.open_links) open_link(link);
@@ -145,7 +151,7 @@ std::string window_title(const App& app) {
     return name;
 }
 
-bool any_window_open(const App& app) { return app.slot1.has_value(); }
+bool any_window_open(const App& app) { return app.slot1.has_value() || app.workshop.open; }
 
 std::string file_error_text(const std::filesystem::path& path, std::string_view reason) {
     return std::format("{}: {}", path.string(), reason);
@@ -183,6 +189,8 @@ void start_new_session(App& app, EditorState editor) {
     app.fonts.message.reset();
     app.fonts.selected.reset();
     app.glyph_editor = GlyphEditorState{};
+    // The workshop closes; its settings are kept for the next opening.
+    close_workshop(app);
     // No write of the old drawing may land for the new one.
     if (app.autosave) {
         invalidate_autosave(*app.autosave);
@@ -330,7 +338,14 @@ struct CommandRunner {
                     text::TextId::image_reduced(c.picture.width, c.picture.height))
                     .into_string()};
     }
-    void operator()(command::WorkshopPicture&) {}    // the conversion workshop is not built yet
+    void operator()(command::WorkshopPicture& c) {
+        WorkshopSource source;
+        source.kind = c.source ? WorkshopSource::Kind::PictureFile : WorkshopSource::Kind::PastedImage;
+        if (c.source) source.path = *c.source;
+        for (io::PictureFrame& frame : c.frames)
+            source.pictures.push_back(SourcePicture{std::move(frame.pixels), frame.width, frame.height, frame.delay_ms});
+        open_workshop_with_picture(app, std::move(source));
+    }
 };
 
 }  // namespace

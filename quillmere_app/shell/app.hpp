@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "quillmere_app/animation/animation.hpp"
@@ -24,6 +25,7 @@
 #include "quillmere_app/glyphs/glyph_window.hpp"
 #include "quillmere_app/glyphs/grid.hpp"
 #include "quillmere_app/shell/gui_host.hpp"
+#include "quillmere_app/helpers.hpp"
 #include "quillmere_app/layer_panel/layer_panel.hpp"
 #include "quillmere_app/shell/platform.hpp"
 #include "quillmere_app/shell/preferences/preferences.hpp"
@@ -32,6 +34,7 @@
 #include "quillmere_app/main_window/options_bar/value_chip.hpp"
 #include "quillmere_app/main_window/size_bar/size_bar.hpp"
 #include "quillmere_app/main_window/tools_panel.hpp"
+#include "quillmere_app/workshop/state.hpp"
 #include "quillmere_core/session.hpp"
 #include "quillmere_text/shell_text.hpp"
 
@@ -85,12 +88,20 @@ struct AppRequests {
     bool screen_pick = false;
 };
 
+// What the interface font was asked to show: the drawing's font it last
+// reported and every character reported so far.
+struct ReportedCharacters {
+    std::optional<core::FontHandle> font;
+    std::unordered_set<char32_t> characters;
+};
+
 struct App {
     EditorState editor;
     CanvasView canvas;
     GlyphCache glyphs;
     // The graphics card's textures; none where no window is open.
     std::unique_ptr<ui::Textures> textures;
+    ReportedCharacters reported_characters;
     TimelineState timeline;
     FontsWindow fonts;
     ViewFlags view_flags;
@@ -98,6 +109,7 @@ struct App {
     PanelHeights panel_heights;
     std::uint8_t big_font = 0;  // index into the built-in big-text fonts
     ConvertPreferences convert_settings;
+    WorkshopSlot workshop;
     FiltersState filters;  // its remembered values go through the preferences
     PreferencesSaver preferences_saver;
     std::optional<SavedWindow> saved_window;

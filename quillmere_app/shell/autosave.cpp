@@ -120,6 +120,12 @@ void leave_drawing(AutosaveState& state) {
     if (state.lock) (void)io::discard_recovery_file(state.store, state.name);
 }
 
+void release_instance_name(AutosaveState& state) {
+    state.pending.reset();
+    state.lock.reset();  // a write still running holds its own share until it ends
+    (void)io::release_recovery_lock(state.store, state.name);
+}
+
 std::uint64_t change_counter(const core::Session& session) { return session.edit_count; }
 
 core::Document autosave_copy(const core::Session& session) { return core::document_to_save(session); }

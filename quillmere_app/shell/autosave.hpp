@@ -100,6 +100,10 @@ void leave_drawing(AutosaveState& state);
 // and the floating paste only).
 std::uint64_t change_counter(const core::Session& session);
 
+// When the application ends: this instance's name is given up, its lock
+// file removed unless a backup of the name is left (then it stays offerable).
+void release_instance_name(AutosaveState& state);
+
 // The drawing as it is saved: the drawing's own font even during a trial.
 core::Document autosave_copy(const core::Session& session);
 

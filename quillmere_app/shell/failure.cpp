@@ -6,8 +6,11 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "quillmere_app/shell/app.hpp"
@@ -17,6 +20,7 @@
 #include "quillmere_text/failure.hpp"
 #include <format>
 #include "quillmere_text/shell_text.hpp"
+#include "quillmere_text/utf8.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -28,32 +32,18 @@ using text::ShellTextKind;
 thread_local std::optional<std::string> t_failure_position;
 // Set on the thread that runs program_main: what a failure there reports.
 thread_local std::shared_ptr<std::atomic<bool>> t_started;
+// The same flag, for a failure on another thread that ends the process.
+std::shared_ptr<std::atomic<bool>> g_started;
+
+// Memory set aside when the hook is installed and given back when an
+// allocation fails, so that the report itself still finds some.
+constexpr std::size_t memory_reserve_bytes = 4u << 20;
+std::atomic<void*> g_memory_reserve{nullptr};
+thread_local bool t_out_of_memory = false;
+constexpr std::string_view out_of_memory_text = "out of memory";
 
 std::string shell(const ShellText& id) { return text::shell_text(id, text::current_is_french()).into_string(); }
 
-bool is_utf8(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        std::size_t len = 0;
-        char32_t c = 0;
-        if (b < 0x80) { ++i; continue; }
-        if ((b & 0xE0) == 0xC0) { len = 2; c = b & 0x1F; }
-        else if ((b & 0xF0) == 0xE0) { len = 3; c = b & 0x0F; }
-        else if ((b & 0xF8) == 0xF0) { len = 4; c = b & 0x07; }
-        else return false;
-        if (i + len > bytes.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto n = static_cast<unsigned char>(bytes[i + k]);
-            if ((n & 0xC0) != 0x80) return false;
-            c = (c << 6) | (n & 0x3F);
-        }
-        if ((len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && c < 0x10000)) return false;
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-        i += len;
-    }
-    return true;
-}
 
 bool ascii_iequal(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -84,6 +74,50 @@ void write_ignoring_errors(std::FILE* stream, std::string_view text) {
     (void)std::fflush(stream);
 }
 
+// The last words when even they would find no memory.
+[[noreturn]] void end_without_report(std::string_view text) {
+    (void)!::write(STDERR_FILENO, text.data(), text.size());
+    std::_Exit(1);
+}
+
+// An allocation found no memory. The interface thread ends in the failure
+// report and a worker as its failures do; any other thread gets the usual
+// std::bad_alloc for its own catch, or for the terminate handler.
+void out_of_memory() {
+    if (t_out_of_memory) end_without_report("Quillmere stopped: out of memory\n");
+    if (!t_started && !on_worker_thread()) throw std::bad_alloc();
+    t_out_of_memory = true;
+    if (t_started) std::free(g_memory_reserve.exchange(nullptr));
+    text::fail(out_of_memory_text);
+}
+
+// An exception that no thread caught: the failure report and exit code 1,
+// where the standard handler aborts without a word to the user.
+[[noreturn]] void on_terminate() {
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true)) end_without_report("Quillmere stopped\n");
+    std::free(g_memory_reserve.exchange(nullptr));
+    std::string message;
+    if (const std::exception_ptr error = std::current_exception()) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::bad_alloc&) {
+            message = out_of_memory_text;
+        } catch (const std::exception& caught) {
+            message = caught.what();
+        } catch (...) {
+        }
+    }
+    const bool started = g_started && g_started->load();
+    const FailureMessage report = started ? failure_after_start_message(message, std::nullopt)
+                                          : start_failure_message(failure_details(message, std::nullopt));
+    if (on_gtk_thread())  // the message box would wait for this very thread
+        write_ignoring_errors(stderr, std::format("{}\n{}\n", report.title, report.message));
+    else
+        show_failure_message(report);
+    std::_Exit(1);
+}
+
 }  // namespace
 
 std::optional<std::string> take_failure_position() {
@@ -94,7 +128,10 @@ std::optional<std::string> take_failure_position() {
 
 void clear_failure_position() { t_failure_position.reset(); }
 
-void report_failures_on_this_thread(std::shared_ptr<std::atomic<bool>> started) { t_started = std::move(started); }
+void report_failures_on_this_thread(std::shared_ptr<std::atomic<bool>> started) {
+    g_started = started;
+    t_started = std::move(started);
+}
 
 void failure_hook(const std::source_location& where, std::string_view message) {
     t_failure_position = std::format("{}:{}:{}", where.file_name(), where.line(), where.column());
@@ -116,7 +153,12 @@ void failure_hook(const std::source_location& where, std::string_view message) {
 
 void install_failure_hook() {
     static std::once_flag once;
-    std::call_once(once, [] { text::set_failure_hook(&failure_hook); });
+    std::call_once(once, [] {
+        text::set_failure_hook(&failure_hook);
+        g_memory_reserve.store(std::malloc(memory_reserve_bytes));
+        std::set_new_handler(&out_of_memory);
+        std::set_terminate(&on_terminate);
+    });
 }
 
 std::optional<std::string_view> file_url_rest(std::string_view argument) {
@@ -145,7 +187,7 @@ std::optional<std::filesystem::path> file_url_to_path(std::string_view rest) {
         decoded += static_cast<char>(high * 16 + low);
         i += 2;
     }
-    if (!is_utf8(decoded)) return std::nullopt;
+    if (!text::is_valid_utf8(decoded)) return std::nullopt;
     // A NUL would cut the path short and other control bytes have no place
     // in a file name a user typed: the URL is refused.
     for (char c : decoded) {
@@ -220,7 +262,7 @@ CommandLine read_command_line(std::span<const std::string> arguments,
     if (arguments.empty()) return line;
     const std::string& argument = arguments.front();
     std::optional<std::filesystem::path> name;
-    if (!is_utf8(argument)) {
+    if (!text::is_valid_utf8(argument)) {
         name = std::filesystem::path(argument);
     } else if (argument == "-h" || argument == "--help") {
         line.run = false;

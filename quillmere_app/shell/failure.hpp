@@ -35,7 +35,8 @@ void clear_failure_position();
 // and exit code 1): a failure to start while `started` is false, a stop after.
 void report_failures_on_this_thread(std::shared_ptr<std::atomic<bool>> started);
 
-// Once per process; later calls do nothing.
+// Once per process; later calls do nothing. Running out of memory and an
+// exception no thread caught end in the failure report too.
 void install_failure_hook();
 // Records "file:line:column" in this thread's slot; on the interface thread
 // it also shows the failure report before the process ends.

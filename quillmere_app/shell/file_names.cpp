@@ -1,32 +1,25 @@
 #include "quillmere_app/shell/file_names.hpp"
+#include "quillmere_text/utf8.hpp"
 
 #include <algorithm>
 
 namespace quillmere::app {
 namespace {
 
-// Decodes one UTF-8 character at i (the text is valid UTF-8 or taken byte-wise).
+// One character at i; a byte that starts no valid sequence stands for itself.
 char32_t decode(std::string_view s, std::size_t i, std::size_t* len) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
-    if (i + n > s.size()) n = 1;
-    char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    *len = n;
-    return c;
+    std::size_t pos = i;
+    const std::optional<char32_t> c = text::decode_utf8_at(s, pos);
+    *len = c ? pos - i : 1;
+    return c ? *c : static_cast<unsigned char>(s[i]);
 }
 
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
 
 std::string_view trim(std::string_view s) {
     std::size_t begin = 0;
     while (begin < s.size()) {
         std::size_t len = 1;
-        if (!is_white_space(decode(s, begin, &len))) break;
+        if (!text::is_white_space(decode(s, begin, &len))) break;
         begin += len;
     }
     std::size_t end = begin;
@@ -34,7 +27,7 @@ std::string_view trim(std::string_view s) {
         std::size_t len = 1;
         const char32_t c = decode(s, i, &len);
         i += len;
-        if (!is_white_space(c)) end = i;
+        if (!text::is_white_space(c)) end = i;
     }
     return s.substr(begin, end - begin);
 }

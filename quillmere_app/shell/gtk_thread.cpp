@@ -13,6 +13,8 @@
 namespace quillmere::app {
 namespace {
 
+thread_local bool t_gtk_thread = false;
+
 class GtkThread {
 public:
     GtkThread() {
@@ -42,6 +44,7 @@ public:
 
 private:
     void run(std::promise<bool>& started) {
+        t_gtk_thread = true;
         const bool ok = gtk_init_check(nullptr, nullptr);
         started.set_value(ok);
         if (!ok) return;
@@ -71,6 +74,8 @@ private:
 };
 
 }  // namespace
+
+bool on_gtk_thread() { return t_gtk_thread; }
 
 bool run_on_gtk_thread(const std::function<void()>& work) {
     // Started on first use and kept for the life of the process.

@@ -7,16 +7,27 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl2.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <vector>
 
+#include "quillmere_app/shell/interface_font.hpp"
+#include "quillmere_app/shell/work.hpp"
+#include "quillmere_app/ui/wake.hpp"
 #include "quillmere_app/widgets/icons.hpp"
 #include "quillmere_app/widgets/style.hpp"
+#include "quillmere_text/utf8.hpp"
 
 #if defined(QUILLMERE_SANITIZE)
 #include <dlfcn.h>
@@ -27,31 +38,91 @@ namespace quillmere::app {
 namespace {
 
 std::atomic<bool> g_stop_requested{false};
+// The write end of the pipe that wakes the loop: a signal handler may not
+// call into GLFW, so a watcher thread does it for the handler.
+std::atomic<int> g_signal_pipe{-1};
 
-extern "C" void on_stop_signal(int) { g_stop_requested.store(true); }
+extern "C" void on_stop_signal(int) {
+    g_stop_requested.store(true);
+    const int saved = errno;
+    if (const int fd = g_signal_pipe.load(); fd >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);
+    }
+    errno = saved;
+}
+
+void post_empty_event() { glfwPostEmptyEvent(); }
+
+// Turns each byte written to the signal pipe into an empty GLFW event; ends
+// when the write end is closed.
+class SignalWatcher {
+public:
+    SignalWatcher() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        read_end_ = fds[0];
+        g_signal_pipe.store(fds[1]);
+        thread_ = std::thread([fd = read_end_] {
+            char byte = 0;
+            for (;;) {
+                const ssize_t n = ::read(fd, &byte, 1);
+                if (n == 1) glfwPostEmptyEvent();
+                else if (n == 0 || errno != EINTR) return;
+            }
+        });
+        name_thread(thread_, "quillmere-signals");
+    }
+    ~SignalWatcher() {
+        const int fd = g_signal_pipe.exchange(-1);
+        if (fd >= 0) ::close(fd);
+        if (thread_.joinable()) thread_.join();
+        if (read_end_ >= 0) ::close(read_end_);
+    }
+    SignalWatcher(const SignalWatcher&) = delete;
+    SignalWatcher& operator=(const SignalWatcher&) = delete;
+
+private:
+    int read_end_ = -1;
+    std::thread thread_;
+};
+
+// When QUILLMERE_FRAME_COUNT_FILE names a file, the number of frames drawn
+// so far is kept in it, for the tests that watch an idle window from outside.
+class FrameCounter {
+public:
+    FrameCounter() {
+        if (const char* path = std::getenv("QUILLMERE_FRAME_COUNT_FILE"); path && path[0]) path_ = path;
+    }
+    void drawn() {
+        if (path_.empty()) return;
+        ++count_;
+        std::ofstream(path_, std::ios::trunc) << count_ << '\n';
+    }
+
+private:
+    std::string path_;
+    std::uint64_t count_ = 0;
+};
+
+// After any input the toolkit needs a few frames to settle its layout (a
+// window that appears measures itself in its first frame); then the loop
+// sleeps until an event or the soonest deadline the program asked for.
+constexpr int settle_frames = 3;
+// A focused text field keeps its caret blinking.
+constexpr double caret_blink_seconds = 0.4;
+// A widget held down with the pointer may repeat (a stepper's hold) while
+// the pointer rests.
+constexpr double held_widget_seconds = 0.05;
+
+void wait_for_events(std::optional<double> wait) {
+    if (!wait) glfwWaitEvents();
+    else if (*wait <= 0.0) glfwPollEvents();
+    else glfwWaitEventsTimeout(*wait);
+}
 
 void on_glfw_error(int code, const char* description) {
     std::fprintf(stderr, "Quillmere: window system error %d: %s\n", code, description);
-}
-
-// Basic Latin, Latin-1, Latin Extended-A, General Punctuation and Arrows:
-// the ranges the interface texts use.
-const ImWchar k_ui_ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2000, 0x206F, 0x2190, 0x21FF, 0};
-
-void load_ui_font(ImGuiIO& io, float scale) {
-    ImFontConfig config;
-    config.OversampleH = 2;
-    if (!io.Fonts->AddFontFromFileTTF(QUILLMERE_UI_FONT, 15.0f * scale, &config, k_ui_ranges)) {
-        std::fprintf(stderr, "Quillmere: cannot read the interface font %s\n", QUILLMERE_UI_FONT);
-        io.Fonts->AddFontDefault();
-    }
-    // Key caps of the shortcut sheet and editor are set in monospace; without
-    // the file they fall back to the interface font.
-    ImFontConfig mono;
-    mono.OversampleH = 2;
-    std::error_code missing;
-    if (std::filesystem::exists(QUILLMERE_MONO_FONT, missing))
-        io.Fonts->AddFontFromFileTTF(QUILLMERE_MONO_FONT, 15.0f * scale, &mono, k_ui_ranges);
 }
 
 #if defined(QUILLMERE_SANITIZE)
@@ -132,6 +203,10 @@ struct EventCollector {
     std::vector<ui::PointerEvent> pointer_events;
     GLFWmousebuttonfun previous_button = nullptr;
     GLFWscrollfun previous_scroll = nullptr;
+    GLFWcursorposfun previous_cursor = nullptr;
+    GLFWwindowfocusfun previous_focus = nullptr;
+    GLFWcursorenterfun previous_enter = nullptr;
+    bool input_seen = false;  // since the last frame
 };
 
 EventCollector* collector_of(GLFWwindow* window) {
@@ -141,6 +216,7 @@ EventCollector* collector_of(GLFWwindow* window) {
 void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
     EventCollector* collector = collector_of(window);
     if (!collector) return;
+    collector->input_seen = true;
     if (collector->previous_key) collector->previous_key(window, key, scancode, action, mods);
     ui::KeyEvent event;
     event.physical = key_from_glfw(key);
@@ -167,26 +243,12 @@ void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
 void on_char(GLFWwindow* window, unsigned int codepoint) {
     EventCollector* collector = collector_of(window);
     if (!collector) return;
+    collector->input_seen = true;
     if (collector->previous_char) collector->previous_char(window, codepoint);
     if (codepoint < 0x20 || codepoint == 0x7F || codepoint > 0x10FFFF || (codepoint >= 0xD800 && codepoint <= 0xDFFF))
         return;
     std::string text;
-    auto c = static_cast<char32_t>(codepoint);
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (c >> 18));
-        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    text::append_utf8(text, static_cast<char32_t>(codepoint));
     // Consecutive characters of one frame make one text event.
     if (!collector->events.empty())
         if (auto* last = std::get_if<ui::TextEvent>(&collector->events.back())) {
@@ -208,6 +270,7 @@ std::optional<std::uint8_t> canvas_button(int button) {
 void on_mouse_button(GLFWwindow* window, int button, int action, int mods) {
     EventCollector* collector = collector_of(window);
     if (!collector) return;
+    collector->input_seen = true;
     if (collector->previous_button) collector->previous_button(window, button, action, mods);
     if (auto b = canvas_button(button)) collector->pointer_events.emplace_back(ui::ButtonEvent{*b, action == GLFW_PRESS});
 }
@@ -216,9 +279,39 @@ void on_mouse_button(GLFWwindow* window, int button, int action, int mods) {
 void on_scroll(GLFWwindow* window, double dx, double dy) {
     EventCollector* collector = collector_of(window);
     if (!collector) return;
+    collector->input_seen = true;
     if (collector->previous_scroll) collector->previous_scroll(window, dx, dy);
     collector->pointer_events.emplace_back(
         ui::WheelEvent{static_cast<float>(dx), static_cast<float>(dy), ui::WheelUnit::Lines});
+}
+
+void on_cursor_pos(GLFWwindow* window, double x, double y) {
+    EventCollector* collector = collector_of(window);
+    if (!collector) return;
+    collector->input_seen = true;
+    if (collector->previous_cursor) collector->previous_cursor(window, x, y);
+}
+
+void on_focus(GLFWwindow* window, int focused) {
+    EventCollector* collector = collector_of(window);
+    if (!collector) return;
+    collector->input_seen = true;
+    if (collector->previous_focus) collector->previous_focus(window, focused);
+}
+
+void on_cursor_enter(GLFWwindow* window, int entered) {
+    EventCollector* collector = collector_of(window);
+    if (!collector) return;
+    collector->input_seen = true;
+    if (collector->previous_enter) collector->previous_enter(window, entered);
+}
+
+// A size change or an uncovered window shows its new pixels settled too.
+void on_window_change(GLFWwindow* window, int, int) {
+    if (EventCollector* collector = collector_of(window)) collector->input_seen = true;
+}
+void on_refresh(GLFWwindow* window) {
+    if (EventCollector* collector = collector_of(window)) collector->input_seen = true;
 }
 
 std::array<bool, 3> buttons_down(GLFWwindow* window) {
@@ -365,7 +458,8 @@ std::expected<void, WindowError> run_gui_host(const WindowOptions& options, cons
     ImGuiContext* imgui = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
-    load_ui_font(io, scale);
+    InterfaceFontSet font_set;
+    load_interface_fonts(io, scale, font_set);
     install_style(imgui);
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     auto shut_down = [&] {
@@ -391,6 +485,11 @@ std::expected<void, WindowError> run_gui_host(const WindowOptions& options, cons
     collector.previous_char = glfwSetCharCallback(window, on_char);
     collector.previous_button = glfwSetMouseButtonCallback(window, on_mouse_button);
     collector.previous_scroll = glfwSetScrollCallback(window, on_scroll);
+    collector.previous_cursor = glfwSetCursorPosCallback(window, on_cursor_pos);
+    collector.previous_focus = glfwSetWindowFocusCallback(window, on_focus);
+    collector.previous_enter = glfwSetCursorEnterCallback(window, on_cursor_enter);
+    glfwSetFramebufferSizeCallback(window, on_window_change);
+    glfwSetWindowRefreshCallback(window, on_refresh);
     glfwSetWindowCloseCallback(window, on_close);
 
     CreationContext context{window, imgui, glfwGetX11Display(), static_cast<unsigned long>(glfwGetX11Window(window))};
@@ -401,10 +500,18 @@ std::expected<void, WindowError> run_gui_host(const WindowOptions& options, cons
     }
 
     std::array<GLFWcursor*, ui::cursor_count> cursors{};
-    double wait = 0.0;
+    // Workers and the signal handler end the wait through empty events.
+    ui::set_waker(post_empty_event);
+    SignalWatcher signals;
+    if (g_stop_requested.load()) glfwPostEmptyEvent();  // a signal before the watcher started
+    FrameCounter frames;
+    std::optional<double> wait = 0.0;
+    int settling = settle_frames;
     for (;;) {
-        glfwWaitEventsTimeout(std::clamp(wait, 0.0, 0.05));
+        wait_for_events(wait);
         if (g_stop_requested.exchange(false)) collector.close_requested = true;
+        if (collector.input_seen) settling = settle_frames;
+        collector.input_seen = false;
         ui::Frame frame;
         frame.input.time = glfwGetTime();
         frame.input.events = std::move(collector.events);
@@ -431,6 +538,7 @@ std::expected<void, WindowError> run_gui_host(const WindowOptions& options, cons
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
         glfwSwapBuffers(window);
+        frames.drawn();
 
         const ui::FrameOutput& out = frame.output;
         if (out.title) glfwSetWindowTitle(window, out.title->c_str());
@@ -443,9 +551,28 @@ std::expected<void, WindowError> run_gui_host(const WindowOptions& options, cons
                               static_cast<int>(out.inner_size->height * scale));
         if (out.clipboard_text) glfwSetClipboardString(window, out.clipboard_text->c_str());
         if (out.cursor != ui::Cursor::Default) glfwSetCursor(window, standard_cursor(out.cursor, cursors));
-        wait = out.repaint_after.value_or(0.05);
+        // Characters the atlas lacks join it before the next frame, which shows them.
+        const bool grown = want_characters(
+            font_set, out.wanted_characters, [&io](char32_t c) { return interface_font_has(io, c); },
+            installed_font_for);
+        if (grown) {
+            ImGui_ImplOpenGL2_DestroyFontsTexture();
+            load_interface_fonts(io, scale, font_set);
+            settling = std::max(settling, 1);
+        }
+        // The soonest of: the deadline the program asked for, the caret's
+        // next blink, the frames input still needs; else until an event.
+        wait = out.repaint_after;
+        if (io.WantTextInput) wait = std::min(wait.value_or(caret_blink_seconds), caret_blink_seconds);
+        if (ImGui::IsAnyItemActive() && ImGui::IsAnyMouseDown())
+            wait = std::min(wait.value_or(held_widget_seconds), held_widget_seconds);
+        if (settling > 0) {
+            --settling;
+            wait = 0.0;
+        }
         if (out.close) break;
     }
+    ui::set_waker(nullptr);
     app.reset();
     for (GLFWcursor* cursor : cursors)
         if (cursor) glfwDestroyCursor(cursor);

@@ -108,6 +108,14 @@ void spawn_open_job(App& app, std::string name, std::string bytes, std::filesyst
 
 void spawn_picture_import_job(App& app, std::string name, std::shared_ptr<const std::string> bytes,
                               PictureDestination destination) {
+    PictureSource source;
+    source.source = PictureFileBytes{std::move(bytes)};
+    spawn_picture_import_job(app, std::move(name), std::move(source), destination);
+}
+
+void spawn_picture_import_job(App& app, std::string name, PictureSource source, PictureDestination destination) {
+    // The workshop converts every frame of an animated picture.
+    source.all_frames = destination == PictureDestination::Workshop;
     auto step = [](PictureSource& job) -> StepResult<PictureJobResult> {
         auto decoded = decode_picture_source(job);
         if (!decoded) return PictureJobResult(std::unexpected(io::picture_error_text(decoded.error())));
@@ -117,12 +125,12 @@ void spawn_picture_import_job(App& app, std::string name, std::shared_ptr<const 
             out.picture.height = fitted->picture.height;
             if (fitted->picture.pixels) out.picture.pixels = *fitted->picture.pixels;
             out.reduced = fitted->scaled;
+        } else {
+            out.frames = std::move(std::get<std::vector<io::PictureFrame>>(*decoded));
         }
         return PictureJobResult(std::move(out));
     };
     auto count = [](const PictureSource& job) { return Progress{job.stage, 1}; };
-    PictureSource source;
-    source.source = PictureFileBytes{std::move(bytes)};
     auto handle = spawn_job<PictureJobResult>(std::move(source), step, count);
     if (!handle) {
         show_error(app, shell(ShellText::image_read_start_failed(handle.error())));

@@ -9,5 +9,7 @@ void spawn_open_job(App& app, std::string name, std::string bytes, std::filesyst
 void spawn_path_open_job(App& app, const std::filesystem::path& path);
 void spawn_picture_import_job(App& app, std::string name, std::shared_ptr<const std::string> bytes,
                               PictureDestination destination);
+// For the workshop every frame of an animated picture is decoded.
+void spawn_picture_import_job(App& app, std::string name, PictureSource source, PictureDestination destination);
 
 }  // namespace quillmere::app

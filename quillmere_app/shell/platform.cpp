@@ -271,7 +271,10 @@ std::expected<std::string, ReadError> read_file_limited(const std::filesystem::p
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        return std::unexpected(ReadError{false, std::strerror(S_ISDIR(info.st_mode) ? EISDIR : EINVAL)});
+        // A device or a pipe is not wrong, only not a file to read.
+        return std::unexpected(ReadError{false, S_ISDIR(info.st_mode)
+                                                    ? std::string(std::strerror(EISDIR))
+                                                    : std::string(text::not_regular_file_label(text::current_is_french()))});
     }
     if (static_cast<std::uint64_t>(info.st_size) > limit) {
         ::close(fd);

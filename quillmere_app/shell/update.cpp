@@ -12,7 +12,9 @@
 #include "quillmere_app/main_window/layout.hpp"
 #include "quillmere_app/shell/actions.hpp"
 #include "quillmere_app/shell/update.hpp"
+#include "quillmere_app/workshop/workshop.hpp"
 #include "quillmere_core/session/interaction.hpp"
+#include "quillmere_text/utf8.hpp"
 #include "quillmere_text/dialog_text.hpp"
 #include "quillmere_text/language.hpp"
 #include "quillmere_text/shell_text.hpp"
@@ -156,8 +158,36 @@ void draw_main_window(App& app, ui::Frame& frame) {
     // The screen-picker Action asks through the colour column's request flag.
     if (std::exchange(app.requests.screen_pick, false)) app.colour_column.pick_requested = true;
     poll_screen_pick(frame, app.editor.session, app.colour_column);
+    if (!app.slot1) show_workshop(app, frame);
     show_filters_window(app.filters, frame, app);
     if (!app.fonts.open) show_new_glyph_window(app.glyph_editor, frame, app.editor.session);
+}
+
+}  // namespace
+
+namespace {
+
+// The drawing's characters, for the interface font: its font's whole
+// character map when the font changed, and its layer and tag names.
+void report_characters(App& app, ui::Frame& frame) {
+    ReportedCharacters& reported = app.reported_characters;
+    const core::Document& document = app.editor.session.document;
+    const auto report = [&](char32_t c) {
+        if (c >= 0x80 && reported.characters.insert(c).second) frame.output.wanted_characters.push_back(c);
+    };
+    if (!reported.font || !document.font.shares_with(*reported.font)) {
+        reported.font = document.font;
+        for (const auto& entry : document.font->characters) report(entry.first);
+    }
+    const auto report_text = [&](std::string_view text) {
+        for (unsigned char byte : text)
+            if (byte >= 0x80) {
+                for (char32_t c : text::decode_utf8_lossy(text)) report(c);
+                return;
+            }
+    };
+    for (const core::Layer& layer : document.layers) report_text(layer.name);
+    for (const core::Tag& tag : document.tags) report_text(tag.name);
 }
 
 }  // namespace
@@ -183,6 +213,7 @@ void update_frame(App& app, ui::Frame& frame) {
         frame.output.open_links.emplace_back(program_web_page);
     }
     remember_window(app, frame.input);
+    report_characters(app, frame);
     keep_preferences(app, frame, app.quit_requested);
     if (app.quit_requested) frame.output.close = true;
 }

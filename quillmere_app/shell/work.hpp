@@ -18,6 +18,7 @@
 #include <variant>
 
 #include "quillmere_app/ui/input.hpp"
+#include "quillmere_app/ui/wake.hpp"
 
 namespace quillmere::app {
 
@@ -68,14 +69,18 @@ public:
         std::lock_guard lock(slot_->mutex);
         if (!slot_->receiver_alive || slot_->message) return false;
         slot_->message = std::move(message);
+        ui::wake_ui();
         return true;
     }
 
 private:
     void close() {
         if (!slot_) return;
-        std::lock_guard lock(slot_->mutex);
-        slot_->sender_alive = false;
+        {
+            std::lock_guard lock(slot_->mutex);
+            slot_->sender_alive = false;
+        }
+        ui::wake_ui();  // a closed channel is news too
     }
     std::shared_ptr<detail::Slot<T>> slot_;
 };

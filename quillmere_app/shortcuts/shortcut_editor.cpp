@@ -16,7 +16,7 @@
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
-#include "quillmere_io/figlet/utf8.hpp"
+#include "quillmere_text/utf8.hpp"
 #include "quillmere_text/action_text.hpp"
 #include "quillmere_text/failure.hpp"
 #include "quillmere_text/language.hpp"
@@ -39,7 +39,7 @@ bool is_white_space(char32_t c) {
 
 // The one printable, non-blank character a text event typed, if that is all it typed.
 std::optional<char32_t> typed_character(const std::string& text) {
-    const std::u32string chars = io::figlet_detail::decode_utf8_lossy(text);
+    const std::u32string chars = text::decode_utf8_lossy(text);
     if (chars.size() != 1) return std::nullopt;
     const char32_t c = chars.front();
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || is_white_space(c) || c == 0xFFFD) return std::nullopt;
@@ -344,6 +344,14 @@ void text_middle(float x, float middle, std::string_view t, ui::Rgba colour) {
     text_at(ImVec2(x, middle - text_size(t).y * 0.5f), t, colour);
 }
 
+// The same within a width: a longer text (French) is set smaller to fit.
+void text_middle_within(float x, float middle, float width, std::string_view t, ui::Rgba colour) {
+    const float size = slot_label_size(t, width);
+    const ImVec2 measured = ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, t.data(), t.data() + t.size());
+    ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), size, ImVec2(x, middle - measured.y * 0.5f), col(colour),
+                                        t.data(), t.data() + t.size());
+}
+
 float button_width(std::string_view label) { return text_size(label).x + 2 * ImGui::GetStyle().FramePadding.x; }
 float button_height() { return standard_button_height(); }
 
@@ -379,6 +387,16 @@ void hold_for_capture(ImGuiID id) {
     // Other slots, the footer and the search stay clickable meanwhile.
     g.ActiveIdAllowOverlap = true;
 }
+
+}  // namespace
+
+float slot_label_size(std::string_view text, float width) {
+    const float size = ImGui::GetFontSize();
+    const float wide = ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
+    return wide <= width || wide <= 0 ? size : size * width / wide;
+}
+
+namespace {
 
 void slot_button(ImRect rect, Action action, std::size_t slot, const ShortcutContext& context,
                  std::span<const Action> shown, ShortcutEditorState& state) {
@@ -431,11 +449,12 @@ void slot_button(ImRect rect, Action action, std::size_t slot, const ShortcutCon
     if (outline)
         list->AddRect(ImVec2(rect.Min.x + 0.5f, rect.Min.y + 0.5f), ImVec2(rect.Max.x - 0.5f, rect.Max.y - 0.5f),
                       col(*outline), 4.0f, 0, 1.0f);
-    const float x = rect.Min.x + 8;
+    const float x = rect.Min.x + slot_text_margin;
+    const float inner = rect.GetWidth() - 2 * slot_text_margin;
     const float middle = (rect.Min.y + rect.Max.y) * 0.5f;
     std::string label;
     if (now_capturing) {
-        text_middle(x, middle, action_string(ActionTextKind::PressAKey), ACCENT);
+        text_middle_within(x, middle, inner, action_string(ActionTextKind::PressAKey), ACCENT);
     } else if (!shown_binding.empty()) {
         label = binding_label(context.mac, shown_binding);
         ImFont* mono = mono_font();
@@ -446,9 +465,10 @@ void slot_button(ImRect rect, Action action, std::size_t slot, const ShortcutCon
         list->AddRect(min, max, col(WEAK_TEXT), 3.0f, 0, 1.0f);
         list->AddText(mono, size, ImVec2(x + 5, middle - t.y * 0.5f), col(TEXT), label.c_str());
     } else if (slot == slot_a && pair[slot_a].empty() && pair[slot_b].empty()) {
-        text_middle(x, middle, action_string(ActionTextKind::NoKey), AMBER);
+        text_middle_within(x, middle, inner, action_string(ActionTextKind::NoKey), AMBER);
     } else {
-        text_middle(x, middle, action_string(ActionTextKind::AddKey), ui::gamma_multiply(WEAK_TEXT, 0.7f));
+        text_middle_within(x, middle, inner, action_string(ActionTextKind::AddKey),
+                           ui::gamma_multiply(WEAK_TEXT, 0.7f));
     }
     (void)slot_accessible_text(action, slot, label);  // no assistive layer in this toolkit to hand it to
 }
@@ -486,10 +506,10 @@ void edit_action_keys(float width, Action action, const ShortcutContext& context
     }
 
     const float slot_top = middle - 12, slot_bottom = middle + 12;
-    slot_button(ImRect(ImVec2(x1 - 384, slot_top), ImVec2(x1 - 222, slot_bottom)), action, slot_a, context, shown,
-                state);
-    slot_button(ImRect(ImVec2(x1 - 206, slot_top), ImVec2(x1 - 44, slot_bottom)), action, slot_b, context, shown,
-                state);
+    slot_button(ImRect(ImVec2(x1 - 384, slot_top), ImVec2(x1 - 384 + slot_width, slot_bottom)), action, slot_a,
+                context, shown, state);
+    slot_button(ImRect(ImVec2(x1 - 206, slot_top), ImVec2(x1 - 206 + slot_width, slot_bottom)), action, slot_b,
+                context, shown, state);
 
     const std::string reset = action_string(ActionTextKind::Reset);
     const std::string reset_label = action_string(ActionText::name_hint(reset, name));

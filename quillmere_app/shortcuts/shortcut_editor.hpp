@@ -128,6 +128,13 @@ ChipInfo filter_chip_info(std::string_view label, bool selected, std::optional<s
 inline constexpr float editor_width = 780;
 inline constexpr float editor_line_height = 30;
 
+// The two key slots of a line, and the margin their texts keep inside them.
+inline constexpr float slot_width = 162;
+inline constexpr float slot_text_margin = 8;
+// The font size at which a slot's text fits the width: the interface size
+// unless the text is wider (the French "press a key" is).
+float slot_label_size(std::string_view text, float width);
+
 // One line of the list at the cursor, `width` wide.
 void edit_action_keys(float width, Action action, const ShortcutContext& context,
                       std::span<const Action> shown, ShortcutEditorState& state);

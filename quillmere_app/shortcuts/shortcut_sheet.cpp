@@ -18,7 +18,7 @@
 #include "quillmere_text/failure.hpp"
 #include "quillmere_text/language.hpp"
 #include "quillmere_text/text_id.hpp"
-#include "quillmere_io/figlet/utf8.hpp"
+#include "quillmere_text/utf8.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -276,7 +276,7 @@ SheetColumns sheet_columns(bool in_page, bool mac) {
 
 std::string upper_case_text(std::string_view text) {
     std::string out;
-    for (char32_t c : io::figlet_detail::decode_utf8_lossy(text)) {
+    for (char32_t c : text::decode_utf8_lossy(text)) {
         char32_t u = c;
         if (c >= 'a' && c <= 'z') {
             u = c - 32;
@@ -520,13 +520,14 @@ SheetChoice top_bar(ui::Point origin, float width, std::string& query, bool& foc
     if (placed_button({right, item_y}, customize, customize_tip, false)) choice = SheetChoice::Customize;
     right -= gap;
 
-    const float field_width = 150;
+    const std::string search_hint = dialog_string(text::DialogTextKind::SearchShortcuts);
+    const float field_width = search_field_width(search_hint, 150);
     ImGui::SetCursorScreenPos(ImVec2(right - field_width, item_y));
     if (focus_search) {
         ImGui::SetKeyboardFocusHere();
         focus_search = false;
     }
-    search_field("##sheet-search", query, dialog_string(text::DialogTextKind::SearchShortcuts), field_width);
+    search_field("##sheet-search", query, search_hint, field_width);
     return choice;
 }
 
@@ -590,6 +591,11 @@ void key_cap(std::string_view text, float key_text_size, bool dimmed) {
                   col(dimmed ? dim_cap_border : WEAK_TEXT), 3.0f, 0, 1.0f);
     list->AddText(mono, key_text_size, ImVec2(min.x + 5, min.y + 2), col(dimmed ? dim_text : TEXT), text.data(),
                   text.data() + text.size());
+}
+
+float search_field_width(std::string_view hint, float least) {
+    const float text = ImGui::CalcTextSize(hint.data(), hint.data() + hint.size()).x;
+    return std::max(least, std::ceil(text + 2 * ImGui::GetStyle().FramePadding.x + 2));
 }
 
 bool search_field(const char* id, std::string& value, std::string_view hint, float width) {

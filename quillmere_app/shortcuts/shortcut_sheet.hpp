@@ -118,5 +118,7 @@ void key_cap(std::string_view text, float key_text_size, bool dimmed);
 
 // A one-line text field editing `value`, with the hint while it is empty.
 bool search_field(const char* id, std::string& value, std::string_view hint, float width);
+// At least `least` wide, and wide enough that the hint shows whole.
+float search_field_width(std::string_view hint, float least);
 
 }  // namespace quillmere::app

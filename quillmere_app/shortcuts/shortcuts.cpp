@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "quillmere_io/figlet/utf8.hpp"
+#include "quillmere_text/utf8.hpp"
 #include "quillmere_text/action_text.hpp"
 #include "quillmere_text/failure.hpp"
 #include "quillmere_text/language.hpp"
@@ -52,7 +52,7 @@ bool browser_keeps(const Binding& b) {
 std::optional<char32_t> single_character(std::string_view text) {
     if (text.empty()) return std::nullopt;
     std::size_t pos = 0;
-    const auto c = io::figlet_detail::decode_utf8_at(text, pos);
+    const auto c = text::decode_utf8_at(text, pos);
     if (!c || pos != text.size()) return std::nullopt;
     return c;
 }

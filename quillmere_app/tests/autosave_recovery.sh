@@ -1,8 +1,9 @@
 #!/bin/bash
 # The real program under a virtual X server: draw a stroke, wait for the
 # backup, draw a second stroke, wait for the backup to follow, kill -9, start
-# again, recover, and check that both strokes came back. The screenshot after
-# recovery is kept (the second argument). Exit 77 tells ctest it was skipped.
+# again, recover, and check that both strokes came back, in a folder and a
+# file that only their owner may read. A clean start and close first must
+# leave nothing in the recovery folder. The screenshot after recovery is kept (the second argument). Exit 77 tells ctest it was skipped.
 set -u
 . "$(dirname "$0")/x_session.sh"
 x_session 150 xwininfo xdotool import convert -- "$@"
@@ -58,6 +59,16 @@ wait_for_backup() {
   return 1
 }
 
+# A clean start and close leaves no backup and releases its lock.
+start
+kill -TERM "$pid"
+for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "program did not close on request"
+wait "$pid"; rc=$?; pid=""
+[ "$rc" -eq 0 ] || fail "exit code $rc after a clean close"
+left="$(ls -A "$recovery" 2>/dev/null)"
+[ -z "$left" ] || fail "a clean close left in the recovery folder: $left"
+
 start
 row1=$((wy + wh * 3 / 8))
 row2=$((row1 + 48))
@@ -73,6 +84,8 @@ wait "$pid" 2>/dev/null; pid=""
 old="$(backups)"
 [ "$(wc -l <<<"$old")" -eq 1 ] || fail "expected one backup, found: $old"
 cmp -s "$old" "$out/second.quillmere" || fail "the backup changed after the last wait"
+[ "$(stat -c %a "$recovery")" = 700 ] || fail "the recovery folder is $(stat -c %a "$recovery"), not 700"
+[ "$(stat -c %a "$old")" = 600 ] || fail "the backup is $(stat -c %a "$old"), not 600"
 
 # Start again: the recovery dialog is offered; Enter recovers.
 start

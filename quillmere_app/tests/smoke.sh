@@ -4,7 +4,7 @@
 # Exit 77 tells ctest the test was skipped.
 set -u
 program="$1"
-for tool in xvfb-run xwininfo import convert; do
+for tool in xvfb-run xwininfo xdotool import convert; do
   if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool not found, no virtual X server to be had"; exit 77; fi
 done
 if [ "${QUILLMERE_SMOKE_INNER:-}" != 1 ]; then
@@ -16,6 +16,8 @@ trap 'rm -rf "$out"' EXIT
 # No user folder of the person running the tests is read or written.
 export XDG_CONFIG_HOME="$out/config"
 unset APPDATA
+# The program keeps the number of frames it drew in this file.
+export QUILLMERE_FRAME_COUNT_FILE="$out/frames"
 "$program" >"$out/stdout" 2>"$out/stderr" &
 pid=$!
 found=""
@@ -34,6 +36,16 @@ import -window root "$out/shot.png" || { echo "FAIL: screenshot"; kill "$pid"; e
 colours="$(convert "$out/shot.png" -format '%k' info:)"
 mean="$(convert "$out/shot.png" -format '%[fx:int(255*mean)]' info:)"
 echo "screenshot colours=$colours mean=$mean"
+# Nothing happens for two seconds (the pointer is outside the window): no
+# frame is drawn. The first backup check comes ten seconds after start.
+xdotool mousemove 1500 950 2>/dev/null
+sleep 1
+before="$(cat "$out/frames" 2>/dev/null)"
+sleep 2
+after="$(cat "$out/frames" 2>/dev/null)"
+echo "frames drawn over two idle seconds: $before -> $after"
+[ -n "$before" ] && [ "$before" -gt 0 ] || { echo "FAIL: no frame count kept"; kill "$pid"; exit 1; }
+[ "$after" = "$before" ] || { echo "FAIL: $((after - before)) frames drawn while idle"; kill "$pid"; exit 1; }
 kill -TERM "$pid"
 for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then echo "FAIL: program did not close on request"; kill -9 "$pid"; exit 1; fi

@@ -122,6 +122,9 @@ struct FrameOutput {
     std::optional<std::string> clipboard_text;
     std::vector<std::string> open_links;
     Cursor cursor = Cursor::Default;
+    // Characters the frame shows or is about to show (a drawing's font, its
+    // layer names): the host adds those its interface font lacks.
+    std::vector<char32_t> wanted_characters;
 };
 
 // One frame: its input, which events widgets consumed, and its requests.

@@ -309,8 +309,8 @@ StepperResult stepper_field(StepperState& state, std::uint32_t value, StepperBou
     frame.box_committed = box.committed;
     frame.box_value = box.value;
     frame.now = ImGui::GetTime();
-    // While a hold runs the host's frame loop, which wakes at least every
-    // 50 ms, keeps the repeat going without input.
+    // While a hold runs the host's frame loop keeps waking every 50 ms (a
+    // widget is held with the pointer), so the repeat goes on without input.
     return stepper_decide(state, value, bounds, frame).result;
 }
 

@@ -17,7 +17,7 @@ constexpr std::uint64_t kChunk = 4096;
 constexpr std::uint64_t kMaxPasses = 12;
 constexpr float kEligible = 0.5f;
 constexpr std::uint64_t kReadBlock = 4096;
-constexpr std::uint64_t kParallelDistances = 4'000'000;
+constexpr std::uint64_t kParallelDistances = 500'000;
 
 std::uint64_t bitlen(std::uint64_t m) { return static_cast<std::uint64_t>(std::bit_width(m)); }
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "quillmere_io/figlet.hpp"
-#include "quillmere_io/figlet/utf8.hpp"
+#include "quillmere_text/utf8.hpp"
 #include "quillmere_text/language.hpp"
 
 namespace quillmere::io {
@@ -111,7 +111,7 @@ void add_letter(std::vector<Row>& out, const FigletGlyph& glyph, const SmushCont
 
 // Lines of the text: CR LF is one break; LF, VT, FF and CR each break.
 std::vector<std::u32string> text_lines(std::string_view text) {
-    const std::u32string chars = figlet_detail::decode_utf8_lossy(text);
+    const std::u32string chars = text::decode_utf8_lossy(text);
     std::vector<std::u32string> lines(1);
     for (std::size_t i = 0; i < chars.size(); ++i) {
         const char32_t c = chars[i];

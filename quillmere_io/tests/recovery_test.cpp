@@ -1,6 +1,7 @@
 #include "quillmere_io/recovery.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,30 @@ TEST_F(Recovery, ALockIsHeldUntilClosed) {
     EXPECT_TRUE(lock_recovery_name(store_, "session-2").has_value());
     *first = RecoveryLock(-1);
     EXPECT_TRUE(lock_recovery_name(store_, "session-1").has_value());
+}
+
+mode_t mode_of(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+// Backups are copies of drawings however private: 0600 files in 0700 folders,
+// and a folder an older version left open to others is closed.
+TEST_F(Recovery, TheFolderAndItsFilesAreTheOwnersAlone) {
+    const mode_t old_umask = ::umask(022);
+    auto lock = lock_recovery_name(store_, "session-1");
+    ASSERT_TRUE(lock.has_value());
+    ASSERT_TRUE(save_recovery_file(store_, "session-1", "quillmere 1\n"));
+    EXPECT_EQ(mode_of(store_.folder), 0700u);
+    EXPECT_EQ(mode_of(store_.folder.parent_path()), 0700u);
+    EXPECT_EQ(mode_of(store_.folder / "session-1.lock"), 0600u);
+    EXPECT_EQ(mode_of(store_.folder / "session-1.quillmere"), 0600u);
+    ::chmod(store_.folder.c_str(), 0755);
+    ::chmod((store_.folder / "session-1.quillmere").c_str(), 0644);
+    ASSERT_TRUE(save_recovery_file(store_, "session-1", "quillmere 1\n"));
+    EXPECT_EQ(mode_of(store_.folder), 0700u);
+    EXPECT_EQ(mode_of(store_.folder / "session-1.quillmere"), 0600u);
+    ::umask(old_umask);
 }
 
 // Another process holds the lock while it runs; once it is gone its backup

@@ -10,8 +10,10 @@
 #include "quillmere_app/helpers.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/shortcuts/shortcuts.hpp"
+#include "quillmere_app/workshop/workshop.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_app/shell/files.hpp"
+#include "quillmere_app/shell/jobs.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/reference.hpp"
 #include "quillmere_text/text_id.hpp"
@@ -200,14 +202,19 @@ void carry_out_reference_request(App& app, std::uint8_t request) {
             show_error(app, words(TextIdKind::ClipboardHoldsNoImage));
             return;
         }
-        if (request == reference_request_paste)
+        if (request == reference_request_paste) {
             run_command(app, command::ReferencePictureReady{std::move(*picture), false});
-        else
-            run_command(app, command::WorkshopPictureReady{std::move(*picture), std::nullopt});
+            return;
+        }
+        PictureSource source;
+        source.source = PicturePixels{picture->width, picture->height, std::move(picture->pixels)};
+        spawn_picture_import_job(app, std::string(), std::move(source), PictureDestination::Workshop);
         return;
     }
+    case reference_request_convert_reference:
+        open_workshop_with_picture(app, WorkshopSource{WorkshopSource::Kind::ReferencePicture, {}, {}});
+        return;
     default:
-        // The conversion workshop is not built yet: request 2 has nowhere to go.
         return;
     }
 }

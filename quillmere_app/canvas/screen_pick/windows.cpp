@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "quillmere_app/canvas/screen_pick/screen_pick.hpp"
+#include "quillmere_text/utf8.hpp"
 
 namespace quillmere::app {
 
@@ -60,19 +61,7 @@ struct Visual3 {
 // Core X fonts draw Latin-1; what lies beyond shows as '?'.
 std::string latin1_of(std::string_view utf8) {
     std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        std::uint32_t cp = c;
-        std::size_t n = 1;
-        if (c >= 0xF0) { cp = c & 0x07; n = 4; }
-        else if (c >= 0xE0) { cp = c & 0x0F; n = 3; }
-        else if (c >= 0xC0) { cp = c & 0x1F; n = 2; }
-        else if (c >= 0x80) { cp = '?'; }
-        for (std::size_t k = 1; k < n && i + k < utf8.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        out.push_back(cp <= 0xFF ? static_cast<char>(cp) : '?');
-        i += n;
-    }
+    for (const char32_t c : text::decode_utf8_lossy(utf8)) out.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
     return out;
 }
 

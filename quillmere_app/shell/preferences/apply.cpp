@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "quillmere_app/shell/app.hpp"
+#include "quillmere_app/workshop/source.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/turn.hpp"
-#include "quillmere_io/figlet/utf8.hpp"
+#include "quillmere_text/utf8.hpp"
 #include "quillmere_text/language.hpp"
 
 namespace quillmere::app {
@@ -20,7 +21,7 @@ std::string utf8_of(std::u32string_view chars) {
 std::u32string chars_of(std::string_view utf8) {
     std::u32string out;
     for (std::size_t pos = 0; pos < utf8.size();) {
-        if (auto c = io::figlet_detail::decode_utf8_at(utf8, pos)) out.push_back(*c);
+        if (auto c = text::decode_utf8_at(utf8, pos)) out.push_back(*c);
         else ++pos;
     }
     return out;
@@ -113,8 +114,11 @@ Preferences gather_preferences(const App& app, bool minimised) {
     p.export_format = app.export_choices.format;
     p.export_scale = app.export_choices.scale;
     p.export_loop = app.export_choices.loop;
-    // The workshop is not there yet: its settings are the ones the App remembers.
-    p.convert = app.convert_settings;
+    // While the workshop is open its current settings are the ones to keep.
+    if (app.workshop.open && app.workshop.workshop)
+        p.convert = settings_to_preferences(workshop_settings(*app.workshop.workshop), *app.workshop.workshop->font);
+    else
+        p.convert = app.convert_settings;
     p.filters = app.filters.remembered;
     p.language = app.language_code;
     p.shortcuts = customized_shortcuts();

@@ -178,7 +178,8 @@ void write_convert_settings(const ConvertPreferences& c, std::string& out) {
     write_convert_line(out, "lock-dither", c.lock_dither ? "1" : "0");
     if (!c.banned.empty()) write_convert_line(out, "banned", format_codepoints(c.banned));
     if (!c.favourite.empty()) write_convert_line(out, "favourite", format_codepoints(c.favourite));
-    if (c.ramp && !c.ramp->empty()) write_convert_line(out, "ramp", format_codepoints(*c.ramp));
+    // An empty ramp (no glyph may be used) is "-", so that it does not read back as no ramp.
+    if (c.ramp) write_convert_line(out, "ramp", c.ramp->empty() ? "-" : format_codepoints(*c.ramp));
 }
 
 void read_convert_setting(ConvertPreferences& c, std::string_view key, std::string_view value) {
@@ -227,7 +228,8 @@ void read_convert_setting(ConvertPreferences& c, std::string_view key, std::stri
     } else if (key == "favourite") {
         if (auto list = parse_codepoints(value)) c.favourite = std::move(*list);
     } else if (key == "ramp") {
-        if (auto list = parse_codepoints(value)) c.ramp = std::move(*list);
+        if (value == "-") c.ramp = std::vector<char32_t>{};
+        else if (auto list = parse_codepoints(value)) c.ramp = std::move(*list);
     }
 }
 

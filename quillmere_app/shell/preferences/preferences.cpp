@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "quillmere_app/helpers.hpp"
-#include "quillmere_io/figlet/utf8.hpp"
+#include "quillmere_text/utf8.hpp"
 #include "quillmere_io/text.hpp"
 #include "quillmere_text/language.hpp"
 
@@ -147,7 +147,7 @@ std::optional<Binding> read_slot(std::string_view slot) {
     }
     // A single character of more than one byte is one character, not a binding text.
     std::size_t pos = 0;
-    if (io::figlet_detail::decode_utf8_at(slot, pos) && pos == slot.size()) return std::nullopt;
+    if (text::decode_utf8_at(slot, pos) && pos == slot.size()) return std::nullopt;
     return parse_binding(slot);
 }
 
@@ -179,7 +179,7 @@ bool is_white_space(char32_t c) {
 std::string_view trim_end_white(std::string_view text) {
     std::size_t keep = 0;
     for (std::size_t pos = 0; pos < text.size();) {
-        const auto c = io::figlet_detail::decode_utf8_at(text, pos);
+        const auto c = text::decode_utf8_at(text, pos);
         if (!c) {
             ++pos;  // an invalid byte is no white space
             keep = pos;
@@ -195,7 +195,7 @@ std::string_view trim_white(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t next = pos;
-        const auto c = io::figlet_detail::decode_utf8_at(text, next);
+        const auto c = text::decode_utf8_at(text, next);
         if (!c || !is_white_space(*c)) break;
         pos = next;
     }

@@ -187,14 +187,14 @@ TEST_F(AppHarness, OpeningOnlyReadsRegularFilesWithinTheLimit) {
     open_project_path(app, "/dev/zero");
     EXPECT_TRUE(slot1<dialog::Working>());
     settle_jobs();
-    EXPECT_NE(error_text().find("/dev/zero: "), std::string::npos) << error_text();
+    EXPECT_NE(error_text().find("/dev/zero: not a regular file"), std::string::npos) << error_text();
     app.slot1.reset();
 
     const auto fifo = folder / "pipe.quillmere";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     open_project_path(app, fifo);  // must not wait for a writer
     settle_jobs();
-    EXPECT_NE(error_text().find("pipe.quillmere: "), std::string::npos) << error_text();
+    EXPECT_NE(error_text().find("pipe.quillmere: not a regular file"), std::string::npos) << error_text();
     app.slot1.reset();
 
     const auto huge = folder / "huge.quillmere";

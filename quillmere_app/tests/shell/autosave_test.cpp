@@ -227,6 +227,25 @@ TEST_F(Recovery, StartOffersOnlyBackupsNoRunningInstanceHolds) {
     EXPECT_FALSE(app.slot1);  // a backup another instance holds is left alone, not reported
 }
 
+TEST_F(Recovery, TheNameIsGivenUpWhenTheApplicationEnds) {
+    const auto locks = [&] {
+        std::size_t n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(store.folder)) n += entry.path().extension() == ".lock";
+        return n;
+    };
+    AutosaveState state = new_recovery_name(store);
+    ASSERT_TRUE(state.lock);
+    EXPECT_EQ(locks(), 1u);
+    release_instance_name(state);
+    EXPECT_EQ(locks(), 0u);
+    // A backup left behind keeps its lock file, and can be taken by the next instance.
+    AutosaveState second = new_recovery_name(store);
+    ASSERT_TRUE(io::save_recovery_file(store, second.name, drawing_text(5)));
+    release_instance_name(second);
+    EXPECT_EQ(locks(), 1u);
+    EXPECT_TRUE(io::lock_recovery_name(store, second.name));
+}
+
 TEST_F(Recovery, QuittingAfterTheQuestionLeavesNoBackup) {
     App app = start_app(std::make_unique<FakeServices>(), StartOptions{});
     ASSERT_TRUE(app.autosave);

@@ -5,8 +5,11 @@
 #include "quillmere_text/failure.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <format>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quillmere_text/language.hpp"
@@ -159,6 +162,32 @@ void fail_on_the_interface_thread(bool started) {
 TEST(FailureReportDeathTest, BeforeTheStartItCannotStart) {
     EXPECT_EXIT(fail_on_the_interface_thread(false), ::testing::ExitedWithCode(1),
                 "Quillmere can't start\nQuillmere could not start.\n\nDetails: boom at .*failure_test.cpp:[0-9]+:[0-9]+");
+}
+
+void run_out_of_memory() {
+    ::setenv("QUILLMERE_NO_MESSAGE_BOX", "1", 1);
+    install_failure_hook();
+    report_failures_on_this_thread(std::make_shared<std::atomic<bool>>(true));
+    std::vector<char> huge(std::size_t{1} << 46);
+    std::printf("%d\n", huge[1 << 20]);
+}
+
+// Each ended with SIGABRT and no report before.
+TEST(FailureReportDeathTest, RunningOutOfMemoryEndsInTheReport) {
+#ifdef QUILLMERE_SANITIZE
+    GTEST_SKIP() << "the sanitizers' allocator stops a 64 TiB allocation itself";
+#endif
+    EXPECT_EXIT(run_out_of_memory(), ::testing::ExitedWithCode(1), "Quillmere stopped\n.*Details: out of memory");
+}
+
+TEST(FailureReportDeathTest, AnExceptionNoThreadCaughtEndsInTheReport) {
+    const auto throw_on_a_thread = [] {
+        ::setenv("QUILLMERE_NO_MESSAGE_BOX", "1", 1);
+        install_failure_hook();
+        report_failures_on_this_thread(std::make_shared<std::atomic<bool>>(true));
+        std::thread([] { throw std::runtime_error("lost on a thread"); }).join();
+    };
+    EXPECT_EXIT(throw_on_a_thread(), ::testing::ExitedWithCode(1), "Quillmere stopped\n.*Details: lost on a thread");
 }
 
 TEST(FailureReportDeathTest, AfterTheStartItStoppedAndPromisesRecovery) {

@@ -83,6 +83,28 @@ TEST(Jobs, RunningAsksForARepaintIn40Ms) {
     EXPECT_EQ(poll_until_settled(*handle).state, Poll<int>::State::Finished);
 }
 
+std::atomic<int> wakes{0};
+void count_wake() { ++wakes; }
+
+// The window's loop sleeps until an event: a result, or a channel closed
+// without one, wakes it at once.
+TEST(Jobs, SendingOrClosingWakesTheInterface) {
+    ui::set_waker(count_wake);
+    wakes = 0;
+    {
+        auto [sender, receiver] = make_channel<int>();
+        EXPECT_TRUE(sender.send(7));
+        EXPECT_EQ(wakes.load(), 1);
+    }
+    EXPECT_EQ(wakes.load(), 2) << "the sender dropped";
+    ui::set_waker(nullptr);
+    {
+        auto [sender, receiver] = make_channel<int>();
+        sender.send(1);
+    }
+    EXPECT_EQ(wakes.load(), 2) << "no waker, nothing to wake";
+}
+
 TEST(Jobs, CancelMidStepEndsBeforeTheNextStepAndSendsNothing) {
     auto gate = std::make_shared<Gate>();
     auto shared = std::make_shared<JobShared>();

@@ -9,6 +9,7 @@
 #include "quillmere_app/shortcuts/dialogs.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/tests/headless_ui.hpp"
+#include "quillmere_text/action_text.hpp"
 #include "quillmere_text/language.hpp"
 
 namespace quillmere::app {
@@ -351,6 +352,29 @@ struct EditorFrame {
         return ImVec2(x, list_top + 30 + 15);
     }
 };
+
+// The slots' texts stay inside them in both languages: the French "press a
+// key" is set smaller, the English keeps the interface size.
+TEST(EditorSlots, TheirTextsFitInBothLanguages) {
+    testing::HeadlessUi ui;
+    const float inner = slot_width - 2 * slot_text_margin;
+    ui.frame([&] {
+        for (const text::ActionTextKind kind :
+             {text::ActionTextKind::PressAKey, text::ActionTextKind::NoKey, text::ActionTextKind::AddKey}) {
+            for (const bool french : {false, true}) {
+                const std::string t = text::action_text(kind, french).into_string();
+                const float size = slot_label_size(t, inner);
+                const float wide = ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, t.c_str()).x;
+                EXPECT_LE(wide, inner + 0.01f) << t;
+                if (!french) {
+                    EXPECT_EQ(size, ImGui::GetFontSize()) << t;
+                }
+            }
+        }
+        const std::string press = text::action_text(text::ActionTextKind::PressAKey, true).into_string();
+        EXPECT_LT(slot_label_size(press, inner), ImGui::GetFontSize()) << "the French text is the wide one";
+    });
+}
 
 TEST_F(EditorTest, DialogCapturesFromAClickAndClosesOnDone) {
     EditorFrame editor;

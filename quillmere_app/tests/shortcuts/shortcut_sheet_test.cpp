@@ -8,6 +8,7 @@
 
 #include "quillmere_app/shortcuts/dialogs.hpp"
 #include "quillmere_app/tests/headless_ui.hpp"
+#include "quillmere_text/dialog_text.hpp"
 #include "quillmere_text/language.hpp"
 
 namespace quillmere::app {
@@ -337,6 +338,23 @@ TEST_F(SheetTest, HelpRowsMatchOnlyANonEmptyQuery) {
     // A gesture only: every sheet row is dimmed, yet the Mouse button lights up.
     EXPECT_FALSE(any_sheet_row_matches("middle drag", sheet_columns(false, false)));
     EXPECT_TRUE(help_rows_match("middle drag"));
+}
+
+
+// The search hint shows whole: "Chercher un raccourci" is wider than the
+// field's least width.
+TEST(SheetSearch, TheFieldIsWideEnoughForItsHintInBothLanguages) {
+    testing::HeadlessUi ui;
+    ui.frame([&] {
+        for (const bool french : {false, true}) {
+            const std::string hint =
+                text::dialog_text(text::DialogTextKind::SearchShortcuts, french).into_string();
+            const float width = search_field_width(hint, 150);
+            EXPECT_GE(width, 150.0f);
+            EXPECT_GE(width, ImGui::CalcTextSize(hint.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x) << hint;
+        }
+        EXPECT_GT(search_field_width("Chercher un raccourci", 150), 150.0f);
+    });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "quillmere_app/shell/preferences/preferences.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -291,6 +292,21 @@ TEST_F(Saver, WritesOneSecondAfterTheLastChange) {
     p.grid = false;
     EXPECT_FALSE(save_preferences_if_changed(saver, 2.6, p, true));  // a close writes at once
     EXPECT_EQ(load_preferences(saver.store->path), p);
+}
+
+// The per-user folder and the preferences in it are the user's alone.
+TEST_F(Saver, WritesAPrivateFileInAPrivateFolder) {
+    const mode_t old_umask = ::umask(022);
+    Preferences p;
+    p.grid = !p.grid;
+    save_preferences_if_changed(saver, 0.0, p, true);
+    ::umask(old_umask);
+    ASSERT_TRUE(written());
+    struct stat info {};
+    ASSERT_EQ(::stat(saver.store->path.parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(saver.store->path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(Saver, NeverWritesOverANewerFormat) {

@@ -1,0 +1,155 @@
+#include "quillmere_app/shell/interface_font.hpp"
+
+#include <fontconfig/fontconfig.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+
+namespace quillmere::app {
+namespace {
+
+constexpr float point_size = 15.0f;
+
+// Latin with its extensions and the IPA, Greek, Cyrillic, the punctuation,
+// letter and number blocks, arrows, mathematical and technical symbols, box
+// drawing, block elements, geometric shapes, symbols, dingbats and braille.
+const ImWchar base_ranges[] = {
+    0x0020, 0x036F,  // Basic Latin to Combining Diacritical Marks
+    0x0370, 0x052F,  // Greek, Cyrillic and its supplement
+    0x0530, 0x058F,  // Armenian
+    0x10A0, 0x10FF,  // Georgian
+    0x1D00, 0x1DBF,  // Phonetic Extensions
+    0x1E00, 0x1FFF,  // Latin Extended Additional, Greek Extended
+    0x2000, 0x2BFF,  // General Punctuation to Miscellaneous Symbols and Arrows
+    0x2C60, 0x2C7F,  // Latin Extended-C
+    0x2E00, 0x2E7F,  // Supplemental Punctuation
+    0xA640, 0xA69F,  // Cyrillic Extended-B
+    0xA720, 0xA7FF,  // Latin Extended-D
+    0xFB00, 0xFB4F,  // Alphabetic Presentation Forms
+    0xFE20, 0xFE2F,  // Combining Half Marks
+    0xFFF0, 0xFFFD,  // Specials, the replacement character included
+    0,
+};
+
+// The ranges of one font file's characters: each character a range of its own.
+std::vector<ImWchar> single_ranges(const std::set<char32_t>& chars) {
+    std::vector<ImWchar> out;
+    for (char32_t c : chars) {
+        out.push_back(static_cast<ImWchar>(c));
+        out.push_back(static_cast<ImWchar>(c));
+    }
+    out.push_back(0);
+    return out;
+}
+
+// The ranges handed to the atlas must live until it is built again.
+struct KeptRanges {
+    std::vector<std::vector<ImWchar>> lists;
+};
+KeptRanges& kept_ranges() {
+    static KeptRanges kept;
+    return kept;
+}
+
+ImFont* add_face(ImGuiIO& io, const char* path, float size, const ImWchar* ranges, bool merge) {
+    ImFontConfig config;
+    config.OversampleH = 2;
+    config.MergeMode = merge;
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing)) return nullptr;
+    return io.Fonts->AddFontFromFileTTF(path, size, &config, ranges);
+}
+
+// One face with its fallbacks: the base ranges from the main file, then the
+// other DejaVu file, then each extra file for its own characters.
+ImFont* add_family(ImGuiIO& io, const char* main, const char* fallback, float size, const InterfaceFontSet& set) {
+    ImFont* font = add_face(io, main, size, base_ranges, false);
+    if (!font) return nullptr;
+    add_face(io, fallback, size, base_ranges, true);
+    for (const auto& [file, chars] : set.extra) {
+        if (chars.empty()) continue;
+        kept_ranges().lists.push_back(single_ranges(chars));
+        add_face(io, file.c_str(), size, kept_ranges().lists.back().data(), true);
+    }
+    return font;
+}
+
+}  // namespace
+
+std::span<const ImWchar> base_interface_ranges() { return {base_ranges, std::size(base_ranges)}; }
+
+std::optional<std::string> installed_font_for(char32_t c) {
+    // One configuration for the process, read on first use.
+    static FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return std::nullopt;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* wanted = FcCharSetCreate();
+    FcCharSetAddChar(wanted, c);
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    std::optional<std::string> file;
+    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+        FcCharSet* has = nullptr;
+        FcChar8* path = nullptr;
+        // The best match need not have the character: only a font that has it counts.
+        if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, c) &&
+            FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
+            const std::string found(reinterpret_cast<const char*>(path));
+            // Only TrueType and OpenType outlines load into the atlas.
+            if (found.ends_with(".ttf") || found.ends_with(".otf") || found.ends_with(".TTF") ||
+                found.ends_with(".OTF"))
+                file = found;
+        }
+        FcPatternDestroy(match);
+    }
+    FcCharSetDestroy(wanted);
+    FcPatternDestroy(pattern);
+    return file;
+}
+
+bool want_characters(InterfaceFontSet& set, std::span<const char32_t> wanted,
+                     const std::function<bool(char32_t)>& shown, const FontFinder& find) {
+    bool grown = false;
+    for (char32_t c : wanted) {
+        // The toolkit keeps 16-bit characters only.
+        if (c < 0x20 || c > std::numeric_limits<ImWchar>::max() || (c >= 0xD800 && c <= 0xDFFF)) continue;
+        if (set.unavailable.contains(c) || shown(c)) continue;
+        bool listed = false;
+        for (const auto& [file, chars] : set.extra) listed = listed || chars.contains(c);
+        if (listed) continue;
+        // In a base range but missing: no DejaVu file has it, another font may.
+        const std::optional<std::string> file = find(c);
+        if (!file) {
+            set.unavailable.insert(c);
+            continue;
+        }
+        set.extra[*file].insert(c);
+        grown = true;
+    }
+    return grown;
+}
+
+void load_interface_fonts(ImGuiIO& io, float scale, const InterfaceFontSet& set) {
+    io.Fonts->Clear();
+    kept_ranges().lists.clear();
+    const float size = point_size * scale;
+    if (!add_family(io, QUILLMERE_UI_FONT, QUILLMERE_MONO_FONT, size, set)) {
+        std::fprintf(stderr, "Quillmere: cannot read the interface font %s\n", QUILLMERE_UI_FONT);
+        io.Fonts->AddFontDefault();
+    }
+    // Key caps of the shortcut sheet and editor and the text export preview
+    // are set in monospace; without the file they fall back to the interface font.
+    add_family(io, QUILLMERE_MONO_FONT, QUILLMERE_UI_FONT, size, set);
+    io.Fonts->Build();
+}
+
+bool interface_font_has(const ImGuiIO& io, char32_t c) {
+    if (io.Fonts->Fonts.empty() || c > std::numeric_limits<ImWchar>::max()) return false;
+    return io.Fonts->Fonts[0]->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
+}
+
+}  // namespace quillmere::app

@@ -1,0 +1,48 @@
+#pragma once
+// The interface font: DejaVu Sans with DejaVu Sans Mono as its fallback (and
+// the monospace face of the key caps and the text preview, the other way
+// round), loaded for the blocks the interface texts and drawings commonly
+// use. Characters a drawing holds beyond them are added to the atlas between
+// frames from whichever installed font has them; "?" stays for a character
+// no installed font has.
+#include <imgui.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quillmere::app {
+
+// The blocks loaded from the start, as toolkit ranges (pairs, then 0).
+std::span<const ImWchar> base_interface_ranges();
+
+// The characters added beyond the base ranges, by the font file that has
+// them, and those that no installed font has.
+struct InterfaceFontSet {
+    std::map<std::string, std::set<char32_t>> extra;
+    std::set<char32_t> unavailable;
+};
+
+// Which installed font file has a character, if any.
+using FontFinder = std::function<std::optional<std::string>(char32_t)>;
+// The installed fonts as fontconfig knows them.
+std::optional<std::string> installed_font_for(char32_t c);
+
+// Takes the characters a frame wants shown; true when the atlas must be
+// built again because an installed font has one it lacks. `shown` tells
+// whether the atlas already has a character.
+bool want_characters(InterfaceFontSet& set, std::span<const char32_t> wanted,
+                     const std::function<bool(char32_t)>& shown, const FontFinder& find);
+
+// Clears the atlas and loads the two faces with the base ranges and the
+// extra characters, at 15 points times the scale; builds it.
+void load_interface_fonts(ImGuiIO& io, float scale, const InterfaceFontSet& set);
+
+// Whether the interface face can show a character without the fallback.
+bool interface_font_has(const ImGuiIO& io, char32_t c);
+
+}  // namespace quillmere::app

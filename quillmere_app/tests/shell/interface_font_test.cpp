@@ -1,0 +1,68 @@
+// The interface font: the blocks it holds from the start, and the characters
+// a drawing brings that join the atlas between frames.
+#include "quillmere_app/shell/interface_font.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quillmere::app {
+namespace {
+
+// A toolkit context of its own, its atlas built by the interface loader.
+class InterfaceFont : public ::testing::Test {
+protected:
+    void SetUp() override {
+        context = ImGui::CreateContext();
+        load_interface_fonts(ImGui::GetIO(), 1.0f, set);
+    }
+    void TearDown() override { ImGui::DestroyContext(context); }
+    bool has(char32_t c) const { return interface_font_has(ImGui::GetIO(), c); }
+    bool mono_has(char32_t c) const {
+        const ImGuiIO& io = ImGui::GetIO();
+        return io.Fonts->Fonts.size() >= 2 && io.Fonts->Fonts[1]->FindGlyphNoFallback(static_cast<ImWchar>(c));
+    }
+
+    ImGuiContext* context = nullptr;
+    InterfaceFontSet set;
+};
+
+TEST_F(InterfaceFont, HoldsTheBlocksTextsAndDrawingsUse) {
+    // Shades and blocks of a text export, the glyph label of a block, the
+    // zoom-out key's minus sign, box drawing, and the scripts of names.
+    for (const char32_t c : std::u32string_view(U"▒▇█▀▐−─┼╬■●◆←↔αΩЖяƒǅĀœ€…✓⠿")) {
+        EXPECT_TRUE(has(c)) << "U+" << std::hex << static_cast<std::uint32_t>(c);
+        EXPECT_TRUE(mono_has(c)) << "monospace U+" << std::hex << static_cast<std::uint32_t>(c);
+    }
+    EXPECT_FALSE(has(U'\u05D0')) << "Hebrew waits until a drawing brings it";
+}
+
+TEST_F(InterfaceFont, ADrawingsCharacterJoinsTheAtlasFromAnInstalledFont) {
+    int asked = 0;
+    const FontFinder find = [&](char32_t c) {
+        ++asked;
+        return installed_font_for(c);
+    };
+    const auto shown = [this](char32_t c) { return has(c); };
+    const std::u32string wanted = U"A█\u05D0\u0378";  // U+0378 is no character at all
+    EXPECT_TRUE(want_characters(set, wanted, shown, find));
+    EXPECT_EQ(asked, 2) << "only what the atlas lacks is looked up";
+    EXPECT_TRUE(set.unavailable.contains(U'\u0378'));
+    load_interface_fonts(ImGui::GetIO(), 1.0f, set);
+    EXPECT_TRUE(has(U'\u05D0'));
+    EXPECT_TRUE(has(U'█')) << "the base blocks stay";
+    EXPECT_FALSE(has(U'\u0378')) << "it shows as the fallback";
+    // Asked again, nothing is looked up and nothing is built.
+    EXPECT_FALSE(want_characters(set, wanted, shown, find));
+    EXPECT_EQ(asked, 2);
+}
+
+TEST(InstalledFonts, OnlyAFontThatHasTheCharacterIsNamed) {
+    const std::optional<std::string> block = installed_font_for(U'█');
+    ASSERT_TRUE(block);
+    EXPECT_NE(block->find(".ttf"), std::string::npos) << *block;
+    EXPECT_FALSE(installed_font_for(U'\u0378'));
+}
+
+}  // namespace
+}  // namespace quillmere::app

@@ -1,0 +1,297 @@
+// The workshop's jobs and frame update: requests, held previews, jobs on a
+// worker and stepped on the UI thread, stopping and abandoning, the preview
+// arriving, and the apply accepted, refused or made for another drawing.
+#include <gtest/gtest.h>
+
+#include "quillmere_app/shell/failure.hpp"
+#include "quillmere_app/tests/workshop/fixture.hpp"
+#include "quillmere_core/session/history.hpp"
+
+namespace quillmere::app {
+namespace {
+
+using testing::file_source;
+using testing::gradient_picture;
+using testing::WorkshopHarness;
+
+constexpr std::uint64_t ui_budget = 200'000;
+
+bool running(const Workshop& w) { return w.running_job && !std::holds_alternative<FinishedJob>(w.running_job->runner); }
+
+convert::Engine ready_engine(const App& app, std::uint32_t frames = 1) {
+    std::vector<convert::SourceFrame> source;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const SourcePicture p = gradient_picture(32, 16, i);
+        source.push_back({p.pixels, p.width, p.height});
+    }
+    auto engine = convert::new_engine(convert::engine_source(app.editor.session.document, source, {0, 0, 128, 64}));
+    EXPECT_TRUE(engine);
+    return std::move(*engine);
+}
+
+TEST_F(WorkshopHarness, AJobFinishingInItsFirstStepShowsStepsEqualToBound) {
+    convert::Engine engine = ready_engine(app);
+    convert::change_settings(engine, convert::engine_settings({}, false, convert::ConvertTarget::one_frame(0)));
+    Job job{std::make_shared<JobToken>(), std::move(engine), 0, 1, nullptr};
+    JobStep step;
+    int steps = 0;
+    do {
+        step = step_job(job);
+        ++steps;
+        EXPECT_GE(step.cost, 1u);
+        EXPECT_LE(job.steps, job.bound) << "the bound never falls behind the steps";
+    } while (!step.engine && steps < 10000);
+    ASSERT_TRUE(step.engine);
+    EXPECT_EQ(job.steps, job.bound);
+    EXPECT_FALSE(job.engine);
+    EXPECT_DEATH(step_job(job), "a job that handed its engine back is not stepped again");
+}
+
+TEST_F(WorkshopHarness, APrepareStoppedBeforeItsFirstStepHandsTheEngineBackUnworked) {
+    convert::Engine engine = ready_engine(app);
+    convert::start_apply({}, {}, engine);
+    const auto before = convert::engine_progress(engine);
+    auto stop = std::make_shared<std::atomic<bool>>(true);
+    Job job{std::make_shared<JobToken>(), std::move(engine), 0, 7, stop};
+    const JobStep step = step_job(job);
+    ASSERT_TRUE(step.engine);
+    EXPECT_EQ(step.cost, 1u);
+    EXPECT_EQ(job.steps, 7u);
+    EXPECT_EQ(convert::engine_progress(*step.engine), before) << "no work was done";
+}
+
+// Both ways of running a job reach the same preview.
+class WorkshopModes : public WorkshopHarness, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WorkshopModes, TheFirstPreviewArrivesAndIsSelectedOnTheUiThread) {
+    if (GetParam()) app.workshop.work_mode.ui_steps = ui_budget;
+    open_workshop(app, file_source({gradient_picture(64, 32)}), app.convert_settings);
+    frame();
+    EXPECT_TRUE(app.editor.view.fit_request) << "the first frame fits the drawing into the middle column";
+    EXPECT_EQ(app.editor.view.left_bound, 240.0f);
+    EXPECT_EQ(app.editor.view.right_bound, 560.0f);
+    settle();
+    const Workshop& w = workshop();
+    ASSERT_TRUE(w.preview);
+    EXPECT_TRUE(w.preview->fine);
+    EXPECT_EQ(w.preview->columns, 16u);
+    EXPECT_EQ(w.preview->rows, 8u);
+    EXPECT_EQ(w.preview->selection.shades.size(), 16u * 8u);
+    EXPECT_TRUE(w.engine) << "the engine is back in the workshop";
+    EXPECT_FALSE(w.running_job);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runners, WorkshopModes, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "OnUiThread" : "OnWorker"; });
+
+TEST_F(WorkshopHarness, RequestsReplaceEachOtherAndAPreviewWaitsForTheApply) {
+    app.workshop.work_mode.ui_steps = 1;  // one engine step a frame
+    open_workshop(app, file_source({gradient_picture(64, 32)}), app.convert_settings);
+    Workshop& w = workshop();
+    request_preview(w);
+    request_preview(w);
+    EXPECT_TRUE(std::holds_alternative<PreviewRequest>(*w.next_request)) << "the newer preview replaces the older";
+    frame();
+    ASSERT_TRUE(running(workshop()));
+    queue_engine_request(workshop(), ApplyRequest{workshop().request});
+    EXPECT_TRUE(apply_pending(workshop()));
+    workshop().slider_held = true;
+    request_preview(workshop());
+    ASSERT_TRUE(workshop().held_preview) << "a preview asked for while an Apply waits is held";
+    EXPECT_TRUE(std::holds_alternative<ApplyRequest>(*workshop().next_request));
+    // Edits are ignored while the apply is pending.
+    apply_workshop_edit(workshop(), app, ToggleBan{65});
+    EXPECT_TRUE(workshop().request.settings.banned.empty());
+    // A Prepare is only kept when nothing waits or runs.
+    queue_engine_request(workshop(), PrepareRequest{workshop().request});
+    EXPECT_TRUE(std::holds_alternative<ApplyRequest>(*workshop().next_request));
+}
+
+TEST_F(WorkshopHarness, AnAcceptedApplyAddsOneLayerThatOneUndoRemoves) {
+    app.workshop.work_mode.ui_steps = ui_budget;
+    open_workshop(app, file_source({gradient_picture(64, 32)}), app.convert_settings);
+    settle();
+    const std::size_t layers = app.editor.session.document.layers.size();
+    BodyResult body;
+    body.action = FooterAction::Apply;
+    frame(body);
+    settle();
+    EXPECT_FALSE(app.workshop.workshop) << "the workshop closes after an accepted apply";
+    EXPECT_FALSE(app.workshop.open);
+    EXPECT_EQ(app.editor.session.document.layers.size(), layers + 1);
+    EXPECT_EQ(app.editor.session.document.layers.back().name, "photo");
+    EXPECT_FALSE(app.editor.view.left_bound);
+    core::undo_step(app.editor.session);
+    EXPECT_EQ(app.editor.session.document.layers.size(), layers);
+}
+
+TEST_F(WorkshopHarness, ARefusedApplyKeepsTheWorkshopOpenWithTheReason) {
+    app.workshop.work_mode.ui_steps = ui_budget;
+    open_workshop(app, file_source({gradient_picture(64, 32)}), app.convert_settings);
+    settle();
+    app.editor.session.cell_limit = 16 * 8;  // one more layer passes the limit
+    BodyResult body;
+    body.action = FooterAction::Apply;
+    frame(body);
+    settle();
+    ASSERT_TRUE(app.workshop.workshop);
+    EXPECT_FALSE(workshop().failed);
+    ASSERT_TRUE(workshop().message);
+    EXPECT_NE(workshop().message->find("256"), std::string::npos) << *workshop().message;
+    EXPECT_EQ(app.editor.session.document.layers.size(), 1u);
+}
+
+TEST_F(WorkshopHarness, AResultMadeForAnotherDrawingIsNeverApplied) {
+    app.workshop.work_mode.ui_steps = ui_budget;
+    open_workshop(app, file_source({gradient_picture(64, 32)}), app.convert_settings);
+    settle();
+    app.workshop.work_mode.ui_steps = 1;
+    workshop().work_mode.ui_steps = 1;  // the apply stays under way for some frames
+    BodyResult body;
+    body.action = FooterAction::Apply;
+    frame(body);
+    ASSERT_TRUE(apply_pending(workshop()));
+    // The same size, but a glyph of the font changed while the apply ran.
+    core::FontHandle font = app.editor.session.document.font;
+    font.make_private();
+    app.editor.session.document.font = font;
+    frame();
+    ASSERT_TRUE(app.workshop.workshop);
+    EXPECT_TRUE(workshop().font.shares_with(app.editor.session.document.font)) << "the engine was built again";
+    EXPECT_FALSE(apply_pending(workshop())) << "the apply for the old font was dropped";
+    settle();
+    EXPECT_EQ(app.editor.session.document.layers.size(), 1u);
+
+    // Another drawing closes the workshop; nothing lands in it.
+    queue_engine_request(workshop(), ApplyRequest{workshop().request});
+    use_drawing(16, 8);
+    EXPECT_FALSE(app.workshop.workshop);
+    frame();
+    EXPECT_EQ(app.editor.session.document.layers.size(), 1u);
+}
+
+TEST_F(WorkshopHarness, ThePreviewOfASourceLongerThanTheDrawingShowsItsLastFrame) {
+    app.workshop.work_mode.ui_steps = ui_budget;
+    use_drawing(16, 8, 2);
+    open_workshop(app, file_source({gradient_picture(32, 16, 0), gradient_picture(32, 16, 1), gradient_picture(32, 16, 2)}),
+                  app.convert_settings);
+    settle();
+    workshop().shown_frame = 2;
+    request_preview(workshop());
+    settle();
+    ASSERT_TRUE(workshop().preview);
+    EXPECT_EQ(workshop().preview->frame, 1u) << "the drawing has two frames";
+    BodyResult body;
+    body.action = FooterAction::Apply;
+    frame(body);
+    settle();
+    EXPECT_EQ(app.editor.session.document.frames.size(), 3u);
+    EXPECT_EQ(app.editor.session.current_frame, 2u) << "the shown picture's frame becomes current";
+}
+
+TEST_F(WorkshopHarness, SeveralImageFramesPrepareTheColourCountInTheBackground) {
+    app.workshop.work_mode.ui_steps = ui_budget;
+    open_workshop(app, file_source({gradient_picture(32, 16, 0), gradient_picture(32, 16, 1)}), app.convert_settings);
+    settle();
+    frame();
+    settle();
+    ASSERT_TRUE(workshop().prepared);
+    EXPECT_TRUE(workshop().prepared->count);
+    EXPECT_TRUE(convert_request_eq(workshop().prepared->request, workshop().request));
+
+    // One picture never prepares.
+    open_workshop(app, file_source({gradient_picture(32, 16)}), app.convert_settings);
+    settle();
+    frame();
+    EXPECT_FALSE(workshop().next_request);
+    EXPECT_FALSE(workshop().prepared);
+}
+
+TEST_F(WorkshopHarness, CancelAndEscapeCloseGivingTheViewBackAndKeepingTheSettings) {
+    app.editor.view.zoom = 3.0f;
+    app.editor.view.pan = {5, 6};
+    open_workshop(app, file_source({gradient_picture(64, 32)}), app.convert_settings);
+    frame();
+    app.editor.view.zoom = 1.0f;
+    workshop().request.settings.seed = 77;
+    BodyResult body;
+    body.action = FooterAction::Cancel;
+    body.edit = ToggleBan{65};
+    frame(body);
+    EXPECT_FALSE(app.workshop.workshop);
+    EXPECT_EQ(app.editor.view.zoom, 3.0f);
+    EXPECT_EQ(app.editor.view.pan, (ui::Point{5, 6}));
+    EXPECT_EQ(app.convert_settings.seed, 77u);
+    EXPECT_TRUE(app.convert_settings.banned.empty()) << "the edit of a cancelled frame is lost";
+
+    open_workshop(app, file_source({gradient_picture(64, 32)}), app.convert_settings);
+    EXPECT_EQ(workshop().request.settings.seed, 77u);
+    frame({}, true);
+    EXPECT_FALSE(app.workshop.workshop);
+}
+
+TEST_F(WorkshopHarness, OpeningAgainAbandonsTheRunningJob) {
+    open_workshop(app, file_source({gradient_picture(64, 32)}), app.convert_settings);
+    frame();
+    ASSERT_TRUE(running(workshop()));
+    auto shared = std::get<OnWorker>(workshop().running_job->runner).shared;
+    open_workshop(app, file_source({gradient_picture(64, 32)}), app.convert_settings);
+    EXPECT_TRUE(shared->abandoned.load());
+    EXPECT_TRUE(workshop().next_request) << "the new workshop starts over";
+}
+
+TEST_F(WorkshopHarness, AWorkerThatFailsStopsOnlyTheConversion) {
+    install_failure_hook();
+    open_workshop(app, file_source({gradient_picture(64, 32)}), app.convert_settings);
+    Workshop& w = workshop();
+    w.next_request.reset();
+    // A job without its engine fails inside the worker's first step.
+    auto shared = std::make_shared<WorkerShared>();
+    auto [sender, receiver] = make_channel<convert::Engine>();
+    auto body = [sender = std::make_shared<Sender<convert::Engine>>(std::move(sender)), shared]() mutable {
+        run_job_thread(std::move(*sender), Job{}, shared);
+    };
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(spawn_named_thread("quillmere-work", std::move(body)));
+    w.running_job.emplace();
+    w.running_job->runner.emplace<OnWorker>(OnWorker{std::move(receiver), shared});
+    for (int i = 0; i < 5000 && !workshop().failed; ++i) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::string record = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(workshop().failed);
+    EXPECT_EQ(workshop().message, "The conversion stopped unexpectedly.");
+    EXPECT_FALSE(workshop().engine);
+    EXPECT_NE(record.find("a job that handed its engine back is not stepped again"), std::string::npos) << record;
+}
+
+TEST_F(WorkshopHarness, EditsOfTheShadePanelChangeTheRequest) {
+    app.workshop.work_mode.ui_steps = ui_budget;
+    open_workshop(app, file_source({gradient_picture(64, 32)}), app.convert_settings);
+    settle();
+    Workshop& w = workshop();
+    apply_workshop_edit(w, app, ToggleFavourite{65});
+    EXPECT_TRUE(w.request.settings.favourite.contains(65));
+    apply_workshop_edit(w, app, ToggleBan{65});
+    EXPECT_TRUE(w.request.settings.banned.contains(65));
+    EXPECT_FALSE(w.request.settings.favourite.contains(65)) << "a glyph is never both";
+    ASSERT_TRUE(std::holds_alternative<PreviewRequest>(*w.next_request));
+    settle();
+    ASSERT_TRUE(workshop().preview);
+    const convert::Shade from = workshop().preview->selection.shades.front();
+    ASSERT_NE(from.kind, convert::shade_nothing);
+    workshop().selected_shade = from;
+    const convert::Shade to = convert::glyph_shade(66, from.ink, from.background);
+    apply_workshop_edit(workshop(), app, AddReplacement{{from, to}});
+    EXPECT_EQ(workshop().request.replacements.size(), 1u);
+    EXPECT_EQ(workshop().selected_shade, to) << "the selection follows the cells just changed";
+    EXPECT_EQ(workshop().preview->selection.shades.front(), to) << "replacements show at once, without a job";
+    apply_workshop_edit(workshop(), app, RemoveRule{5});
+    EXPECT_EQ(workshop().request.replacements.size(), 1u);
+    apply_workshop_edit(workshop(), app, RemoveRule{0});
+    EXPECT_TRUE(workshop().request.replacements.empty());
+}
+
+}  // namespace
+}  // namespace quillmere::app

@@ -1,0 +1,49 @@
+#pragma once
+// Conversion jobs: the engine moved out of the workshop into a job, stepped
+// on a worker thread of its own (or on the UI thread within a budget per
+// frame) until it has nothing left to do or is told to stop, and taken back.
+// Progress is one atomic word; the channel carries only the engine.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "quillmere_app/ui/input.hpp"
+#include "quillmere_app/workshop/state.hpp"
+
+namespace quillmere::app {
+
+struct JobStep {
+    std::optional<convert::Engine> engine;  // when the job is over
+    std::uint64_t cost = 0;
+};
+
+// One step; the engine handed back when the job is over.
+JobStep step_job(Job& job);
+
+// The body of a "quillmere-work" thread.
+void run_job_thread(Sender<convert::Engine> sender, Job job, std::shared_ptr<WorkerShared> shared);
+
+// Builds the job for a request already handed to the engine and starts its
+// runner; a failed start turns the workshop into its failed state.
+void start_job(Workshop& workshop, EngineRequest request, convert::Engine engine);
+
+enum class JobPoll : std::uint8_t { Running, WithEngine, WithoutEngine };
+struct JobPollResult {
+    JobPoll state = JobPoll::Running;
+    std::optional<convert::Engine> engine;
+};
+// Drives or polls the running job once; asks the frame for the next repaint.
+JobPollResult poll_job(Workshop& workshop, ui::Frame* frame);
+
+// Tears the runner down, keeping its last progress.
+void end_job(Workshop& workshop);
+
+// The running job's progress as (steps, bound).
+std::pair<std::uint32_t, std::uint32_t> job_progress(const ConversionRunner& runner);
+
+// Drops the engine, the job (abandoning it), both requests, the stop flag and
+// the token, and shows the message. A failed workshop never works again.
+void fail_workshop(Workshop& workshop, std::string message);
+
+}  // namespace quillmere::app

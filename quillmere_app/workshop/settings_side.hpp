@@ -1,0 +1,60 @@
+#pragma once
+// The settings side of the workshop: the heading, the source line, the
+// message slot and the scrolling settings column with its six sections
+// (method, size, image, glyphs, colours, dither), the seed and Shuffle.
+// Every edit asks for a new preview; while a slider is held the previews are
+// quick, and one thorough preview follows its release.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+
+#include "quillmere_app/ui/input.hpp"
+#include "quillmere_app/workshop/state.hpp"
+#include "quillmere_text/convert_text.hpp"
+
+namespace quillmere::app {
+
+struct App;
+
+// The first k characters, "…", then the suffix.
+std::string elide_text(const std::string& text, std::size_t k, const std::string& suffix);
+// The label with its size suffix, cut to fit the width by the fitting rule given.
+template <class Fits>
+std::string fitted_source_line(const std::string& label, const std::string& suffix, Fits&& fits);
+
+// The seed Shuffle draws from the old one and the frame's time.
+std::uint32_t shuffle_seed(double time, std::uint32_t old_seed);
+
+void refresh_glyph_summary(std::optional<GlyphSummary>& cache, bool ramp_mode, const convert::ConvertSettings& settings,
+                           const core::Font& font);
+
+// After the column ran: the colour change resets the rules and the shade;
+// a change asks for a preview, quick while something is held.
+void settings_changed(Workshop& workshop, bool changed, bool dragging, convert::ColourSource colours_before,
+                      std::uint8_t count_before);
+
+// A header: separator, the muted title centred, and the padlock when given.
+ui::Rect show_section_header(text::ConvertTextKind title, bool* lock);
+
+void settings_side(ui::Frame& frame, ImVec2 size, Workshop& workshop, App& app);
+
+template <class Fits>
+std::string fitted_source_line(const std::string& label, const std::string& suffix, Fits&& fits) {
+    const std::string whole = label + suffix;
+    if (fits(whole)) return whole;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < label.size(); ++i)
+        if ((static_cast<unsigned char>(label[i]) & 0xC0) != 0x80) ++n;
+    std::size_t lo = 0, hi = n;
+    while (lo < hi) {
+        const std::size_t mid = lo + hi - (lo + hi) / 2;
+        if (fits(elide_text(label, mid, suffix))) lo = mid;
+        else hi = mid - 1;
+    }
+    return elide_text(label, lo, suffix);
+}
+
+}  // namespace quillmere::app

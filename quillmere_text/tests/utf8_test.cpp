@@ -1,0 +1,42 @@
+#include "quillmere_text/utf8.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quillmere::text {
+namespace {
+
+TEST(Utf8, DecodesEveryLengthAndRefusesBrokenSequences) {
+    const std::string good = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+    EXPECT_EQ(decode_utf8_strict(good), std::u32string(U"a\u00E9\u20AC\U0001F600"));
+    for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\x80", "\xF8\x88\x80\x80\x80"}) {
+        std::size_t pos = 0;
+        EXPECT_FALSE(decode_utf8_at(bad, pos)) << bad;
+        EXPECT_EQ(pos, 0u);  // nothing taken
+        EXPECT_FALSE(is_valid_utf8(bad)) << bad;
+    }
+    EXPECT_EQ(decode_utf8_lossy("a\xFF" "b\xE2\x82"), std::u32string(U"a\uFFFDb\uFFFD\uFFFD"));
+    EXPECT_EQ(lossy_utf8("a\xFF\xEF\xBF\xBD"), "a\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+TEST(Utf8, EncodesScalarValuesAndReplacesTheRest) {
+    std::string out;
+    for (char32_t c : {U'a', U'\u00E9', U'\u20AC', U'\U0001F600'}) append_utf8(out, c);
+    EXPECT_EQ(out, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    out.clear();
+    append_utf8(out, 0xD800);
+    append_utf8(out, 0x110000);
+    EXPECT_EQ(out, "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+TEST(Utf8, WhiteSpaceIsTheUnicodeSet) {
+    for (char32_t c : {U'\t', U'\r', U' ', U'\u0085', U'\u00A0', U'\u1680', U'\u2000', U'\u200A', U'\u2028',
+                       U'\u202F', U'\u205F', U'\u3000'})
+        EXPECT_TRUE(is_white_space(c)) << static_cast<int>(c);
+    for (char32_t c : {U'a', U'\u200B', U'\u180E', U'\uFEFF', U'\u00AD'})
+        EXPECT_FALSE(is_white_space(c)) << static_cast<int>(c);
+}
+
+}  // namespace
+}  // namespace quillmere::text

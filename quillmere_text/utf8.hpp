@@ -1,0 +1,29 @@
+#pragma once
+// UTF-8 for the whole program: one decoder, one encoder, and the Unicode
+// White_Space test the name and list filters share.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillmere::text {
+
+// Decodes one scalar value at pos and advances pos; none (pos unchanged)
+// for a malformed, overlong or surrogate sequence.
+std::optional<char32_t> decode_utf8_at(std::string_view bytes, std::size_t& pos);
+// The whole text decoded, or none at the first malformed sequence.
+std::optional<std::u32string> decode_utf8_strict(std::string_view bytes);
+// Malformed bytes become U+FFFD, one per byte.
+std::u32string decode_utf8_lossy(std::string_view bytes);
+bool is_valid_utf8(std::string_view bytes);
+// The text with every byte that starts no valid sequence as U+FFFD.
+std::string lossy_utf8(std::string_view bytes);
+
+// UTF-8 form of one Unicode scalar value appended to out; a value that is
+// not a scalar value (a surrogate, or past U+10FFFF) is written as U+FFFD.
+void append_utf8(std::string& out, char32_t c);
+
+// The Unicode White_Space property.
+bool is_white_space(char32_t c);
+
+}  // namespace quillmere::text
