@@ -114,6 +114,8 @@ std::optional<std::string> installed_font_for(char32_t c) {
 bool want_characters(InterfaceFontSet& set, std::span<const char32_t> wanted,
                      const std::function<bool(char32_t)>& shown, const FontFinder& find) {
     bool grown = false;
+    std::size_t extra = 0;
+    for (const auto& entry : set.extra) extra += entry.second.size();
     for (char32_t c : wanted) {
         // The toolkit keeps 16-bit characters only.
         if (c < 0x20 || c > std::numeric_limits<ImWchar>::max() || (c >= 0xD800 && c <= 0xDFFF)) continue;
@@ -122,12 +124,13 @@ bool want_characters(InterfaceFontSet& set, std::span<const char32_t> wanted,
         for (const auto& [file, chars] : set.extra) listed = listed || chars.contains(c);
         if (listed) continue;
         // In a base range but missing: no DejaVu file has it, another font may.
-        const std::optional<std::string> file = find(c);
+        const std::optional<std::string> file = extra < max_extra_characters ? find(c) : std::nullopt;
         if (!file) {
             set.unavailable.insert(c);
             continue;
         }
         set.extra[*file].insert(c);
+        ++extra;
         grown = true;
     }
     return grown;

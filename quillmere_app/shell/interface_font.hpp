@@ -27,6 +27,10 @@ struct InterfaceFontSet {
     std::set<char32_t> unavailable;
 };
 
+// The most characters added beyond the base ranges: the atlas stays within
+// what a graphics card takes (a font of thousands of ideographs would not).
+inline constexpr std::size_t max_extra_characters = 4096;
+
 // Which installed font file has a character, if any.
 using FontFinder = std::function<std::optional<std::string>(char32_t)>;
 // The installed fonts as fontconfig knows them.

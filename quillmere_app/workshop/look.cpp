@@ -5,6 +5,12 @@
 namespace quillmere::app {
 namespace {
 ImVec4 colour(ui::Rgba c) { return ImGui::ColorConvertU32ToFloat4(ui::to_imgui_colour(c)); }
+
+void muted_text(std::string_view text) {
+    ImGui::PushStyleColor(ImGuiCol_Text, colour(WEAK_TEXT));
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopStyleColor();
+}
 }  // namespace
 
 ScrollLook::ScrollLook() {
@@ -20,12 +26,6 @@ ScrollLook::ScrollLook() {
 ScrollLook::~ScrollLook() {
     ImGui::PopStyleColor(4);
     ImGui::PopStyleVar(3);
-}
-
-void muted_text(std::string_view text) {
-    ImGui::PushStyleColor(ImGuiCol_Text, colour(WEAK_TEXT));
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    ImGui::PopStyleColor();
 }
 
 void section_heading(std::string_view text) {

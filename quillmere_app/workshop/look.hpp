@@ -22,7 +22,5 @@ public:
 
 // A separator, then the text in the muted colour.
 void section_heading(std::string_view text);
-// The text in the muted colour.
-void muted_text(std::string_view text);
 
 }  // namespace quillmere::app

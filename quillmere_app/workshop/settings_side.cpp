@@ -123,7 +123,8 @@ void paint_padlock(ui::Painter& painter, Point c, bool locked, ui::Rgba colour) 
 }
 
 void seed_row(Column& column, Workshop& w, bool& shuffle, std::uint32_t& new_seed) {
-    muted_text(text::current_text(ConvertTextKind::Seed));
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(text::current_text(ConvertTextKind::Seed).c_str());
     ImGui::SameLine();
     std::uint32_t seed = w.request.settings.seed;
     const std::uint32_t lo = 0, hi = std::numeric_limits<std::uint32_t>::max();

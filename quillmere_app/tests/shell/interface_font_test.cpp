@@ -57,6 +57,16 @@ TEST_F(InterfaceFont, ADrawingsCharacterJoinsTheAtlasFromAnInstalledFont) {
     EXPECT_EQ(asked, 2);
 }
 
+TEST(InterfaceFontSet, StopsGrowingAtItsLimit) {
+    InterfaceFontSet set;
+    std::u32string wanted;
+    for (char32_t c = 0x4E00; c < 0x4E00 + max_extra_characters + 10; ++c) wanted.push_back(c);
+    const auto never_shown = [](char32_t) { return false; };
+    EXPECT_TRUE(want_characters(set, wanted, never_shown, [](char32_t) { return std::string("cjk.otf"); }));
+    EXPECT_EQ(set.extra.at("cjk.otf").size(), max_extra_characters);
+    EXPECT_EQ(set.unavailable.size(), 10u);
+}
+
 TEST(InstalledFonts, OnlyAFontThatHasTheCharacterIsNamed) {
     const std::optional<std::string> block = installed_font_for(U'█');
     ASSERT_TRUE(block);
