@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "quillmere_text/tables_more.hpp"
+#include "quillmere_text/family_tables.hpp"
 
 namespace quillmere::text {
 namespace {

@@ -233,14 +233,8 @@ text::MotionProperty text_property(MotionProperty property) {
 }
 
 LayerFieldBounds layer_field_bounds(MotionProperty property) {
-    switch (property) {
-    case MotionProperty::Position:
-    case MotionProperty::Anchor: return {-4096, 4096};
-    case MotionProperty::Scale: return {1, 1600};
-    case MotionProperty::Rotation: return {-36000, 36000};
-    case MotionProperty::Opacity: return {0, 100};
-    }
-    text::fail();
+    const core::MotionRange range = core::motion_range(property);
+    return {range.min, range.max};
 }
 
 std::string layer_field_suffix(MotionProperty property) {

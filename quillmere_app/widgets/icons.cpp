@@ -57,25 +57,25 @@ class Pen {
 public:
     Pen(ui::Painter& painter, Point centre, Rgba colour) : painter_(painter), c_(centre), colour_(colour) {}
 
-    void L(std::span<const Point> points) { painter_.path(placed(points), false, std::nullopt, stroke()); }
-    void L(Points points) { L(std::span<const Point>(points.begin(), points.size())); }
-    void P(std::span<const Point> points) { painter_.path(placed(points), true, std::nullopt, stroke()); }
-    void F(std::span<const Point> points) { painter_.path(placed(points), true, colour_, std::nullopt); }
-    void F(Points points) { F(std::span<const Point>(points.begin(), points.size())); }
-    void FP(Points points) {
+    void line(std::span<const Point> points) { painter_.path(placed(points), false, std::nullopt, stroke()); }
+    void line(Points points) { line(std::span<const Point>(points.begin(), points.size())); }
+    void outline(std::span<const Point> points) { painter_.path(placed(points), true, std::nullopt, stroke()); }
+    void fill(std::span<const Point> points) { painter_.path(placed(points), true, colour_, std::nullopt); }
+    void fill(Points points) { fill(std::span<const Point>(points.begin(), points.size())); }
+    void fill_outlined(Points points) {
         painter_.path(placed(std::span<const Point>(points.begin(), points.size())), true, colour_, stroke());
     }
-    void R(Point a, Point b, float radius = 0) { painter_.rect({c_ + a, c_ + b}, radius, std::nullopt, stroke()); }
-    void RF(Point a, Point b, float radius = 0) { painter_.rect({c_ + a, c_ + b}, radius, colour_, std::nullopt); }
-    void C(Point centre, float r) { painter_.circle(c_ + centre, r, std::nullopt, stroke()); }
-    void CF(Point centre, float r) { painter_.circle(c_ + centre, r, colour_, std::nullopt); }
-    void E(Point centre, float rx, float ry) { painter_.ellipse(c_ + centre, rx, ry, std::nullopt, stroke()); }
-    void EF(Point centre, float rx, float ry) { painter_.ellipse(c_ + centre, rx, ry, colour_, std::nullopt); }
+    void rect(Point a, Point b, float radius = 0) { painter_.rect({c_ + a, c_ + b}, radius, std::nullopt, stroke()); }
+    void rect_filled(Point a, Point b, float radius = 0) { painter_.rect({c_ + a, c_ + b}, radius, colour_, std::nullopt); }
+    void circle(Point centre, float r) { painter_.circle(c_ + centre, r, std::nullopt, stroke()); }
+    void circle_filled(Point centre, float r) { painter_.circle(c_ + centre, r, colour_, std::nullopt); }
+    void ellipse(Point centre, float rx, float ry) { painter_.ellipse(c_ + centre, rx, ry, std::nullopt, stroke()); }
+    void ellipse_filled(Point centre, float rx, float ry) { painter_.ellipse(c_ + centre, rx, ry, colour_, std::nullopt); }
     void dashed(Points points, float dash, float gap) {
         painter_.dashed_polyline(placed(std::span<const Point>(points.begin(), points.size())), dash, gap, stroke());
     }
     void segment(Point a, Point b, float width) { painter_.line(c_ + a, c_ + b, {width, colour_}); }
-    void L_in(std::span<const Point> points, Rgba colour) {
+    void line_in(std::span<const Point> points, Rgba colour) {
         painter_.path(placed(points), false, std::nullopt, ui::Stroke{icon_stroke_width, colour});
     }
 
@@ -94,24 +94,24 @@ private:
 };
 
 void magnifier(Pen& pen, bool plus) {
-    pen.C({-2, -2}, 6.5f);
-    pen.L({{3, 3}, {8, 8}});
-    pen.L({{-5, -2}, {1, -2}});
-    if (plus) pen.L({{-2, -5}, {-2, 1}});
+    pen.circle({-2, -2}, 6.5f);
+    pen.line({{3, 3}, {8, 8}});
+    pen.line({{-5, -2}, {1, -2}});
+    if (plus) pen.line({{-2, -5}, {-2, 1}});
 }
 
 void vertical_axis(Pen& pen) {
-    pen.L({{0, -9}, {0, -6}});
-    pen.L({{0, -4}, {0, -1}});
-    pen.L({{0, 1}, {0, 4}});
-    pen.L({{0, 6}, {0, 9}});
+    pen.line({{0, -9}, {0, -6}});
+    pen.line({{0, -4}, {0, -1}});
+    pen.line({{0, 1}, {0, 4}});
+    pen.line({{0, 6}, {0, 9}});
 }
 
 void horizontal_axis(Pen& pen) {
-    pen.L({{-9, 0}, {-6, 0}});
-    pen.L({{-4, 0}, {-1, 0}});
-    pen.L({{1, 0}, {4, 0}});
-    pen.L({{6, 0}, {9, 0}});
+    pen.line({{-9, 0}, {-6, 0}});
+    pen.line({{-4, 0}, {-1, 0}});
+    pen.line({{1, 0}, {4, 0}});
+    pen.line({{6, 0}, {9, 0}});
 }
 
 std::vector<Point> eye_lens() {
@@ -129,8 +129,8 @@ void gear(Pen& pen) {
         points.push_back(on_ellipse({0, 0}, 8.5, 8.5, a + 9));
         points.push_back(on_ellipse({0, 0}, 6, 6, a + 15));
     }
-    pen.P(points);
-    pen.C({0, 0}, 2.5f);
+    pen.outline(points);
+    pen.circle({0, 0}, 2.5f);
 }
 
 void star(Pen& pen) {
@@ -139,7 +139,7 @@ void star(Pen& pen) {
         const double r = k % 2 == 0 ? 9.0 : 3.8;
         points.push_back(on_ellipse({0, 0.8f}, r, r, 36.0 * k - 90));
     }
-    pen.P(points);
+    pen.outline(points);
 }
 
 // The eraser lies in a frame turned by 45 degrees about (2.5, -1.5): a rounded
@@ -177,44 +177,44 @@ void eraser(Pen& pen, Rgba colour) {
 
     for (Point& p : tip) p = eraser_turn(p);
     for (Point& p : outline) p = eraser_turn(p);
-    pen.F(tip);
-    pen.P(outline);
+    pen.fill(tip);
+    pen.outline(outline);
 
     const Rgba faded = eraser_faded(colour);
     const std::array<Point, 2> first{{{-9, 8.5f}, {-7, 8.5f}}};
     const std::array<Point, 2> second{{{-5, 8.5f}, {-3, 8.5f}}};
-    pen.L_in(first, faded);
-    pen.L_in(second, faded);
-    pen.L({{2, 8.5f}, {9, 8.5f}});
+    pen.line_in(first, faded);
+    pen.line_in(second, faded);
+    pen.line({{2, 8.5f}, {9, 8.5f}});
 }
 
 void draw(Pen& pen, Icon icon, Rgba colour) {
     switch (icon) {
     case Icon::Sheet:
-        pen.L({{-6, -9}, {3, -9}, {7, -5}, {7, 9}, {-6, 9}, {-6, -9}});
-        pen.L({{3, -9}, {3, -5}, {7, -5}});
+        pen.line({{-6, -9}, {3, -9}, {7, -5}, {7, 9}, {-6, 9}, {-6, -9}});
+        pen.line({{3, -9}, {3, -5}, {7, -5}});
         return;
     case Icon::Folder:
-        pen.L({{-9, -6}, {-3, -6}, {-1, -4}, {9, -4}, {9, 8}, {-9, 8}, {-9, -6}});
-        pen.L({{-9, -1}, {9, -1}});
+        pen.line({{-9, -6}, {-3, -6}, {-1, -4}, {9, -4}, {9, 8}, {-9, 8}, {-9, -6}});
+        pen.line({{-9, -1}, {9, -1}});
         return;
     case Icon::Floppy:
-        pen.L({{-8, -8}, {5, -8}, {8, -5}, {8, 8}, {-8, 8}, {-8, -8}});
-        pen.L({{-4.5f, -8}, {-4.5f, -3.5f}, {3.5f, -3.5f}, {3.5f, -8}});
-        pen.L({{-5, 8}, {-5, 2}, {5, 2}, {5, 8}});
+        pen.line({{-8, -8}, {5, -8}, {8, -5}, {8, 8}, {-8, 8}, {-8, -8}});
+        pen.line({{-4.5f, -8}, {-4.5f, -3.5f}, {3.5f, -3.5f}, {3.5f, -8}});
+        pen.line({{-5, 8}, {-5, 2}, {5, 2}, {5, 8}});
         return;
     case Icon::ExportArrow:
-        pen.L({{1, -8}, {-8, -8}, {-8, 8}, {8, 8}, {8, -1}});
-        pen.L({{-1, 1}, {9, -9}});
-        pen.L({{3, -9}, {9, -9}, {9, -3}});
+        pen.line({{1, -8}, {-8, -8}, {-8, 8}, {8, 8}, {8, -1}});
+        pen.line({{-1, 1}, {9, -9}});
+        pen.line({{3, -9}, {9, -9}, {9, -3}});
         return;
     case Icon::UndoArrow:
-        pen.L({{-4, -7}, {-9, -2}, {-4, 3}});
-        pen.L({{-9, -2}, {3, -2}, {7, 1}, {7, 5}, {4, 8}, {-1, 8}});
+        pen.line({{-4, -7}, {-9, -2}, {-4, 3}});
+        pen.line({{-9, -2}, {3, -2}, {7, 1}, {7, 5}, {4, 8}, {-1, 8}});
         return;
     case Icon::RedoArrow:
-        pen.L({{4, -7}, {9, -2}, {4, 3}});
-        pen.L({{9, -2}, {-3, -2}, {-7, 1}, {-7, 5}, {-4, 8}, {1, 8}});
+        pen.line({{4, -7}, {9, -2}, {4, 3}});
+        pen.line({{9, -2}, {-3, -2}, {-7, 1}, {-7, 5}, {-4, 8}, {1, 8}});
         return;
     case Icon::ZoomIn:
         magnifier(pen, true);
@@ -223,290 +223,290 @@ void draw(Pen& pen, Icon icon, Rgba colour) {
         magnifier(pen, false);
         return;
     case Icon::GridLines:
-        pen.L({{-8, -8}, {-8, 8}});
-        pen.L({{-8, -8}, {8, -8}});
-        pen.L({{-2.7f, -8}, {-2.7f, 8}});
-        pen.L({{-8, -2.7f}, {8, -2.7f}});
-        pen.L({{2.7f, -8}, {2.7f, 8}});
-        pen.L({{-8, 2.7f}, {8, 2.7f}});
-        pen.L({{8, -8}, {8, 8}});
-        pen.L({{-8, 8}, {8, 8}});
+        pen.line({{-8, -8}, {-8, 8}});
+        pen.line({{-8, -8}, {8, -8}});
+        pen.line({{-2.7f, -8}, {-2.7f, 8}});
+        pen.line({{-8, -2.7f}, {8, -2.7f}});
+        pen.line({{2.7f, -8}, {2.7f, 8}});
+        pen.line({{-8, 2.7f}, {8, 2.7f}});
+        pen.line({{8, -8}, {8, 8}});
+        pen.line({{-8, 8}, {8, 8}});
         return;
     case Icon::Checkerboard:
-        pen.L({{-8, -8}, {8, -8}, {8, 8}, {-8, 8}, {-8, -8}});
-        pen.F({{-8, -8}, {0, -8}, {0, 0}, {-8, 0}});
-        pen.F({{0, 0}, {8, 0}, {8, 8}, {0, 8}});
+        pen.line({{-8, -8}, {8, -8}, {8, 8}, {-8, 8}, {-8, -8}});
+        pen.fill({{-8, -8}, {0, -8}, {0, 0}, {-8, 0}});
+        pen.fill({{0, 0}, {8, 0}, {8, 8}, {0, 8}});
         return;
     case Icon::Pencil:
-        pen.L({{-8, 8}, {-7, 3}, {4, -8}, {8, -4}, {-3, 7}, {-8, 8}});
-        pen.L({{1, -5}, {5, -1}});
+        pen.line({{-8, 8}, {-7, 3}, {4, -8}, {8, -4}, {-3, 7}, {-8, 8}});
+        pen.line({{1, -5}, {5, -1}});
         return;
     case Icon::Eraser:
         eraser(pen, colour);
         return;
     case Icon::RoundedRect:
-        pen.R({-8, -6}, {8, 6}, 1);
+        pen.rect({-8, -6}, {8, 6}, 1);
         return;
     case Icon::BoxLines:
-        pen.R({-8, -6}, {8, 6});
-        pen.L({{0, -6}, {0, 6}});
-        pen.L({{0, 0}, {8, 0}});
+        pen.rect({-8, -6}, {8, 6});
+        pen.line({{0, -6}, {0, 6}});
+        pen.line({{0, 0}, {8, 0}});
         return;
     case Icon::Oval:
-        pen.E({0, 0}, 8, 6);
+        pen.ellipse({0, 0}, 8, 6);
         return;
     case Icon::Bucket:
-        pen.F({{-8, 1}, {6, 1}, {-1, 8}});
-        pen.L({{-8, 1}, {-1, -6}, {6, 1}, {-1, 8}, {-8, 1}});
-        pen.L({{-1, -6}, {-4, -9}});
-        pen.EF({7.5f, 6.5f}, 1.8f, 2.4f);
+        pen.fill({{-8, 1}, {6, 1}, {-1, 8}});
+        pen.line({{-8, 1}, {-1, -6}, {6, 1}, {-1, 8}, {-8, 1}});
+        pen.line({{-1, -6}, {-4, -9}});
+        pen.ellipse_filled({7.5f, 6.5f}, 1.8f, 2.4f);
         return;
     case Icon::GradientBar:
-        pen.R({-9, -6}, {9, 6}, 1);
-        pen.CF({-6, -3}, 0.9f);
-        pen.CF({-6, 3}, 0.9f);
-        pen.CF({-3.5f, 0}, 0.9f);
-        pen.L({{-0.5f, -5}, {-0.5f, 5}});
-        pen.L({{2, -5}, {2, 5}});
-        pen.RF({4, -6}, {9, 6});
+        pen.rect({-9, -6}, {9, 6}, 1);
+        pen.circle_filled({-6, -3}, 0.9f);
+        pen.circle_filled({-6, 3}, 0.9f);
+        pen.circle_filled({-3.5f, 0}, 0.9f);
+        pen.line({{-0.5f, -5}, {-0.5f, 5}});
+        pen.line({{2, -5}, {2, 5}});
+        pen.rect_filled({4, -6}, {9, 6});
         return;
     case Icon::Eyedropper:
-        pen.L({{-8, 8}, {-8, 5}, {2, -5}, {5, -2}, {-5, 8}, {-8, 8}});
-        pen.L({{0, -7}, {7, 0}});
-        pen.C({5.5f, -5.5f}, 2.5f);
+        pen.line({{-8, 8}, {-8, 5}, {2, -5}, {5, -2}, {-5, 8}, {-8, 8}});
+        pen.line({{0, -7}, {7, 0}});
+        pen.circle({5.5f, -5.5f}, 2.5f);
         return;
     case Icon::Marquee:
-        pen.L({{-8, -6}, {-5, -6}});
-        pen.L({{-8, 6}, {-5, 6}});
-        pen.L({{-3, -6}, {0, -6}});
-        pen.L({{-3, 6}, {0, 6}});
-        pen.L({{2, -6}, {5, -6}});
-        pen.L({{2, 6}, {5, 6}});
-        pen.L({{7, -6}, {8, -6}});
-        pen.L({{7, 6}, {8, 6}});
-        pen.L({{-8, -6}, {-8, -3}});
-        pen.L({{8, -6}, {8, -3}});
-        pen.L({{-8, -1}, {-8, 2}});
-        pen.L({{8, -1}, {8, 2}});
-        pen.L({{-8, 4}, {-8, 6}});
-        pen.L({{8, 4}, {8, 6}});
+        pen.line({{-8, -6}, {-5, -6}});
+        pen.line({{-8, 6}, {-5, 6}});
+        pen.line({{-3, -6}, {0, -6}});
+        pen.line({{-3, 6}, {0, 6}});
+        pen.line({{2, -6}, {5, -6}});
+        pen.line({{2, 6}, {5, 6}});
+        pen.line({{7, -6}, {8, -6}});
+        pen.line({{7, 6}, {8, 6}});
+        pen.line({{-8, -6}, {-8, -3}});
+        pen.line({{8, -6}, {8, -3}});
+        pen.line({{-8, -1}, {-8, 2}});
+        pen.line({{8, -1}, {8, 2}});
+        pen.line({{-8, 4}, {-8, 6}});
+        pen.line({{8, 4}, {8, 6}});
         return;
     case Icon::Lasso:
-        pen.E({1, -3}, 8, 5);
-        pen.L(quad({-4, 1.5f}, {-8, 4}, {-5, 9}));
+        pen.ellipse({1, -3}, 8, 5);
+        pen.line(quad({-4, 1.5f}, {-8, 4}, {-5, 9}));
         return;
     case Icon::Wand:
-        pen.L({{-8, 8}, {1, -1}});
-        pen.L({{5, -10}, {5, -2}});
-        pen.L({{1, -6}, {9, -6}});
-        pen.L({{3.3f, -7.7f}, {6.7f, -4.3f}});
-        pen.L({{3.3f, -4.3f}, {6.7f, -7.7f}});
+        pen.line({{-8, 8}, {1, -1}});
+        pen.line({{5, -10}, {5, -2}});
+        pen.line({{1, -6}, {9, -6}});
+        pen.line({{3.3f, -7.7f}, {6.7f, -4.3f}});
+        pen.line({{3.3f, -4.3f}, {6.7f, -7.7f}});
         return;
     case Icon::LetterT:
-        pen.L({{-7, -6}, {-7, -8}, {7, -8}, {7, -6}});
-        pen.L({{0, -8}, {0, 8}});
-        pen.L({{-3, 8}, {3, 8}});
+        pen.line({{-7, -6}, {-7, -8}, {7, -8}, {7, -6}});
+        pen.line({{0, -8}, {0, 8}});
+        pen.line({{-3, 8}, {3, 8}});
         return;
     case Icon::LetterA:
-        pen.L({{-9, 9}, {-2, -9}, {2, -9}, {9, 9}, {5, 9}});
-        pen.L({{5, 9}, {3.4f, 4.5f}, {-3.4f, 4.5f}, {-5, 9}, {-9, 9}});
-        pen.L({{-2, 0.5f}, {0, -5}, {2, 0.5f}, {-2, 0.5f}});
+        pen.line({{-9, 9}, {-2, -9}, {2, -9}, {9, 9}, {5, 9}});
+        pen.line({{5, 9}, {3.4f, 4.5f}, {-3.4f, 4.5f}, {-5, 9}, {-9, 9}});
+        pen.line({{-2, 0.5f}, {0, -5}, {2, 0.5f}, {-2, 0.5f}});
         return;
     case Icon::PixelBlocks:
-        pen.RF({-8.5f, -8.5f}, {-3.5f, -3.5f});
-        pen.RF({-2.5f, -8.5f}, {2.5f, -3.5f});
-        pen.RF({3.5f, -8.5f}, {8.5f, -3.5f});
-        pen.RF({-2.5f, -2.5f}, {2.5f, 2.5f});
-        pen.RF({-2.5f, 3.5f}, {2.5f, 8.5f});
+        pen.rect_filled({-8.5f, -8.5f}, {-3.5f, -3.5f});
+        pen.rect_filled({-2.5f, -8.5f}, {2.5f, -3.5f});
+        pen.rect_filled({3.5f, -8.5f}, {8.5f, -3.5f});
+        pen.rect_filled({-2.5f, -2.5f}, {2.5f, 2.5f});
+        pen.rect_filled({-2.5f, 3.5f}, {2.5f, 8.5f});
         return;
     case Icon::Landscape:
-        pen.R({-10, -8}, {10, 8}, 2);
-        pen.L({{-10, 6}, {-4, -1}, {0, 3}, {3, 0}, {10, 6}});
-        pen.C({4.5f, -4}, 2);
+        pen.rect({-10, -8}, {10, 8}, 2);
+        pen.line({{-10, 6}, {-4, -1}, {0, 3}, {3, 0}, {10, 6}});
+        pen.circle({4.5f, -4}, 2);
         return;
     case Icon::Sliders:
-        pen.L({{-10, -6}, {10, -6}});
-        pen.CF({-4, -6}, 2.5f);
-        pen.L({{-10, 0}, {10, 0}});
-        pen.CF({4, 0}, 2.5f);
-        pen.L({{-10, 6}, {10, 6}});
-        pen.CF({-1, 6}, 2.5f);
+        pen.line({{-10, -6}, {10, -6}});
+        pen.circle_filled({-4, -6}, 2.5f);
+        pen.line({{-10, 0}, {10, 0}});
+        pen.circle_filled({4, 0}, 2.5f);
+        pen.line({{-10, 6}, {10, 6}});
+        pen.circle_filled({-1, 6}, 2.5f);
         return;
     case Icon::MoveArrows:
-        pen.L({{-10, 0}, {10, 0}});
-        pen.L({{0, -10}, {0, 10}});
-        pen.L({{-7, -3}, {-10, 0}, {-7, 3}});
-        pen.L({{7, -3}, {10, 0}, {7, 3}});
-        pen.L({{-3, -7}, {0, -10}, {3, -7}});
-        pen.L({{-3, 7}, {0, 10}, {3, 7}});
+        pen.line({{-10, 0}, {10, 0}});
+        pen.line({{0, -10}, {0, 10}});
+        pen.line({{-7, -3}, {-10, 0}, {-7, 3}});
+        pen.line({{7, -3}, {10, 0}, {7, 3}});
+        pen.line({{-3, -7}, {0, -10}, {3, -7}});
+        pen.line({{-3, 7}, {0, 10}, {3, 7}});
         return;
     case Icon::Gear:
         gear(pen);
         return;
     case Icon::QuestionMark: {
         const std::vector<Point> hook = arc({0, -4}, 4.5, 4.5, 160, 410, 8);
-        pen.L(hook);
-        pen.L({hook.back(), {0, 1.5f}, {0, 3.5f}});
-        pen.CF({0, 7.5f}, 1.3f);
+        pen.line(hook);
+        pen.line({hook.back(), {0, 1.5f}, {0, 3.5f}});
+        pen.circle_filled({0, 7.5f}, 1.3f);
         return;
     }
     case Icon::SwapArrows:
-        pen.L({{-8, -3}, {8, -3}});
-        pen.L({{4, -7}, {8, -3}, {4, 1}});
-        pen.L({{8, 4}, {-8, 4}});
-        pen.L({{-4, 0}, {-8, 4}, {-4, 8}});
+        pen.line({{-8, -3}, {8, -3}});
+        pen.line({{4, -7}, {8, -3}, {4, 1}});
+        pen.line({{8, 4}, {-8, 4}});
+        pen.line({{-4, 0}, {-8, 4}, {-4, 8}});
         return;
     case Icon::CircleArrow:
-        pen.L(arc({0, 0}, 7, 7, -60, 240, 10));
-        pen.L({{3, -8}, {3.5f, -4}, {7.5f, -4.5f}});
+        pen.line(arc({0, 0}, 7, 7, -60, 240, 10));
+        pen.line({{3, -8}, {3.5f, -4}, {7.5f, -4.5f}});
         return;
     case Icon::FlipH:
         vertical_axis(pen);
-        pen.L({{-3, -6}, {-3, 6}, {-9, -6}, {-3, -6}});
-        pen.FP({{3, -6}, {3, 6}, {9, -6}});
+        pen.line({{-3, -6}, {-3, 6}, {-9, -6}, {-3, -6}});
+        pen.fill_outlined({{3, -6}, {3, 6}, {9, -6}});
         return;
     case Icon::FlipV:
         horizontal_axis(pen);
-        pen.L({{-6, -3}, {6, -3}, {-6, -9}, {-6, -3}});
-        pen.FP({{-6, 3}, {6, 3}, {-6, 9}});
+        pen.line({{-6, -3}, {6, -3}, {-6, -9}, {-6, -3}});
+        pen.fill_outlined({{-6, 3}, {6, 3}, {-6, 9}});
         return;
     case Icon::TurnRight:
-        pen.L(arc({0, 0}, 6.5, 6.5, 90, 360, 18));
-        pen.L({{3, -3.5f}, {6.5f, 0}, {10, -3.5f}});
+        pen.line(arc({0, 0}, 6.5, 6.5, 90, 360, 18));
+        pen.line({{3, -3.5f}, {6.5f, 0}, {10, -3.5f}});
         return;
     case Icon::TurnLeft:
-        pen.L(arc({0, 0}, 6.5, 6.5, 90, -180, 18));
-        pen.L({{-3, -3.5f}, {-6.5f, 0}, {-10, -3.5f}});
+        pen.line(arc({0, 0}, 6.5, 6.5, 90, -180, 18));
+        pen.line({{-3, -3.5f}, {-6.5f, 0}, {-10, -3.5f}});
         return;
     case Icon::MirrorH:
         vertical_axis(pen);
-        pen.L(arc({-3, 0}, 5, 6, 270, 90, 8));
-        pen.L(arc({3, 0}, 5, 6, -90, 90, 8));
+        pen.line(arc({-3, 0}, 5, 6, 270, 90, 8));
+        pen.line(arc({3, 0}, 5, 6, -90, 90, 8));
         return;
     case Icon::MirrorV:
         horizontal_axis(pen);
-        pen.L(arc({0, -3}, 6, 5, 180, 360, 8));
-        pen.L(arc({0, 3}, 6, 5, 180, 0, 8));
+        pen.line(arc({0, -3}, 6, 5, 180, 360, 8));
+        pen.line(arc({0, 3}, 6, 5, 180, 0, 8));
         return;
     case Icon::FilledRect:
-        pen.RF({-8, -6}, {8, 6}, 1);
+        pen.rect_filled({-8, -6}, {8, 6}, 1);
         return;
     case Icon::SkipStart:
-        pen.L({{-7, -7}, {-7, 7}});
-        pen.F({{6, -7}, {-4, 0}, {6, 7}});
+        pen.line({{-7, -7}, {-7, 7}});
+        pen.fill({{6, -7}, {-4, 0}, {6, 7}});
         return;
     case Icon::StepBack:
-        pen.L({{4, -7}, {-6, 0}, {4, 7}, {4, -7}});
-        pen.L({{8, -7}, {8, 7}});
+        pen.line({{4, -7}, {-6, 0}, {4, 7}, {4, -7}});
+        pen.line({{8, -7}, {8, 7}});
         return;
     case Icon::Play:
-        pen.F({{-5, -8}, {8, 0}, {-5, 8}});
+        pen.fill({{-5, -8}, {8, 0}, {-5, 8}});
         return;
     case Icon::Pause:
-        pen.RF({-6, -7}, {-2, 7}, 1);
-        pen.RF({2, -7}, {6, 7}, 1);
+        pen.rect_filled({-6, -7}, {-2, 7}, 1);
+        pen.rect_filled({2, -7}, {6, 7}, 1);
         return;
     case Icon::StepForward:
-        pen.L({{-4, -7}, {6, 0}, {-4, 7}, {-4, -7}});
-        pen.L({{-8, -7}, {-8, 7}});
+        pen.line({{-4, -7}, {6, 0}, {-4, 7}, {-4, -7}});
+        pen.line({{-8, -7}, {-8, 7}});
         return;
     case Icon::SkipEnd:
-        pen.L({{7, -7}, {7, 7}});
-        pen.F({{-6, -7}, {4, 0}, {-6, 7}});
+        pen.line({{7, -7}, {7, 7}});
+        pen.fill({{-6, -7}, {4, 0}, {-6, 7}});
         return;
     case Icon::LoopArrows: {
         const std::array<Point, 1> top_start{{{-8, 2}}};
         const std::array<Point, 1> top_end{{{7, -5}}};
         const std::array<Point, 1> bottom_start{{{8, -2}}};
         const std::array<Point, 1> bottom_end{{{-7, 5}}};
-        pen.L(concat({top_start, quad({-8, -2}, {-8, -5}, {-5, -5}), top_end}));
-        pen.L({{4, -8}, {7, -5}, {4, -2}});
-        pen.L(concat({bottom_start, quad({8, 2}, {8, 5}, {5, 5}), bottom_end}));
-        pen.L({{-4, 8}, {-7, 5}, {-4, 2}});
+        pen.line(concat({top_start, quad({-8, -2}, {-8, -5}, {-5, -5}), top_end}));
+        pen.line({{4, -8}, {7, -5}, {4, -2}});
+        pen.line(concat({bottom_start, quad({8, 2}, {8, 5}, {5, 5}), bottom_end}));
+        pen.line({{-4, 8}, {-7, 5}, {-4, 2}});
         return;
     }
     case Icon::Onion:
         pen.dashed({{-9, -9}, {3, -9}, {3, 3}, {-9, 3}, {-9, -9}}, 2.5f, 2.0f);
-        pen.R({-3, -3}, {9, 9}, 2);
+        pen.rect({-3, -3}, {9, 9}, 2);
         return;
     case Icon::Chevron:
-        pen.L({{-3, -1.5f}, {0, 1.5f}, {3, -1.5f}});
+        pen.line({{-3, -1.5f}, {0, 1.5f}, {3, -1.5f}});
         return;
     case Icon::Clock:
-        pen.C({0, 0}, 8.5f);
-        pen.L({{0, -5}, {0, 0}, {4, 3}});
+        pen.circle({0, 0}, 8.5f);
+        pen.line({{0, -5}, {0, 0}, {4, 3}});
         return;
     case Icon::FramePlus:
-        pen.R({-9, -8}, {2, 7}, 2);
-        pen.L({{6, -4}, {6, 4}});
-        pen.L({{2, 0}, {10, 0}});
+        pen.rect({-9, -8}, {2, 7}, 2);
+        pen.line({{6, -4}, {6, 4}});
+        pen.line({{2, 0}, {10, 0}});
         return;
     case Icon::Copies:
-        pen.L({{-3, 4}, {-8, 4}, {-8, -9}, {2, -9}, {2, -4}});
-        pen.R({-3, -4}, {7, 9}, 2);
+        pen.line({{-3, 4}, {-8, 4}, {-8, -9}, {2, -9}, {2, -4}});
+        pen.rect({-3, -4}, {7, 9}, 2);
         return;
     case Icon::Trash:
-        pen.L({{-8, -5}, {8, -5}});
-        pen.L({{-3, -5}, {-3, -8}, {3, -8}, {3, -5}});
-        pen.L({{-6, -5}, {-5, 8}, {5, 8}, {6, -5}});
-        pen.L({{-2, -1}, {-2, 5}});
-        pen.L({{2, -1}, {2, 5}});
+        pen.line({{-8, -5}, {8, -5}});
+        pen.line({{-3, -5}, {-3, -8}, {3, -8}, {3, -5}});
+        pen.line({{-6, -5}, {-5, 8}, {5, 8}, {6, -5}});
+        pen.line({{-2, -1}, {-2, 5}});
+        pen.line({{2, -1}, {2, 5}});
         return;
     case Icon::ArrowOutLeft:
-        pen.R({1, -7}, {9, 7}, 2);
-        pen.L({{-3, 0}, {-10, 0}});
-        pen.L({{-7, -3}, {-10, 0}, {-7, 3}});
+        pen.rect({1, -7}, {9, 7}, 2);
+        pen.line({{-3, 0}, {-10, 0}});
+        pen.line({{-7, -3}, {-10, 0}, {-7, 3}});
         return;
     case Icon::ArrowOutRight:
-        pen.R({-9, -7}, {-1, 7}, 2);
-        pen.L({{3, 0}, {10, 0}});
-        pen.L({{7, -3}, {10, 0}, {7, 3}});
+        pen.rect({-9, -7}, {-1, 7}, 2);
+        pen.line({{3, 0}, {10, 0}});
+        pen.line({{7, -3}, {10, 0}, {7, 3}});
         return;
     case Icon::LayersPlus:
-        pen.L({{-9, -2}, {-2, -6}, {5, -2}, {-2, 2}, {-9, -2}});
-        pen.L({{-9, 3}, {-2, 7}, {5, 3}});
-        pen.L({{7, -9}, {7, -3}});
-        pen.L({{4, -6}, {10, -6}});
+        pen.line({{-9, -2}, {-2, -6}, {5, -2}, {-2, 2}, {-9, -2}});
+        pen.line({{-9, 3}, {-2, 7}, {5, 3}});
+        pen.line({{7, -9}, {7, -3}});
+        pen.line({{4, -6}, {10, -6}});
         return;
     case Icon::ArrowUp:
-        pen.L({{0, 8}, {0, -8}});
-        pen.L({{-5, -3}, {0, -8}, {5, -3}});
+        pen.line({{0, 8}, {0, -8}});
+        pen.line({{-5, -3}, {0, -8}, {5, -3}});
         return;
     case Icon::ArrowDown:
-        pen.L({{0, -8}, {0, 8}});
-        pen.L({{-5, 3}, {0, 8}, {5, 3}});
+        pen.line({{0, -8}, {0, 8}});
+        pen.line({{-5, 3}, {0, 8}, {5, 3}});
         return;
     case Icon::Eye:
-        pen.L(eye_lens());
-        pen.C({0, 0}, 3);
+        pen.line(eye_lens());
+        pen.circle({0, 0}, 3);
         return;
     case Icon::EyeStruck:
-        pen.L(eye_lens());
-        pen.L({{-8, 8}, {8, -8}});
+        pen.line(eye_lens());
+        pen.line({{-8, 8}, {8, -8}});
         return;
     case Icon::LockClosed:
-        pen.RF({-6, -1}, {6, 8}, 2);
-        pen.L({{-3.5f, -1}, {-3.5f, -4}, {-2.5f, -6.6f}, {0, -8}, {2.5f, -6.6f}, {3.5f, -4}, {3.5f, -1}});
+        pen.rect_filled({-6, -1}, {6, 8}, 2);
+        pen.line({{-3.5f, -1}, {-3.5f, -4}, {-2.5f, -6.6f}, {0, -8}, {2.5f, -6.6f}, {3.5f, -4}, {3.5f, -1}});
         return;
     case Icon::LockOpen:
-        pen.R({-6, -1}, {6, 8}, 2);
-        pen.L({{-3.5f, -1}, {-3.5f, -4}, {-2.5f, -6.6f}, {0, -8}, {2.5f, -6.6f}, {3.5f, -5}});
+        pen.rect({-6, -1}, {6, 8}, 2);
+        pen.line({{-3.5f, -1}, {-3.5f, -4}, {-2.5f, -6.6f}, {0, -8}, {2.5f, -6.6f}, {3.5f, -5}});
         return;
     case Icon::TwoCells:
-        pen.R({-9, -8}, {-1, 8}, 2);
-        pen.R({2, -4}, {10, 4}, 2);
+        pen.rect({-9, -8}, {-1, 8}, 2);
+        pen.rect({2, -4}, {10, 4}, 2);
         return;
     case Icon::DotRound:
-        pen.CF({0, 0}, 6);
+        pen.circle_filled({0, 0}, 6);
         return;
     case Icon::DotSquare:
-        pen.RF({-5.5f, -5.5f}, {5.5f, 5.5f}, 1);
+        pen.rect_filled({-5.5f, -5.5f}, {5.5f, 5.5f}, 1);
         return;
     case Icon::BarHorizontal:
-        pen.RF({-8, -2.5f}, {8, 2.5f}, 1);
+        pen.rect_filled({-8, -2.5f}, {8, 2.5f}, 1);
         return;
     case Icon::BarVertical:
-        pen.RF({-2.5f, -8}, {2.5f, 8}, 1);
+        pen.rect_filled({-2.5f, -8}, {2.5f, 8}, 1);
         return;
     case Icon::LineWidths:
         pen.segment({-8, -6}, {8, -6}, 1.0f);
@@ -514,74 +514,74 @@ void draw(Pen& pen, Icon icon, Rgba colour) {
         pen.segment({-8, 5}, {8, 5}, 4.5f);
         return;
     case Icon::GrowingDots:
-        pen.CF({-7.5f, 0}, 1);
-        pen.CF({-3, 0}, 1.6f);
-        pen.CF({1.5f, 0}, 2.3f);
-        pen.CF({6.5f, 0}, 3);
+        pen.circle_filled({-7.5f, 0}, 1);
+        pen.circle_filled({-3, 0}, 1.6f);
+        pen.circle_filled({1.5f, 0}, 2.3f);
+        pen.circle_filled({6.5f, 0}, 3);
         return;
     case Icon::Target:
-        pen.CF({0, 0}, 2);
-        pen.C({0, 0}, 5);
-        pen.C({0, 0}, 8.5f);
+        pen.circle_filled({0, 0}, 2);
+        pen.circle({0, 0}, 5);
+        pen.circle({0, 0}, 8.5f);
         return;
     case Icon::ThreeDots:
-        pen.CF({-5, 0}, 1.6f);
-        pen.CF({0, 0}, 1.6f);
-        pen.CF({5, 0}, 1.6f);
+        pen.circle_filled({-5, 0}, 1.6f);
+        pen.circle_filled({0, 0}, 1.6f);
+        pen.circle_filled({5, 0}, 1.6f);
         return;
     case Icon::Check:
-        pen.L({{-7, 0}, {-2.5f, 5.5f}, {7.5f, -6}});
+        pen.line({{-7, 0}, {-2.5f, 5.5f}, {7.5f, -6}});
         return;
     case Icon::Cross:
-        pen.L({{-6, -6}, {6, 6}});
-        pen.L({{6, -6}, {-6, 6}});
+        pen.line({{-6, -6}, {6, 6}});
+        pen.line({{6, -6}, {-6, 6}});
         return;
     case Icon::ImportTray:
-        pen.L({{0, -9}, {0, 4}});
-        pen.L({{-4, 0}, {0, 4}, {4, 0}});
-        pen.L({{-8, 2}, {-8, 8}, {8, 8}, {8, 2}});
+        pen.line({{0, -9}, {0, 4}});
+        pen.line({{-4, 0}, {0, 4}, {4, 0}});
+        pen.line({{-8, 2}, {-8, 8}, {8, 8}, {8, 2}});
         return;
     case Icon::Clipboard:
-        pen.L({{-3.5f, -6.5f}, {-7, -6.5f}, {-7, 9}, {7, 9}, {7, -6.5f}, {3.5f, -6.5f}});
-        pen.R({-3.5f, -9}, {3.5f, -4.5f}, 1);
-        pen.L({{-3.5f, 0}, {3.5f, 0}});
-        pen.L({{-3.5f, 4}, {3.5f, 4}});
+        pen.line({{-3.5f, -6.5f}, {-7, -6.5f}, {-7, 9}, {7, 9}, {7, -6.5f}, {3.5f, -6.5f}});
+        pen.rect({-3.5f, -9}, {3.5f, -4.5f}, 1);
+        pen.line({{-3.5f, 0}, {3.5f, 0}});
+        pen.line({{-3.5f, 4}, {3.5f, 4}});
         return;
     case Icon::LettersAa:
-        pen.L({{-9, 8}, {-4, -8}, {1, 8}});
-        pen.L({{-7.2f, 2.5f}, {-0.8f, 2.5f}});
-        pen.C({5, 4.5f}, 3.2f);
-        pen.L({{8.2f, 0.5f}, {8.2f, 8}});
+        pen.line({{-9, 8}, {-4, -8}, {1, 8}});
+        pen.line({{-7.2f, 2.5f}, {-0.8f, 2.5f}});
+        pen.circle({5, 4.5f}, 3.2f);
+        pen.line({{8.2f, 0.5f}, {8.2f, 8}});
         return;
     case Icon::PlusSign:
-        pen.L({{-7, 0}, {7, 0}});
-        pen.L({{0, -7}, {0, 7}});
+        pen.line({{-7, 0}, {7, 0}});
+        pen.line({{0, -7}, {0, 7}});
         return;
     case Icon::Ban:
-        pen.C({0, 0}, 8);
-        pen.L({{-5.7f, -5.7f}, {5.7f, 5.7f}});
+        pen.circle({0, 0}, 8);
+        pen.line({{-5.7f, -5.7f}, {5.7f, 5.7f}});
         return;
     case Icon::Star:
         star(pen);
         return;
     case Icon::Shuffle:
-        pen.L({{-8, -5}, {-4, -5}, {3, 5}, {8, 5}});
-        pen.L({{-8, 5}, {-4, 5}, {3, -5}, {8, -5}});
-        pen.L({{5, -8}, {8, -5}, {5, -2}});
-        pen.L({{5, 2}, {8, 5}, {5, 8}});
+        pen.line({{-8, -5}, {-4, -5}, {3, 5}, {8, 5}});
+        pen.line({{-8, 5}, {-4, 5}, {3, -5}, {8, -5}});
+        pen.line({{5, -8}, {8, -5}, {5, -2}});
+        pen.line({{5, 2}, {8, 5}, {5, 8}});
         return;
     case Icon::HalfFilled:
-        pen.RF({-8, -7}, {0, 7}, 1);
-        pen.R({-8, -7}, {8, 7}, 1);
-        pen.L({{0, -9}, {0, 9}});
+        pen.rect_filled({-8, -7}, {0, 7}, 1);
+        pen.rect({-8, -7}, {8, 7}, 1);
+        pen.line({{0, -9}, {0, 9}});
         return;
     case Icon::PictureToText:
-        pen.R({-9, -5}, {-1.5f, 5}, 1);
-        pen.L({{-9, 3}, {-6, -1}, {-3.5f, 1.5f}});
-        pen.L({{0, 0}, {3, 0}});
-        pen.L({{1.8f, -1.6f}, {3.4f, 0}, {1.8f, 1.6f}});
-        pen.L({{4, 5}, {6.5f, -5}, {9, 5}});
-        pen.L({{4.8f, 2}, {8.2f, 2}});
+        pen.rect({-9, -5}, {-1.5f, 5}, 1);
+        pen.line({{-9, 3}, {-6, -1}, {-3.5f, 1.5f}});
+        pen.line({{0, 0}, {3, 0}});
+        pen.line({{1.8f, -1.6f}, {3.4f, 0}, {1.8f, 1.6f}});
+        pen.line({{4, 5}, {6.5f, -5}, {9, 5}});
+        pen.line({{4.8f, 2}, {8.2f, 2}});
         return;
     }
     text::fail();

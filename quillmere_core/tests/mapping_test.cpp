@@ -24,7 +24,7 @@ struct Point {
     double y;
 };
 
-// The forward map as stated: pivot + shift + scale x R x (c - pivot), R
+// The forward map written out: pivot + shift + scale x R x (c - pivot), R
 // turning clockwise on a screen whose y grows downward.
 struct Motion {
     Transform t;

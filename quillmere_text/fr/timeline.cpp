@@ -1,4 +1,4 @@
-#include "quillmere_text/tables_more.hpp"
+#include "quillmere_text/family_tables.hpp"
 
 namespace quillmere::text {
 

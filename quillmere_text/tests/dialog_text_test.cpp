@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "quillmere_text/tables_more.hpp"
+#include "quillmere_text/family_tables.hpp"
 #include "quillmere_text/tests/language_guard.hpp"
 #include "quillmere_text/tests/table_checks.hpp"
 
