@@ -3,7 +3,8 @@
 // rendering the whole frame again. Uploads go to a counting texture fake.
 #include <benchmark/benchmark.h>
 
-#include "quillmere_app/canvas/frame.hpp"
+#include "bench/fixture.hpp"
+#include "bench/frame_fixture.hpp"
 #include "quillmere_core/session/tools.hpp"
 #include "quillmere_io/builtin.hpp"
 
@@ -24,14 +25,8 @@ core::Session big_drawing() {
     const core::GlyphId glyph = d.font->glyphs.at(d.font->glyphs.size() / 2).id;
     for (std::size_t l = 0; l < layers; ++l) {
         d.layers[l].name = "layer " + std::to_string(l);
-        core::Grid grid = core::new_grid(side, side);
-        for (std::uint32_t y = static_cast<std::uint32_t>(l); y < side; y += 5)
-            for (std::uint32_t x = static_cast<std::uint32_t>(l) % 3; x < side; x += 7)
-                core::set_grid_cell(grid, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
-                                    core::Cell(core::CellGlyph{glyph, static_cast<core::ColorId>(l + 1)},
-                                               static_cast<core::ColorId>(l % 2 ? 9 : 17)));
         d.cel_slots.push_back(static_cast<std::uint32_t>(d.cels.size()));
-        d.cels.push_back(std::move(grid));
+        d.cels.push_back(bench::sparse_pattern(side, l, glyph, l % 2 ? 9 : 17, 5, 7));
     }
     core::Session s = core::new_session(std::move(d));
     s.current_layer = layers - 1;
@@ -49,26 +44,22 @@ void brush_step(core::Session& s, std::int64_t step) {
 
 void run(benchmark::State& state, bool whole) {
     core::Session s = big_drawing();
-    app::ui::CountingTextures gpu;
-    app::FrameTextures textures;
-    app::FramePass pass;
-    pass.textures = &gpu;
-    pass.session_identity = 1;
-    app::frame_textures(textures, {}, pass, s);
+    bench::CanvasView view;
+    view.refresh(s);
     std::int64_t step = 0;
     brush_step(s, 1);
     if (s.damage.front().is<core::Damage::None>()) state.SkipWithError("the brush step changed nothing");
-    app::frame_textures(textures, {}, pass, s);
+    view.refresh(s);
     for (auto _ : state) {
         brush_step(s, step++);
         if (whole) s.damage.front() = core::Damage::Everything{};
-        benchmark::DoNotOptimize(app::frame_textures(textures, {}, pass, s));
+        benchmark::DoNotOptimize(view.refresh(s));
         // Keep the history from growing without bound over the run.
         s.undo.clear();
         s.history_bytes = 0;
     }
     state.counters["texels uploaded per step"] =
-        benchmark::Counter(static_cast<double>(gpu.pixels_updated), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(view.gpu.pixels_updated), benchmark::Counter::kAvgIterations);
 }
 
 void BM_BrushStepDamagedTiles(benchmark::State& state) { run(state, false); }

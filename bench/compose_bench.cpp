@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/fixture.hpp"
 #include "quillmere_core/document/compose.hpp"
 
 namespace quillmere::core {
@@ -13,60 +14,9 @@ namespace {
 
 constexpr std::uint32_t side = 1024;
 constexpr std::uint32_t tile = 32;
-constexpr std::size_t layer_count = 8;
-
-FontHandle box_font() {
-    FontHandle font = *new_font(8, 16);
-    GlyphId id = 1;
-    for (char32_t c : U"┌┐┘└─│├┤┬┴▀▄▌▐/\\-|abcdefgh") {
-        if (c != 0) (void)insert_font_glyph(font, id++, c, Bitmap(8 * 16, 1));
-    }
-    return font;
-}
-
-EffectInstance effect(EffectKind kind, std::size_t row, std::int32_t value) {
-    EffectInstance e = default_effect_params(kind);
-    (void)set_effect_param(e, row, false, 0, value);
-    return e;
-}
-
-// Eight layers, about half their cells drawn; some shifted, turned and
-// scaled, one translucent, one with a hue effect and one with a wave.
-Document busy_document() {
-    Document d = *new_document(side, side, box_font());
-    d.layers.assign(layer_count, Layer{});
-    d.slot_stride = layer_count;
-    d.cel_slots.clear();
-    d.cels.clear();
-    std::uint32_t h = 12345;
-    for (std::size_t l = 0; l < layer_count; ++l) {
-        std::vector<Cell> cells(std::size_t{side} * side);
-        for (Cell& cell : cells) {
-            h = h * 1664525u + 1013904223u;
-            const std::uint32_t roll = h >> 24;
-            if (roll < 96) cell = Cell(CellGlyph{1 + (h >> 8) % 26, (h >> 4) % 64}, std::nullopt);
-            else if (roll < 128) cell = Cell(CellGlyph{1 + (h >> 8) % 26, (h >> 4) % 64}, (h >> 12) % 64);
-            else if (roll < 136) cell = Cell(std::nullopt, (h >> 12) % 64);
-        }
-        d.cel_slots.push_back(static_cast<std::uint32_t>(d.cels.size()));
-        d.cels.push_back(grid_from_cells(side, side, std::move(cells)));
-    }
-    d.layers[0].settings.effects.push_back(effect(EffectKind::Hue, 0, 120));
-    d.layers[1].settings.position.static_value = {37, -21};
-    d.layers[2].settings.rotation.static_value = 90;
-    d.layers[2].settings.anchor.static_value = {40, -12};
-    d.layers[3].settings.scale.static_value = 150;
-    d.layers[3].settings.opacity.static_value = 70;
-    d.layers[4].settings.effects.push_back(effect(EffectKind::Wave, 1, 3));
-    d.layers[5].settings.rotation.static_value = 180;
-    d.layers[5].settings.scale.static_value = 80;
-    d.layers[7].settings.rotation.static_value = 30;
-    d.layers[7].settings.position.static_value = {-5, 9};
-    return d;
-}
 
 const Document& document() {
-    static const Document d = busy_document();
+    static const Document d = bench::busy_layered_document(side);
     return d;
 }
 

@@ -1,6 +1,6 @@
-// PNG export of an 8192 x 8192 picture and GIF export of a 100-frame
-// 160 x 50-cell animation, each against libpng or giflib encoding the same
-// raw pixels directly as the floor.
+// PNG export of an 8192 x 8192 picture, with and without a live effect, and
+// GIF export of 100 distinct frames of 1280 x 400 pixels, each against
+// libpng or giflib encoding the same pixels directly as the floor.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <png.h>
@@ -10,57 +10,39 @@
 #include <memory>
 #include <vector>
 
+#include "bench/fixture.hpp"
 #include "quillmere_core/document.hpp"
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_io/export.hpp"
 #include "quillmere_io/gif_export.hpp"
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 
 namespace quillmere::io {
 namespace {
 
-core::FontHandle bench_font() {
-    core::FontHandle font = *core::new_font(8, 8);
-    for (core::GlyphId id = 0; id < 16; ++id) {
-        core::Bitmap bits(64);
-        for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<std::uint8_t>((i * 7 + id) % 3 == 0);
-        (void)core::insert_font_glyph(font, id, static_cast<char32_t>('a' + id), std::move(bits));
-    }
-    return font;
+core::WorkerPool& pool() {
+    static core::WorkerPool p;
+    return p;
 }
 
-// Glyphs and backgrounds on most cells, shifted by a phase.
-std::shared_ptr<const core::Document> drawing(std::uint32_t columns, std::uint32_t rows, std::uint32_t phase = 0) {
-    core::Document document = *core::new_document(columns, rows, bench_font());
-    core::Grid& cel = document.cels[document.cel_slots[0]];
-    for (std::uint32_t y = 0; y < rows; ++y) {
-        for (std::uint32_t x = 0; x < columns; ++x) {
-            const std::uint32_t n = x * 5 + y * 3 + phase;
-            if (n % 7 == 0) continue;
-            core::set_grid_cell(cel, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
-                                core::Cell(core::CellGlyph{n % 16, n % 9}, (n / 9) % 8 + 9));
-        }
-    }
-    return std::make_shared<const core::Document>(std::move(document));
+// 1024 x 1024 cells in an 8 x 8 font: 8,192 x 8,192 pixels; with `scatter`
+// the layer scatters its cells, a live effect.
+std::shared_ptr<const core::Document> export_drawing(bool scatter) {
+    core::Document d = bench::busy_document(1024, 1024, 1, bench::patterned_font(8, 8, 64));
+    if (scatter) d.layers[0].settings.effects.push_back(bench::effect(core::EffectKind::Scatter, 0, 40));
+    return std::make_shared<const core::Document>(std::move(d));
 }
 
-void BM_PngExport(benchmark::State& state) {
-    const auto document = drawing(1024, 1024);  // 8192 x 8192 pixels
-    for (auto _ : state) {
-        auto job = start_png_export(document, 0, 1);
-        std::size_t size = 0;
-        for (;;) {
-            auto step = step_png_export(*job);
-            if (!step) state.SkipWithError("export failed");
-            if (!step) break;
-            if (auto* bytes = std::get_if<std::vector<std::uint8_t>>(&*step)) {
-                size = bytes->size();
-                break;
-            }
-        }
-        benchmark::DoNotOptimize(size);
+std::vector<std::uint8_t> png_export(const std::shared_ptr<const core::Document>& document,
+                                     core::WorkerPool* threads) {
+    auto job = start_png_export(document, 0, 1, threads);
+    if (!job) return {};
+    for (;;) {
+        auto step = step_png_export(*job);
+        if (!step) return {};
+        if (auto* bytes = std::get_if<std::vector<std::uint8_t>>(&*step)) return std::move(*bytes);
     }
 }
-BENCHMARK(BM_PngExport)->Unit(benchmark::kMillisecond);
 
 struct Memory {
     std::vector<std::uint8_t> bytes;
@@ -92,54 +74,51 @@ bool png_floor(const render::Picture& picture, Memory& out) {
     return true;
 }
 
-// The floor: libpng over the already rendered pixels, same settings.
-void BM_PngFloor(benchmark::State& state) {
-    const auto document = drawing(1024, 1024);
+// Against the floor of libpng alone over the rendered pixels, same
+// settings. Argument: with a live effect. Goal: at most 1.1 times libpng.
+void BM_PngExportAgainstLibpng(benchmark::State& state) {
+    const auto document = export_drawing(state.range(0) != 0);
     const auto picture = render::render_frame(*document, 0, core::ComposeRect{0, 0, 1024, 1024},
                                               render::RenderOptions{1, false});
-    for (auto _ : state) {
-        Memory out;
-        if (!png_floor(*picture, out)) state.SkipWithError("libpng failed");
-        benchmark::DoNotOptimize(out.bytes.data());
-    }
+    bench::measure_against_floor(
+        state,
+        [&] {
+            Memory out;
+            if (!png_floor(*picture, out)) state.SkipWithError("libpng failed");
+            benchmark::DoNotOptimize(out.bytes.data());
+        },
+        [&] {
+            const auto bytes = png_export(document, &pool());
+            if (bytes.empty()) state.SkipWithError("export failed");
+            benchmark::DoNotOptimize(bytes.data());
+        },
+        1.1);
 }
-BENCHMARK(BM_PngFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngExportAgainstLibpng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 constexpr std::uint32_t gif_frames = 100;
 
-// 100 rendered frames of 1280 x 400 pixels: the drawing moved one phase a frame.
-std::vector<render::Picture> animation_frames() {
+// 100 distinct frames of 160 x 50 cells, 1280 x 400 pixels, every cell
+// over a background so that no pixel is transparent.
+std::shared_ptr<const core::Document> gif_drawing() {
+    core::Document d = bench::busy_document(160, 50, 1, bench::patterned_font(8, 8, 64), gif_frames);
+    for (core::Grid& cel : d.cels) {
+        std::vector<core::Cell> cells(cel.cells().begin(), cel.cells().end());
+        for (core::Cell& cell : cells) {
+            if (!cell.has_background()) cell.set_background(8);
+        }
+        cel = core::grid_from_cells(cel.width(), cel.height(), std::move(cells));
+    }
+    return std::make_shared<const core::Document>(std::move(d));
+}
+
+std::vector<render::Picture> animation_frames(const core::Document& d) {
     std::vector<render::Picture> frames;
     for (std::uint32_t k = 0; k < gif_frames; ++k) {
-        const auto document = drawing(160, 50, k / 4);  // runs of four identical frames
-        frames.push_back(*render::render_frame(*document, 0, core::ComposeRect{0, 0, 160, 50},
-                                               render::RenderOptions{1, false}));
+        frames.push_back(*render::render_frame(d, k, core::ComposeRect{0, 0, 160, 50}, render::RenderOptions{1, false}));
     }
     return frames;
 }
-
-void BM_GifExport(benchmark::State& state) {
-    const auto frames = animation_frames();
-    const auto size_of = drawing(160, 50);
-    const GifFrameSource source = [&](std::uint64_t k) -> GifResult<GifSourceFrame> {
-        return GifSourceFrame{frames[k], 40};
-    };
-    for (auto _ : state) {
-        auto job = prepare_gif_export(size_of, 1, true);
-        std::size_t size = 0;
-        for (;;) {
-            auto step = export_gif_frames(*job, gif_frames, source);
-            if (!step) state.SkipWithError("export failed");
-            if (!step) break;
-            if (auto* done = std::get_if<GifFinished>(&*step)) {
-                size = done->bytes.size();
-                break;
-            }
-        }
-        benchmark::DoNotOptimize(size);
-    }
-}
-BENCHMARK(BM_GifExport)->Unit(benchmark::kMillisecond);
 
 int gif_into(GifFileType* gif, const GifByteType* data, int length) {
     auto* out = static_cast<Memory*>(gif->UserData);
@@ -147,28 +126,33 @@ int gif_into(GifFileType* gif, const GifByteType* data, int length) {
     return length;
 }
 
-// The floor: giflib writing every frame whole from indices worked out
-// beforehand against one exact palette.
-void BM_GifFloor(benchmark::State& state) {
-    const auto frames = animation_frames();
-    ColorTable table;
-    for (const auto& frame : frames) table.add_opaque(frame.pixels);
+// giflib alone writing every frame whole, as the export does for frames
+// that differ everywhere, from indices worked out beforehand.
+struct GifFloor {
+    std::vector<GifColorType> colours = std::vector<GifColorType>(256, GifColorType{0, 0, 0});
     std::vector<std::vector<GifPixelType>> indices;
-    for (const auto& frame : frames) {
-        std::vector<GifPixelType> line(frame.pixels.size() / 4);
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const std::uint8_t* px = frame.pixels.data() + i * 4;
-            line[i] = table.find(px[0], px[1], px[2]).value_or(0);
+    int width = 0;
+    int height = 0;
+
+    explicit GifFloor(const std::vector<render::Picture>& frames) {
+        ColorTable table;
+        for (const auto& frame : frames) table.add_opaque(frame.pixels);
+        for (const auto& frame : frames) {
+            std::vector<GifPixelType> line(frame.pixels.size() / 4);
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                const std::uint8_t* px = frame.pixels.data() + i * 4;
+                line[i] = table.find(px[0], px[1], px[2]).value_or(0);
+            }
+            indices.push_back(std::move(line));
         }
-        indices.push_back(std::move(line));
+        for (std::uint32_t i = 0; i < table.count(); ++i) {
+            colours[i] = GifColorType{table.palette()[i * 3], table.palette()[i * 3 + 1], table.palette()[i * 3 + 2]};
+        }
+        width = static_cast<int>(frames[0].width);
+        height = static_cast<int>(frames[0].height);
     }
-    std::vector<GifColorType> colours(256, GifColorType{0, 0, 0});
-    for (std::uint32_t i = 0; i < table.count(); ++i) {
-        colours[i] = GifColorType{table.palette()[i * 3], table.palette()[i * 3 + 1], table.palette()[i * 3 + 2]};
-    }
-    const int width = static_cast<int>(frames[0].width);
-    const int height = static_cast<int>(frames[0].height);
-    for (auto _ : state) {
+
+    std::size_t encode() const {
         Memory out;
         int error = 0;
         GifFileType* gif = EGifOpen(&out, gif_into, &error);
@@ -187,10 +171,47 @@ void BM_GifFloor(benchmark::State& state) {
         }
         EGifCloseFile(gif, &error);
         GifFreeMapObject(map);
-        benchmark::DoNotOptimize(out.bytes.data());
+        return out.bytes.size();
+    }
+};
+
+// The export over frames rendered beforehand (each handed over as a copy,
+// as a render hands over a new picture), against giflib alone on the same
+// images. Goal: at most 1.3 times giflib.
+void BM_GifExportAgainstGiflib(benchmark::State& state) {
+    const auto document = gif_drawing();
+    const auto frames = animation_frames(*document);
+    const GifFloor floor(frames);
+    const GifFrameSource source = [&](std::uint64_t k) -> GifResult<GifSourceFrame> {
+        return GifSourceFrame{frames[k], 40};
+    };
+    bench::measure_against_floor(
+        state, [&] { benchmark::DoNotOptimize(floor.encode()); },
+        [&] {
+            auto job = prepare_gif_export(document, 1, true);
+            for (;;) {
+                auto step = export_gif_frames(*job, gif_frames, source);
+                if (!step) state.SkipWithError("export failed");
+                if (!step || std::holds_alternative<GifFinished>(*step)) break;
+            }
+        },
+        1.3);
+}
+BENCHMARK(BM_GifExportAgainstGiflib)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+// The whole export from the drawing, rendering included.
+void BM_GifExportFromTheDrawing(benchmark::State& state) {
+    const auto document = gif_drawing();
+    for (auto _ : state) {
+        auto job = prepare_gif_export(document, 1, true);
+        for (;;) {
+            auto step = export_gif(*job);
+            if (!step) state.SkipWithError("export failed");
+            if (!step || std::holds_alternative<GifFinished>(*step)) break;
+        }
     }
 }
-BENCHMARK(BM_GifFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GifExportFromTheDrawing)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace quillmere::io

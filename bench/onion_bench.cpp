@@ -1,9 +1,12 @@
 // The onion skin with five frames on each side of the current one: eleven
 // reduced renders and a pass over the pixels per neighbour, against the one
-// render of the current frame that the canvas needs anyway.
+// render of the current frame that the canvas needs anyway. Goal: at most
+// the cost of the eleven renders it shows.
 #include <benchmark/benchmark.h>
 
+#include "bench/fixture.hpp"
 #include "quillmere_app/animation/onion.hpp"
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_io/builtin.hpp"
 
 namespace {
@@ -23,31 +26,26 @@ core::Document animation() {
     d.cels.clear();
     const core::GlyphId glyph = d.font->glyphs.at(d.font->glyphs.size() / 2).id;
     for (std::size_t f = 0; f < frames; ++f) {
-        core::Grid grid = core::new_grid(side, side);
-        for (std::uint32_t y = static_cast<std::uint32_t>(f % 3); y < side; y += 3)
-            for (std::uint32_t x = static_cast<std::uint32_t>(f); x < side; x += 4)
-                core::set_grid_cell(grid, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
-                                    core::Cell(core::CellGlyph{glyph, static_cast<core::ColorId>(f + 1)}, std::nullopt));
         d.cel_slots.push_back(static_cast<std::uint32_t>(d.cels.size()));
-        d.cels.push_back(std::move(grid));
+        d.cels.push_back(bench::sparse_pattern(side, f, glyph));
     }
     return d;
 }
 
-const app::OnionRender whole{{0, 0, side, side}, false, 1, {}};
-
-void BM_OnionSkinFiveEachSide(benchmark::State& state) {
+// Argument: threads, 1 or the machine's cores.
+void BM_OnionSkinFiveEachSideAgainstOneRender(benchmark::State& state) {
     const core::Document d = animation();
-    for (auto _ : state) benchmark::DoNotOptimize(app::build_onion_skin(d, frames / 2, whole, 5, 5));
+    core::WorkerPool pool(static_cast<unsigned>(state.range(0)));
+    const app::OnionRender whole{{0, 0, side, side}, false, 1, {}, &pool};
+    bench::measure_against_floor(
+        state,
+        [&] {
+            benchmark::DoNotOptimize(
+                render::render_reduced(d, frames / 2, whole.rect, whole.square, whole.divisor, {}, &pool));
+        },
+        [&] { benchmark::DoNotOptimize(app::build_onion_skin(d, frames / 2, whole, 5, 5)); }, 11);
+    state.counters["threads"] = pool.size();
 }
-
-void BM_CurrentFrameReducedRender(benchmark::State& state) {
-    const core::Document d = animation();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(render::render_reduced(d, frames / 2, whole.rect, whole.square, whole.divisor));
-}
-
-BENCHMARK(BM_OnionSkinFiveEachSide)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CurrentFrameReducedRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnionSkinFiveEachSideAgainstOneRender)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 
 }  // namespace

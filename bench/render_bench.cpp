@@ -1,57 +1,33 @@
-// Rendering the largest canvas, 1024 x 1024 cells in an 8 x 8 font
-// (8,192 x 8,192 pixels): the grid alone, the frame with its composition,
-// and a translucent layer that adds a second plane and a blend. Set against
-// one 32 x 32-cell tile, which should cost about 1/1024 of the frame.
+// Rendering the largest canvas: 1024 x 1024 cells in an 8 x 8 font (8,192 x
+// 8,192 pixels), the grid alone, the frame with its composition and with a
+// translucent second layer, against one 32 x 32-cell tile, which should
+// cost about 1/1024 of the frame. Then the canvas's full-frame refresh of a
+// busy drawing in eight layers on the machine's cores against one thread.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "bench/fixture.hpp"
 #include "quillmere_core/document.hpp"
-#include "quillmere_render/lib.hpp"
+#include "quillmere_core/worker_pool.hpp"
+#include "quillmere_render/reduced.hpp"
+#include "quillmere_render/render.hpp"
 
 namespace quillmere::render {
 namespace {
 
 constexpr std::uint32_t side = 1024;
 
-core::FontHandle bench_font() {
-    core::FontHandle font = *core::new_font(8, 8);
-    for (core::GlyphId id = 1; id <= 64; ++id) {
-        core::Bitmap bitmap(64);
-        for (std::size_t i = 0; i < bitmap.size(); ++i) bitmap[i] = ((i * 7 + id * 13) % 5) < 2 ? 1 : 0;
-        (void)core::insert_font_glyph(font, id, static_cast<char32_t>(U'!' + id), std::move(bitmap));
-    }
-    return font;
-}
-
-// Glyphs of many kinds and colours; a background on every third cell,
-// every seventh cell empty.
-std::vector<core::Cell> busy_cells(std::uint32_t salt) {
-    std::vector<core::Cell> cells(std::size_t{side} * side);
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i % 7 == salt) continue;
-        const auto glyph = core::CellGlyph{static_cast<core::GlyphId>(1 + (i * 31 + salt) % 64),
-                                           static_cast<core::ColorId>((i * 17) % 64)};
-        const std::optional<core::ColorId> background =
-            i % 3 == 0 ? std::optional<core::ColorId>((i * 5 + salt) % 64) : std::nullopt;
-        cells[i] = core::Cell(glyph, background);
-    }
-    return cells;
-}
-
 core::Document bench_document(std::size_t layers) {
-    core::Document d = *core::new_document(side, side, bench_font());
-    d.layers.assign(layers, core::Layer{});
-    d.slot_stride = layers;
-    d.cel_slots.clear();
-    d.cels.clear();
-    for (std::size_t l = 0; l < layers; ++l) {
-        d.cel_slots.push_back(static_cast<std::uint32_t>(l));
-        d.cels.push_back(core::grid_from_cells(side, side, busy_cells(static_cast<std::uint32_t>(l))));
-    }
+    core::Document d = bench::busy_document(side, side, layers, bench::patterned_font(8, 8, 64));
     if (layers > 1) d.layers.back().settings.opacity.static_value = 50;
     return d;
+}
+
+core::WorkerPool& pool() {
+    static core::WorkerPool p;
+    return p;
 }
 
 void BM_RenderCells(benchmark::State& state) {
@@ -82,6 +58,44 @@ void BM_RenderTile(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderTile)->Unit(benchmark::kMicrosecond);
+
+const core::Document& layered() {
+    static const core::Document d = bench::busy_layered_document(side);
+    return d;
+}
+
+// One thread against the pool, each composing afresh as after opening.
+// Goal: the pool's time at most 1/8 of one thread's.
+template <class Render>
+void on_the_cores(benchmark::State& state, Render render) {
+    const auto once = [&](core::WorkerPool* threads) {
+        core::LiveCache cache;
+        if (!render(ComposeOptions{std::nullopt, std::nullopt, &cache}, threads)) {
+            state.SkipWithError("the frame does not render");
+        }
+    };
+    bench::measure_against_floor(
+        state, [&] { once(nullptr); }, [&] { once(&pool()); }, 1.0 / 8);
+    state.counters["threads"] = pool().size();
+}
+
+// The canvas's refresh of the whole frame (first display, new render
+// settings, opening): 8,192 x 16,384 pixels shown reduced by 2.
+void BM_FullFrameRefreshOnTheCores(benchmark::State& state) {
+    on_the_cores(state, [](const ComposeOptions& compose, core::WorkerPool* threads) {
+        return render_reduced(layered(), 0, {0, 0, side, side}, false, 2, compose, threads).has_value();
+    });
+}
+BENCHMARK(BM_FullFrameRefreshOnTheCores)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+// The same drawing rendered at full size; the whole would pass the render
+// limit, so its top half.
+void BM_FullRenderOnTheCores(benchmark::State& state) {
+    on_the_cores(state, [](const ComposeOptions& compose, core::WorkerPool* threads) {
+        return render_frame(layered(), 0, {0, 0, side, side / 2}, {1, false}, compose, threads).has_value();
+    });
+}
+BENCHMARK(BM_FullRenderOnTheCores)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 }  // namespace quillmere::render

@@ -97,10 +97,16 @@ Grid new_grid(std::uint32_t width, std::uint32_t height) {
 }
 
 Grid grid_from_cells(std::uint32_t width, std::uint32_t height, std::vector<Cell> cells) {
-    if (cells.size() != static_cast<std::uint64_t>(width) * height) text::fail();
-    Grid grid;
-    grid.filled_ = static_cast<std::uint64_t>(
+    const auto filled = static_cast<std::uint64_t>(
         std::count_if(cells.begin(), cells.end(), [](const Cell& c) { return c.is_filled(); }));
+    return grid_from_counted_cells(width, height, std::move(cells), filled);
+}
+
+Grid grid_from_counted_cells(std::uint32_t width, std::uint32_t height, std::vector<Cell> cells,
+                             std::uint64_t filled) {
+    if (cells.size() != static_cast<std::uint64_t>(width) * height || filled > cells.size()) text::fail();
+    Grid grid;
+    grid.filled_ = filled;
     grid.cells_ = Shared<std::vector<Cell>>(std::move(cells));
     grid.width_ = width;
     grid.height_ = height;

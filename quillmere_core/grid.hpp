@@ -93,7 +93,8 @@ public:
 
 private:
     friend Grid new_grid(std::uint32_t width, std::uint32_t height);
-    friend Grid grid_from_cells(std::uint32_t width, std::uint32_t height, std::vector<Cell> cells);
+    friend Grid grid_from_counted_cells(std::uint32_t width, std::uint32_t height, std::vector<Cell> cells,
+                                        std::uint64_t filled);
     friend std::optional<Cell> set_grid_cell(Grid& grid, std::int32_t x, std::int32_t y, Cell cell);
     friend void swap_grid_cells(Grid& grid, std::span<CellEntry> entries);
     friend Grid resize_grid(const Grid& grid, std::uint32_t width, std::uint32_t height,
@@ -114,6 +115,10 @@ Grid new_grid(std::uint32_t width, std::uint32_t height);
 // A grid over the given cells, row-major, which must number width x height;
 // the filled count is worked out from them.
 Grid grid_from_cells(std::uint32_t width, std::uint32_t height, std::vector<Cell> cells);
+
+// The same, for a reader that counted the filled cells as it wrote them.
+Grid grid_from_counted_cells(std::uint32_t width, std::uint32_t height, std::vector<Cell> cells,
+                             std::uint64_t filled);
 
 // Writes one cell and gives back the one it replaced; outside the grid it
 // gives none and changes nothing (a shared buffer is not copied either).

@@ -6,7 +6,7 @@
 #include <csetjmp>
 #include <utility>
 
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 #include "quillmere_text/failure.hpp"
 #include "quillmere_text/render_error.hpp"
 
@@ -153,7 +153,8 @@ std::expected<PngExportPlan, ExportError> plan_png_export(const core::Document& 
 }
 
 std::expected<PngExportJob, ExportError> start_png_export(std::shared_ptr<const core::Document> document,
-                                                          std::uint64_t frame, std::uint32_t scale) {
+                                                          std::uint64_t frame, std::uint32_t scale,
+                                                          core::WorkerPool* pool) {
     if (!document || !document->font) text::fail("PNG export without a drawing");
     if (frame >= document->frames.size()) return std::unexpected(ExportError::NoSuchFrame);
     auto plan = plan_png_export(*document, scale);
@@ -169,6 +170,8 @@ std::expected<PngExportJob, ExportError> start_png_export(std::shared_ptr<const 
     job.scale = scale;
     job.band_rows = plan->band_rows;
     job.steps_total = plan->steps_total;
+    job.cache = std::make_unique<core::LiveCache>();
+    job.pool = pool;
     return job;
 }
 
@@ -179,7 +182,8 @@ std::expected<PngStep, ExportError> write_band(PngExportJob& job) {
     const std::uint32_t rows = std::min(job.band_rows, document.height - job.rows_written);
     const core::ComposeRect rect{0, job.rows_written, document.width, rows};
     const render::RenderOptions options{job.scale, render::document_square(document)};
-    auto band = render::render_frame(document, job.frame, rect, options);
+    auto band = render::render_frame(document, job.frame, rect, options,
+                                     render::ComposeOptions{std::nullopt, std::nullopt, job.cache.get()}, job.pool);
     if (!band) {
         std::string detail = "the frame cannot be drawn: ";
         text::fmt_render_error(detail, band.error());

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "quillmere_core/document.hpp"
+#include "quillmere_core/document/compose.hpp"
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_text/error_message.hpp"
 
 namespace quillmere::io {
@@ -62,6 +64,9 @@ struct PngExportJob {
     std::uint32_t steps_total = 0;
     std::shared_ptr<PngSink> sink;
     std::unique_ptr<PngStreamWriter> writer;
+    // The live grids, found once for the whole frame and not again per band.
+    std::unique_ptr<core::LiveCache> cache;
+    core::WorkerPool* pool = nullptr;  // for the bands' rendering; outlives the job
     bool spent = false;
 
     PngExportJob();
@@ -74,7 +79,8 @@ struct PngMore {};
 using PngStep = std::variant<PngMore, std::vector<std::uint8_t>>;
 
 std::expected<PngExportJob, ExportError> start_png_export(std::shared_ptr<const core::Document> document,
-                                                          std::uint64_t frame, std::uint32_t scale);
+                                                          std::uint64_t frame, std::uint32_t scale,
+                                                          core::WorkerPool* pool = nullptr);
 
 // One band, or at the end the finished file.
 std::expected<PngStep, ExportError> step_png_export(PngExportJob& job);

@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::io {
@@ -71,11 +71,14 @@ GifResult<GifStep> scan_step(GifExport& job, std::uint64_t frame_count, const Gi
         auto frame = source(scan.next_frame);
         if (!frame) return std::unexpected(frame.error());
         check_size(job, frame->pixels);
-        const GifFrame& pixels = frame->pixels;
-        if (has_transparent_pixel(pixels)) scan.transparency = true;
-        if (scan.shared_palette && !scan.table.add_opaque(pixels.pixels)) scan.shared_palette = false;
-        ++scan.next_frame;
+        GifFrame& pixels = frame->pixels;
         work = std::uint64_t{pixels.width} * pixels.height;
+        if (!scan.last || *scan.last != pixels) {
+            if (has_transparent_pixel(pixels)) scan.transparency = true;
+            if (scan.shared_palette && !scan.table.add_opaque(pixels.pixels)) scan.shared_palette = false;
+            scan.last = std::move(pixels);
+        }
+        ++scan.next_frame;
     }
     if (scan.next_frame >= frame_count) {
         auto encoder = start_encoding(job, scan);

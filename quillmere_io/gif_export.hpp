@@ -20,6 +20,8 @@ struct GifScan {
     bool shared_palette = true;  // false once a 257th colour was met
     std::uint64_t next_frame = 0;
     bool transparency = false;  // some frame has a pixel with alpha 0
+    // The frame scanned last: a run of identical frames is scanned once.
+    std::optional<GifFrame> last;
 };
 
 struct GifExport {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "quillmere_core/picture.hpp"
 #include "quillmere_text/error_message.hpp"
 
 namespace quillmere::io {
@@ -32,14 +33,7 @@ inline constexpr std::uint64_t max_stored_png_mib = 32;
 // A probe estimate up to 5 % over the limit is still worth a whole encoding.
 inline constexpr std::uint64_t stored_png_estimate_limit = 35'232'153;
 
-// Width x height pixels, rows from the top, each pixel red, green, blue and
-// straight (not premultiplied) alpha.
-struct Picture {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    Bytes pixels;  // width x height x 4
-    friend bool operator==(const Picture&, const Picture&) = default;
-};
+using core::Picture;
 
 // A reference picture as it is held and saved: the pixels and an 8-bit RGBA,
 // non-interlaced PNG of exactly those pixels, within the stored limits.

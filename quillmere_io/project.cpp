@@ -102,9 +102,9 @@ std::expected<StepStatus, FormatError> read_glyphs_and_layers(ProjectReadState& 
 }
 
 bool only_blank_lines_left(const TextLines& lines) {
-    for (std::size_t i = lines.next; i < lines.lines.size(); ++i) {
-        const LineRange range = lines.lines[i];
-        if (!is_blank(lines.text.substr(range.start, range.end - range.start))) return false;
+    TextLines rest = lines;
+    while (lines_left(rest)) {
+        if (!is_blank(*next_line(rest))) return false;
     }
     return true;
 }
@@ -137,7 +137,7 @@ StepResult finish(ProjectReadState& state, TextLines& lines) {
     return std::optional<Document>(std::move(*document));
 }
 
-StepResult step(ProjectReadState& state, TextLines& lines, std::size_t limit) {
+StepResult step(ProjectReadState& state, TextLines& lines, std::size_t limit, core::WorkerPool* pool) {
     if (state.stage == ProjectStage::Start) {
         if (auto start = read_start(state, lines); !start) return std::unexpected(start.error());
     }
@@ -150,7 +150,7 @@ StepResult step(ProjectReadState& state, TextLines& lines, std::size_t limit) {
         const CelSection section{state.parts.layers.size(), state.parts.frames.size(), state.parts.width,
                                  state.parts.height, state.version, state.parts.font.get(),
                                  state.parts.palette.size()};
-        auto read = read_cel_records(state.cels, section, lines, limit);
+        auto read = read_cel_records(state.cels, section, lines, limit, pool);
         if (!read) return std::unexpected(read.error());
         if (*read == StepStatus::NotFinished) return std::optional<Document>{};
         auto has_reference = begin_reference(state, lines);
@@ -328,11 +328,12 @@ ErrorMessage document_error_message(const core::DocumentError& e) {
     return ErrorMessageKind::Outdated;
 }
 
-StepResult read_project_text(ProjectReadState& state, TextLines& lines, std::size_t byte_limit) {
+StepResult read_project_text(ProjectReadState& state, TextLines& lines, std::size_t byte_limit,
+                             core::WorkerPool* pool) {
     if (state.stage == ProjectStage::Finished) {
         return std::unexpected(error_here(lines, ErrorMessage::file_already_read(TextFileKind::Project)));
     }
-    StepResult result = step(state, lines, byte_limit);
+    StepResult result = step(state, lines, byte_limit, pool);
     // Nothing of a failed or finished read is kept.
     if (!result || *result) {
         const std::uint64_t extra_work = state.extra_work;
@@ -345,31 +346,32 @@ StepResult read_project_text(ProjectReadState& state, TextLines& lines, std::siz
 
 std::uint32_t choose_project_version(const Document& document) { return plan_writing(document).version; }
 
-std::string write_project_text(const Document& d) {
+std::string write_project_text(const Document& d, core::WorkerPool* pool) {
     const WritePlan plan = plan_writing(d);
     std::string out;
     write_head(out, d, plan);
     if (!d.font) text::fail();
     write_font_block(out, *d.font);
     write_layers_and_frames(out, d, plan.settings, plan.tags, plan.version);
-    write_cel_records(out, d);
+    write_cel_records(out, d, pool);
     if (plan.png) write_reference_block(out, *d.reference, **plan.png);
     return out;
 }
 
-std::expected<Document, FormatError> open_project_bytes(std::string_view text) {
+std::expected<Document, FormatError> open_project_bytes(std::string_view text, core::WorkerPool* pool) {
     TextLines lines = make_text_lines(text);
     ProjectReadState state;
     for (;;) {
         state.extra_work = 0;
-        auto result = read_project_text(state, lines, no_byte_limit);
+        auto result = read_project_text(state, lines, no_byte_limit, pool);
         if (!result) return std::unexpected(std::move(result.error()));
         if (*result) return std::move(**result);
     }
 }
 
-ProjectOpenJob new_project_open_job(std::shared_ptr<const std::string> text) {
+ProjectOpenJob new_project_open_job(std::shared_ptr<const std::string> text, core::WorkerPool* pool) {
     ProjectOpenJob job;
+    job.pool = pool;
     if (!text) text = std::make_shared<const std::string>();
     job.lines = make_text_lines(*text);
     job.text = std::move(text);
@@ -379,7 +381,7 @@ ProjectOpenJob new_project_open_job(std::shared_ptr<const std::string> text) {
 std::expected<ProjectStep, FormatError> open_project_job(ProjectOpenJob& job) {
     const std::size_t start = next_line_offset(job.lines);
     job.state.extra_work = 0;
-    auto result = read_project_text(job.state, job.lines, step_limit(start));
+    auto result = read_project_text(job.state, job.lines, step_limit(start), job.pool);
     if (!result) return std::unexpected(std::move(result.error()));
     const std::uint64_t read = 2 * static_cast<std::uint64_t>(next_line_offset(job.lines) - start);
     ProjectStep out;

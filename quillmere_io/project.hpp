@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "quillmere_core/document.hpp"
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_io/fontblock.hpp"
 #include "quillmere_io/project/cels.hpp"
 #include "quillmere_io/referenceblock.hpp"
@@ -38,9 +39,12 @@ struct ProjectReadState {
 
 // One step: the Document, none when not finished, or the error. Stops at
 // the first stop point whose line starts at or past the byte limit.
+// The cel rows are read over the pool when there is one, with the same
+// result as without.
 std::expected<std::optional<core::Document>, FormatError> read_project_text(ProjectReadState& state,
                                                                             TextLines& lines,
-                                                                            std::size_t byte_limit);
+                                                                            std::size_t byte_limit,
+                                                                            core::WorkerPool* pool = nullptr);
 
 // The lowest version that holds the drawing.
 std::uint32_t choose_project_version(const core::Document& document);
@@ -48,9 +52,11 @@ std::uint32_t choose_project_version(const core::Document& document);
 // The project text in the lowest version that holds the drawing. Values the
 // reader would refuse (out of range, of the wrong type, keys out of order or
 // past the frames) are brought into line first, so the text always reads back.
-std::string write_project_text(const core::Document& document);
+// The cels are formatted over the pool when there is one, into the same bytes.
+std::string write_project_text(const core::Document& document, core::WorkerPool* pool = nullptr);
 
-std::expected<core::Document, FormatError> open_project_bytes(std::string_view text);
+std::expected<core::Document, FormatError> open_project_bytes(std::string_view text,
+                                                             core::WorkerPool* pool = nullptr);
 
 struct ProjectOpenJob {
     std::shared_ptr<const std::string> text;
@@ -58,9 +64,10 @@ struct ProjectOpenJob {
     ProjectReadState state;
     std::uint32_t steps_done = 0;
     std::uint32_t steps_in_all = 0;
+    core::WorkerPool* pool = nullptr;  // must outlive the job
 };
 
-ProjectOpenJob new_project_open_job(std::shared_ptr<const std::string> text);
+ProjectOpenJob new_project_open_job(std::shared_ptr<const std::string> text, core::WorkerPool* pool = nullptr);
 
 struct ProjectStep {
     std::optional<core::Document> document;  // none while not finished

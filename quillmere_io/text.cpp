@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 namespace quillmere::io {
 namespace {
@@ -35,45 +36,45 @@ std::optional<std::uint64_t> parse_digits(std::string_view digits) {
 
 }  // namespace
 
-std::vector<LineRange> split_lines(std::string_view text) {
-    std::vector<LineRange> lines;
-    std::size_t start = 0;
-    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
-    const char* base = text.data();
-    for (;;) {
-        const void* found = start < text.size()
-                                ? std::memchr(base + start, '\n', text.size() - start)
-                                : nullptr;
-        const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - base)
-                                      : text.size();
-        std::size_t content_end = end;
-        if (content_end > start && text[content_end - 1] == '\r') --content_end;
-        lines.push_back({start, content_end});
-        if (!found) break;
-        start = end + 1;
-    }
-    return lines;
+TextLines make_text_lines(std::string_view text) {
+    const bool mark = text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF";
+    return TextLines{text, mark ? std::size_t{3} : 0, 0};
 }
 
-TextLines make_text_lines(std::string_view text) { return TextLines{text, split_lines(text), 0}; }
+namespace {
+
+bool no_line_left(const TextLines& lines) { return lines.at > lines.text.size(); }
+
+// The next line and where the one after it starts.
+std::pair<std::string_view, std::size_t> line_at(const TextLines& lines) {
+    const std::string_view text = lines.text;
+    const std::size_t start = lines.at;
+    const void* found = start < text.size() ? std::memchr(text.data() + start, '\n', text.size() - start) : nullptr;
+    const std::size_t end =
+        found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : text.size();
+    std::size_t content_end = end;
+    if (content_end > start && text[content_end - 1] == '\r') --content_end;
+    return {text.substr(start, content_end - start), end + 1};
+}
+
+}  // namespace
 
 std::expected<std::string_view, FormatError> next_line(TextLines& lines) {
-    if (lines.next >= lines.lines.size()) return std::unexpected(unexpected_end(lines));
-    const LineRange range = lines.lines[lines.next++];
-    return lines.text.substr(range.start, range.end - range.start);
+    if (no_line_left(lines)) return std::unexpected(unexpected_end(lines));
+    const auto [line, after] = line_at(lines);
+    lines.at = after;
+    ++lines.next;
+    return line;
 }
 
 std::optional<std::string_view> peek_line(const TextLines& lines) {
-    if (lines.next >= lines.lines.size()) return std::nullopt;
-    const LineRange range = lines.lines[lines.next];
-    return lines.text.substr(range.start, range.end - range.start);
+    if (no_line_left(lines)) return std::nullopt;
+    return line_at(lines).first;
 }
 
-bool lines_left(const TextLines& lines) { return lines.next < lines.lines.size(); }
+bool lines_left(const TextLines& lines) { return !no_line_left(lines); }
 
-std::size_t next_line_offset(const TextLines& lines) {
-    return lines.next < lines.lines.size() ? lines.lines[lines.next].start : lines.text.size();
-}
+std::size_t next_line_offset(const TextLines& lines) { return no_line_left(lines) ? lines.text.size() : lines.at; }
 
 std::uint64_t current_line(const TextLines& lines) {
     return lines.next == 0 ? 1 : static_cast<std::uint64_t>(lines.next);
@@ -134,33 +135,6 @@ std::string_view trim(std::string_view text) {
 }
 
 bool is_blank(std::string_view text) { return trim(text).empty(); }
-
-std::optional<std::string_view> Tokens::next() {
-    std::size_t pos = 0;
-    while (pos < rest_.size()) {
-        const std::size_t n = white_space_length(rest_, pos);
-        if (n == 0) break;
-        pos += n;
-    }
-    if (pos == rest_.size()) {
-        rest_ = {};
-        return std::nullopt;
-    }
-    const std::size_t start = pos;
-    while (pos < rest_.size()) {
-        // Printable ASCII, most of every text, is never white space. A
-        // byte inside a longer character never starts white space either.
-        const std::uint8_t c = byte_at(rest_, pos);
-        if ((c > 0x20 && c < 0x80) || white_space_length(rest_, pos) == 0) {
-            ++pos;
-            continue;
-        }
-        break;
-    }
-    const std::string_view token = rest_.substr(start, pos - start);
-    rest_.remove_prefix(pos);
-    return token;
-}
 
 std::size_t Tokens::count() const {
     Tokens copy = *this;

@@ -22,24 +22,21 @@ using text::ErrorMessage;
 using text::FormatError;
 using text::TextFileKind;
 
-// Byte offsets into the text, end exclusive, carriage return excluded.
-struct LineRange {
-    std::size_t start = 0;
-    std::size_t end = 0;
-};
-
-// A text and its lines. The text is not owned: whoever holds a TextLines
-// keeps the text alive and unchanged.
+// A text read line by line. Lines are found as they are read, so that the
+// bookkeeping stays the same size whatever the text holds. The text is not
+// owned: whoever holds a TextLines keeps the text alive and unchanged.
 struct TextLines {
     std::string_view text;
-    std::vector<LineRange> lines;
+    // Where the next line starts; past the text's end when none is left.
+    std::size_t at = 0;
     // Also the number of lines consumed, the 1-based number of the last one read.
     std::size_t next = 0;
 };
 
 inline constexpr std::size_t no_byte_limit = std::numeric_limits<std::size_t>::max();
 
-std::vector<LineRange> split_lines(std::string_view text);
+// Lines end at line feeds, each without a carriage return before its line
+// feed; a byte-order mark at the very start is skipped.
 TextLines make_text_lines(std::string_view text);
 
 // The next line as written and advances, or FileUnexpectedEnd.
@@ -72,11 +69,37 @@ using text::is_valid_utf8;
 using text::lossy_utf8;
 bool is_blank(std::string_view text);
 
+inline bool is_ascii_space(std::uint8_t c) { return c == 0x20 || (c >= 0x09 && c <= 0x0D); }
+
 // Tokens of a line one at a time: longest runs of non-white-space.
 class Tokens {
 public:
     explicit Tokens(std::string_view line) : rest_(line) {}
-    std::optional<std::string_view> next();
+    // Inline: the cel rows call it for every cell of a drawing.
+    std::optional<std::string_view> next() {
+        const std::size_t size = rest_.size();
+        std::size_t pos = 0;
+        while (pos < size) {
+            const auto c = static_cast<std::uint8_t>(rest_[pos]);
+            const std::size_t n = c < 0x80 ? (is_ascii_space(c) ? 1 : 0) : white_space_length(rest_, pos);
+            if (n == 0) break;
+            pos += n;
+        }
+        if (pos == size) {
+            rest_ = {};
+            return std::nullopt;
+        }
+        const std::size_t start = pos;
+        while (pos < size) {
+            // A byte inside a longer character never starts white space.
+            const auto c = static_cast<std::uint8_t>(rest_[pos]);
+            if (c < 0x80 ? is_ascii_space(c) : white_space_length(rest_, pos) != 0) break;
+            ++pos;
+        }
+        const std::string_view token = rest_.substr(start, pos - start);
+        rest_.remove_prefix(pos);
+        return token;
+    }
     // Consumes nothing.
     std::size_t count() const;
 

@@ -46,8 +46,8 @@ struct ReduceContext {
 
 // The first ink met scanning the block row by row and, within a row, cell
 // by cell; else the first background met; else nothing.
-std::optional<std::uint32_t> block_pixel(const ReduceContext& c, const core::Grid& grid, std::uint64_t bx,
-                                         std::uint64_t by) {
+std::optional<std::uint32_t> block_pixel(const ReduceContext& c, GlyphLookup& glyphs, const core::Grid& grid,
+                                         std::uint64_t bx, std::uint64_t by) {
     const std::span<const core::Cell> cells = grid.cells();
     const std::uint64_t x0 = c.factor * bx;
     const std::uint64_t x1 = std::min(c.factor * (bx + 1), c.across.pixels);
@@ -63,7 +63,7 @@ std::optional<std::uint32_t> block_pixel(const ReduceContext& c, const core::Gri
             const std::uint64_t cx = cell_x - c.across.first_cell;
             if (cx >= grid.width() || cy >= grid.height()) text::fail("reduced block outside its composition");
             const core::Cell& cell = cells[cy * grid.width() + cx];
-            if (const std::optional<CellInk> ink = cell_ink(*c.font, *c.palette, cell)) {
+            if (const std::optional<CellInk> ink = cell_ink(glyphs, *c.palette, cell)) {
                 for (std::uint64_t p = px; p < cell_end; ++p) {
                     const std::int32_t index = c.map[r * c.box.width + p % c.box.width];
                     if (index >= 0 && (*ink->bitmap)[static_cast<std::size_t>(index)] != 0) return ink->pixel;
@@ -80,18 +80,32 @@ std::optional<std::uint32_t> block_pixel(const ReduceContext& c, const core::Gri
     return background;
 }
 
-RenderResult<Picture> reduce_plane(const ReduceContext& c, const core::Grid& grid) {
+// Every plane's block pixels laid straight into one picture, bottom first,
+// as blend_planes lays the planes' own pictures; rows over the pool.
+RenderResult<Picture> reduce_planes(const ReduceContext& c, std::span<const core::Plane> planes,
+                                    core::WorkerPool* pool) {
+    if (planes.empty()) return std::unexpected(RenderError::Empty);
     const auto width = static_cast<std::uint32_t>(c.across.last - c.across.first);
     const auto height = static_cast<std::uint32_t>(c.down.last - c.down.first);
     RenderResult<Picture> picture = blank_picture(width, height);
     if (!picture) return picture;
-    std::uint8_t* out = picture->pixels.data();
-    for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t x = 0; x < width; ++x, out += 4) {
-            const std::optional<std::uint32_t> pixel = block_pixel(c, grid, c.across.first + x, c.down.first + y);
-            if (pixel) std::memcpy(out, &*pixel, 4);
+    std::uint8_t* const data = picture->pixels.data();
+    const std::vector<PixelLay> lays = plane_lays(planes);
+    core::parallel_for(pool, height, rows_per_piece(height, pool), [&](std::size_t begin, std::size_t end) {
+        GlyphLookup glyphs(*c.font);
+        for (std::size_t p = 0; p < planes.size(); ++p) {
+            const PixelLay& lay = lays[p];
+            if (lay.skip()) continue;
+            for (std::size_t y = begin; y < end; ++y) {
+                std::uint8_t* out = data + y * width * 4;
+                for (std::uint32_t x = 0; x < width; ++x, out += 4) {
+                    const std::optional<std::uint32_t> pixel =
+                        block_pixel(c, glyphs, planes[p].grid, c.across.first + x, c.down.first + y);
+                    if (pixel) lay.put(out, *pixel);
+                }
+            }
         }
-    }
+    });
     return picture;
 }
 
@@ -99,12 +113,12 @@ RenderResult<Picture> reduce_plane(const ReduceContext& c, const core::Grid& gri
 
 RenderResult<ReducedImage> render_reduced(const core::Document& document, std::uint64_t frame,
                                           core::ComposeRect rect, bool square, std::uint32_t factor,
-                                          const ComposeOptions& compose) {
+                                          const ComposeOptions& compose, core::WorkerPool* pool) {
     if (factor == 0) return std::unexpected(RenderError::BadScale);
     if (!document.font) text::fail("document without a font");
     const CellBox box = cell_box(*document.font, square);
     if (factor == 1) {
-        RenderResult<Picture> full = render_frame(document, frame, rect, RenderOptions{1, square}, compose);
+        RenderResult<Picture> full = render_frame(document, frame, rect, RenderOptions{1, square}, compose, pool);
         if (!full) return std::unexpected(full.error());
         return ReducedImage{box.width * rect.x, box.height * rect.y, std::move(*full)};
     }
@@ -128,10 +142,9 @@ RenderResult<ReducedImage> render_reduced(const core::Document& document, std::u
                                   static_cast<std::uint32_t>(c.down.first_cell),
                                   static_cast<std::uint32_t>(c.across.cells), static_cast<std::uint32_t>(c.down.cells)};
     const std::optional<std::vector<core::Plane>> planes =
-        core::compose_frame(document, frame, cells, compose.root, compose.raw_layer, compose.cache);
+        core::compose_frame(document, frame, cells, compose.root, compose.raw_layer, compose.cache, pool);
     if (!planes) return std::unexpected(RenderError::OutsideCanvas);
-    RenderResult<Picture> picture =
-        blend_planes(*planes, [&](const core::Grid& grid) { return reduce_plane(c, grid); });
+    RenderResult<Picture> picture = reduce_planes(c, *planes, pool);
     if (!picture) return std::unexpected(picture.error());
     return ReducedImage{static_cast<std::uint32_t>(c.across.first), static_cast<std::uint32_t>(c.down.first),
                         std::move(*picture)};

@@ -4,7 +4,8 @@
 // of full-size pixels by the first ink in it, else the first background.
 #include <cstdint>
 
-#include "quillmere_render/lib.hpp"
+#include "quillmere_core/worker_pool.hpp"
+#include "quillmere_render/render.hpp"
 
 namespace quillmere::render {
 
@@ -15,8 +16,10 @@ struct ReducedImage {
     friend bool operator==(const ReducedImage&, const ReducedImage&) = default;
 };
 
+// With a pool, composition and the reduction use its threads; the pixels
+// are those of one thread.
 RenderResult<ReducedImage> render_reduced(const core::Document& document, std::uint64_t frame,
                                           core::ComposeRect rect, bool square, std::uint32_t factor,
-                                          const ComposeOptions& compose = {});
+                                          const ComposeOptions& compose = {}, core::WorkerPool* pool = nullptr);
 
 }  // namespace quillmere::render

@@ -3,7 +3,7 @@
 // it covers, for the preview of the export dialog. Never enlarged.
 #include <cstdint>
 
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 
 namespace quillmere::render {
 

@@ -17,7 +17,7 @@ struct Neighbour {
 
 render::RenderResult<render::ReducedImage> render_one(const core::Document& document, std::uint64_t frame,
                                                       const OnionRender& s) {
-    return render::render_reduced(document, frame, s.rect, s.square, s.divisor, s.compose);
+    return render::render_reduced(document, frame, s.rect, s.square, s.divisor, s.compose, s.pool);
 }
 
 render::RenderResult<render::ReducedImage> onion_skin(const core::Document& document, std::uint64_t frame,
@@ -47,21 +47,28 @@ render::RenderResult<render::ReducedImage> onion_skin(const core::Document& docu
         const std::uint8_t alpha = onion_alphas[n.distance - 1];
         const std::uint8_t* mine = own.pixels.data();
         std::uint8_t* result = out.picture.pixels.data();
-        for (std::size_t j = 0; j < count; ++j) {
-            // Whole pixels compared at once: the pass runs over every pixel
-            // of up to ten neighbours.
-            std::uint32_t their_pixel = 0;
-            std::uint32_t my_pixel = 0;
-            std::memcpy(&their_pixel, &theirs[4 * j], 4);
-            std::memcpy(&my_pixel, mine + 4 * j, 4);
-            if (theirs[4 * j + 3] == 0 || their_pixel == my_pixel || rank >= ranks[j]) continue;
-            std::uint8_t* q = result + 4 * j;
-            q[0] = tint[0];
-            q[1] = tint[1];
-            q[2] = tint[2];
-            q[3] = alpha;
-            ranks[j] = rank;
-        }
+        // Pixels apart from one another: any cut of the range gives the same.
+        core::parallel_for(settings.pool, count, 1 << 16, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t j = begin; j < end; ++j) {
+                // Two pixels that match the current frame's are passed over
+                // at once: most of a neighbour is like the current frame.
+                if (j + 1 < end && std::memcmp(&theirs[4 * j], mine + 4 * j, 8) == 0) {
+                    ++j;
+                    continue;
+                }
+                std::uint32_t their_pixel = 0;
+                std::uint32_t my_pixel = 0;
+                std::memcpy(&their_pixel, &theirs[4 * j], 4);
+                std::memcpy(&my_pixel, mine + 4 * j, 4);
+                if (theirs[4 * j + 3] == 0 || their_pixel == my_pixel || rank >= ranks[j]) continue;
+                std::uint8_t* q = result + 4 * j;
+                q[0] = tint[0];
+                q[1] = tint[1];
+                q[2] = tint[2];
+                q[3] = alpha;
+                ranks[j] = rank;
+            }
+        });
     }
     return out;
 }
@@ -80,7 +87,7 @@ const OnionBuilder& onion_skin_builder() {
     static const OnionBuilder builder = [](const core::Document& document, const OnionRequest& request,
                                            core::LiveCache* cache) {
         const OnionRender settings{request.rect, request.square, request.divisor,
-                                   render::ComposeOptions{request.solo, std::nullopt, cache}};
+                                   render::ComposeOptions{request.solo, std::nullopt, cache}, request.pool};
         return onion_skin(document, request.frame, settings, request.frames_before, request.frames_after);
     };
     return builder;

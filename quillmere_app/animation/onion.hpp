@@ -9,7 +9,7 @@
 #include "quillmere_app/canvas/frame.hpp"
 #include "quillmere_core/document.hpp"
 #include "quillmere_core/document/compose.hpp"
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 #include "quillmere_render/reduced.hpp"
 
 namespace quillmere::app {
@@ -25,6 +25,7 @@ struct OnionRender {
     bool square = false;
     std::uint32_t divisor = 1;
     render::ComposeOptions compose;
+    core::WorkerPool* pool = nullptr;  // for the renders and the passes over their pixels
 };
 
 // The onion skin of the rectangle around the frame, the size and place of

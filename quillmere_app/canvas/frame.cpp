@@ -62,7 +62,7 @@ void refresh_onion(FrameTextures& textures, const RenderKey& key, const std::opt
     ui::Textures& gpu = *pass.textures;
     const core::Document& document = session.document;
     OnionRequest request{session.current_frame, {}, key.square, key.divisor, key.frames_before, key.frames_after,
-                         key.solo};
+                         key.solo, pass.pool};
     auto build = [&](ComposeRect rect) -> render::RenderResult<render::ReducedImage> {
         if (!pass.onion || !*pass.onion) return std::unexpected(render::RenderError::Empty);
         request.rect = rect;
@@ -143,7 +143,8 @@ ui::TextureOptions frame_texture_options(std::uint32_t divisor, float zoom) {
 
 FramePixels render_frame_pixels(const core::Document& document, bool square, std::uint32_t divisor,
                                 std::uint64_t frame, const Damage& damage, std::optional<std::size_t> solo,
-                                std::optional<std::size_t> live_layer, core::LiveCache* cache) {
+                                std::optional<std::size_t> live_layer, core::LiveCache* cache,
+                                core::WorkerPool* pool) {
     if (damage.is<Damage::None>()) return NoPixels{};
     if (!document.font) text::fail("a drawing always has a font");
     const render::ComposeOptions options = compose_options(solo, live_layer, cache);
@@ -151,11 +152,11 @@ FramePixels render_frame_pixels(const core::Document& document, bool square, std
     if (damage.is<Damage::Everything>()) {
         const ComposeRect all{0, 0, document.width, document.height};
         if (divisor == 1) {
-            auto picture = render::render_frame(document, frame, all, render::RenderOptions{1, square}, options);
+            auto picture = render::render_frame(document, frame, all, render::RenderOptions{1, square}, options, pool);
             if (!picture) return RenderFailed{picture.error()};
             return WholeFrame{std::move(*picture)};
         }
-        auto reduced = render::render_reduced(document, frame, all, square, divisor, options);
+        auto reduced = render::render_reduced(document, frame, all, square, divisor, options, pool);
         if (!reduced) return RenderFailed{reduced.error()};
         return WholeFrame{std::move(reduced->picture)};
     }
@@ -224,7 +225,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     }
 
     FramePixels p = render_frame_pixels(document, square, divisor, session.current_frame, d, pass.solo, live_layer,
-                                        cache.live.get());
+                                        cache.live.get(), pass.pool);
 
     if (!onion.show) {
         free_slot(textures.onion, gpu);

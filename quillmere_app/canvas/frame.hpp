@@ -17,7 +17,7 @@
 #include "quillmere_core/damage.hpp"
 #include "quillmere_core/document/compose.hpp"
 #include "quillmere_core/session.hpp"
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 #include "quillmere_render/reduced.hpp"
 
 namespace quillmere::app {
@@ -86,6 +86,7 @@ struct OnionRequest {
     std::uint8_t frames_before = 0;
     std::uint8_t frames_after = 0;
     std::optional<std::size_t> solo;
+    core::WorkerPool* pool = nullptr;
 };
 using OnionBuilder = std::function<render::RenderResult<render::ReducedImage>(
     const core::Document&, const OnionRequest&, core::LiveCache*)>;
@@ -98,6 +99,7 @@ struct FramePass {
     std::optional<bool> preview_square;  // the cell shape of a size preview
     std::optional<std::size_t> solo;
     const OnionBuilder* onion = nullptr;
+    core::WorkerPool* pool = nullptr;  // for whole-frame renders
 };
 
 // The frame painter's answer for one damage.
@@ -134,9 +136,11 @@ std::uint32_t frame_divisor(std::uint32_t width, std::uint32_t height, std::uint
 ui::TextureOptions frame_texture_options(std::uint32_t divisor, float zoom);
 
 // Renders what the damage covers of the frame.
+// A whole frame is rendered over the pool when there is one.
 FramePixels render_frame_pixels(const core::Document& document, bool square, std::uint32_t divisor,
                                 std::uint64_t frame, const core::Damage& damage, std::optional<std::size_t> solo,
-                                std::optional<std::size_t> live_layer, core::LiveCache* cache);
+                                std::optional<std::size_t> live_layer, core::LiveCache* cache,
+                                core::WorkerPool* pool = nullptr);
 
 // Brings both textures up to date; the frame's full pixel size, or none
 // when the frame cannot be rendered.

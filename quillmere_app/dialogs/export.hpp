@@ -11,7 +11,7 @@
 #include "quillmere_app/dialogs/text_export.hpp"
 #include "quillmere_app/ui/texture.hpp"
 #include "quillmere_core/document.hpp"
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 
 namespace quillmere::app {
 

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "quillmere_core/grid.hpp"
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/language.hpp"
 

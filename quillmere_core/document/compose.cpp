@@ -1,6 +1,7 @@
 #include "quillmere_core/document/compose.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 #include "quillmere_core/document/groups.hpp"
 #include "quillmere_core/effects/live.hpp"
@@ -71,27 +72,40 @@ struct RunLayer {
 
 // The rectangle's cells visited in blocks of 32 x 32, so that turned and
 // scaled layers read their grids near where they read last; each cell is
-// written at its place in the row-major result.
-template <class CellOf>
-Grid compose_blocks(ComposeRect rect, CellOf cell_of) {
+// written at its place in the row-major result. Rows of blocks are spread
+// over the pool; make_cell_of gives each piece of work its own cell
+// function, since a sampler keeps memos of its own.
+template <class MakeCellOf>
+Grid compose_blocks(ComposeRect rect, MakeCellOf make_cell_of, WorkerPool* pool) {
     constexpr std::uint32_t block = 32;
     std::vector<Cell> out(std::size_t{rect.width} * rect.height);
-    for (std::uint32_t by = 0; by < rect.height; by += block) {
-        const std::uint32_t y_end = std::min(rect.height, by + block);
-        for (std::uint32_t bx = 0; bx < rect.width; bx += block) {
-            const std::uint32_t x_end = std::min(rect.width, bx + block);
-            for (std::uint32_t y = by; y < y_end; ++y) {
-                Cell* row = out.data() + std::size_t{y} * rect.width;
-                for (std::uint32_t x = bx; x < x_end; ++x) row[x] = cell_of(rect.x + x, rect.y + y);
+    const std::size_t block_rows = (rect.height + block - 1) / block;
+    std::vector<std::uint64_t> filled(block_rows);
+    parallel_for(pool, block_rows, 1, [&](std::size_t first, std::size_t last) {
+        auto cell_of = make_cell_of();
+        for (std::size_t r = first; r < last; ++r) {
+            const auto by = static_cast<std::uint32_t>(r * block);
+            const std::uint32_t y_end = std::min(rect.height, by + block);
+            for (std::uint32_t bx = 0; bx < rect.width; bx += block) {
+                const std::uint32_t x_end = std::min(rect.width, bx + block);
+                for (std::uint32_t y = by; y < y_end; ++y) {
+                    Cell* row = out.data() + std::size_t{y} * rect.width;
+                    for (std::uint32_t x = bx; x < x_end; ++x) {
+                        row[x] = cell_of(rect.x + x, rect.y + y);
+                        filled[r] += row[x].is_filled() ? 1 : 0;
+                    }
+                }
             }
         }
-    }
-    return grid_from_cells(rect.width, rect.height, std::move(out));
+    });
+    std::uint64_t total = 0;
+    for (const std::uint64_t n : filled) total += n;
+    return grid_from_counted_cells(rect.width, rect.height, std::move(out), total);
 }
 
-Grid compose_direct(const Document& d, ComposeRect rect, std::span<const RunLayer> layers) {
+Grid compose_direct(const Document& d, ComposeRect rect, std::span<const RunLayer> layers, WorkerPool* pool) {
     const std::size_t width = d.width;
-    return compose_blocks(rect, [&](std::uint32_t x, std::uint32_t y) {
+    const auto cell_of = [&](std::uint32_t x, std::uint32_t y) {
         const std::size_t index = std::size_t{y} * width + x;
         CellStack stack;
         for (const RunLayer& layer : layers) {
@@ -100,41 +114,47 @@ Grid compose_direct(const Document& d, ComposeRect rect, std::span<const RunLaye
             if (stack.add(cell)) break;
         }
         return stack.result();
-    });
+    };
+    return compose_blocks(rect, [&] { return cell_of; }, pool);
 }
 
 std::optional<Grid> compose_moved(const Document& d, ComposeRect rect, std::span<const LayerSampler> run,
-                                  std::span<const RunLayer> layers) {
+                                  std::span<const RunLayer> layers, WorkerPool* pool) {
     const CellGeometry geometry = cell_geometry(d);
-    std::vector<ChainSampler> samplers;
-    samplers.reserve(run.size());
-    for (std::size_t i = 0; i < run.size(); ++i) {
-        samplers.emplace_back(d, run[i].transforms, layers[i].effects, geometry);
-    }
     const std::size_t width = d.width;
-    bool failed = false;
-    Grid grid = compose_blocks(rect, [&](std::uint32_t x, std::uint32_t y) {
-        const std::size_t index = std::size_t{y} * width + x;
-        CellStack stack;
-        for (std::size_t i = 0; i < layers.size(); ++i) {
-            const RunLayer& layer = layers[i];
-            Cell cell;
-            if (!layer.moved) {
-                cell = layer.cells[index];
-                if (layer.effects) cell = apply_cell_effects(*layer.effects, cell);
-            } else {
-                const CellPos at{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
-                const std::optional<Cell> sampled = samplers[i].sample(*layer.grid, at);
-                if (!sampled) {
-                    failed = true;
-                    return Cell{};
-                }
-                cell = *sampled;
+    std::atomic<bool> failed = false;
+    Grid grid = compose_blocks(
+        rect,
+        [&] {
+            std::vector<ChainSampler> samplers;
+            samplers.reserve(run.size());
+            for (std::size_t i = 0; i < run.size(); ++i) {
+                samplers.emplace_back(d, run[i].transforms, layers[i].effects, geometry);
             }
-            if (stack.add(cell)) break;
-        }
-        return stack.result();
-    });
+            return [&, samplers = std::move(samplers)](std::uint32_t x, std::uint32_t y) mutable {
+                const std::size_t index = std::size_t{y} * width + x;
+                CellStack stack;
+                for (std::size_t i = 0; i < layers.size(); ++i) {
+                    const RunLayer& layer = layers[i];
+                    Cell cell;
+                    if (!layer.moved) {
+                        cell = layer.cells[index];
+                        if (layer.effects) cell = apply_cell_effects(*layer.effects, cell);
+                    } else {
+                        const CellPos at{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+                        const std::optional<Cell> sampled = samplers[i].sample(*layer.grid, at);
+                        if (!sampled) {
+                            failed = true;
+                            return Cell{};
+                        }
+                        cell = *sampled;
+                    }
+                    if (stack.add(cell)) break;
+                }
+                return stack.result();
+            };
+        },
+        pool);
     if (failed) return std::nullopt;
     return grid;
 }
@@ -272,7 +292,7 @@ std::vector<LayerSampler> layer_items(const Document& d, std::uint64_t frame, st
 // ---- Composition ----
 
 std::optional<Grid> compose_run(const Document& d, std::uint64_t frame, ComposeRect rect,
-                                std::span<const LayerSampler> run) {
+                                std::span<const LayerSampler> run, WorkerPool* pool) {
     if (!rect_fits(d, rect)) return std::nullopt;
     std::vector<RunLayer> layers;
     layers.reserve(run.size());
@@ -288,18 +308,19 @@ std::optional<Grid> compose_run(const Document& d, std::uint64_t frame, ComposeR
         any_moved = any_moved || layer.moved;
         layers.push_back(layer);
     }
-    if (!any_moved) return compose_direct(d, rect, layers);
-    return compose_moved(d, rect, run, layers);
+    if (!any_moved) return compose_direct(d, rect, layers, pool);
+    return compose_moved(d, rect, run, layers, pool);
 }
 
 std::optional<std::vector<Plane>> compose_frame(const Document& d, std::uint64_t frame, ComposeRect rect,
                                                 std::optional<std::size_t> root,
-                                                std::optional<std::size_t> raw_layer, LiveCache* cache) {
+                                                std::optional<std::size_t> raw_layer, LiveCache* cache,
+                                                WorkerPool* pool) {
     if (refused(d, frame, rect, root)) return std::nullopt;
     const std::vector<LayerSampler> items = layer_items(d, frame, root, raw_layer, cache);
     std::vector<Plane> planes;
     if (items.empty()) {
-        std::optional<Grid> empty = compose_run(d, frame, rect, {});
+        std::optional<Grid> empty = compose_run(d, frame, rect, {}, pool);
         if (!empty) return std::nullopt;
         planes.push_back(Plane{std::move(*empty), 100});
         return planes;
@@ -314,7 +335,7 @@ std::optional<std::vector<Plane>> compose_frame(const Document& d, std::uint64_t
                 ++end;
             }
         }
-        std::optional<Grid> grid = compose_run(d, frame, rect, all.subspan(i, end - i));
+        std::optional<Grid> grid = compose_run(d, frame, rect, all.subspan(i, end - i), pool);
         if (!grid) return std::nullopt;
         planes.push_back(Plane{std::move(*grid), first.opacity});
         i = end;

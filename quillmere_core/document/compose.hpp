@@ -20,6 +20,7 @@
 #include "quillmere_core/effects/stack.hpp"
 #include "quillmere_core/grid.hpp"
 #include "quillmere_core/motion/mapping.hpp"
+#include "quillmere_core/worker_pool.hpp"
 
 namespace quillmere::core {
 
@@ -127,16 +128,18 @@ std::vector<LayerSampler> layer_items(const Document& document, std::uint64_t fr
                                       std::optional<std::size_t> raw_layer, LiveCache* cache);
 
 // The rectangle of the frame from one run of samplers, top down; none when
-// a layer's cel is missing or not of the canvas size.
+// a layer's cel is missing or not of the canvas size. Rows of the rectangle
+// are composed over the pool when there is one, with the same cells.
 std::optional<Grid> compose_run(const Document& document, std::uint64_t frame, ComposeRect rect,
-                                std::span<const LayerSampler> run);
+                                std::span<const LayerSampler> run, WorkerPool* pool = nullptr);
 
 // The planes of the rectangle, bottom first; none for a root, rectangle or
-// frame the document does not have, or a run that fails.
+// frame the document does not have, or a run that fails. The live grids are
+// found first on the calling thread; only the per-cell work uses the pool.
 std::optional<std::vector<Plane>> compose_frame(const Document& document, std::uint64_t frame,
                                                 ComposeRect rect, std::optional<std::size_t> root,
                                                 std::optional<std::size_t> raw_layer,
-                                                LiveCache* cache);
+                                                LiveCache* cache, WorkerPool* pool = nullptr);
 
 // Every visible layer with any opacity as one opaque run, for plain text.
 std::optional<Grid> compose_text_rect(const Document& document, std::uint64_t frame, ComposeRect rect,

@@ -74,7 +74,7 @@ std::expected<std::uint8_t, GifFault> pixel_index(const ColorTable& table, const
 // what it writes after the image descriptor and the colour table.
 GifResult<std::vector<std::uint8_t>> compress(const std::vector<std::uint8_t>& palette, std::uint16_t width,
                                               std::uint16_t height, std::uint32_t scale,
-                                              const std::vector<std::uint8_t>& rows, std::uint32_t row_width) {
+                                              std::vector<std::uint8_t>& rows, std::uint32_t row_width) {
     BoundedOutput scratch;
     int error = 0;
     GifHandle gif = open_writer(scratch, error);
@@ -87,21 +87,26 @@ GifResult<std::vector<std::uint8_t>> compress(const std::vector<std::uint8_t>& p
     }
     // The code size byte is the last one the descriptor wrote.
     const std::size_t start = scratch.bytes.size() - 1;
-    std::vector<GifPixelType> line(static_cast<std::size_t>(row_width) * scale);
+    // At scale 1 the rows go to the writer as they are.
+    std::vector<GifPixelType> line(scale > 1 ? static_cast<std::size_t>(row_width) * scale : 0);
     const std::size_t source_rows = rows.size() / row_width;
     for (std::size_t y = 0; y < source_rows; ++y) {
-        const std::uint8_t* src = rows.data() + y * row_width;
-        for (std::uint32_t x = 0; x < row_width; ++x) {
-            std::fill_n(line.begin() + static_cast<std::ptrdiff_t>(x) * scale, scale, src[x]);
+        std::uint8_t* src = rows.data() + y * row_width;
+        if (scale > 1) {
+            for (std::uint32_t x = 0; x < row_width; ++x) {
+                std::fill_n(line.begin() + static_cast<std::ptrdiff_t>(x) * scale, scale, src[x]);
+            }
         }
+        GifPixelType* put = scale > 1 ? line.data() : src;
+        const int length = static_cast<int>(std::size_t{row_width} * scale);
         for (std::uint32_t copy = 0; copy < scale; ++copy) {
-            if (EGifPutLine(gif.get(), line.data(), static_cast<int>(line.size())) == GIF_ERROR) {
+            if (EGifPutLine(gif.get(), put, length) == GIF_ERROR) {
                 return std::unexpected(gif_encoding_error(fault_of(gif.get(), scratch)));
             }
         }
     }
-    return std::vector<std::uint8_t>(scratch.bytes.begin() + static_cast<std::ptrdiff_t>(start),
-                                     scratch.bytes.end());
+    scratch.bytes.erase(scratch.bytes.begin(), scratch.bytes.begin() + static_cast<std::ptrdiff_t>(start));
+    return std::move(scratch.bytes);
 }
 
 // A local table of one frame's own colours, as the scan builds the shared one.
@@ -197,13 +202,17 @@ bool ColorTable::add(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 }
 
 bool ColorTable::add_opaque(std::span<const std::uint8_t> rgba) {
-    std::uint32_t last = 0;  // no pixel has key 0
+    // A pixel like the last one added adds nothing: compared whole, alpha
+    // included, which only makes a few more lookups.
+    std::uint32_t last = 0;
+    bool any = false;
     for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        if (rgba[i + 3] == 0) continue;
-        const std::uint32_t key = color_key(rgba[i], rgba[i + 1], rgba[i + 2]);
-        if (key == last) continue;
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, &rgba[i], 4);
+        if ((any && pixel == last) || rgba[i + 3] == 0) continue;
         if (!add(rgba[i], rgba[i + 1], rgba[i + 2])) return false;
-        last = key;
+        last = pixel;
+        any = true;
     }
     return true;
 }
@@ -322,10 +331,21 @@ GifResult<GifImage> index_gif_frame(const GifFrame& frame, const ColorTable* tab
     for (std::uint32_t y = 0; y < rect.height; ++y) {
         const std::uint8_t* px = frame.pixels.data() + ((std::size_t{rect.top} + y) * frame.width + rect.left) * 4;
         std::uint8_t* out = indices.data() + std::size_t{y} * rect.width;
+        // Rendered pixels come in runs: a pixel like the one before takes its index.
+        std::uint32_t last = 0;
+        std::uint8_t last_index = 0;
+        bool known = false;
         for (std::uint32_t x = 0; x < rect.width; ++x, px += 4) {
-            const auto index = pixel_index(*table, px);
-            if (!index) return std::unexpected(GifError::internal(index.error()));
-            out[x] = *index;
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, px, 4);
+            if (!known || pixel != last) {
+                const auto index = pixel_index(*table, px);
+                if (!index) return std::unexpected(GifError::internal(index.error()));
+                last = pixel;
+                last_index = *index;
+                known = true;
+            }
+            out[x] = last_index;
         }
     }
     GifImage image;
@@ -390,12 +410,31 @@ std::optional<GifRect> opaque_bounds(const GifFrame& frame) {
 }
 
 std::optional<GifRect> changed_bounds(const GifFrame& frame, const GifFrame& previous) {
-    if (previous.width != frame.width || previous.height != frame.height) {
+    if (previous.width != frame.width || previous.height != frame.height ||
+        previous.pixels.size() != frame.pixels.size()) {
         text::fail("GIF frames of different sizes");
     }
-    return bounds(frame, [&](std::size_t at) {
-        return std::memcmp(frame.pixels.data() + at, previous.pixels.data() + at, 4) != 0;
-    });
+    // Each row from both ends to its first change: the pixels between
+    // cannot widen the box.
+    std::uint32_t left = frame.width, right = 0, top = frame.height, bottom = 0;
+    bool any = false;
+    const std::size_t row_bytes = std::size_t{frame.width} * 4;
+    for (std::uint32_t y = 0; y < frame.height; ++y) {
+        const std::uint8_t* a = frame.pixels.data() + y * row_bytes;
+        const std::uint8_t* b = previous.pixels.data() + y * row_bytes;
+        if (std::memcmp(a, b, row_bytes) == 0) continue;
+        std::uint32_t first = 0;
+        while (std::memcmp(a + std::size_t{first} * 4, b + std::size_t{first} * 4, 4) == 0) ++first;
+        std::uint32_t last = frame.width - 1;
+        while (std::memcmp(a + std::size_t{last} * 4, b + std::size_t{last} * 4, 4) == 0) --last;
+        any = true;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    if (!any) return std::nullopt;
+    return GifRect{left, top, right - left + 1, bottom - top + 1};
 }
 
 GifResult<void> write_gif_frame(GifEncoder& encoder, GifFrame frame, std::uint32_t scale) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 #include "quillmere_text/error_message.hpp"
 
 namespace quillmere::io {

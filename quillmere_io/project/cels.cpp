@@ -1,5 +1,11 @@
 #include "quillmere_io/project/cels.hpp"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <span>
+#include <utility>
+
 namespace quillmere::io {
 namespace {
 
@@ -121,34 +127,123 @@ std::expected<core::Cell, FormatError> read_cell(std::string_view token, std::ui
     return core::Cell{glyph, background};
 }
 
-std::expected<void, FormatError> read_row(core::Grid& grid, std::uint32_t y, TextLines& lines,
-                                          const CelSection& section, const GlyphCheck& glyphs) {
-    auto row = next_line(lines);
-    if (!row) return std::unexpected(row.error());
-    const std::uint64_t line = current_line(lines);
-    // One pass: a wrong token count is reported before a wrong token, so the
-    // first token error waits until the count is known.
+// A row of only single-blank-separated tokens in their plain forms, every
+// glyph and colour known: read in one pass over its bytes. False, with the
+// cells in any state, for anything else; the general reading then names
+// what is wrong.
+bool read_plain_row(std::string_view row, std::span<core::Cell> cells, const GlyphCheck& glyphs,
+                    std::uint64_t palette_size) {
+    const char* p = row.data();
+    const char* const end = p + row.size();
+    const auto number = [&](std::uint32_t& value) {
+        const char* start = p;
+        std::uint64_t v = 0;
+        while (p < end && static_cast<unsigned char>(*p - '0') < 10) {
+            v = v * 10 + static_cast<std::uint64_t>(*p - '0');
+            if (v > 0xFFFF'FFFF) return false;
+            ++p;
+        }
+        value = static_cast<std::uint32_t>(v);
+        return p != start;
+    };
+    std::size_t n = 0;
+    for (;;) {
+        while (p < end && *p == ' ') ++p;
+        if (p == end) break;
+        if (n == cells.size()) return false;
+        core::Cell cell;
+        if (*p == '.') {
+            ++p;
+        } else {
+            std::optional<core::CellGlyph> glyph;
+            if (*p == '-') {
+                if (end - p < 4 || p[1] != ':' || p[2] != '-' || p[3] != ':') return false;
+                p += 4;
+            } else {
+                std::uint32_t id = 0;
+                std::uint32_t color = 0;
+                if (!number(id) || p == end || *p++ != ':') return false;
+                if (!number(color) || p == end || *p++ != ':') return false;
+                if (!glyphs.has(id) || color >= palette_size) return false;
+                glyph = core::CellGlyph{id, color};
+            }
+            std::optional<core::ColorId> background;
+            if (p < end && *p == '-') {
+                ++p;
+            } else {
+                std::uint32_t color = 0;
+                if (!number(color) || color >= palette_size) return false;
+                background = color;
+            }
+            cell = core::Cell(glyph, background);
+        }
+        if (p < end && *p != ' ') return false;
+        cells[n++] = cell;
+    }
+    return n == cells.size();
+}
+
+// Any row: the token count first, then the first bad token.
+std::optional<FormatError> read_row(std::string_view row, std::uint64_t line, std::span<core::Cell> cells,
+                                    const CelSection& section, const GlyphCheck& glyphs) {
+    if (read_plain_row(row, cells, glyphs, section.palette_size)) return std::nullopt;
     std::optional<FormatError> token_error;
     std::size_t found = 0;
-    Tokens tokens(*row);
+    Tokens tokens(row);
     while (auto token = tokens.next()) {
         if (found < section.width && !token_error) {
-            core::Cell cell;
+            core::Cell& cell = cells[found];
             if (!quick_cell(*token, glyphs, section.palette_size, cell)) {
                 auto read = read_cell(*token, line, glyphs, section.palette_size);
                 if (read) cell = *read;
                 else token_error = std::move(read.error());
             }
-            if (cell.is_filled()) {
-                core::set_grid_cell(grid, static_cast<std::int32_t>(found), static_cast<std::int32_t>(y), cell);
-            }
         }
         ++found;
     }
-    if (found != section.width) {
-        return std::unexpected(error_at(line, ErrorMessage::file_cell_count(section.width, found)));
+    if (found != section.width) return error_at(line, ErrorMessage::file_cell_count(section.width, found));
+    return token_error;
+}
+
+// The rows of the record in progress up to the byte limit, read over the
+// pool; the first fault in line order is the one reported, as if they had
+// been read one by one.
+std::expected<void, FormatError> read_rows(CelProgress& progress, const CelSection& section, TextLines& lines,
+                                           std::size_t byte_limit, const GlyphCheck& glyphs,
+                                           core::WorkerPool* pool) {
+    struct Row {
+        std::string_view text;
+        std::uint64_t line = 0;
+        std::uint32_t y = 0;
+        std::optional<FormatError> error;
+        std::uint32_t filled = 0;
+    };
+    std::vector<Row> rows;
+    std::optional<FormatError> ended;
+    while (progress.next_row + rows.size() < section.height && !limit_reached(lines, byte_limit)) {
+        auto line = next_line(lines);
+        if (!line) {
+            ended = std::move(line.error());
+            break;
+        }
+        rows.push_back({*line, current_line(lines), static_cast<std::uint32_t>(progress.next_row + rows.size()), {}});
     }
-    if (token_error) return std::unexpected(std::move(*token_error));
+    std::vector<core::Cell>& cells = *progress.cells_in_progress;
+    core::parallel_for(pool, rows.size(), 16, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            Row& row = rows[i];
+            const auto span = std::span(cells).subspan(std::size_t{row.y} * section.width, section.width);
+            row.error = read_row(row.text, row.line, span, section, glyphs);
+            row.filled = static_cast<std::uint32_t>(
+                std::count_if(span.begin(), span.end(), [](const core::Cell& c) { return c.is_filled(); }));
+        }
+    });
+    for (Row& row : rows) {
+        if (row.error) return std::unexpected(std::move(*row.error));
+        progress.filled += row.filled;
+    }
+    if (ended) return std::unexpected(std::move(*ended));
+    progress.next_row += static_cast<std::uint32_t>(rows.size());
     return {};
 }
 
@@ -172,7 +267,8 @@ std::expected<bool, FormatError> read_record_line(CelProgress& progress, const C
         progress.slots.push_back(progress.slots[(frame - 1) * section.layers + layer]);
         return true;
     }
-    progress.grid = core::new_grid(section.width, section.height);
+    progress.cells_in_progress.emplace(std::size_t{section.width} * section.height);
+    progress.filled = 0;
     progress.next_row = 0;
     return false;
 }
@@ -180,54 +276,128 @@ std::expected<bool, FormatError> read_record_line(CelProgress& progress, const C
 }  // namespace
 
 std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, const CelSection& section,
-                                                        TextLines& lines, std::size_t byte_limit) {
+                                                        TextLines& lines, std::size_t byte_limit,
+                                                        core::WorkerPool* pool) {
     const std::uint64_t slot_count = section.layers * section.frames;
     if (!progress.glyph_bits_ready) {
         progress.glyph_bits = glyph_bit_set(*section.font);
         progress.glyph_bits_ready = true;
     }
     const GlyphCheck glyphs{section.font, &progress.glyph_bits};
-    while (progress.grid || progress.slots.size() < slot_count) {
-        if (!progress.grid) {
+    while (progress.cells_in_progress || progress.slots.size() < slot_count) {
+        if (!progress.cells_in_progress) {
             if (limit_reached(lines, byte_limit)) return StepStatus::NotFinished;
             const std::uint64_t k = progress.slots.size();
             auto done = read_record_line(progress, section, lines, k % section.layers, k / section.layers);
             if (!done) return std::unexpected(done.error());
             if (*done) continue;
         }
-        while (progress.next_row < section.height) {
-            if (limit_reached(lines, byte_limit)) return StepStatus::NotFinished;
-            auto row = read_row(*progress.grid, progress.next_row, lines, section, glyphs);
-            if (!row) return std::unexpected(row.error());
-            ++progress.next_row;
+        if (auto read = read_rows(progress, section, lines, byte_limit, glyphs, pool); !read) {
+            return std::unexpected(read.error());
         }
+        if (progress.next_row < section.height) return StepStatus::NotFinished;
         progress.slots.push_back(static_cast<std::uint32_t>(progress.cels.size()));
-        progress.cels.push_back(std::move(*progress.grid));
-        progress.grid.reset();
+        progress.cels.push_back(core::grid_from_counted_cells(section.width, section.height,
+                                                              std::move(*progress.cells_in_progress),
+                                                              std::exchange(progress.filled, 0)));
+        progress.cells_in_progress.reset();
     }
     return StepStatus::Done;
 }
 
-void append_cell_token(std::string& out, const core::Cell& cell) {
+namespace {
+
+// Two ten-digit numbers, a third and two colons.
+constexpr std::size_t max_cell_token = 32;
+
+char* put_number(char* p, std::uint32_t value) {
+    if (value < 10) {
+        *p = static_cast<char>('0' + value);
+        return p + 1;
+    }
+    return std::to_chars(p, p + 10, value).ptr;
+}
+
+char* put_cell_token(char* p, const core::Cell& cell) {
     const auto glyph = cell.glyph();
     const auto background = cell.background();
     if (!glyph && !background) {
-        out += '.';
-        return;
+        *p = '.';
+        return p + 1;
     }
     if (glyph) {
-        append_number(out, glyph->id);
-        out += ':';
-        append_number(out, glyph->color);
-        out += ':';
+        p = put_number(p, glyph->id);
+        *p++ = ':';
+        p = put_number(p, glyph->color);
+        *p++ = ':';
     } else {
-        out += "-:-:";
+        std::memcpy(p, "-:-:", 4);
+        p += 4;
     }
-    if (background) append_number(out, *background);
-    else out += '-';
+    if (background) return put_number(p, *background);
+    *p = '-';
+    return p + 1;
 }
 
-void write_cel_records(std::string& out, const core::Document& document) {
+std::size_t digit_count(std::uint32_t value) {
+    std::size_t n = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++n;
+    }
+    return n;
+}
+
+std::size_t cell_token_length(const core::Cell& cell) {
+    const auto glyph = cell.glyph();
+    const auto background = cell.background();
+    if (!glyph && !background) return 1;
+    const std::size_t front = glyph ? digit_count(glyph->id) + digit_count(glyph->color) + 2 : 4;
+    return front + (background ? digit_count(*background) : 1);
+}
+
+// A piece of the cel records: a "cel" or "same" line, or one row of cells
+// written as "  ", the tokens apart by one blank, and the line feed.
+struct Piece {
+    std::string line;
+    const core::Cell* row = nullptr;
+    std::size_t at = 0;  // the piece's length, then where it starts
+};
+
+std::size_t row_length(const core::Cell* row, std::uint32_t width) {
+    std::size_t n = 2 + width;  // the indent, the blanks and the line feed
+    for (std::uint32_t x = 0; x < width; ++x) n += cell_token_length(row[x]);
+    return n;
+}
+
+char* put_row(char* p, const core::Cell* row, std::uint32_t width) {
+    *p++ = ' ';
+    *p++ = ' ';
+    for (std::uint32_t x = 0; x < width; ++x) {
+        if (x > 0) *p++ = ' ';
+        p = put_cell_token(p, row[x]);
+    }
+    *p++ = '\n';
+    return p;
+}
+
+std::string slot_line(std::string_view word, std::uint64_t layer, std::uint64_t frame) {
+    std::string line(word);
+    append_number(line, layer);
+    line += ' ';
+    append_number(line, frame);
+    line += '\n';
+    return line;
+}
+
+}  // namespace
+
+void append_cell_token(std::string& out, const core::Cell& cell) {
+    char token[max_cell_token];
+    out.append(token, put_cell_token(token, cell));
+}
+
+void write_cel_records(std::string& out, const core::Document& document, core::WorkerPool* pool) {
     const std::uint64_t layers = document.layers.size();
     const std::uint64_t frames = document.frames.size();
     const std::uint32_t width = document.width;
@@ -239,37 +409,48 @@ void write_cel_records(std::string& out, const core::Document& document) {
         }
         return document.cel_slots[index];
     };
+    std::vector<Piece> pieces;
     for (std::uint64_t f = 0; f < frames; ++f) {
         for (std::uint64_t l = 0; l < layers; ++l) {
             const std::uint32_t id = slot_of(l, f);
             if (f > 0 && slot_of(l, f - 1) == id) {
-                out += "same ";
-                append_number(out, l);
-                out += ' ';
-                append_number(out, f);
-                out += '\n';
+                pieces.push_back({slot_line("same ", l, f)});
                 continue;
             }
-            out += "cel ";
-            append_number(out, l);
-            out += ' ';
-            append_number(out, f);
-            out += '\n';
+            pieces.push_back({slot_line("cel ", l, f)});
             const core::Grid& grid = document.cels[id];
             if (grid.width() != width || grid.height() != document.height) {
                 text::fail("every cel has the canvas size");
             }
-            const auto cells = grid.cells();
+            const core::Cell* cells = grid.cells().data();
             for (std::uint32_t y = 0; y < document.height; ++y) {
-                out += "  ";
-                for (std::uint32_t x = 0; x < width; ++x) {
-                    if (x > 0) out += ' ';
-                    append_cell_token(out, cells[static_cast<std::size_t>(y) * width + x]);
-                }
-                out += '\n';
+                pieces.push_back({{}, cells + static_cast<std::size_t>(y) * width});
             }
         }
     }
+    // Every piece's length, then each written at its place: both passes
+    // split over the pool, the bytes the same as written in one go.
+    constexpr std::size_t chunk = 64;
+    core::parallel_for(pool, pieces.size(), chunk, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            Piece& piece = pieces[i];
+            piece.at = piece.row ? row_length(piece.row, width) : piece.line.size();
+        }
+    });
+    std::size_t total = out.size();
+    for (Piece& piece : pieces) total += std::exchange(piece.at, total);
+    // The size handed to the writer can be the capacity (g++ 12), not total.
+    out.resize_and_overwrite(total, [&](char* data, std::size_t) {
+        core::parallel_for(pool, pieces.size(), chunk, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                const Piece& piece = pieces[i];
+                char* p = data + piece.at;
+                if (piece.row) put_row(p, piece.row, width);
+                else std::memcpy(p, piece.line.data(), piece.line.size());
+            }
+        });
+        return total;
+    });
 }
 
 }  // namespace quillmere::io

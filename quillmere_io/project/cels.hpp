@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quillmere_core/document.hpp"
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_io/fontblock.hpp"
 #include "quillmere_io/text.hpp"
 
@@ -17,8 +18,10 @@ namespace quillmere::io {
 struct CelProgress {
     std::vector<std::uint32_t> slots;  // frame x layers + layer
     std::vector<core::Grid> cels;
-    std::optional<core::Grid> grid;  // between the rows of a "cel" record
+    // The cells of a "cel" record between its rows, row-major.
+    std::optional<std::vector<core::Cell>> cells_in_progress;
     std::uint32_t next_row = 0;
+    std::uint64_t filled = 0;  // of the record in progress
     // Which glyph identifiers the font holds, made once for the whole section.
     std::vector<std::uint64_t> glyph_bits;
     bool glyph_bits_ready = false;
@@ -34,13 +37,16 @@ struct CelSection {
     std::uint64_t palette_size = 0;
 };
 
-// Reads records until every slot is filled or a stop point is past the limit.
+// Reads records until every slot is filled or a stop point is past the limit;
+// the rows of a record are read over the pool when there is one.
 std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, const CelSection& section,
-                                                        TextLines& lines, std::size_t byte_limit);
+                                                        TextLines& lines, std::size_t byte_limit,
+                                                        core::WorkerPool* pool = nullptr);
 
 void append_cell_token(std::string& out, const core::Cell& cell);
 
 // Frames outer, layers inner; "same" where a slot repeats the frame before's.
-void write_cel_records(std::string& out, const core::Document& document);
+// Formatted over the pool when there is one, into the same bytes.
+void write_cel_records(std::string& out, const core::Document& document, core::WorkerPool* pool = nullptr);
 
 }  // namespace quillmere::io

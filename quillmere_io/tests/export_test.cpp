@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "quillmere_io/tests/project_fixtures.hpp"
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 
 namespace quillmere::io {
 namespace {

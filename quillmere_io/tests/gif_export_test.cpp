@@ -12,7 +12,7 @@
 
 #include "quillmere_io/gif_export/decode.hpp"
 #include "quillmere_io/tests/project_fixtures.hpp"
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 
 namespace quillmere::io {
 namespace {

@@ -14,7 +14,8 @@ using text::ErrorMessageKind;
 
 std::vector<std::string> lines_of(std::string_view text) {
     std::vector<std::string> out;
-    for (const LineRange& r : split_lines(text)) out.emplace_back(text.substr(r.start, r.end - r.start));
+    TextLines lines = make_text_lines(text);
+    while (lines_left(lines)) out.emplace_back(*next_line(lines));
     return out;
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "quillmere_core/tests/layer_fixtures.hpp"
-#include "quillmere_render/lib.hpp"
+#include "quillmere_render/render.hpp"
 
 namespace quillmere::render::fixtures {
 

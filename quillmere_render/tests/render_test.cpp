@@ -2,7 +2,8 @@
 // rendering rectangles of a frame.
 #include <gtest/gtest.h>
 
-#include "quillmere_render/lib.hpp"
+#include "quillmere_core/worker_pool.hpp"
+#include "quillmere_render/render.hpp"
 #include "quillmere_render/tests/render_fixtures.hpp"
 
 namespace quillmere::render {
@@ -206,6 +207,40 @@ TEST(RenderPlanes, UsesTheDrawingsCellShapeAndRefusesMissingOrNoPlanes) {
 
     EXPECT_EQ(render_planes(d, std::nullopt, 1).error(), RenderError::NoSuchFrame);
     EXPECT_EQ(render_planes(d, std::vector<core::Plane>{}, 1).error(), RenderError::Empty);
+}
+
+// Planes painted straight into one picture against each plane rendered on
+// its own and blended: the same bytes at every opacity, below and above.
+TEST(RenderComposed, PaintsThePixelsOfTheBlendedPlaneRenders) {
+    const core::FontHandle font = test_font();
+    const std::uint8_t opacities[] = {63, 100, 37, 1, 73, 0, 255, 99, 50};
+    std::vector<core::Plane> planes;
+    std::uint32_t h = 7;
+    for (const std::uint8_t opacity : opacities) {
+        std::vector<Cell> cells(std::size_t{9} * 5);
+        for (Cell& cell : cells) {
+            h = h * 1664525u + 1013904223u;
+            const std::uint32_t roll = h >> 28;
+            const std::optional<core::CellGlyph> glyph =
+                roll < 9 ? std::optional(core::CellGlyph{(h >> 8) % 3, (h >> 12) % 5}) : std::nullopt;
+            const std::optional<core::ColorId> back =
+                roll % 3 == 0 ? std::optional<core::ColorId>((h >> 16) % 5) : std::nullopt;
+            cell = Cell(glyph, back);
+        }
+        planes.push_back(core::Plane{core::grid_from_cells(9, 5, std::move(cells)), opacity});
+    }
+    core::WorkerPool pool(3);
+    for (const RenderOptions options : {RenderOptions{1, false}, RenderOptions{3, true}}) {
+        for (std::size_t count = 1; count <= planes.size(); ++count) {
+            const std::span<const core::Plane> some(planes.data(), count);
+            const RenderResult<Picture> apart = blend_planes(some, [&](const core::Grid& grid) {
+                return render_cells(grid, *font, test_palette(), options);
+            });
+            ASSERT_TRUE(apart);
+            EXPECT_EQ(render_composed(some, *font, test_palette(), options), apart) << count << " planes";
+            EXPECT_EQ(render_composed(some, *font, test_palette(), options, &pool), apart) << count << " planes";
+        }
+    }
 }
 
 }  // namespace

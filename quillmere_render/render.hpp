@@ -1,0 +1,196 @@
+#pragma once
+// Cells to RGBA pixels with the drawing's font and palette: one grid, a list
+// of composed planes blended by their opacity, or a rectangle of a frame.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "quillmere_core/document.hpp"
+#include "quillmere_core/document/compose.hpp"
+#include "quillmere_core/font.hpp"
+#include "quillmere_core/grid.hpp"
+#include "quillmere_core/picture.hpp"
+#include "quillmere_core/worker_pool.hpp"
+#include "quillmere_text/render_error.hpp"
+
+namespace quillmere::render {
+
+using text::max_render_scale;
+using text::RenderError;
+
+// No render makes a picture of more pixels than this.
+inline constexpr std::uint64_t max_render_pixels = 67'108'864;
+
+using core::Picture;
+
+template <class T>
+using RenderResult = std::expected<T, RenderError>;
+
+struct RenderOptions {
+    std::uint32_t scale = 1;  // pixels per font pixel, 1 to 64
+    bool square = false;      // boxes of the font's larger side, glyph centred
+    friend bool operator==(const RenderOptions&, const RenderOptions&) = default;
+};
+
+// What the canvas and onion skin choose of the layers, handed to
+// composition unchanged; the default is every visible layer.
+struct ComposeOptions {
+    std::optional<std::size_t> root;
+    std::optional<std::size_t> raw_layer;
+    core::LiveCache* cache = nullptr;
+};
+
+// A cell's box in font pixels and where the glyph bitmap sits in it.
+struct CellBox {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t left = 0;
+    std::uint32_t top = 0;
+    friend bool operator==(const CellBox&, const CellBox&) = default;
+};
+
+CellBox cell_box(const core::Font& font, bool square);
+
+// Per box position, row-major: the index into the glyph bitmap, or -1 in
+// the margin of a square box.
+std::vector<std::int32_t> box_map(const core::Font& font, const CellBox& box);
+
+bool document_square(const core::Document& document);
+
+// A palette colour as the four bytes of an opaque pixel, or none when the
+// index lies past the palette's end.
+std::optional<std::uint32_t> palette_pixel(const core::Palette& palette, core::ColorId color);
+
+// The ink of a cell that paints its glyph: the bitmap and the colour; none
+// when the cell has no glyph, the font lacks it or its colour is not in the
+// palette.
+struct CellInk {
+    const core::Bitmap* bitmap = nullptr;
+    std::uint32_t pixel = 0;
+};
+std::optional<CellInk> cell_ink(const core::Font& font, const core::Palette& palette, const core::Cell& cell);
+
+// The font's glyphs by identifier for one render's inner loops: a small
+// table in front of the font's map, so that most cells cost one probe.
+// One per thread: finding fills the table.
+class GlyphLookup {
+public:
+    explicit GlyphLookup(const core::Font& font) : font_(&font) {}
+    const core::Font& font() const { return *font_; }
+    const core::Glyph* find(core::GlyphId id);
+
+private:
+    struct Slot {
+        core::GlyphId id = 0;
+        const core::Glyph* glyph = nullptr;
+        bool filled = false;
+    };
+    const core::Font* font_;
+    std::array<Slot, 256> slots_{};
+};
+
+// cell_ink through the table.
+std::optional<CellInk> cell_ink(GlyphLookup& glyphs, const core::Palette& palette, const core::Cell& cell);
+
+// A zero-filled picture; OutOfMemory when the buffer cannot be had.
+RenderResult<Picture> blank_picture(std::uint32_t width, std::uint32_t height);
+
+RenderResult<Picture> render_cells(const core::Grid& grid, const core::Font& font,
+                                   const core::Palette& palette, RenderOptions options);
+
+// The bottom plane's picture at its opacity, before anything is laid over it.
+void apply_opacity(Picture& picture, std::uint8_t opacity);
+
+// Lays a picture of the same size over another at an opacity in percent.
+void blend_over(Picture& below, const Picture& above, std::uint8_t opacity);
+
+// How one plane's painted pixels reach the picture: the bottom plane writes
+// them at its alpha (apply_opacity of an opaque pixel), every other plane
+// blends them over what lies below (blend_over of an opaque pixel). The
+// blend's divisions by the total alpha become multiplications by
+// reciprocals worked out once for each alpha below, exact for every value
+// the numerators can take.
+class PixelLay {
+public:
+    static PixelLay bottom(std::uint8_t opacity);
+    static PixelLay above(std::uint8_t opacity);
+
+    bool skip() const { return skip_; }  // a plane at 0 % changes nothing
+    bool over() const { return over_; }
+
+    void put(std::uint8_t* dst, std::uint32_t pixel) const {
+        std::uint8_t src[4];
+        std::memcpy(src, &pixel, 4);
+        if (!over_) {
+            std::memcpy(dst, src, 3);
+            dst[3] = static_cast<std::uint8_t>(alpha_);
+            return;
+        }
+        if (alpha_ == 255) {
+            std::memcpy(dst, &pixel, 4);
+            return;
+        }
+        const Below& b = below_[dst[3]];
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::uint64_t n = src[k] * alpha_ * 255 + b.half + dst[k] * b.t;
+            dst[k] = static_cast<std::uint8_t>((n * b.reciprocal) >> reciprocal_shift);
+        }
+        dst[3] = b.alpha;
+    }
+
+private:
+    // Numerators stay below 2^24 and totals below 2^16, so a 40-bit shift
+    // leaves every quotient exact.
+    static constexpr unsigned reciprocal_shift = 40;
+    struct Below {
+        std::uint32_t t = 0;     // the alpha below times 255 - a
+        std::uint32_t half = 0;  // half the total alpha
+        std::uint64_t reciprocal = 0;
+        std::uint8_t alpha = 0;  // the alpha after the blend
+    };
+    bool over_ = false;
+    bool skip_ = false;
+    std::uint32_t alpha_ = 255;  // the bottom plane's alpha, or blend_over's a
+    std::vector<Below> below_;   // by the alpha below, for a translucent plane over others
+};
+
+// Each plane rendered by the given function and blended bottom-up; the
+// first error stops it. An empty list is Empty.
+RenderResult<Picture> blend_planes(std::span<const core::Plane> planes,
+                                   const std::function<RenderResult<Picture>(const core::Grid&)>& render_plane);
+
+// Planes bottom first in the document's own cell shape; an absent list is a
+// composition that failed.
+RenderResult<Picture> render_planes(const core::Document& document,
+                                    const std::optional<std::vector<core::Plane>>& planes,
+                                    std::uint32_t scale, core::WorkerPool* pool = nullptr);
+
+// Composed planes bottom first, each painted straight over the ones below
+// in one picture: the pixels blend_planes gives over render_cells, without
+// a picture for each plane. Rows are spread over the pool when there is one;
+// the pixels are the same.
+RenderResult<Picture> render_composed(std::span<const core::Plane> planes, const core::Font& font,
+                                      const core::Palette& palette, RenderOptions options,
+                                      core::WorkerPool* pool = nullptr);
+
+// The picture covers exactly the rectangle. With a pool, composition and
+// rendering use its threads; the pixels are those of one thread.
+RenderResult<Picture> render_frame(const core::Document& document, std::uint64_t frame,
+                                   core::ComposeRect rect, RenderOptions options,
+                                   const ComposeOptions& compose = {}, core::WorkerPool* pool = nullptr);
+
+// The bottom plane's way and the others', bottom first.
+std::vector<PixelLay> plane_lays(std::span<const core::Plane> planes);
+
+// How many rows of work each piece given to the pool takes: a few pieces
+// for each thread, so that uneven rows even out.
+std::size_t rows_per_piece(std::size_t rows, const core::WorkerPool* pool);
+
+}  // namespace quillmere::render
