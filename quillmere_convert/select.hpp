@@ -34,7 +34,7 @@ struct Shade {
 Shade background_shade(std::uint16_t background);
 Shade glyph_shade(GlyphId glyph, std::uint16_t ink, std::uint16_t background);
 
-// Turns every cell of one shade into another; neither is of kind 2.
+// Turns every cell of one shade into another; neither is shade_nothing.
 struct Replacement {
     Shade from;
     Shade to;
