@@ -5,6 +5,7 @@
 namespace quillmere::text {
 
 std::optional<char32_t> decode_utf8_at(std::string_view bytes, std::size_t& pos) {
+    if (pos >= bytes.size()) return std::nullopt;
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
     const std::uint8_t b0 = byte(pos);
     if (b0 < 0x80) {

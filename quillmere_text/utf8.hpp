@@ -9,7 +9,7 @@
 namespace quillmere::text {
 
 // Decodes one scalar value at pos and advances pos; none (pos unchanged)
-// for a malformed, overlong or surrogate sequence.
+// for a malformed, overlong or surrogate sequence, or at the end.
 std::optional<char32_t> decode_utf8_at(std::string_view bytes, std::size_t& pos);
 // The whole text decoded, or none at the first malformed sequence.
 std::optional<std::u32string> decode_utf8_strict(std::string_view bytes);

@@ -1,6 +1,9 @@
 #include "quillmere_app/shell/preferences/preferences.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,7 +155,7 @@ TEST(PreferencesFile, ShortcutLinesKeepTheirOrderAndSkipWhatTheyCannotRead) {
     for (std::string_view refused : {"shortcut pencil B|-\n", "shortcut pencil b\n", "shortcut pensil b|-\n",
                                      "shortcut pencil\n", "shortcut pencil \u00e9|-\n", "shortcut pencil ctrl +b|-\n",
                                      "shortcut pencil ctrl+digit:1|-\n", "shortcut pencil -|char:\n",
-                                     "shortcut pencil -|shift+ctrl+s\n"})
+                                     "shortcut pencil -|shift+ctrl+s\n", "shortcut pencil |-\n"})
         EXPECT_TRUE(shortcuts(refused).empty()) << refused;
     EXPECT_EQ(shortcuts("shortcut pencil 5|char:bar\n"),
               (std::vector<ShortcutOverride>{
@@ -160,6 +163,15 @@ TEST(PreferencesFile, ShortcutLinesKeepTheirOrderAndSkipWhatTheyCannotRead) {
     const auto two = shortcuts("shortcut undo ctrl+z|-\nshortcut undo -|f2\n");
     ASSERT_EQ(two.size(), 2u);
     EXPECT_EQ(two[1].b, Binding::key_binding(KeyCode::F2));
+}
+
+// An empty slot at the very end of the file: refused, and nothing past the
+// file's last byte is read (the sanitizers' build sees the buffer's end).
+TEST(PreferencesFile, AnEmptySlotAtTheEndOfTheFileIsRefused) {
+    const std::string_view text = "quillmere-preferences 1\nshortcut undo ctrl+z|";
+    const auto exact = std::make_unique<char[]>(text.size());
+    std::copy(text.begin(), text.end(), exact.get());
+    EXPECT_TRUE(read_preferences(std::string_view(exact.get(), text.size())).shortcuts.empty());
 }
 
 // Every key the shortcut editor can bind, with every modifier, in either slot
