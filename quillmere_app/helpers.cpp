@@ -125,6 +125,15 @@ bool enter_pressed_outside_text(const ui::Frame& frame) {
     return frame.has_key_press(ui::Key::Enter) && !focused_now && !frame.input.focus_live;
 }
 
+int string_resize_callback(ImGuiInputTextCallbackData* data) {
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+        auto* value = static_cast<std::string*>(data->UserData);
+        value->resize(static_cast<std::size_t>(data->BufTextLen));
+        data->Buf = value->data();
+    }
+    return 0;
+}
+
 bool closing_button(std::string_view label) {
     const std::string text(label);
     if (!ImGui::Button(text.c_str())) return false;

@@ -17,6 +17,8 @@
 #include "quillmere_io/image_import.hpp"
 #include "quillmere_text/convert_text.hpp"
 
+struct ImGuiInputTextCallbackData;
+
 namespace quillmere::app {
 
 // "{0}: {1} ({2})" or "{0}: {1}", joined in the current language.
@@ -46,6 +48,8 @@ private:
 // Enter pressed this frame, no widget focused now, and none focused as the frame began.
 bool enter_pressed_outside_text(const ui::Frame& frame);
 bool closing_button(std::string_view label);
+// The resize callback of a text field over a std::string (its user data).
+int string_resize_callback(ImGuiInputTextCallbackData* data);
 void sized_message_cell(float min_width, float min_height, const std::optional<std::string>& text);
 void empty_label();
 

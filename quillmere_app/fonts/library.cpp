@@ -1,54 +1,101 @@
 #include "quillmere_app/fonts/library.hpp"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unicode/uchar.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <format>
 
-#include "quillmere_app/shell/app.hpp"
-#include "quillmere_core/session/fonts.hpp"
-#include "quillmere_core/session/interaction.hpp"
+#include "quillmere_app/shell/file_names.hpp"
+#include "quillmere_app/shell/platform.hpp"
+#include "quillmere_app/shell/preferences/preferences.hpp"
+#include "quillmere_text/utf8.hpp"
 #include "quillmere_io/fontblock.hpp"
+#include "quillmere_io/safe_write.hpp"
 #include "quillmere_io/text.hpp"
 #include "quillmere_text/font_text.hpp"
+#include "quillmere_text/language.hpp"
 #include "quillmere_text/shell_text.hpp"
 
 namespace quillmere::app {
 namespace {
 
+namespace fs = std::filesystem;
+
+std::string font_string(text::FontText id) { return text::font_text(id, text::current_is_french()).into_string(); }
+std::string shell_string(text::ShellText id) { return text::shell_text(id, text::current_is_french()).into_string(); }
+
+// The code point at pos and the byte after it; invalid bytes read as U+FFFD, one at a time.
+char32_t next_char(std::string_view s, std::size_t& pos) {
+    const auto c = text::decode_utf8_at(s, pos);
+    if (c) return *c;
+    ++pos;
+    return U'\uFFFD';
+}
+
+bool is_letter_or_digit(char32_t c) {
+    const auto u = static_cast<UChar32>(c);
+    if (u_hasBinaryProperty(u, UCHAR_ALPHABETIC)) return true;
+    const std::int8_t type = u_charType(u);
+    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+
+// At most `bytes` bytes, cut at a character boundary.
+std::string_view cut_at_boundary(std::string_view s, std::size_t bytes) {
+    if (s.size() <= bytes) return s;
+    std::size_t end = 0;
+    for (std::size_t pos = 0; pos < s.size();) {
+        std::size_t next = pos;
+        next_char(s, next);
+        if (next > bytes) break;
+        end = pos = next;
+    }
+    return s.substr(0, end);
+}
+
 bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
         if (lower(a[i]) != lower(b[i])) return false;
-    }
     return true;
 }
 
-std::string extension_after_last_dot(std::string_view name) {
+std::string_view last_component(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The extension of the last component; none without a dot or for a name
+// that begins with its only dot.
+std::optional<std::string_view> extension_of(std::string_view path) {
+    const std::string_view name = last_component(path);
+    if (name.empty() || name == "..") return std::nullopt;
     const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return {};
-    return std::string(name.substr(dot + 1));
+    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+    return name.substr(dot + 1);
 }
 
-constexpr std::uint64_t mib = 1ull << 20;
+std::string system_text(int error_number) { return std::strerror(error_number); }
 
-std::uint64_t font_limit(std::string_view name) { return is_outline_font_file(name) ? 16 * mib : 64 * mib; }
+std::string font_file_name(std::string_view name) { return std::string(name) + ".quillface"; }
 
-std::string font_too_big(std::string_view name) {
-    return text::shell_text(text::ShellText::file_exceeds_limit(text::ShellTextKind::FontFile, font_limit(name) / mib),
-                            text::current_is_french())
-        .into_string();
-}
-
-LibraryEntry read_entry(const std::filesystem::path& path, std::string file_name) {
-    const std::size_t dot = file_name.rfind('.');
-    LibraryEntry entry{io::lossy_utf8(file_name.substr(0, dot)), path, std::string()};
-    auto bytes = read_file_limited(path, font_limit(file_name));
+LibraryEntry read_entry(const fs::path& path) {
+    const std::string file_name = path.filename().string();
+    const std::string stem_bytes = file_name.substr(0, file_name.rfind('.'));
+    LibraryEntry entry{io::lossy_utf8(stem_bytes), std::string(), path, GlyphCache{}, file_stamp(path)};
+    auto bytes = read_file_limited(path, font_read_limit(stem_bytes));
     if (!bytes) {
-        entry.font = bytes.error().too_big ? font_too_big(file_name) : bytes.error().reason;
+        entry.font = bytes.error().too_big ? font_too_big_text(stem_bytes) : bytes.error().reason;
         return entry;
     }
-    if (!io::is_valid_utf8(*bytes)) {
-        entry.font = text::shell_text(text::ShellTextKind::InvalidUtf8, text::current_is_french()).into_string();
+    if (auto bad = utf8_error_text(*bytes)) {
+        entry.font = std::move(*bad);
         return entry;
     }
     auto font = io::parse_font_text(*bytes);
@@ -62,86 +109,193 @@ LibraryEntry read_entry(const std::filesystem::path& path, std::string file_name
 
 }  // namespace
 
-bool is_outline_font_file(std::string_view name) {
-    const std::string extension = extension_after_last_dot(name);
-    return ascii_equal_ignoring_case(extension, "ttf") || ascii_equal_ignoring_case(extension, "otf");
-}
-
-bool is_library_file_name(std::string_view name) {
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return false;
-    return ascii_equal_ignoring_case(name.substr(dot + 1), "quillface");
-}
-
-LibraryScan scan_font_library(const std::filesystem::path& folder) {
-    LibraryScan scan;
+std::optional<FileStamp> file_stamp(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     std::error_code error;
-    std::filesystem::directory_iterator it(folder, error);
+    const auto modified = fs::last_write_time(path, error);
+    if (error) return std::nullopt;
+    return FileStamp{static_cast<std::uintmax_t>(info.st_size), modified};
+}
+
+std::optional<fs::path> fonts_folder() {
+    auto folder = user_folder();
+    if (!folder) return std::nullopt;
+    return *folder / "fonts";
+}
+
+std::expected<std::string, std::string> valid_font_name(std::string_view typed) {
+    const std::string_view name = trim_white(typed);
+    const auto refused = [] { return std::unexpected(font_string(text::FontTextKind::UseShortName)); };
+    if (name.empty() || name.size() > max_font_name_bytes || !io::is_valid_utf8(name)) return refused();
+    for (std::size_t pos = 0; pos < name.size();) {
+        const char32_t c = next_char(name, pos);
+        if (c == U' ' || c == U'-' || c == U'_') continue;
+        if (!is_letter_or_digit(c)) return refused();
+    }
+    if (is_reserved_windows_name(name)) return std::unexpected(shell_string(text::ShellTextKind::NameReserved));
+    return std::string(name);
+}
+
+std::string font_name_from_file(std::string_view stem) {
+    std::string spaced;
+    for (std::size_t pos = 0; pos < stem.size();) {
+        const std::size_t start = pos;
+        const char32_t c = next_char(stem, pos);
+        const bool kept = c != U'\uFFFD' && (c == U'-' || c == U'_' || is_letter_or_digit(c));
+        if (kept)
+            spaced.append(stem.substr(start, pos - start));
+        else
+            spaced += ' ';
+    }
+    std::string name;
+    for (std::size_t pos = 0; pos < spaced.size();) {
+        const std::size_t blank = spaced.find(' ', pos);
+        const std::size_t end = blank == std::string::npos ? spaced.size() : blank;
+        if (end > pos) {
+            if (!name.empty()) name += ' ';
+            name.append(spaced, pos, end - pos);
+        }
+        pos = end + 1;
+    }
+    name = std::string(trim_end_white(cut_at_boundary(name, max_font_name_bytes)));
+    if (name.empty()) return font_string(text::FontTextKind::MyFont);
+    if (is_reserved_windows_name(name)) name += font_string(text::FontTextKind::FontSuffix);
+    return name;
+}
+
+std::string file_stem_text(std::string_view path) {
+    const std::string_view name = last_component(path);
+    const std::size_t dot = name.rfind('.');
+    const std::string_view stem = (dot == std::string_view::npos || dot == 0) ? name : name.substr(0, dot);
+    return io::lossy_utf8(stem);
+}
+
+std::expected<WrittenFont, std::string> write_font_file(const fs::path& folder, std::string_view typed,
+                                                        const core::Font& font) {
+    auto name = valid_font_name(typed);
+    if (!name) return std::unexpected(name.error());
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) return std::unexpected(error.message());
+    const std::string text = io::write_font_text(font);
+    for (std::uint32_t k = 1; k <= max_font_name_candidates; ++k) {
+        std::string candidate = *name;
+        if (k > 1) {
+            const std::string suffix = std::format(" {}", k);
+            candidate = std::string(trim_end_white(cut_at_boundary(*name, max_font_name_bytes - suffix.size()))) + suffix;
+        }
+        const fs::path file = folder / font_file_name(candidate);
+        // The exclusive create reserves the name: no other font is ever replaced.
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return std::unexpected(system_text(errno));
+        }
+        ::close(fd);
+        if (auto written = io::write_file_safely(file, text); !written) {
+            ::unlink(file.c_str());
+            return std::unexpected(written.error().message);
+        }
+        return WrittenFont{std::move(candidate), file, file_stamp(file)};
+    }
+    return std::unexpected(font_string(text::FontTextKind::ChooseDifferentName));
+}
+
+std::expected<void, std::string> rename_without_replacing(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+        // File systems without the flag: a link fails on an existing name too.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return {};
+        }
+        error = errno;
+    }
+    if (error == EEXIST) return std::unexpected(font_string(text::FontTextKind::ChooseDifferentName));
+    return std::unexpected(system_text(error));
+}
+
+bool is_outline_font_file(std::string_view name) {
+    const auto extension = extension_of(name);
+    return extension && (ascii_equal_ignoring_case(*extension, "ttf") || ascii_equal_ignoring_case(*extension, "otf"));
+}
+
+std::uint64_t font_read_limit(std::string_view name) {
+    return is_outline_font_file(name) ? outline_font_limit : font_file_limit;
+}
+
+std::string font_too_big_text(std::string_view name) {
+    return shell_string(text::ShellText::file_exceeds_limit(text::ShellTextKind::FontFile, font_read_limit(name) >> 20));
+}
+
+bool font_name_less(std::string_view a, std::string_view b) { return a < b; }
+
+LibraryRead read_font_library(const fs::path& folder) {
+    LibraryRead read;
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
     if (error) {
         if (error != std::errc::no_such_file_or_directory)
-            scan.message = std::format("{}: {}", folder.string(), error.message());
-        return scan;
+            read.message = std::format("{}: {}", folder.string(), error.message());
+        return read;
     }
-    for (const std::filesystem::directory_iterator end; it != end; it.increment(error)) {
+    for (const fs::directory_iterator end; it != end; it.increment(error)) {
         if (error) break;
         const std::string name = it->path().filename().string();
-        if (name.empty() || name == ".." || !is_library_file_name(name)) continue;
+        const auto extension = extension_of(name);
+        if (!extension || !ascii_equal_ignoring_case(*extension, "quillface")) continue;
+        // Regular files only (links followed): a pipe or a device is never opened.
         std::error_code kind_error;
-        if (!std::filesystem::is_regular_file(it->path(), kind_error)) continue;  // links followed
-        scan.entries.push_back(read_entry(it->path(), name));
+        if (!it->is_regular_file(kind_error)) continue;
+        read.entries.push_back(read_entry(it->path()));
     }
     if (error) {
-        scan.entries.clear();
-        scan.message =
-            text::font_text(text::FontText::library_read_failed(error.message()), text::current_is_french()).into_string();
-        return scan;
+        read.entries.clear();
+        read.message = font_string(text::FontText::library_read_failed(error.message()));
+        return read;
     }
-    std::stable_sort(scan.entries.begin(), scan.entries.end(),
-                     [](const LibraryEntry& a, const LibraryEntry& b) { return a.name < b.name; });
-    return scan;
+    std::stable_sort(read.entries.begin(), read.entries.end(),
+                     [](const LibraryEntry& a, const LibraryEntry& b) { return font_name_less(a.name, b.name); });
+    return read;
 }
 
-bool poll_font_library(FontsWindow& window, ui::Frame* frame) {
-    if (!window.library_job) return false;
-    auto poll = window.library_job->poll(frame);
-    if (poll.state == Poll<LibraryScan>::State::Running) return true;
-    if (poll.message) {
-        window.library = std::move(poll.message->entries);
-        window.library_message = std::move(poll.message->message);
+std::optional<std::string> utf8_error_text(std::string_view s) {
+    const auto* b = reinterpret_cast<const std::uint8_t*>(s.data());
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const std::uint8_t first = b[i];
+        if (first < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t width = 0;
+        std::uint8_t low = 0x80, high = 0xBF;
+        if (first >= 0xC2 && first <= 0xDF) width = 2;
+        else if (first >= 0xE0 && first <= 0xEF) {
+            width = 3;
+            if (first == 0xE0) low = 0xA0;
+            if (first == 0xED) high = 0x9F;
+        } else if (first >= 0xF0 && first <= 0xF4) {
+            width = 4;
+            if (first == 0xF0) low = 0x90;
+            if (first == 0xF4) high = 0x8F;
+        }
+        const auto invalid = [&](std::size_t length) {
+            return std::format("invalid utf-8 sequence of {} bytes from index {}", length, i);
+        };
+        if (width == 0) return invalid(1);
+        for (std::size_t k = 1; k < width; ++k) {
+            if (i + k >= n) return std::format("incomplete utf-8 byte sequence from index {}", i);
+            const std::uint8_t c = b[i + k];
+            const bool fits = k == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
+            if (!fits) return invalid(k);
+        }
+        i += width;
     }
-    window.library_job.reset();
-    return false;
-}
-
-void reload_font_library(App& app) {
-    FontsWindow& window = app.fonts;
-    core::Session& session = app.editor.session;
-    core::end_font_trial(session);
-    window.open = true;
-    window.selected = session.document.font;
-    window.message.reset();
-    window.library_message.reset();
-    window.library_job.reset();  // a folder still being read is read afresh
-    window.library.clear();
-    if (!window.folder) return;
-    struct Scan {
-        std::filesystem::path folder;
-        bool done = false;
-    };
-    auto step = [](Scan& scan) -> StepResult<LibraryScan> {
-        scan.done = true;
-        return scan_font_library(scan.folder);
-    };
-    auto count = [](const Scan& scan) { return Progress{scan.done ? 1u : 0u, 1}; };
-    auto handle = spawn_job<LibraryScan>(Scan{*window.folder}, step, count);
-    if (!handle) {
-        // No worker: the folder is read here, as a reader without threads would.
-        LibraryScan scan = scan_font_library(*window.folder);
-        window.library = std::move(scan.entries);
-        window.library_message = std::move(scan.message);
-        return;
-    }
-    window.library_job = std::move(*handle);
+    return std::nullopt;
 }
 
 }  // namespace quillmere::app

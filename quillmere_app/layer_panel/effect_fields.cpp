@@ -479,6 +479,24 @@ FieldOutcome choice_editor(std::uint64_t field_id, std::string_view label, const
 
 }  // namespace
 
+bool begin_rect_modal(const char* id, ui::Rect rect, float padding, float rounding) {
+    const ImGuiID modal = ImGui::GetID(id);
+    if (!ImGui::IsPopupOpen(modal, 0)) ImGui::OpenPopupEx(modal, ImGuiPopupFlags_None);
+    ImGui::SetNextWindowPos(ImVec2(rect.min.x, rect.min.y));
+    ImGui::SetNextWindowSize(ImVec2(rect.width(), rect.height()));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding, padding));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, rounding);
+    ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, IM_COL32(0, 0, 0, 100));
+    const bool shown = ImGui::BeginPopupModal(id, nullptr,
+                                              ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
+                                                  ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(3);
+    return shown;
+}
+
 void close_popup(std::uint32_t popup_id) {
     ImGuiContext& g = *GImGui;
     for (int level = 0; level < g.OpenPopupStack.Size; ++level) {

@@ -117,6 +117,10 @@ std::optional<core::ParamValue> choice_clicked(std::uint8_t current, std::size_t
 bool popup_button_click_counts(std::uint32_t popup_id, const ButtonResponse& button);
 // Closes the toolkit's popup of this identity if it is open.
 void close_popup(std::uint32_t popup_id);
+// A side window as a modal over a dimmed backdrop (black at alpha 100),
+// filling the rectangle, with no title bar; true when its contents are to be
+// drawn (then EndPopup follows).
+bool begin_rect_modal(const char* id, ui::Rect rect, float padding, float rounding);
 
 ButtonResponse chip_button(std::string_view label, std::string_view text, std::string_view tooltip);
 ButtonResponse small_chip_button(std::string_view text, bool selected);

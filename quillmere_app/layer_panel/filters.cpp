@@ -264,20 +264,8 @@ void show_filters_window(FiltersState& state, ui::Frame& frame, App& app) {
         return;
     }
     const ui::Rect column = *state.column_rect;
-    if (!ImGui::IsPopupOpen(modal, 0)) ImGui::OpenPopupEx(modal, ImGuiPopupFlags_None);
-    ImGui::SetNextWindowPos(ImVec2(column.min.x, column.min.y));
-    ImGui::SetNextWindowSize(ImVec2(column.width(), column.height()));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(9, 9));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-    ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, IM_COL32(0, 0, 0, 100));
     FilterWindowOutcome out;
-    const bool shown = ImGui::BeginPopupModal(filters_modal, nullptr,
-                                              ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
-                                                  ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoSavedSettings);
-    ImGui::PopStyleColor();
-    ImGui::PopStyleVar(3);
+    const bool shown = begin_rect_modal(filters_modal, column, 9, 0);
     if (!shown) return;
     // Escape belongs to a chooser or choice list open as the frame began.
     ImGuiContext& g = *GImGui;

@@ -198,7 +198,8 @@ LayoutResult layout_main_window(App& app, ui::Frame& frame, std::optional<std::s
     TimelineState& timeline = app.timeline;
     playback_tick(timeline, frame, app.editor.session);
     const bool input = canvas_takes_input(
-        {timeline.playing.has_value(), app.workshop.open, app.view_flags.reference_panel, app.size_bar.popup_open});
+                           {timeline.playing.has_value(), app.workshop.open, app.view_flags.reference_panel, app.size_bar.popup_open}) &&
+                       !any_window_open(app);
     PanelReports reports;
 
     const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -253,6 +254,8 @@ LayoutResult layout_main_window(App& app, ui::Frame& frame, std::optional<std::s
     // The glyph grid, the glyph editor and the layer panel fill this column;
     // a filter's window covers it.
     app.filters.column_rect = panels.glyphs;
+    app.fonts.area = panels.placement;
+    app.big_text.area = panels.placement;
     begin_panel("glyphs", panels.glyphs, panel_padding, panel_fill, Edge::Left);
     if (!app.fonts.open && !app.editor.session.filter_preview) reports.glyphs = show_glyph_column(app, frame);
     ImGui::End();

@@ -76,9 +76,11 @@ bool open_link(std::string_view address) {
 
 SavedMark mark_of(const core::Session& session) { return SavedMark{session.state_id, session.palette_additions}; }
 
+std::uint64_t take_editor_number() { return g_editor_numbers.fetch_add(1) + 1; }
+
 EditorState editor_over(core::Document document) {
     EditorState editor{core::new_session(std::move(document)), std::nullopt, std::nullopt, std::nullopt, {},
-                       g_editor_numbers.fetch_add(1) + 1};
+                       take_editor_number()};
     editor.saved = mark_of(editor.session);
     return editor;
 }
@@ -110,7 +112,7 @@ App start_app(std::unique_ptr<PlatformServices> services, StartOptions start) {
     if (!app.language_code) app.language_code = start.french ? "fr" : "en";
     if (start.start_file) open_start_file(app, *start.start_file);
     if (auto folder = recovery_folder()) start_recovery(app, io::RecoveryStore{*folder});
-    if (auto folder = user_folder()) app.fonts.folder = *folder / "fonts";
+    app.fonts.folder = fonts_folder();
     if (start.started) start.started->exchange(true);
     return app;
 }
@@ -136,9 +138,11 @@ void show_error(App& app, std::string text) {
         put_waiting(app, dialog::Error{std::move(text)});
 }
 
-std::string document_display_name(const App& app) {
-    if (app.editor.path) {
-        const std::string stem = app.editor.path->stem().string();
+std::string document_display_name(const App& app) { return document_display_name(app.editor); }
+
+std::string document_display_name(const EditorState& editor) {
+    if (editor.path) {
+        const std::string stem = editor.path->stem().string();
         if (!stem.empty()) return stem;
     }
     return text::status_text(text::StatusTextKind::Untitled, text::current_is_french()).into_string();
@@ -151,7 +155,10 @@ std::string window_title(const App& app) {
     return name;
 }
 
-bool any_window_open(const App& app) { return app.slot1.has_value() || app.workshop.open; }
+bool any_window_open(const App& app) {
+    return app.slot1.has_value() || app.workshop.open || app.fonts.open || app.big_text.open ||
+           app.editor.session.filter_preview.has_value();
+}
 
 std::string file_error_text(const std::filesystem::path& path, std::string_view reason) {
     return std::format("{}: {}", path.string(), reason);
@@ -185,9 +192,7 @@ void start_new_session(App& app, EditorState editor) {
     app.editor = std::move(editor);
     // The per-drawing view state starts afresh; the library and its folder stay.
     reset_timeline_state(app.timeline);
-    app.fonts.open = false;
-    app.fonts.message.reset();
-    app.fonts.selected.reset();
+    app.fonts = fonts_window_for_new_session(std::move(app.fonts));
     app.glyph_editor = GlyphEditorState{};
     // The workshop closes; its settings are kept for the next opening.
     close_workshop(app);
@@ -285,7 +290,7 @@ struct CommandRunner {
         }
         // A recovered drawing has never been saved: it starts with unsaved changes.
         EditorState editor{std::move(*session), std::nullopt, std::nullopt, std::nullopt, {},
-                           g_editor_numbers.fetch_add(1) + 1};
+                           take_editor_number()};
         start_new_session(app, std::move(editor));
     }
     void operator()(command::AskDiscardBackups& c) { app.slot1 = dialog::DiscardBackups{c.backups}; }

@@ -14,6 +14,7 @@
 
 #include "quillmere_app/animation/animation.hpp"
 #include "quillmere_app/shell/autosave.hpp"
+#include "quillmere_app/big_text/big_text.hpp"
 #include "quillmere_app/canvas/canvas.hpp"
 #include "quillmere_app/colors/colors.hpp"
 #include "quillmere_app/dialogs/dialogs.hpp"
@@ -104,10 +105,10 @@ struct App {
     ReportedCharacters reported_characters;
     TimelineState timeline;
     FontsWindow fonts;
+    BigTextWindow big_text;
     ViewFlags view_flags;
     ReferencePanel reference_panel;  // open: view_flags.reference_panel
     PanelHeights panel_heights;
-    std::uint8_t big_font = 0;  // index into the built-in big-text fonts
     ConvertPreferences convert_settings;
     WorkshopSlot workshop;
     FiltersState filters;  // its remembered values go through the preferences
@@ -156,6 +157,7 @@ App start_app(std::unique_ptr<PlatformServices> services, StartOptions start);
 bool is_saved(const App& app);
 void show_error(App& app, std::string text);
 std::string document_display_name(const App& app);
+std::string document_display_name(const EditorState& editor);
 std::string window_title(const App& app);
 bool any_window_open(const App& app);
 
@@ -178,7 +180,7 @@ Preferences gather_preferences(const App& app, bool minimised);
 void start_recovery(App& app, const io::RecoveryStore& store);
 bool is_clean(const EditorState& editor);
 
-// The user's font library, read afresh into the fonts window.
-void reload_font_library(App& app);
+// A document identity no session of this process has had.
+std::uint64_t take_editor_number();
 
 }  // namespace quillmere::app

@@ -1,3 +1,4 @@
+#include "quillmere_app/fonts/import.hpp"
 #include "quillmere_app/shell/files.hpp"
 
 #include <atomic>
@@ -141,7 +142,8 @@ void save_by_kind(App& app, FileRequest request, const std::filesystem::path& pa
         return;
     }
     case FileKind::OpenFont:
-        // The fonts window loads it once it lands.
+        // A file picked while the window was closed is dropped.
+        if (app.fonts.open) import_font_from_path(app.fonts, path);
         return;
     case FileKind::SaveFont: {
         if (is_current_file(app, path)) {

@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "quillmere_app/shell/app.hpp"
-#include "quillmere_app/fonts/library.hpp"
 #include "quillmere_app/glyphs/glyph_editor/new_glyph.hpp"
 #include "quillmere_app/helpers.hpp"
 #include "quillmere_app/main_window/layout.hpp"
 #include "quillmere_app/shell/actions.hpp"
 #include "quillmere_app/shell/update.hpp"
+#include "quillmere_app/shell/files.hpp"
 #include "quillmere_app/workshop/workshop.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_text/utf8.hpp"
@@ -135,12 +135,26 @@ namespace {
 // column or the keyboard; then the bubble has the frame's keys, and the
 // window's grid its arrows and Enter.
 void glyph_floats_keys(App& app, ui::Frame& frame) {
-    if (app.fonts.open || app.glyph_editor.new_glyph_open || app.editor.session.filter_preview) {
+    if (app.fonts.open || app.big_text.open || app.glyph_editor.new_glyph_open || app.editor.session.filter_preview) {
         app.glyph_window.open = false;
         app.glyph_bubble.open = false;
     }
     run_glyph_bubble_keys(app.glyph_bubble, frame, app.editor.session);
     queue_glyph_window_keys(app.glyph_window, frame);
+}
+
+void carry_out_fonts_request(App& app, FontsRequest request) {
+    switch (request.kind) {
+    case FontsRequest::Kind::None: return;
+    case FontsRequest::Kind::PickFontFile: request_file_dialog(app, make_request(FileKind::OpenFont)); return;
+    case FontsRequest::Kind::ExportFont: {
+        FileRequest save = make_request(FileKind::SaveFont);
+        save.font = std::move(request.font);
+        save.font_name = std::move(request.name);
+        request_file_dialog(app, std::move(save));
+        return;
+    }
+    }
 }
 
 // The main layout runs only inside a toolkit frame.
@@ -159,6 +173,8 @@ void draw_main_window(App& app, ui::Frame& frame) {
     if (std::exchange(app.requests.screen_pick, false)) app.colour_column.pick_requested = true;
     poll_screen_pick(frame, app.editor.session, app.colour_column);
     if (!app.slot1) show_workshop(app, frame);
+    carry_out_fonts_request(app, fonts_window(app.fonts, frame, app));
+    big_text_window(app.big_text, frame, app);
     show_filters_window(app.filters, frame, app);
     if (!app.fonts.open) show_new_glyph_window(app.glyph_editor, frame, app.editor.session);
 }
@@ -203,7 +219,6 @@ void update_frame(App& app, ui::Frame& frame) {
         return;
     }
     run_autosave(app, frame);
-    poll_font_library(app.fonts, &frame);
     glyph_floats_keys(app, frame);
     run_frame_keys(app, frame);
     draw_main_window(app, frame);

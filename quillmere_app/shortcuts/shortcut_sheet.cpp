@@ -306,15 +306,6 @@ std::string upper_case_text(std::string_view text) {
 
 namespace {
 
-ImFont* monospace_font() {
-    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    for (ImFont* font : atlas->Fonts) {
-        if (font->ConfigData && std::string_view(font->ConfigData->Name).find("Mono") != std::string_view::npos)
-            return font;
-    }
-    return ImGui::GetFont();
-}
-
 ImFont* proportional_font() {
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;
     return atlas->Fonts.empty() ? ImGui::GetFont() : atlas->Fonts[0];
@@ -439,15 +430,6 @@ constexpr ui::Rgba dim_cap_border{42, 46, 50, 77};
 
 ImU32 col(ui::Rgba c) { return ui::to_imgui_colour(c); }
 ImVec2 im(ui::Point p) { return ImVec2(p.x, p.y); }
-
-int resize_callback(ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        auto* value = static_cast<std::string*>(data->UserData);
-        value->resize(static_cast<std::size_t>(data->BufTextLen));
-        data->Buf = value->data();
-    }
-    return 0;
-}
 
 void draw_text(ImFont* font, float size, ui::Point top_left, std::string_view text, ui::Rgba colour) {
     ImGui::GetWindowDrawList()->AddText(font, size, im(top_left), col(colour), text.data(),
@@ -602,7 +584,7 @@ bool search_field(const char* id, std::string& value, std::string_view hint, flo
     const std::string hint_text_z(hint);
     ImGui::SetNextItemWidth(width);
     return ImGui::InputTextWithHint(id, hint_text_z.c_str(), value.data(), value.capacity() + 1,
-                                    ImGuiInputTextFlags_CallbackResize, resize_callback, &value);
+                                    ImGuiInputTextFlags_CallbackResize, string_resize_callback, &value);
 }
 
 SheetChoice show_shortcut_sheet(bool in_page, bool mac, std::string& query, bool& focus_search) {

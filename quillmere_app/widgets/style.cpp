@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <string_view>
+
 namespace quillmere::app {
 namespace {
 
@@ -105,6 +107,15 @@ void install_style(ImGuiContext* context) {
     ImGui::SetCurrentContext(context);
     ImGui::GetStyle() = quillmere_style(ImGui::GetStyle());
     ImGui::SetCurrentContext(previous);
+}
+
+ImFont* monospace_font() {
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    for (ImFont* font : atlas->Fonts) {
+        if (font->ConfigData && std::string_view(font->ConfigData->Name).find("Mono") != std::string_view::npos)
+            return font;
+    }
+    return ImGui::GetFont();
 }
 
 }  // namespace quillmere::app

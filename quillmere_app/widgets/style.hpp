@@ -7,6 +7,7 @@
 #include "quillmere_app/ui/painter.hpp"
 
 struct ImGuiContext;
+struct ImFont;
 struct ImGuiStyle;
 
 namespace quillmere::app {
@@ -57,5 +58,8 @@ ImGuiStyle quillmere_style(const ImGuiStyle& current);
 
 // Installs the style into the context; the current context is left as it was.
 void install_style(ImGuiContext* context);
+
+// The interface's monospace font (the atlas's "Mono" font), else the current font.
+ImFont* monospace_font();
 
 }  // namespace quillmere::app

@@ -227,7 +227,7 @@ void begin_font_trial(Session& s) {
 }
 
 std::expected<void, FontError> try_font(Session& s, const FontHandle& font) {
-    if (!s.font_trial) return {};
+    if (!s.font_trial) begin_font_trial(s);
     FontTrial& trial = *s.font_trial;
     FontHandle preview = trial.own_font;
     if (!same_font(font, trial.own_font)) {
@@ -270,6 +270,12 @@ void end_font_trial(Session& s) {
         damage_views(s, Damage::Everything{});
     }
     rebase_floating_paste(s);
+}
+
+void cancel_font_trial(Session& s) {
+    end_font_trial(s);
+    if (s.interaction && std::holds_alternative<GlyphStroke>(*s.interaction)) end_glyph_stroke(s);
+    commit_palette_edit(s);
 }
 
 }  // namespace quillmere::core

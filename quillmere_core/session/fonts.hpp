@@ -33,12 +33,14 @@ void set_glyph_pixels(Session& session, GlyphId id, const Damage& damage, std::i
 
 // A fresh trial on the drawing's own font.
 void begin_font_trial(Session& session);
-// Shows the drawing in the font; without a trial it does nothing.
+// Shows the drawing in the font, starting a trial when none runs.
 std::expected<void, FontError> try_font(Session& session, const FontHandle& font);
 // The tried font becomes the drawing's, as one undo step.
 std::expected<void, FontError> keep_font_trial(Session& session);
 // The trial ends and the drawing shows its own font again. A floating paste
 // made while the preview showed is brought over to the drawing's own font.
 void end_font_trial(Session& session);
+// The trial ends, then a glyph-editor stroke is closed and a palette edit committed.
+void cancel_font_trial(Session& session);
 
 }  // namespace quillmere::core

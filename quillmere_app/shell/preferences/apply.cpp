@@ -67,10 +67,10 @@ App apply_preferences(App app, const Preferences& p, std::optional<PreferencesSt
     tools.big_pixel_glyph = p.pixel_ink ? static_cast<std::uint32_t>(*p.pixel_ink) : no_ink;
     core::set_tool_options(session, std::move(tools));
 
-    app.big_font = 0;
+    app.big_text.font_index = 0;
     for (std::size_t i = 0; i < big_font_stems.size(); ++i) {
         if (big_font_stems[i] == p.big_font) {
-            app.big_font = static_cast<std::uint8_t>(i);
+            app.big_text.font_index = i;
             break;
         }
     }
@@ -109,7 +109,7 @@ Preferences gather_preferences(const App& app, bool minimised) {
     p.gradient_chars = chars_of(s.gradient_ramp);
     p.text_shape = static_cast<std::uint8_t>(s.text_mode);
     if (s.big_pixel_glyph != no_ink) p.pixel_ink = static_cast<char32_t>(s.big_pixel_glyph);
-    p.big_font = std::string(big_font_stems[std::min<std::size_t>(app.big_font, big_font_stems.size() - 1)]);
+    p.big_font = std::string(big_font_stems[std::min<std::size_t>(app.big_text.font_index, big_font_stems.size() - 1)]);
     p.last_dir = app.services->stored_text();
     p.export_format = app.export_choices.format;
     p.export_scale = app.export_choices.scale;

@@ -4,7 +4,6 @@
 #include <fstream>
 
 #include "quillmere_app/shell/app.hpp"
-#include "quillmere_app/fonts/library.hpp"
 #include "quillmere_app/shell/actions.hpp"
 #include "quillmere_app/shell/update.hpp"
 #include "quillmere_core/session/selection.hpp"
@@ -210,62 +209,6 @@ TEST(FrameKeys, CopyPutsTheSelectionOnTheClipboardAndPasteFloatsText) {
     update_frame(app, frame);
     ASSERT_TRUE(frame.output.clipboard_text);
     EXPECT_NE(frame.output.clipboard_text->find("ab"), std::string::npos) << *frame.output.clipboard_text;
-}
-
-class FontLibrary : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("quillmere-fonts-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-    void write(std::string_view name, std::string_view text) { std::ofstream(folder / name, std::ios::binary) << text; }
-    std::filesystem::path folder;
-};
-
-TEST_F(FontLibrary, TakesQuillfaceFilesInNameOrderWithTheReasonsOfBadOnes) {
-    std::string font = "quillface 1\n";
-    io::write_font_block(font, *io::default_builtin_font());
-    write("b.QuillFace", font);
-    write("a.quillface", font);
-    write("Z.quillface", "quillface 1\nnonsense\n");
-    write("c.quillface.txt", font);
-    write(".quillface", font);
-    write("quillface", font);
-    std::filesystem::create_directories(folder / "d.quillface");
-    const LibraryScan scan = scan_font_library(folder);
-    EXPECT_FALSE(scan.message);
-    ASSERT_EQ(scan.entries.size(), 3u);
-    EXPECT_EQ(scan.entries[0].name, "Z");  // capitals sort first
-    EXPECT_EQ(scan.entries[1].name, "a");
-    EXPECT_EQ(scan.entries[2].name, "b");
-    ASSERT_TRUE(std::holds_alternative<std::string>(scan.entries[0].font));
-    EXPECT_TRUE(std::get<std::string>(scan.entries[0].font).starts_with("line 2")) << std::get<std::string>(scan.entries[0].font);
-    EXPECT_TRUE(std::holds_alternative<core::FontHandle>(scan.entries[2].font));
-    EXPECT_TRUE(scan_font_library(folder / "missing").entries.empty());
-    EXPECT_FALSE(scan_font_library(folder / "missing").message);
-    EXPECT_TRUE(is_outline_font_file("x.TTF"));
-    EXPECT_FALSE(is_outline_font_file(".otf"));
-}
-
-TEST_F(FontLibrary, TheFontsActionReadsTheLibraryOnAWorker) {
-    std::string font = "quillface 1\n";
-    io::write_font_block(font, *io::default_builtin_font());
-    write("mine.quillface", font);
-    App app = new_app();
-    app.fonts.folder = folder;
-    run_action(app, Action::Fonts);
-    EXPECT_TRUE(app.fonts.open);
-    for (int i = 0; i < 2000 && app.fonts.library_job; ++i) {
-        ::usleep(1000);
-        ui::Frame frame;
-        update_frame(app, frame);
-    }
-    ASSERT_EQ(app.fonts.library.size(), 1u);
-    EXPECT_EQ(app.fonts.library[0].name, "mine");
 }
 
 }  // namespace

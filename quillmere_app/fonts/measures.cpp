@@ -1,0 +1,116 @@
+#include "quillmere_app/fonts/measures.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+
+#include "quillmere_app/ui/sense.hpp"
+#include "quillmere_text/font_text.hpp"
+#include "quillmere_text/language.hpp"
+
+namespace quillmere::app {
+namespace {
+
+constexpr std::string_view ellipsis = "…";
+
+float width_of(std::string_view s) {
+    return ImGui::GetFont()->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, 0.0f, s.data(), s.data() + s.size()).x;
+}
+
+// Where the first wrapped row of s at the width ends, and where the next begins.
+std::pair<std::size_t, std::size_t> first_row(std::string_view s, float width) {
+    const char* begin = s.data();
+    const char* end = s.data() + s.size();
+    const char* wrap = ImGui::GetFont()->CalcWordWrapPositionA(ImGui::GetFontSize() / ImGui::GetFont()->FontSize, begin,
+                                                               end, std::max(width, 1.0f));
+    if (wrap == begin && begin != end) ++wrap;  // at least one byte a row
+    std::size_t row_end = static_cast<std::size_t>(wrap - begin);
+    std::size_t next = row_end;
+    while (next < s.size() && (s[next] == ' ' || s[next] == '\n')) ++next;
+    if (row_end > 0 && s[row_end - 1] == '\n') --row_end;
+    const std::size_t newline = s.substr(0, row_end).find('\n');
+    if (newline != std::string_view::npos) return {newline, newline + 1};
+    return {row_end, next};
+}
+
+std::string fitted_with_ellipsis(std::string_view s, float width) {
+    const float room = width - width_of(ellipsis);
+    std::size_t keep = 0;
+    for (std::size_t i = 1; i <= s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i < s.size() ? i : i - 1]) & 0xC0) == 0x80 && i < s.size()) continue;
+        if (width_of(s.substr(0, i)) > room) break;
+        keep = i;
+    }
+    while (keep > 0 && s[keep - 1] == ' ') --keep;
+    return std::string(s.substr(0, keep)) + std::string(ellipsis);
+}
+
+}  // namespace
+
+NoticeRows notice_rows(std::string_view text, float width) {
+    NoticeRows rows;
+    const auto [end1, next1] = first_row(text, width);
+    rows.first = std::string(text.substr(0, end1));
+    const std::string_view rest = text.substr(std::min(next1, text.size()));
+    if (rest.empty()) return rows;
+    const auto [end2, next2] = first_row(rest, width);
+    if (next2 >= rest.size() && rest.find('\n') == std::string_view::npos) {
+        rows.second = std::string(rest.substr(0, end2));
+        return rows;
+    }
+    rows.second = fitted_with_ellipsis(rest, width);
+    rows.cut = true;
+    return rows;
+}
+
+float min_interactive_height() { return ImGui::GetFrameHeight(); }
+
+void notice_label(const std::optional<std::string>& text, ui::Rgba colour) {
+    const float w = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    const float h = 2 * ImGui::GetTextLineHeight();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(w, h));
+    if (!text) return;
+    const NoticeRows rows = notice_rows(*text, w);
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    ImGui::PushClipRect(at, ImVec2(at.x + w, at.y + h), true);
+    const ImU32 c = ui::to_imgui_colour(colour);
+    list->AddText(at, c, rows.first.data(), rows.first.data() + rows.first.size());
+    list->AddText(ImVec2(at.x, at.y + ImGui::GetTextLineHeight()), c, rows.second.data(),
+                  rows.second.data() + rows.second.size());
+    ImGui::PopClipRect();
+    if (rows.cut && ui::item_pointer_hovered()) {
+        ImGui::BeginTooltip();
+        ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30);
+        ImGui::TextUnformatted(text->c_str());
+        ImGui::PopTextWrapPos();
+        ImGui::EndTooltip();
+    }
+}
+
+float tallest_text_height(std::span<const std::string> texts, float wrap_width) {
+    float tallest = 0;
+    for (const std::string& t : texts)
+        tallest = std::max(tallest, ImGui::CalcTextSize(t.c_str(), nullptr, false, std::max(wrap_width, 1.0f)).y);
+    return tallest;
+}
+
+float closest_toggle_height() {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float wrap = ImGui::GetContentRegionAvail().x - ImGui::GetFrameHeight() - style.ItemInnerSpacing.x;
+    const std::string label =
+        text::font_text(text::FontTextKind::ReplaceWithClosest, text::current_is_french()).into_string();
+    return std::max(tallest_text_height(std::span(&label, 1), wrap), min_interactive_height());
+}
+
+float coverage_line_height() {
+    const bool french = text::current_is_french();
+    const std::string texts[] = {
+        text::font_text(text::FontTextKind::EveryCharacterInFont, french).into_string(),
+        text::font_text(text::FontText::font_lacks(99999, 9999999), french).into_string(),
+    };
+    return tallest_text_height(texts, ImGui::GetContentRegionAvail().x);
+}
+
+}  // namespace quillmere::app
