@@ -22,6 +22,7 @@
 #include "quillmere_core/colour.hpp"
 #include "quillmere_core/damage.hpp"
 #include "quillmere_core/document.hpp"
+#include "quillmere_core/document/glyph_uses.hpp"
 #include "quillmere_core/effects.hpp"
 #include "quillmere_core/font.hpp"
 #include "quillmere_core/grid.hpp"
@@ -351,6 +352,8 @@ struct Session {
     // The first Op refused while recording; the compound edit is rolled back.
     std::optional<OpError> refusal;
     std::optional<std::uint64_t> tracked_layer;
+    // Counted once when first asked for, then followed by every Op applied.
+    std::optional<GlyphUses> glyph_uses;
 
     // Current place, views and requests to the interface.
     std::uint64_t current_layer = 0;

@@ -117,7 +117,7 @@ std::optional<std::string> write_back(FontsWindow& window, LibraryEntry& entry, 
     const std::optional<FileStamp> stamp = file_stamp(file);
     if (!stamp) return font_string(text::FontTextKind::NoLongerInLibrary);
     if (entry.stamp && *stamp == *entry.stamp) {
-        if (auto written = io::write_file_safely(file, io::write_font_text(*font)); !written) return written.error().message;
+        if (auto written = io::write_file_safely(file, io::write_font_text(*font), io::FileAccess::Private); !written) return written.error().message;
         entry.stamp = file_stamp(file);
         return std::nullopt;
     }

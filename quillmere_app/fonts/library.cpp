@@ -175,9 +175,8 @@ std::expected<WrittenFont, std::string> write_font_file(const fs::path& folder, 
                                                         const core::Font& font) {
     auto name = valid_font_name(typed);
     if (!name) return std::unexpected(name.error());
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) return std::unexpected(error.message());
+    // The user's fonts are theirs alone: 0600 files in 0700 folders.
+    if (auto made = io::create_private_folders(folder); !made) return std::unexpected(made.error().message);
     const std::string text = io::write_font_text(font);
     for (std::uint32_t k = 1; k <= max_font_name_candidates; ++k) {
         std::string candidate = *name;
@@ -187,13 +186,13 @@ std::expected<WrittenFont, std::string> write_font_file(const fs::path& folder, 
         }
         const fs::path file = folder / font_file_name(candidate);
         // The exclusive create reserves the name: no other font is ever replaced.
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return std::unexpected(system_text(errno));
         }
         ::close(fd);
-        if (auto written = io::write_file_safely(file, text); !written) {
+        if (auto written = io::write_file_safely(file, text, io::FileAccess::Private); !written) {
             ::unlink(file.c_str());
             return std::unexpected(written.error().message);
         }

@@ -98,6 +98,15 @@ void drop_undo(Session& s) {
     s.undo.clear();
 }
 
+// Every Op on the session's drawing: the glyph use counts follow it.
+std::expected<OpResult, OpError> apply_to_session(Session& s, Op op) {
+    if (!s.glyph_uses) return apply_op(s.document, std::move(op));
+    PendingUses pending = uses_before_op(s.document, op);
+    auto applied = apply_op(s.document, std::move(op));
+    if (applied && applied->changed) uses_after_op(*s.glyph_uses, std::move(pending), s.document, applied->inverse);
+    return applied;
+}
+
 // The counters after an undo or redo changed the drawing.
 void note_history_change(Session& s) {
     ++s.edit_count;
@@ -111,7 +120,7 @@ void take_back(Session& s, std::vector<Op>& inverses, std::size_t keep) {
     while (inverses.size() > keep) {
         Op inverse = std::move(inverses.back());
         inverses.pop_back();
-        auto applied = apply_op(s.document, std::move(inverse));
+        auto applied = apply_to_session(s, std::move(inverse));
         if (!applied) text::fail();
     }
 }
@@ -259,7 +268,7 @@ EditResult apply_op_recorded(Session& s, Op op) {
 
 std::expected<Damage, OpError> apply_and_record_inverse(Session& s, Op op) {
     const auto tracked = structure_of(op) ? tracked_after(s.tracked_layer, op) : s.tracked_layer;
-    auto applied = apply_op(s.document, std::move(op));
+    auto applied = apply_to_session(s, std::move(op));
     if (!applied) return std::unexpected(applied.error());
     if (!applied->changed) return Damage{Damage::None{}};
     s.tracked_layer = tracked;
@@ -417,7 +426,7 @@ AppliedRecord apply_record(Session& s, EditRecord record) {
     inverses.reserve(record.ops.size());
     for (std::size_t i = record.ops.size(); i-- > 0;) {
         const auto tracked = tracked_after(s.tracked_layer, record.ops[i]);
-        auto applied = apply_op(s.document, std::move(record.ops[i]));
+        auto applied = apply_to_session(s, std::move(record.ops[i]));
         if (!applied) {
             take_back(s, inverses, 0);
             s.tracked_layer = tracked_before;

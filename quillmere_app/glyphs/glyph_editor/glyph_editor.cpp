@@ -31,18 +31,6 @@ constexpr std::array<std::uint8_t, 2> stroke_buttons{ui::primary_button, ui::sec
 
 std::string font_string(const FontText& id) { return text::font_text(id, text::current_is_french()).into_string(); }
 
-bool holds_same_buffers(const std::vector<core::Grid>& held, const std::vector<core::Grid>& cels) {
-    if (held.size() != cels.size()) return false;
-    for (std::size_t i = 0; i < held.size(); ++i)
-        if (!held[i].shares_cells_with(cels[i])) return false;
-    return true;
-}
-
-GlyphUsesKey key_for(bool stroke, const core::Session& session) {
-    if (stroke) return session.document.cels;
-    return session.edit_count;
-}
-
 float text_width(std::string_view s) { return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x; }
 
 void weak_label(std::string_view text) {
@@ -102,32 +90,9 @@ std::optional<core::GlyphId> edited_glyph(const core::Session& session) {
     return session.brush.glyph;
 }
 
-std::uint64_t count_glyph_uses(const core::Document& document, core::GlyphId glyph) {
-    std::uint64_t count = 0;
-    for (const core::Grid& cel : document.cels)
-        for (const core::Cell& cell : cel.cells()) {
-            const auto g = cell.glyph();
-            if (g && g->id == glyph) ++count;
-        }
-    return count;
-}
-
-std::uint64_t glyph_use_count(GlyphEditorState& state, const core::Session& session, core::GlyphId glyph) {
-    const bool stroke = state.stroke_button.has_value();
-    const auto* counter = std::get_if<std::uint64_t>(&state.uses_key);
-    const auto* held = std::get_if<std::vector<core::Grid>>(&state.uses_key);
-    const bool valid = state.uses_glyph == glyph && ((counter && *counter == session.edit_count) ||
-                                                     (held && holds_same_buffers(*held, session.document.cels)));
-    if (valid) {
-        const bool same_mode = stroke ? held != nullptr : counter != nullptr;
-        // Keyed anew for this mode; the held buffers go as soon as no stroke runs.
-        if (!same_mode) state.uses_key = key_for(stroke, session);
-        return state.uses_count;
-    }
-    state.uses_count = count_glyph_uses(session.document, glyph);
-    state.uses_glyph = glyph;
-    state.uses_key = key_for(stroke, session);
-    return state.uses_count;
+std::uint64_t glyph_use_count(core::Session& session, core::GlyphId glyph) {
+    if (!session.glyph_uses) session.glyph_uses = core::count_all_glyph_uses(session.document);
+    return core::glyph_uses_of(*session.glyph_uses, glyph);
 }
 
 std::string glyph_name_line(const core::Glyph& glyph) {
@@ -235,7 +200,7 @@ void show_glyph_editor(GlyphEditorState& state, ui::Frame& frame, core::Session&
     const core::FontHandle font = session.document.font;
     const core::Glyph& shown = *core::find_glyph(*font, *glyph);
     const std::string name = glyph_name_line(shown);
-    const std::string uses = glyph_uses_text(glyph_use_count(state, session, *glyph));
+    const std::string uses = glyph_uses_text(glyph_use_count(session, *glyph));
     const std::string new_name = font_string(FontTextKind::NewGlyph);
     const std::string duplicate_name = font_string(FontTextKind::DuplicateGlyph);
     const ImGuiStyle& style = ImGui::GetStyle();

@@ -5,7 +5,7 @@
 // independent copy of the glyph. One stroke from press to release is one
 // undo step.
 //
-// The decisions (use-count memo, pixel size, strokes, duplication) are plain
+// The decisions (use count, pixel size, strokes, duplication) are plain
 // functions over the state record and the Session; show_glyph_editor senses
 // the pointer, calls them and paints.
 #include <array>
@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "quillmere_app/ui/input.hpp"
@@ -24,17 +23,10 @@
 
 namespace quillmere::app {
 
-// What a remembered use count was taken for: nothing yet, the session's
-// change counter, or the cel buffers (held, so a changed cel shows as a new
-// buffer) while a stroke runs.
-using GlyphUsesKey = std::variant<std::monostate, std::uint64_t, std::vector<core::Grid>>;
 
 struct GlyphEditorState {
     std::string character_text;      // the new-glyph window's field
     std::optional<std::string> message;  // the last refused creation or duplication
-    GlyphUsesKey uses_key;
-    core::GlyphId uses_glyph = 0;
-    std::uint64_t uses_count = 0;
     core::GlyphId stroke_glyph = 0;
     std::optional<std::uint8_t> stroke_button;  // ui::primary_button or ui::secondary_button
     bool new_glyph_open = false;
@@ -47,10 +39,9 @@ inline constexpr std::int32_t stroke_coordinate_limit = 4096;
 // The glyph the editor works on: the brush glyph when the font has it.
 std::optional<core::GlyphId> edited_glyph(const core::Session& session);
 
-// Cells of every cel (each once) that hold the glyph.
-std::uint64_t count_glyph_uses(const core::Document& document, core::GlyphId glyph);
-// The count through the memo: counted again only when the cells may have changed.
-std::uint64_t glyph_use_count(GlyphEditorState& state, const core::Session& session, core::GlyphId glyph);
+// Cells of every cel (each once) that hold the glyph: the drawing is counted
+// the first time, then the counts follow the edits.
+std::uint64_t glyph_use_count(core::Session& session, core::GlyphId glyph);
 
 // "A · U+0041", or "#7" for a glyph without a character.
 std::string glyph_name_line(const core::Glyph& glyph);

@@ -170,6 +170,11 @@ TEST_F(FontFolder, WritingCreatesTheFolderAndSweepsOnlyItsOwnStaleFiles) {
     EXPECT_FALSE(fs::exists(inner / ".quillmere-0000abcd-1.tmp"));
     ASSERT_TRUE(write_font_file(folder / "new" / "deeper", "Mine", default_font()));
     EXPECT_TRUE(fs::exists(folder / "new" / "deeper" / "Mine.quillface"));
+    // The folders the library makes and the fonts it writes are private.
+    const auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+    EXPECT_EQ(mode(folder / "new"), fs::perms::owner_all);
+    EXPECT_EQ(mode(folder / "new" / "deeper"), fs::perms::owner_all);
+    EXPECT_EQ(mode(folder / "new" / "deeper" / "Mine.quillface"), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(FontFolder, RenamingNeverReplacesAFileCreatedMeanwhile) {

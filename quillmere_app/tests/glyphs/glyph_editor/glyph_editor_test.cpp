@@ -123,30 +123,21 @@ TEST(GlyphEditor, AnotherButtonOrAnotherGlyphEndsTheStroke) {
     EXPECT_EQ(pixel(s, 2, 5, 5), 0);
 }
 
-TEST(GlyphEditor, TheUseCountIsRememberedUntilTheCellsMayHaveChanged) {
+TEST(GlyphEditor, TheUseCountFollowsTheEditsAfterTheFirstCount) {
     core::Session s = editing(1);
-    // Two cells of the one cel use glyph 1; the cel is listed once.
-    core::Grid& cel = s.document.cels.front();
-    core::set_grid_cell(cel, 0, 0, core::Cell(core::CellGlyph{1, 0}, std::nullopt));
-    core::set_grid_cell(cel, 1, 0, core::Cell(core::CellGlyph{1, 0}, std::nullopt));
-    core::set_grid_cell(cel, 2, 0, core::Cell(core::CellGlyph{2, 0}, std::nullopt));
-    GlyphEditorState state;
-    EXPECT_EQ(glyph_use_count(state, s, 1), 2u);
-    // Cells changed behind the counter's back are not seen until the counter moves.
-    core::set_grid_cell(s.document.cels.front(), 3, 0, core::Cell(core::CellGlyph{1, 0}, std::nullopt));
-    EXPECT_EQ(glyph_use_count(state, s, 1), 2u);
-    ++s.edit_count;
-    EXPECT_EQ(glyph_use_count(state, s, 1), 3u);
-    EXPECT_EQ(glyph_use_count(state, s, 2), 1u);  // another glyph: counted anew
-    // During a stroke the key is the cel buffers: a new counter alone keeps the count.
-    state.stroke_button = ui::primary_button;
-    EXPECT_EQ(glyph_use_count(state, s, 2), 1u);
-    EXPECT_TRUE(std::holds_alternative<std::vector<core::Grid>>(state.uses_key));
-    ++s.edit_count;
-    EXPECT_EQ(glyph_use_count(state, s, 2), 1u);
-    state.stroke_button.reset();
-    EXPECT_EQ(glyph_use_count(state, s, 2), 1u);
-    EXPECT_TRUE(std::holds_alternative<std::uint64_t>(state.uses_key));  // the buffers let go
+    const auto glyph_at = [](GlyphId id, std::int32_t x) {
+        return core::CellEntry{core::Cell(core::CellGlyph{id, 0}, std::nullopt), x, 0};
+    };
+    ASSERT_TRUE(core::apply_edit(s, core::SetCells{0, 0, {glyph_at(1, 0), glyph_at(1, 1), glyph_at(2, 2)}}));
+    EXPECT_EQ(glyph_use_count(s, 1), 2u);
+    EXPECT_TRUE(s.glyph_uses.has_value());
+    EXPECT_EQ(glyph_use_count(s, 2), 1u);  // another glyph: no new count
+    ASSERT_TRUE(core::apply_edit(s, core::SetCells{0, 0, {glyph_at(1, 2), glyph_at(1, 3)}}));
+    EXPECT_EQ(glyph_use_count(s, 1), 4u);
+    EXPECT_EQ(glyph_use_count(s, 2), 0u);
+    ASSERT_EQ(core::undo_step(s), core::HistoryStep::Stepped);
+    EXPECT_EQ(glyph_use_count(s, 1), 2u);
+    EXPECT_EQ(glyph_use_count(s, 2), 1u);
 
     const InEnglish english;
     EXPECT_EQ(glyph_uses_text(1), "1 uses");

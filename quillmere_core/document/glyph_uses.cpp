@@ -1,0 +1,130 @@
+#include "quillmere_core/document/glyph_uses.hpp"
+
+#include <algorithm>
+#include <span>
+#include <utility>
+
+namespace quillmere::core {
+namespace {
+
+// Runs of one glyph (a fill, an empty stretch) reach the table once.
+class Tally {
+public:
+    explicit Tally(GlyphUses& uses) : uses_(uses) {}
+    Tally(const Tally&) = delete;
+    Tally& operator=(const Tally&) = delete;
+    ~Tally() { flush(); }
+
+    void add(const Cell& cell) {
+        const auto glyph = cell.glyph();
+        if (!glyph) return;
+        if (run_ != 0 && glyph->id != glyph_) flush();
+        glyph_ = glyph->id;
+        ++run_;
+    }
+
+private:
+    void flush() {
+        if (run_ != 0) uses_.counts[glyph_] += run_;
+        run_ = 0;
+    }
+
+    GlyphUses& uses_;
+    GlyphId glyph_ = 0;
+    std::uint64_t run_ = 0;
+};
+
+void add_cells(GlyphUses& uses, std::span<const Cell> cells) {
+    Tally tally(uses);
+    for (const Cell& cell : cells) tally.add(cell);
+}
+
+void add_all(GlyphUses& into, const GlyphUses& from) {
+    for (const auto& [glyph, count] : from.counts) into.counts[glyph] += count;
+}
+
+// Every glyph taken away was counted before: the counts stay whole.
+void take_all(GlyphUses& from, const GlyphUses& taken) {
+    for (const auto& [glyph, count] : taken.counts) {
+        auto it = from.counts.find(glyph);
+        if (it == from.counts.end()) continue;
+        it->second -= std::min(it->second, count);
+        if (it->second == 0) from.counts.erase(it);
+    }
+}
+
+GlyphUses uses_of_cells(std::span<const Cell> cells) {
+    GlyphUses uses;
+    add_cells(uses, cells);
+    return uses;
+}
+
+// The cels that went and the cels that came, matched by the buffers they share.
+void follow_cels(GlyphUses& uses, const std::vector<Grid>& before, const std::vector<Grid>& after) {
+    std::vector<bool> kept(before.size(), false);
+    std::vector<bool> found(after.size(), false);
+    for (std::size_t i = 0; i < before.size() && i < after.size(); ++i)
+        if (before[i].shares_cells_with(after[i])) kept[i] = found[i] = true;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (found[i]) continue;
+        for (std::size_t j = 0; j < before.size(); ++j)
+            if (!kept[j] && before[j].shares_cells_with(after[i])) {
+                kept[j] = found[i] = true;
+                break;
+            }
+    }
+    GlyphUses came;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (!found[i]) add_cells(came, after[i].cells());
+    GlyphUses went;
+    for (std::size_t j = 0; j < before.size(); ++j)
+        if (!kept[j]) add_cells(went, before[j].cells());
+    add_all(uses, came);
+    take_all(uses, went);
+}
+
+}  // namespace
+
+GlyphUses count_all_glyph_uses(const Document& document) {
+    GlyphUses uses;
+    for (const Grid& cel : document.cels) add_cells(uses, cel.cells());
+    return uses;
+}
+
+std::uint64_t glyph_uses_of(const GlyphUses& uses, GlyphId glyph) {
+    const auto it = uses.counts.find(glyph);
+    return it == uses.counts.end() ? 0 : it->second;
+}
+
+PendingUses uses_before_op(const Document& document, const Op& op) {
+    if (const auto* set = std::get_if<SetCells>(&op)) {
+        GlyphUses written;
+        {
+            Tally tally(written);
+            for (const CellEntry& entry : set->entries) tally.add(entry.cell);
+        }
+        return {std::move(written)};
+    }
+    if (const auto* replace = std::get_if<ReplaceCel>(&op)) return {uses_of_cells(replace->grid.cells())};
+    // Copies share their cells: this holds the cels, it copies none.
+    return {document.cels};
+}
+
+void uses_after_op(GlyphUses& uses, PendingUses pending, const Document& document, const Op& inverse) {
+    if (auto* before = std::get_if<std::vector<Grid>>(&pending.before)) {
+        follow_cels(uses, *before, document.cels);
+        return;
+    }
+    // Each written cell replaced the one the inverse gives back, in turn.
+    add_all(uses, std::get<GlyphUses>(pending.before));
+    GlyphUses replaced;
+    if (const auto* set = std::get_if<SetCells>(&inverse)) {
+        Tally tally(replaced);
+        for (const CellEntry& entry : set->entries) tally.add(entry.cell);
+    } else if (const auto* replace = std::get_if<ReplaceCel>(&inverse)) {
+        add_cells(replaced, replace->grid.cells());
+    }
+    take_all(uses, replaced);
+}
+
+}  // namespace quillmere::core
