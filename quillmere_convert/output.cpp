@@ -21,9 +21,9 @@ std::vector<std::uint8_t> used_colours(std::span<const FrameShades> selections, 
         const std::uint64_t count = std::min<std::uint64_t>(cells, selection.shades.size());
         for (std::uint64_t i = 0; i < count; ++i) {
             const Shade& s = selection.shades[i];
-            if (s.kind == shade_nothing || s.background >= table) continue;
+            if (s.kind == ShadeKind::nothing || s.background >= table) continue;
             used[s.background] = 1;
-            if (s.kind == shade_glyph && s.ink < table) used[s.ink] = 1;
+            if (s.kind == ShadeKind::glyph && s.ink < table) used[s.ink] = 1;
         }
     }
     return used;
@@ -34,10 +34,10 @@ std::optional<core::ColorId> mapped(const ColourMapping& mapping, std::uint16_t 
 }
 
 core::Cell output_cell(const Shade& shade, const ColourMapping& mapping) {
-    if (shade.kind == shade_nothing) return {};
+    if (shade.kind == ShadeKind::nothing) return {};
     const std::optional<core::ColorId> background = mapped(mapping, shade.background);
     if (!background) return {};
-    if (shade.kind == shade_background) return {std::nullopt, background};
+    if (shade.kind == ShadeKind::background) return {std::nullopt, background};
     const std::optional<core::ColorId> ink = mapped(mapping, shade.ink);
     if (!ink) return {};
     return {core::CellGlyph{shade.glyph, *ink}, background};

@@ -29,11 +29,11 @@ bool eligible(const RankedCandidate& entry, const GlyphSet& banned) {
 }
 
 bool colours_inside(const Shade& shade, std::uint64_t colours) {
-    return shade.background < colours && (shade.kind == shade_background || shade.ink < colours);
+    return shade.background < colours && (shade.kind == ShadeKind::background || shade.ink < colours);
 }
 
 Shade normalised(const Shade& shade) {
-    return shade.kind == shade_background ? background_shade(shade.background) : shade;
+    return shade.kind == ShadeKind::background ? background_shade(shade.background) : shade;
 }
 
 Shade entry_shade(const RankedCandidate& entry) {
@@ -72,15 +72,15 @@ const RankedCandidate* chosen_entry(const CellRanking& ranking, const SelectOpti
 
 bool operator==(const Shade& a, const Shade& b) {
     if (a.kind != b.kind) return false;
-    if (a.kind == shade_background) return a.background == b.background;
-    if (a.kind == shade_glyph) return a.glyph == b.glyph && a.ink == b.ink && a.background == b.background;
+    if (a.kind == ShadeKind::background) return a.background == b.background;
+    if (a.kind == ShadeKind::glyph) return a.glyph == b.glyph && a.ink == b.ink && a.background == b.background;
     return true;
 }
 
-Shade background_shade(std::uint16_t background) { return {shade_background, 0, background, background}; }
+Shade background_shade(std::uint16_t background) { return {ShadeKind::background, 0, background, background}; }
 
 Shade glyph_shade(GlyphId glyph, std::uint16_t ink, std::uint16_t background) {
-    return {shade_glyph, glyph, ink, background};
+    return {ShadeKind::glyph, glyph, ink, background};
 }
 
 SelectionPass start_selection(const FrameRanking& ranking, std::span<const Replacement> replacements) {
@@ -138,11 +138,11 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> shade_cells(const FrameShad
     for (std::size_t i = 0; i < selection.shades.size(); ++i) {
         const Shade& s = selection.shades[i];
         bool match = false;
-        if (shade.kind == shade_glyph) {
-            match = s.kind == shade_glyph && s.glyph == shade.glyph && s.ink == shade.ink &&
+        if (shade.kind == ShadeKind::glyph) {
+            match = s.kind == ShadeKind::glyph && s.glyph == shade.glyph && s.ink == shade.ink &&
                     s.background == shade.background;
-        } else if (shade.kind == shade_background) {
-            match = s.kind == shade_background && s.ink == shade.background && s.background == shade.background;
+        } else if (shade.kind == ShadeKind::background) {
+            match = s.kind == ShadeKind::background && s.ink == shade.background && s.background == shade.background;
         }
         if (match) {
             cells.emplace_back(static_cast<std::uint32_t>(i % selection.columns),

@@ -16,13 +16,13 @@ namespace quillmere::convert {
 struct Engine;
 struct WorkBudget;
 
-inline constexpr std::uint32_t shade_background = 0;
-inline constexpr std::uint32_t shade_glyph = 1;
-inline constexpr std::uint32_t shade_nothing = 2;
+// What a cell shows: its background only, a glyph on its background, or
+// nothing (a transparent cell that stays empty).
+enum class ShadeKind : std::uint32_t { background = 0, glyph = 1, nothing = 2 };
 
 // Colours are indices into the table the frame was ranked with.
 struct Shade {
-    std::uint32_t kind = shade_nothing;  // 0 background only, 1 glyph on background, 2 nothing
+    ShadeKind kind = ShadeKind::nothing;
     GlyphId glyph = 0;
     std::uint16_t ink = 0;
     std::uint16_t background = 0;
@@ -34,7 +34,7 @@ struct Shade {
 Shade background_shade(std::uint16_t background);
 Shade glyph_shade(GlyphId glyph, std::uint16_t ink, std::uint16_t background);
 
-// Turns every cell of one shade into another; neither is of kind 2.
+// Turns every cell of one shade into another; neither is ShadeKind::nothing.
 struct Replacement {
     Shade from;
     Shade to;

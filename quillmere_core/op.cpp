@@ -44,6 +44,28 @@ bool any_enabled_effect(const Document& d) {
     return false;
 }
 
+// Checks cells in their order. A cell equal to the one before passes where
+// it passed, so long runs of one cell are looked at once.
+struct CellRunCheck {
+    const Document& d;
+    const Cell* previous = nullptr;
+
+    std::expected<void, OpError> operator()(const Cell& cell) {
+        if (previous && cell == *previous) return {};
+        if (auto ok = check_cell(d, cell); !ok) return ok;
+        previous = &cell;
+        return {};
+    }
+};
+
+std::expected<void, OpError> check_grid_cells(const Document& d, const Grid& grid) {
+    CellRunCheck check{d};
+    for (const Cell& cell : grid.cells()) {
+        if (auto ok = check(cell); !ok) return ok;
+    }
+    return {};
+}
+
 // Canvas size of every grid first, then their cells.
 template <class Grids>
 std::expected<void, OpError> check_grids(const Document& d, const Grids& grids) {
@@ -51,13 +73,7 @@ std::expected<void, OpError> check_grids(const Document& d, const Grids& grids) 
         if (grid->width() != d.width || grid->height() != d.height) return std::unexpected(OpErrorKind::BadCanvas);
     }
     for (const Grid* grid : grids) {
-        const Cell* previous = nullptr;
-        for (const Cell& cell : grid->cells()) {
-            // A cell equal to the one before passes where it passed.
-            if (previous && cell == *previous) continue;
-            if (auto ok = check_cell(d, cell); !ok) return ok;
-            previous = &cell;
-        }
+        if (auto ok = check_grid_cells(d, *grid); !ok) return ok;
     }
     return {};
 }
@@ -351,16 +367,13 @@ Result apply_structure(Document& d, Structure s) {
 Result apply_set_cells(Document& d, SetCells op) {
     Grid* cel = cel_at_mut(d, op.layer, op.frame);
     if (!cel) return refuse(OpErrorKind::NoSuchCel);
-    const Cell* previous = nullptr;
+    CellRunCheck check{d};
     for (const CellEntry& entry : op.entries) {
         if (entry.x < 0 || entry.y < 0 || static_cast<std::uint32_t>(entry.x) >= cel->width() ||
             static_cast<std::uint32_t>(entry.y) >= cel->height()) {
             return refuse(OpErrorKind::OutOfBounds);
         }
-        // A cell equal to the one before passes where it passed.
-        if (previous && entry.cell == *previous) continue;
-        if (auto ok = check_cell(d, entry.cell); !ok) return refuse(ok.error());
-        previous = &entry.cell;
+        if (auto ok = check(entry.cell); !ok) return refuse(ok.error());
     }
     // Where the cells show is decided before any of them changes.
     const std::optional<CellOffset> offset = cel_change_damage(d, op.layer, op.frame, false);
@@ -378,12 +391,7 @@ Result apply_replace_cel(Document& d, ReplaceCel op) {
     Grid* cel = cel_at_mut(d, op.layer, op.frame);
     if (!cel) return refuse(OpErrorKind::NoSuchCel);
     if (op.grid.width() != cel->width() || op.grid.height() != cel->height()) return refuse(OpErrorKind::BadCanvas);
-    const Cell* previous = nullptr;
-    for (const Cell& cell : op.grid.cells()) {
-        if (previous && cell == *previous) continue;
-        if (auto ok = check_cell(d, cell); !ok) return refuse(ok.error());
-        previous = &cell;
-    }
+    if (auto ok = check_grid_cells(d, op.grid); !ok) return refuse(ok.error());
     bool equal = grid_eq(*cel, op.grid);
     std::swap(*cel, op.grid);
     return done(ReplaceCel{op.layer, op.frame, std::move(op.grid)}, !equal, !equal);
@@ -405,12 +413,7 @@ Result apply_resize(Document& d, Resize op) {
         return refuse(OpErrorKind::BadMirror);
     }
     for (const Grid& grid : op.grids) {
-        const Cell* previous = nullptr;
-        for (const Cell& cell : grid.cells()) {
-            if (previous && cell == *previous) continue;
-            if (auto ok = check_cell(d, cell); !ok) return refuse(ok.error());
-            previous = &cell;
-        }
+        if (auto ok = check_grid_cells(d, grid); !ok) return refuse(ok.error());
     }
     bool equal = op.width == d.width && op.height == d.height && grids_eq(d.cels, op.grids, d.cels.size());
     std::swap(d.cels, op.grids);

@@ -15,7 +15,7 @@ std::uint8_t byte_at(std::string_view text, std::size_t i) { return static_cast<
 std::size_t white_space_before(std::string_view text, std::size_t end) {
     if (end == 0) return 0;
     const std::uint8_t last = byte_at(text, end - 1);
-    if (last < 0x80) return (last == 0x20 || (last >= 0x09 && last <= 0x0D)) ? 1 : 0;
+    if (last < 0x80) return text::is_white_space(last) ? 1 : 0;
     for (std::size_t length = 2; length <= 3 && length <= end; ++length) {
         if (white_space_length(text, end - length) == length) return length;
     }
@@ -97,25 +97,9 @@ FormatError unexpected_end(const TextLines& lines) {
 }
 
 std::size_t white_space_length(std::string_view text, std::size_t pos) {
-    const std::size_t left = text.size() - pos;
-    const std::uint8_t b0 = byte_at(text, pos);
-    if (b0 < 0x80) return (b0 == 0x20 || (b0 >= 0x09 && b0 <= 0x0D)) ? 1 : 0;
-    if (b0 == 0xC2) {
-        if (left < 2) return 0;
-        const std::uint8_t b1 = byte_at(text, pos + 1);
-        return (b1 == 0x85 || b1 == 0xA0) ? 2 : 0;
-    }
-    if (b0 < 0xE1 || b0 > 0xE3 || left < 3) return 0;
-    const std::uint8_t b1 = byte_at(text, pos + 1);
-    const std::uint8_t b2 = byte_at(text, pos + 2);
-    if (b0 == 0xE1) return (b1 == 0x9A && b2 == 0x80) ? 3 : 0;  // U+1680
-    if (b0 == 0xE3) return (b1 == 0x80 && b2 == 0x80) ? 3 : 0;  // U+3000
-    if (b1 == 0x80) {
-        // U+2000..U+200A, U+2028, U+2029, U+202F
-        const bool space = (b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF;
-        return space ? 3 : 0;
-    }
-    return (b1 == 0x81 && b2 == 0x9F) ? 3 : 0;  // U+205F
+    std::size_t end = pos;
+    const std::optional<char32_t> c = text::decode_utf8_at(text, end);
+    return c && text::is_white_space(*c) ? end - pos : 0;
 }
 
 std::string_view trim(std::string_view text) {

@@ -239,7 +239,7 @@ std::string last_pixel_character(std::string_view field) {
             ++pos;
             continue;
         }
-        if (!is_white_space(*c)) last = std::string(field.substr(start, pos - start));
+        if (!text::is_white_space(*c)) last = std::string(field.substr(start, pos - start));
     }
     return last;
 }

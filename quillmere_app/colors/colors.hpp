@@ -171,7 +171,7 @@ inline constexpr std::uint32_t swatches_per_row = 8;
 inline constexpr float swatch_area_height = 162.0f;
 
 std::uint32_t swatch_rows(std::uint32_t cell_count);
-// TextId 39 with the colour's six lower-case digits.
+// The swatch tooltip (TextId::swatch_tooltip) with the colour's six lower-case digits.
 std::string swatch_tooltip_text(core::Rgb colour);
 
 // The outlines of one swatch: the light one for the background mark, the
@@ -232,7 +232,8 @@ inline constexpr float slot_side = 26.0f;
 inline constexpr float no_background_side = 18.0f;
 inline constexpr float swap_reset_side = 26.0f;
 
-// Step 1 of the body: true in the first frame of an edit or after its index changed.
+// Called first in each frame of the column: true in the first frame of an edit
+// or after its index changed.
 bool track_swatch_edit(ColorColumnState& state, const core::Session& session);
 // Enter outside a text field commits a pending edit; then any Escape press cancels it.
 void swatch_edit_keys(const ui::Frame& frame, bool enter_outside_text, core::Session& session);

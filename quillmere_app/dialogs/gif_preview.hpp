@@ -72,7 +72,7 @@ struct GifPreview {
 // A new player with the first frame already on the decoder's canvas.
 GifPreview new_gif_preview(GifDecoderBox decoder, io::SharedBytes bytes, bool timing_adjusted);
 
-// Step 1 of a frame: shows the frames that are due. The error text when a
+// Called first in each frame: shows the frames that are due. The error text when a
 // frame cannot be decoded (the preview is then to be dropped).
 std::optional<std::string> advance_player(GifPreview& preview, double now, bool& frame_changed);
 // The Play/Pause button; true when a restart is wanted.

@@ -212,14 +212,14 @@ void release_glyph_cache(GlyphCache& cache, ui::Textures& textures) { remove_all
 void paint_cell(GlyphCache& cache, const GlyphPass& pass, ui::Painter& painter, const core::FontHandle& font,
                 const core::Palette* palette, CellLook look, ui::Rect rect, float ppp) {
     constexpr float radius = 3.0f;
-    if (look.kind == 2) {
+    if (look.kind == convert::ShadeKind::nothing) {
         painter.rect(rect, radius, ui::Rgba::opaque(22, 27, 34), std::nullopt);
         return;
     }
     if (palette && look.glyph_colour < palette->size() && look.background < palette->size()) {
         const core::Rgb bg = (*palette)[look.background];
         painter.rect(rect, radius, ui::Rgba::opaque(bg.red, bg.green, bg.blue), std::nullopt);
-        if (look.kind != 1) return;
+        if (look.kind != convert::ShadeKind::glyph) return;
         const auto at = font->ids.find(look.glyph);
         if (at == font->ids.end()) return;
         const auto slot = glyph_texture(cache, pass, font, at->second);

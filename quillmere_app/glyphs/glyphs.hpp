@@ -18,6 +18,7 @@
 #include "quillmere_core/colour.hpp"
 #include "quillmere_core/document.hpp"
 #include "quillmere_core/font.hpp"
+#include "quillmere_convert/select.hpp"
 
 namespace quillmere::app {
 
@@ -78,7 +79,7 @@ void paint_glyph_texture(ui::Painter& painter, const GlyphSlot& slot, const core
 
 // One conversion result cell.
 struct CellLook {
-    std::uint32_t kind = 2;  // 0 background only, 1 glyph over its background, 2 nothing
+    convert::ShadeKind kind = convert::ShadeKind::nothing;
     core::GlyphId glyph = 0;
     core::ColorId glyph_colour = 0;
     core::ColorId background = 0;

@@ -161,7 +161,7 @@ struct ValueGesture {
 void apply_value_gesture(core::Session& session, core::MotionProperty property, const ValueGesture& gesture,
                          const core::MotionValue& value);
 
-// The layer-setting drag (interaction kind 6) of a value gesture: begun
+// The layer-setting drag (core::LayerSettingDrag) of a value gesture: begun
 // unless it runs (pending work settled, the selection cleared), and ended
 // with its record pushed when it holds a change, else dropped.
 void begin_setting_drag(core::Session& session);

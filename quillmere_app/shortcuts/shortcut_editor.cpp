@@ -31,18 +31,12 @@ std::string action_string(const ActionText& id) {
     return text::action_text(id, text::current_is_french()).into_string();
 }
 
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
 // The one printable, non-blank character a text event typed, if that is all it typed.
 std::optional<char32_t> typed_character(const std::string& text) {
     const std::u32string chars = text::decode_utf8_lossy(text);
     if (chars.size() != 1) return std::nullopt;
     const char32_t c = chars.front();
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || is_white_space(c) || c == 0xFFFD) return std::nullopt;
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || text::is_white_space(c) || c == 0xFFFD) return std::nullopt;
     return c;
 }
 

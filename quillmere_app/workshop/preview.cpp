@@ -218,7 +218,7 @@ void select_preview_cell(Workshop& w, App& app, std::uint32_t column, std::uint3
     const std::size_t at = std::size_t{row} * w.preview->columns + column;
     if (at >= w.preview->selection.shades.size()) return;
     const convert::Shade shade = w.preview->selection.shades[at];
-    if (shade.kind == convert::shade_nothing) return;
+    if (shade.kind == convert::ShadeKind::nothing) return;
     w.selected_shade = shade;
     w.shade_cell_count = 0;
     shade_details(w, app);
@@ -333,7 +333,7 @@ void shade_details(Workshop& w, App& app) {
     const convert::GlyphAtlas& atlas = *w.shade_atlas;
     std::vector<std::uint64_t> reference(atlas.words_per_glyph, 0);
     std::optional<std::size_t> own;
-    if (shade.kind == convert::shade_glyph) {
+    if (shade.kind == convert::ShadeKind::glyph) {
         for (std::size_t i = 0; i < atlas.entries.size(); ++i)
             if (atlas.entries[i].glyph == shade.glyph) {
                 own = i;
@@ -348,7 +348,7 @@ void shade_details(Workshop& w, App& app) {
     std::vector<std::size_t> others;
     for (std::size_t i = 0; i < atlas.entries.size(); ++i) {
         const core::GlyphId g = atlas.entries[i].glyph;
-        if (shade.kind == convert::shade_glyph && g == shade.glyph) continue;
+        if (shade.kind == convert::ShadeKind::glyph && g == shade.glyph) continue;
         if (banned.contains(g)) continue;
         const auto bits = convert::glyph_bits(atlas, i);
         if (std::equal(bits.begin(), bits.end(), reference.begin(), reference.end())) continue;

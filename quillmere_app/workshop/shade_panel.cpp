@@ -81,7 +81,7 @@ std::optional<WorkshopEdit> glyph_slots(const Painting& p, const std::vector<cor
             bool current = false;
             if (has) {
                 shade = glyph_choice_shade(w, *w.selected_shade, choices[at]);
-                current = w.selected_shade->kind == convert::shade_glyph && w.selected_shade->glyph == choices[at];
+                current = w.selected_shade->kind == convert::ShadeKind::glyph && w.selected_shade->glyph == choices[at];
                 label = text::current_text(ConvertText::glyph_choice(glyph_label(font, choices[at]), current));
             }
             const bool clickable = has && enabled;
@@ -102,7 +102,7 @@ std::optional<WorkshopEdit> glyph_slots(const Painting& p, const std::vector<cor
 }
 
 std::optional<WorkshopEdit> toggles(const Workshop& w, bool enabled) {
-    const bool has_glyph = w.selected_shade && w.selected_shade->kind == convert::shade_glyph;
+    const bool has_glyph = w.selected_shade && w.selected_shade->kind == convert::ShadeKind::glyph;
     const core::GlyphId g = has_glyph ? w.selected_shade->glyph : 0;
     const auto& s = w.request.settings;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4.0f, 4.0f));
@@ -128,7 +128,7 @@ std::optional<WorkshopEdit> colour_row(const Painting& p, bool background, bool 
     const Workshop& w = p.w;
     const convert::PaletteTable* table = table_of(w);
     std::vector<std::uint16_t> list;
-    if (w.selected_shade && table && !(!background && w.selected_shade->kind != convert::shade_glyph))
+    if (w.selected_shade && table && !(!background && w.selected_shade->kind != convert::ShadeKind::glyph))
         list = convert::nearby_colours(*table, background ? w.selected_shade->background : w.selected_shade->ink, 8);
     std::optional<WorkshopEdit> edit;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4.0f, 4.0f));
@@ -212,7 +212,7 @@ std::optional<WorkshopEdit> shade_panel(Workshop& w, App& app, float content_wid
     std::string line1, line2;
     if (w.selected_shade) {
         const convert::Shade& s = *w.selected_shade;
-        const std::string glyph = s.kind == convert::shade_glyph ? glyph_label(font, s.glyph) : " ";
+        const std::string glyph = s.kind == convert::ShadeKind::glyph ? glyph_label(font, s.glyph) : " ";
         line1 = text::current_text(ConvertText::glyph_on_colour(glyph, colour_hex(table, s.background)));
         line2 = text::current_text(ConvertText::ink_cells(colour_hex(table, s.ink), w.shade_cell_count));
     }
@@ -279,7 +279,7 @@ std::vector<core::GlyphId> glyph_choices(const Workshop& w) {
     auto add = [&](core::GlyphId g) {
         if (out.size() < 8 && std::find(out.begin(), out.end(), g) == out.end()) out.push_back(g);
     };
-    if (shade.kind == convert::shade_glyph) add(shade.glyph);
+    if (shade.kind == convert::ShadeKind::glyph) add(shade.glyph);
     std::vector<core::GlyphId> pool;
     for (const convert::RankedCandidate& c : w.shade_candidates)
         if (c.kind == 1) pool.push_back(c.glyph);
@@ -293,7 +293,7 @@ std::vector<core::GlyphId> glyph_choices(const Workshop& w) {
 
 convert::Shade glyph_choice_shade(const Workshop& w, const convert::Shade& shade, core::GlyphId glyph) {
     std::uint16_t ink = shade.ink;
-    if (shade.kind != convert::shade_glyph) {
+    if (shade.kind != convert::ShadeKind::glyph) {
         const auto found = std::find_if(w.shade_candidates.begin(), w.shade_candidates.end(),
                                         [&](const convert::RankedCandidate& c) { return c.kind == 1 && c.glyph == glyph; });
         if (found != w.shade_candidates.end()) {
@@ -312,7 +312,7 @@ convert::Shade colour_choice_shade(const convert::Shade& shade, bool background,
         out.ink = colour;
     } else {
         out.background = colour;
-        if (shade.kind == convert::shade_background) out.ink = colour;
+        if (shade.kind == convert::ShadeKind::background) out.ink = colour;
     }
     return out;
 }

@@ -61,7 +61,7 @@ TEST(SelectCellTest, BannedFavouriteAndFallback) {
         o.favourites = c.favourites;
         const Shade s = select_one(one_cell(c.entries), o);
         EXPECT_EQ(s, c.shade) << c.name;
-        if (s.kind == shade_background) {
+        if (s.kind == ShadeKind::background) {
             EXPECT_EQ(s.ink, s.background) << c.name;
         }
     }
@@ -78,7 +78,7 @@ TEST(SelectCellTest, ReplacementsChainInListOrder) {
     chain.replacements = {{a, b}, {b, c}};
     const FrameShades forward = select_frame(r, chain.view());
     EXPECT_EQ(forward.shades[0], c);
-    EXPECT_EQ(forward.shades[1].kind, shade_nothing) << "a transparent cell stays empty";
+    EXPECT_EQ(forward.shades[1].kind, ShadeKind::nothing) << "a transparent cell stays empty";
     EXPECT_EQ(forward.counts, (std::vector<std::uint32_t>{1, 1}));
 
     Options reverse;
@@ -126,7 +126,7 @@ TEST(SelectCellTest, VariantsSpreadNearEqualCandidates) {
     for (std::size_t i = 0; i < r.cells.size(); ++i) {
         if (!r.cells[i]) continue;
         const Shade& s = first.shades[i];
-        chosen[s.kind == shade_glyph && s.glyph == 20 ? 1 : 0] += 1;
+        chosen[s.kind == ShadeKind::glyph && s.glyph == 20 ? 1 : 0] += 1;
     }
     EXPECT_GT(chosen[0], 20);
     EXPECT_GT(chosen[1], 20);

@@ -32,7 +32,9 @@ struct Outcome {
         }
     }
     void shades(const FrameShades& f) {
-        for (const Shade& s : f.shades) words.insert(words.end(), {s.kind, s.glyph, s.ink, s.background});
+        for (const Shade& s : f.shades) {
+            words.insert(words.end(), {static_cast<std::uint32_t>(s.kind), s.glyph, s.ink, s.background});
+        }
     }
     void palette(const PaletteTable& t) {
         for (const core::Rgb& c : t.colours) words.push_back(c.red << 16 | c.green << 8 | c.blue);

@@ -170,12 +170,6 @@ std::string slot_text(const Binding& binding) { return binding.empty() ? "-" : b
 
 }  // namespace
 
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
 std::string_view trim_end_white(std::string_view text) {
     std::size_t keep = 0;
     for (std::size_t pos = 0; pos < text.size();) {
@@ -183,7 +177,7 @@ std::string_view trim_end_white(std::string_view text) {
         if (!c) {
             ++pos;  // an invalid byte is no white space
             keep = pos;
-        } else if (!is_white_space(*c)) {
+        } else if (!text::is_white_space(*c)) {
             keep = pos;
         }
     }
@@ -196,7 +190,7 @@ std::string_view trim_white(std::string_view text) {
     while (pos < text.size()) {
         std::size_t next = pos;
         const auto c = text::decode_utf8_at(text, next);
-        if (!c || !is_white_space(*c)) break;
+        if (!c || !text::is_white_space(*c)) break;
         pos = next;
     }
     return text.substr(pos);
@@ -347,7 +341,7 @@ Preferences read_preferences(std::string_view text) {
         } else if (key == "pixel-ink") {
             auto chars = parse_codepoints(value);
             p.pixel_ink.reset();
-            if (chars && chars->size() == 1 && !is_white_space(chars->front()) && !is_control(chars->front()))
+            if (chars && chars->size() == 1 && !text::is_white_space(chars->front()) && !is_control(chars->front()))
                 p.pixel_ink = chars->front();
         } else if (key == "last-dir") {
             if (!value.empty()) p.last_dir = std::string(value);

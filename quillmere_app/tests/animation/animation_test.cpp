@@ -160,7 +160,7 @@ TEST(LayerRename, CommitWritesATrimmedNameOnlyWhileItStillHolds) {
     }
 }
 
-TEST(TimelineState, AnotherDrawingKeepsOnlyTheRememberedSettings) {
+TEST(AnimationState, AnotherDrawingKeepsOnlyTheRememberedSettings) {
     TimelineState state;
     state.onion = true;
     state.onion_before = 3;
@@ -324,7 +324,7 @@ std::function<void(core::Session&)> grouped(bool locked) {
     };
 }
 
-TEST(TimelineActions, EachActionByItsRuleAndEffect) {
+TEST(AnimationActions, EachActionByItsRuleAndEffect) {
     using Check = std::function<void(const Timeline&)>;
     struct Case {
         const char* name;
@@ -448,7 +448,7 @@ TEST(TimelineActions, EachActionByItsRuleAndEffect) {
     }
 }
 
-TEST(TimelineActions, PlayStartsOnTheCurrentFrameAtTheGivenTime) {
+TEST(AnimationActions, PlayStartsOnTheCurrentFrameAtTheGivenTime) {
     Timeline t({{"ABC"}, 2, {1, 2}});
     t.s.document.frames = {40, 0, 60};
     t.state.playing.reset();
@@ -459,7 +459,7 @@ TEST(TimelineActions, PlayStartsOnTheCurrentFrameAtTheGivenTime) {
     EXPECT_EQ(t.state.seen_change_count, change_count(t.s));
 }
 
-TEST(TimelineActions, AnEditOfSeveralFramesIsOneUndoStep) {
+TEST(AnimationActions, AnEditOfSeveralFramesIsOneUndoStep) {
     struct Case {
         const char* name;
         Start setup;
@@ -488,7 +488,7 @@ TEST(TimelineActions, AnEditOfSeveralFramesIsOneUndoStep) {
     }
 }
 
-TEST(TimelineActions, MovedFramesThatSharedADrawingShareItAgain) {
+TEST(AnimationActions, MovedFramesThatSharedADrawingShareItAgain) {
     // Frames 1 and 2 hold one block; moving them right past frame 3 keeps it.
     Timeline t({{"ABBC"}, 1, {1, 2}});
     move_selected_frames(t.s, t.state, true);
@@ -497,7 +497,7 @@ TEST(TimelineActions, MovedFramesThatSharedADrawingShareItAgain) {
     EXPECT_EQ(slots[2 * t.s.document.slot_stride], slots[3 * t.s.document.slot_stride]);
 }
 
-TEST(TimelineActions, FrameEditsRefuseWithoutChangingTheDrawing) {
+TEST(AnimationActions, FrameEditsRefuseWithoutChangingTheDrawing) {
     // Every frame picked: nothing deleted, but playback stops and the picks go.
     Timeline all({{"ABC"}, 1, {0, 1, 2}});
     delete_selected_frames(all.s, all.state);
@@ -523,7 +523,7 @@ TEST(TimelineActions, FrameEditsRefuseWithoutChangingTheDrawing) {
     EXPECT_TRUE(full.state.selection) << "a refusal keeps the picks";
 }
 
-TEST(TimelineActions, ActionsCommitAPendingRename) {
+TEST(AnimationActions, ActionsCommitAPendingRename) {
     Timeline t({{"ABC"}, 0});
     t.state.rename = LayerRename{"L0", "Sky", 0, 1, true};
     run_timeline_action(t.s, t.state, Action::NextFrame, 0);
@@ -531,7 +531,7 @@ TEST(TimelineActions, ActionsCommitAPendingRename) {
     EXPECT_EQ(t.s.document.layers[0].name, "Sky");
 }
 
-TEST(TimelineActions, TheActionRunnerHandsThemOverAndStopsAtADisabledOne) {
+TEST(AnimationActions, TheActionRunnerHandsThemOverAndStopsAtADisabledOne) {
     App app = new_app();
     app.timeline.playing = PlayClock{};
     run_action(app, Action::MoveFrameLeft);  // the only frame: swallowed

@@ -37,7 +37,7 @@ void set_tree(core::Document& d, std::size_t i, core::LayerKind kind, std::uint8
 
 // ---- Rows ------------------------------------------------------------------
 
-TEST(TimelineRows, FoldedGroupsHideTheirMembersAtAnyDepth) {
+TEST(AnimationRows, FoldedGroupsHideTheirMembersAtAnyDepth) {
     using K = core::LayerKind;
     struct Case {
         const char* name;
@@ -60,7 +60,7 @@ TEST(TimelineRows, FoldedGroupsHideTheirMembersAtAnyDepth) {
     }
 }
 
-TEST(TimelineRows, UnfoldedTracksListMotionRowsThenKeyedParametersOnly) {
+TEST(AnimationRows, UnfoldedTracksListMotionRowsThenKeyedParametersOnly) {
     core::Document d = doc_from_blocks({"A", "B"});
     set_tree(d, 0, core::LayerKind::Plain, 1);
     set_tree(d, 1, core::LayerKind::OpenGroup, 0);
@@ -89,7 +89,7 @@ TEST(TimelineRows, UnfoldedTracksListMotionRowsThenKeyedParametersOnly) {
 
 // ---- Geometry --------------------------------------------------------------
 
-TEST(TimelineGeometry, ColumnWidthIsTheWiderSamplePlusTwelveRoundedUp) {
+TEST(AnimationGeometry, ColumnWidthIsTheWiderSamplePlusTwelveRoundedUp) {
     EXPECT_EQ(column_width_from(33.4f, 30.0f), 46.0f);
     EXPECT_EQ(column_width_from(30.0f, 34.0f), 46.0f);
     EXPECT_EQ(column_width_from(28.01f, 20.0f), 41.0f);
@@ -97,7 +97,7 @@ TEST(TimelineGeometry, ColumnWidthIsTheWiderSamplePlusTwelveRoundedUp) {
     EXPECT_EQ(content_size(46.0f, 0, 1), (ui::Point{266, 70}));
 }
 
-TEST(TimelineGeometry, VisibleRangesCountTheStickyPartsOnlyAtTheFarEdge) {
+TEST(AnimationGeometry, VisibleRangesCountTheStickyPartsOnlyAtTheFarEdge) {
     GridLayout layout;
     layout.rows.assign(10, LayerRow{0});
     layout.frames = 20;
@@ -312,7 +312,7 @@ TEST(TrackList, TrackRowTexts) {
 
 // ---- Panel -----------------------------------------------------------------
 
-TEST(TimelinePanel, RevealTargets) {
+TEST(AnimationPanel, RevealTargets) {
     // The current frame's column scrolls just right of the track list or to the right edge.
     EXPECT_EQ(horizontal_reveal(3, 1, 40, 200, 600), std::optional<float>(306 - 266));
     EXPECT_EQ(horizontal_reveal(1, 12, 40, 0, 600), std::optional<float>(266 + 13 * 40 - 600));
@@ -330,7 +330,7 @@ TEST(TimelinePanel, RevealTargets) {
     EXPECT_EQ(vertical_reveal(core::EffectKeyRef{0, 0, 0}, rows, 0, 100), std::nullopt) << "no such row";
 }
 
-TEST(TimelinePanel, PreparationUnfoldsTheRevealedLayerAndDropsStaleEntries) {
+TEST(AnimationPanel, PreparationUnfoldsTheRevealedLayerAndDropsStaleEntries) {
     core::Session s = session_of({"A", "B"});
     TimelineState state;
     state.unfolded_tracks = {0, 5};
@@ -343,7 +343,7 @@ TEST(TimelinePanel, PreparationUnfoldsTheRevealedLayerAndDropsStaleEntries) {
     EXPECT_FALSE(state.rename);
 }
 
-TEST(TimelinePanel, EndingAStretchClosesItsInteractionAsOneStep) {
+TEST(AnimationPanel, EndingAStretchClosesItsInteractionAsOneStep) {
     core::Session s = session_of({"AB"});
     TimelineState state;
     core::begin_block_drag(s);

@@ -70,7 +70,7 @@ public:
     TimelineState state;
 };
 
-TEST(TimelinePanelUi, ACelClickMakesItsFrameAndLayerCurrent) {
+TEST(AnimationPanelUi, ACelClickMakesItsFrameAndLayerCurrent) {
     Timeline t({"ABC", "DEF"});
     t.state.playing = PlayClock{};
     t.click(t.cell(1, 2));  // the bottom row is layer 0
@@ -82,7 +82,7 @@ TEST(TimelinePanelUi, ACelClickMakesItsFrameAndLayerCurrent) {
     EXPECT_EQ(t.session.current_frame, 1u);
 }
 
-TEST(TimelinePanelUi, FrameNumbersPickFrames) {
+TEST(AnimationPanelUi, FrameNumbersPickFrames) {
     Timeline t({"ABCDEF"});
     t.click(t.header(2));
     EXPECT_EQ(t.session.current_frame, 2u);
@@ -97,7 +97,7 @@ TEST(TimelinePanelUi, FrameNumbersPickFrames) {
     EXPECT_EQ(picked_frames(t.state, t.session), (std::vector<std::uint64_t>{0, 2, 3, 4}));
 }
 
-TEST(TimelinePanelUi, ADoubleClickRenamesAndEnterWritesOneUndoableName) {
+TEST(AnimationPanelUi, ADoubleClickRenamesAndEnterWritesOneUndoableName) {
     Timeline t({"A", "B"});
     t.click(t.name(0));
     t.click(t.name(0));
@@ -113,7 +113,7 @@ TEST(TimelinePanelUi, ADoubleClickRenamesAndEnterWritesOneUndoableName) {
     EXPECT_EQ(t.session.document.layers[1].name, "L1");
 }
 
-TEST(TimelinePanelUi, EscapeLeavesTheOldName) {
+TEST(AnimationPanelUi, EscapeLeavesTheOldName) {
     Timeline t({"A", "B"});
     t.click(t.name(1));
     t.click(t.name(1));
@@ -127,7 +127,7 @@ TEST(TimelinePanelUi, EscapeLeavesTheOldName) {
     EXPECT_TRUE(t.session.undo.empty());
 }
 
-TEST(TimelinePanelUi, TheTracksButtonUnfoldsTheMotionRows) {
+TEST(AnimationPanelUi, TheTracksButtonUnfoldsTheMotionRows) {
     Timeline t({"A"});
     const ui::Point o = t.origin();
     t.click({o.x + 92, t.cell(0, 0).y});
@@ -137,7 +137,7 @@ TEST(TimelinePanelUi, TheTracksButtonUnfoldsTheMotionRows) {
     EXPECT_EQ(t.session.current_layer, 0u);
 }
 
-TEST(TimelinePanelUi, FoldedBandShowsOnlyTheTrackList) {
+TEST(AnimationPanelUi, FoldedBandShowsOnlyTheTrackList) {
     Timeline t({"AB"});
     t.state.animate = false;
     t.pass();

@@ -151,21 +151,21 @@ TEST(GlyphCache, PaintCellLooks) {
         paint_cell(f.cache, f.pass, painter, font, p, look, rect, 1.0f);
         return painter.calls;
     };
-    const auto nothing = paint({2, 1, 0, 0}, &palette);
+    const auto nothing = paint({convert::ShadeKind::nothing, 1, 0, 0}, &palette);
     ASSERT_EQ(nothing.size(), 1u);
     EXPECT_EQ(std::get<ui::RectCall>(nothing[0]).fill, ui::Rgba::opaque(22, 27, 34));
-    const auto background = paint({0, 1, 1, 2}, &palette);
+    const auto background = paint({convert::ShadeKind::background, 1, 1, 2}, &palette);
     ASSERT_EQ(background.size(), 1u);
     EXPECT_EQ(std::get<ui::RectCall>(background[0]).fill, ui::Rgba::opaque(10, 200, 10));
     EXPECT_EQ(std::get<ui::RectCall>(background[0]).radius, 3.0f);
     // A glyph: scaled by a whole 3 into the rectangle less 3 points a side.
-    const auto glyph = paint({1, 2, 1, 0}, &palette);
+    const auto glyph = paint({convert::ShadeKind::glyph, 2, 1, 0}, &palette);
     ASSERT_EQ(glyph.size(), 2u);
     const auto& image = std::get<ui::ImageCall>(glyph[1]);
     EXPECT_EQ(image.tint, ui::Rgba::opaque(200, 10, 10));
     EXPECT_EQ(image.rect, (ui::Rect{{3, 3}, {27, 27}}));
     // An index past the palette: the neutral box with its border.
-    const auto neutral = paint({0, 1, 1, 9}, &palette);
+    const auto neutral = paint({convert::ShadeKind::background, 1, 1, 9}, &palette);
     ASSERT_EQ(neutral.size(), 2u);
     EXPECT_EQ(std::get<ui::RectCall>(neutral[0]).fill, ui::Rgba::opaque(28, 35, 44));
     EXPECT_EQ(std::get<ui::RectCall>(neutral[1]).stroke, (ui::Stroke{1.0f, ui::Rgba::opaque(40, 48, 57)}));

@@ -280,7 +280,7 @@ TEST_F(WorkshopHarness, EditsOfTheShadePanelChangeTheRequest) {
     settle();
     ASSERT_TRUE(workshop().preview);
     const convert::Shade from = workshop().preview->selection.shades.front();
-    ASSERT_NE(from.kind, convert::shade_nothing);
+    ASSERT_NE(from.kind, convert::ShadeKind::nothing);
     workshop().selected_shade = from;
     const convert::Shade to = convert::glyph_shade(66, from.ink, from.background);
     apply_workshop_edit(workshop(), app, AddReplacement{{from, to}});
