@@ -316,21 +316,21 @@ std::optional<DialogCommand> close_request_command(const Dialog& dialog) {
     return command::Close{};
 }
 
-void show_dialog_host(std::optional<DialogCommand>& command, ui::Frame& frame, std::optional<Dialog>& slot1) {
+void show_dialog_host(std::optional<DialogCommand>& command, ui::Frame& frame, std::optional<Dialog>& shown_dialog) {
     command.reset();
     if (!ImGui::GetCurrentContext()) {
-        if (!slot1) return;
-        if (auto* working = std::get_if<dialog::Working>(&*slot1)) command = poll_runner(*working, &frame);
-        if (auto* wait = std::get_if<dialog::FileDialogWait>(&*slot1)) command = poll_file_answer(*wait, frame);
+        if (!shown_dialog) return;
+        if (auto* working = std::get_if<dialog::Working>(&*shown_dialog)) command = poll_runner(*working, &frame);
+        if (auto* wait = std::get_if<dialog::FileDialogWait>(&*shown_dialog)) command = poll_file_answer(*wait, frame);
         return;
     }
-    if (!slot1 || is_menu(*slot1)) close_stale_modal();
-    if (!slot1) return;
-    if (is_menu(*slot1)) {
-        show_menu(command, frame, *slot1);
+    if (!shown_dialog || is_menu(*shown_dialog)) close_stale_modal();
+    if (!shown_dialog) return;
+    if (is_menu(*shown_dialog)) {
+        show_menu(command, frame, *shown_dialog);
         return;
     }
-    show_modal(command, frame, *slot1);
+    show_modal(command, frame, *shown_dialog);
 }
 
 // ---- The two slots ------------------------------------------------------------------
@@ -346,9 +346,9 @@ bool is_quit_question(const Dialog& dialog) {
 
 void put_waiting(App& app, Dialog dialog) {
     std::vector<Dialog> line;
-    if (app.slot2) line.push_back(std::move(*app.slot2));
+    if (app.next_dialog) line.push_back(std::move(*app.next_dialog));
     for (Dialog& d : app.waiting) line.push_back(std::move(d));
-    app.slot2.reset();
+    app.next_dialog.reset();
     app.waiting.clear();
     const auto quit = std::find_if(line.begin(), line.end(), is_quit_question);
     if (is_quit_question(dialog)) {
@@ -357,20 +357,20 @@ void put_waiting(App& app, Dialog dialog) {
         line.insert(quit, std::move(dialog));
     }
     auto it = line.begin();
-    app.slot2 = std::move(*it++);
+    app.next_dialog = std::move(*it++);
     app.waiting.assign(std::make_move_iterator(it), std::make_move_iterator(line.end()));
 }
 
 void move_waiting_up(App& app) {
-    while (!app.slot1 && app.slot2) {
-        app.slot1 = std::move(app.slot2);
-        app.slot2.reset();
+    while (!app.shown_dialog && app.next_dialog) {
+        app.shown_dialog = std::move(app.next_dialog);
+        app.next_dialog.reset();
         if (!app.waiting.empty()) {
-            app.slot2 = std::move(app.waiting.front());
+            app.next_dialog = std::move(app.waiting.front());
             app.waiting.erase(app.waiting.begin());
         }
-        if (is_quit_question(*app.slot1) && is_saved(app)) {
-            app.slot1.reset();
+        if (is_quit_question(*app.shown_dialog) && is_saved(app)) {
+            app.shown_dialog.reset();
             run_follow_up(app, FollowUp{FollowUpKind::Quit, {}});
             return;
         }

@@ -269,7 +269,7 @@ std::optional<DialogCommand> close_request_command(const Dialog& dialog);
 // Shows slot 1 (a menu, or the "dialog" modal) and writes the frame's command.
 // Without a toolkit context nothing is drawn, but the waiting and working
 // dialogs still poll, so that a job's answer is never held up.
-void show_dialog_host(std::optional<DialogCommand>& command, ui::Frame& frame, std::optional<Dialog>& slot1);
+void show_dialog_host(std::optional<DialogCommand>& command, ui::Frame& frame, std::optional<Dialog>& shown_dialog);
 
 // "{0}: {1}" of the picture's file name and the error, or the error alone
 // for a pasted picture.

@@ -320,8 +320,8 @@ void start_recovery(App& app, const io::RecoveryStore& store) {
                          [](const io::RecoveryEntry& a, const io::RecoveryEntry& b) { return a.modified < b.modified; });
         dialog::RecoverWork offer;
         for (io::RecoveryEntry& entry : offered) offer.backups.push_back(std::move(entry.path));
-        if (app.slot1) put_waiting(app, std::move(*app.slot1));  // a waiting error is kept too
-        app.slot1 = std::move(offer);
+        if (app.shown_dialog) put_waiting(app, std::move(*app.shown_dialog));  // a waiting error is kept too
+        app.shown_dialog = std::move(offer);
     }
     app.autosave = std::move(state);
 }

@@ -59,7 +59,7 @@ bool save_current(App& app, bool force_dialog, std::optional<FollowUp> follow_up
     if (app.editor.path && !force_dialog) {
         const auto path = *app.editor.path;
         if (app.editor.watch && file_changed_on_disk(*app.editor.watch, path)) {
-            app.slot1 = dialog::FileChanged{file_name_text(path), request.follow_up};
+            app.shown_dialog = dialog::FileChanged{file_name_text(path), request.follow_up};
             return false;
         }
         auto saved = save_project_to(app, path);
@@ -83,7 +83,7 @@ void request_file_dialog(App& app, FileRequest request) {
     default: break;
     }
     if (app.services->begin_file_request(FileDialogAsk{request.kind, name})) {
-        app.slot1 = dialog::FileDialogWait{std::move(request), nullptr};
+        app.shown_dialog = dialog::FileDialogWait{std::move(request), nullptr};
         return;
     }
     auto chosen = pick_by_kind(*app.services, request.kind, name);
@@ -110,7 +110,7 @@ void save_dialog_result(App& app, FileRequest request, std::optional<std::filesy
     const bool project_file = request.kind != FileKind::SaveProject && is_current_file(app, final_path);
     std::error_code error;
     if (appended && std::filesystem::exists(final_path, error) && !project_file) {
-        app.slot1 = dialog::ReplaceFile{final_path, std::move(request)};
+        app.shown_dialog = dialog::ReplaceFile{final_path, std::move(request)};
         return;
     }
     save_by_kind(app, std::move(request), final_path);
@@ -267,7 +267,7 @@ void spawn_png_export(App& app, std::uint32_t scale, std::optional<std::filesyst
     working.target = std::move(target);
     working.file_name = working.target ? file_name_text(*working.target) : std::string();
     working.handle = std::move(*handle);
-    app.slot1 = std::move(working);
+    app.shown_dialog = std::move(working);
 }
 
 }  // namespace quillmere::app

@@ -68,7 +68,7 @@ void spawn_path_open_job(App& app, const std::filesystem::path& path) {
     working.kind = dialog::JobKind::ProjectOpen;
     working.file_name = path.string();
     working.handle = std::move(*handle);
-    app.slot1 = std::move(working);
+    app.shown_dialog = std::move(working);
 }
 
 void spawn_open_job(App& app, std::string name, std::string bytes, std::filesystem::path path, FileWatch watch) {
@@ -102,7 +102,7 @@ void spawn_open_job(App& app, std::string name, std::string bytes, std::filesyst
     }
     dialog::Working working{dialog::JobKind::ProjectOpen, std::nullopt, name, PictureDestination::Reference,
                             std::move(*handle)};
-    app.slot1 = std::move(working);
+    app.shown_dialog = std::move(working);
 }
 
 void spawn_picture_import_job(App& app, std::string name, std::shared_ptr<const std::string> bytes,
@@ -135,7 +135,7 @@ void spawn_picture_import_job(App& app, std::string name, PictureSource source, 
         show_error(app, text::current_text(ShellText::image_read_start_failed(handle.error())));
         return;
     }
-    app.slot1 = dialog::Working{dialog::JobKind::PictureImport, std::nullopt, std::move(name), destination,
+    app.shown_dialog = dialog::Working{dialog::JobKind::PictureImport, std::nullopt, std::move(name), destination,
                                 std::move(*handle)};
 }
 
