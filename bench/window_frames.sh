@@ -98,11 +98,14 @@ if [ "$kind" = large ]; then
   measure "zoom 1/4" key minus
   measure "zoom 1/2" key equal
   measure "zoom 1/4" key minus
+  # The new layer goes above the top one, so that its fill shows.
+  for _ in $(seq 1 8); do key Prior; done
+  settle
   measure "new layer" key shift+n
   measure "fill" fill_click
   measure "undo" key ctrl+z
   measure "redo" key ctrl+y
-  key b
+  key b 3
   sleep 0.5
   settle
   stroke_rate
