@@ -9,10 +9,11 @@
 #include <utility>
 
 #include "quillmere_app/colors/colors.hpp"
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_app/ui/popup.hpp"
 #include "quillmere_core/core_text.hpp"
 #include "quillmere_core/session/effects.hpp"
 #include "quillmere_core/session/groups.hpp"
@@ -20,6 +21,7 @@
 #include "quillmere_core/session/selection.hpp"
 #include "quillmere_text/filter_text.hpp"
 #include "quillmere_text/layer_text.hpp"
+#include "quillmere_app/widgets/style.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -202,8 +204,8 @@ void apply_effect_commands(LayerPanelState& state, core::Session& s, std::span<c
 
 namespace {
 
-constexpr ui::Rgba fold_hover = ui::Rgba::opaque(88, 166, 255);
-constexpr ui::Rgba fold_rest = ui::Rgba::opaque(139, 152, 165);
+constexpr ui::Rgba fold_hover = ACCENT;
+constexpr ui::Rgba fold_rest = WEAK_TEXT;
 
 struct StackPass {
     LayerPanelState& state;
@@ -285,7 +287,7 @@ void add_effect_row(StackPass& p) {
         return std::holds_alternative<cmd::AddEffect>(c);
     });
     if (added) p.state.add_menu_open = false;
-    if (!p.state.add_menu_open) close_popup(menu);
+    if (!p.state.add_menu_open) ui::close_popup(menu);
 }
 
 void effect_menu(StackPass& p, std::uint64_t i, std::uint64_t count) {
