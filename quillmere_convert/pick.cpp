@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
+#include "quillmere_convert/lanes.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::convert {
@@ -289,6 +291,353 @@ GlyphFit fit_glyph(const FitContext& context, const GlyphAtlas& atlas, std::uint
     return {*best, best_glyph};
 }
 
+namespace {
+
+// Glyphs fitted side by side, one a lane: the very steps of fit_glyph on
+// each lane's glyph, so the same bits, for a fraction of the time.
+using namespace lanes;
+constexpr std::size_t kGroup = lanes::width;
+constexpr std::size_t kLanes = 2 * kGroup;  // two groups of eight
+constexpr std::size_t kMaxColours = 8;  // 4 around the mean, 2 around each group
+
+// What the lanes share: the cell and its candidate colours.
+struct BatchCell {
+    const Oklab* deviations = nullptr;
+    std::size_t pixels = 0;
+    Oklab s;
+    std::array<Oklab, 4> quadrant_sums{};
+    float x0 = 0;
+    float x1 = 0;
+    float n = 0;
+    float e = 0;
+    std::size_t colours = 0;
+    std::array<float, kMaxColours> cl{};
+    std::array<float, kMaxColours> ca{};
+    std::array<float, kMaxColours> cb{};
+    std::array<std::int32_t, kMaxColours> index{};  // the palette index, for ties
+};
+
+// Each lane's glyph: its bitmap cut into 32-pixel halves (half h of lane l
+// at h * kLanes + l), its ink and quadrant values.
+struct BatchGlyphs {
+    const std::uint32_t* halves = nullptr;
+    alignas(64) float k[kLanes];
+    alignas(64) float dq[4][kLanes];
+    alignas(64) float qa[kLanes];
+    alignas(64) float qb[kLanes];
+    alignas(64) float qc[kLanes];
+    alignas(64) float qp[kLanes];
+};
+
+// The four pairs' errors and the candidate positions of the two nearest
+// colours to each solved colour.
+struct BatchFits {
+    alignas(64) float score[4][kLanes];
+    alignas(64) std::int32_t f0[kLanes];
+    alignas(64) std::int32_t f1[kLanes];
+    alignas(64) std::int32_t b0[kLanes];
+    alignas(64) std::int32_t b1[kLanes];
+};
+
+// two_nearest lane by lane: the squared distance's total order, then the
+// palette index; before the first offer both positions are 0.
+struct LaneNearest {
+    Ints k0 = splat_int(0x7FFF'FFFF);
+    Ints i0 = splat_int(0xFFFF);
+    Ints p0 = splat_int(0);
+    Ints k1 = splat_int(0x7FFF'FFFF);
+    Ints i1 = splat_int(0xFFFF);
+    Ints p1 = splat_int(0);
+};
+
+[[gnu::always_inline]] inline void offer(LaneNearest& n, Ints key, std::int32_t index, std::int32_t position) {
+    const Ints idx = splat_int(index);
+    const Ints pos = splat_int(position);
+    const Ints before_first = (key < n.k0) | ((key == n.k0) & (idx < n.i0));
+    const Ints before_second = (key < n.k1) | ((key == n.k1) & (idx < n.i1));
+    n.k1 = pick_int(before_first, n.k0, pick_int(before_second, key, n.k1));
+    n.i1 = pick_int(before_first, n.i0, pick_int(before_second, idx, n.i1));
+    n.p1 = pick_int(before_first, n.p0, pick_int(before_second, pos, n.p1));
+    n.k0 = pick_int(before_first, key, n.k0);
+    n.i0 = pick_int(before_first, idx, n.i0);
+    n.p0 = pick_int(before_first, pos, n.p0);
+}
+
+// One group of eight lanes from its sums of the deviations under the ink.
+[[gnu::always_inline]] inline void finish_group(const BatchCell& cell, const BatchGlyphs& glyphs, std::size_t g,
+                                                Floats oL, Floats oa, Floats ob, BatchFits& out) {
+    const std::size_t at = g * kGroup;
+    const Floats zero = splat(0.0f);
+    Floats gL = zero;
+    Floats ga = zero;
+    Floats gb = zero;
+    for (std::size_t q = 0; q < 4; ++q) {
+        const Floats d = load(glyphs.dq[q] + at);
+        gL += d * splat(cell.quadrant_sums[q].L);
+        ga += d * splat(cell.quadrant_sums[q].a);
+        gb += d * splat(cell.quadrant_sums[q].b);
+    }
+    const Floats k = load(glyphs.k + at);
+    const Floats qa = load(glyphs.qa + at);
+    const Floats qb = load(glyphs.qb + at);
+    const Floats qc = load(glyphs.qc + at);
+    const Floats qp = load(glyphs.qp + at);
+    const Floats n = splat(cell.n);
+    const Floats x0 = splat(cell.x0);
+    const Floats x1 = splat(cell.x1);
+    const Floats a11 = x0 * k + x1 * qa;
+    const Floats a22 = x0 * (n - k) + x1 * qc;
+    const Floats a12 = x1 * qb;
+    const Floats b1L = x0 * oL + x1 * gL;
+    const Floats b1a = x0 * oa + x1 * ga;
+    const Floats b1b = x0 * ob + x1 * gb;
+    const Floats sL = splat(cell.s.L);
+    const Floats sa = splat(cell.s.a);
+    const Floats sb = splat(cell.s.b);
+    const Floats b2L = x0 * (sL - oL) + x1 * (sL - gL);
+    const Floats b2a = x0 * (sa - oa) + x1 * (sa - ga);
+    const Floats b2b = x0 * (sb - ob) + x1 * (sb - gb);
+    const Floats det = x0 * x0 * k * (n - k) + x0 * x1 * (k * qc + (n - k) * qa) + x1 * x1 * qp;
+    const Floats scale = a11 + a22;
+    const Ints singular = det <= splat(1e-9f) * (scale * scale);
+    const Floats divisor = pick(singular, splat(1.0f), det);
+    const Floats fL = pick(singular, zero, (a22 * b1L - a12 * b2L) / divisor);
+    const Floats fa = pick(singular, zero, (a22 * b1a - a12 * b2a) / divisor);
+    const Floats fb = pick(singular, zero, (a22 * b1b - a12 * b2b) / divisor);
+    const Floats gfL = pick(singular, zero, (a11 * b2L - a12 * b1L) / divisor);
+    const Floats gfa = pick(singular, zero, (a11 * b2a - a12 * b1a) / divisor);
+    const Floats gfb = pick(singular, zero, (a11 * b2b - a12 * b1b) / divisor);
+
+    LaneNearest near_f;
+    LaneNearest near_b;
+    if (cell.colours >= 2) {
+        for (std::size_t c = 0; c < cell.colours; ++c) {
+            const Floats cl = splat(cell.cl[c]);
+            const Floats ca = splat(cell.ca[c]);
+            const Floats cb = splat(cell.cb[c]);
+            const Floats dfL = cl - fL, dfa = ca - fa, dfb = cb - fb;
+            const Floats dbL = cl - gfL, dba = ca - gfa, dbb = cb - gfb;
+            const auto position = static_cast<std::int32_t>(c);
+            offer(near_f, order_key((dfL * dfL + dfa * dfa) + dfb * dfb), cell.index[c], position);
+            offer(near_b, order_key((dbL * dbL + dba * dba) + dbb * dbb), cell.index[c], position);
+        }
+    }
+    // The offsets of the four colours.
+    Floats F0[3] = {zero, zero, zero}, F1[3] = {zero, zero, zero};
+    Floats B0[3] = {zero, zero, zero}, B1[3] = {zero, zero, zero};
+    for (std::size_t c = 0; c < cell.colours; ++c) {
+        const Ints position = splat_int(static_cast<std::int32_t>(c));
+        const Floats value[3] = {splat(cell.cl[c]), splat(cell.ca[c]), splat(cell.cb[c])};
+        const Ints at_f0 = near_f.p0 == position, at_f1 = near_f.p1 == position;
+        const Ints at_b0 = near_b.p0 == position, at_b1 = near_b.p1 == position;
+        for (std::size_t i = 0; i < 3; ++i) {
+            F0[i] = pick(at_f0, value[i], F0[i]);
+            F1[i] = pick(at_f1, value[i], F1[i]);
+            B0[i] = pick(at_b0, value[i], B0[i]);
+            B1[i] = pick(at_b1, value[i], B1[i]);
+        }
+    }
+    const Floats two = splat(2.0f);
+    const Floats e = splat(cell.e);
+    const Floats* pairs[4][2] = {{F0, B0}, {F0, B1}, {F1, B0}, {F1, B1}};
+    for (std::size_t p = 0; p < 4; ++p) {
+        const Floats* F = pairs[p][0];
+        const Floats* B = pairs[p][1];
+        const Floats ff = (F[0] * F[0] + F[1] * F[1]) + F[2] * F[2];
+        const Floats fg_bg = (F[0] * B[0] + F[1] * B[1]) + F[2] * B[2];
+        const Floats bb = (B[0] * B[0] + B[1] * B[1]) + B[2] * B[2];
+        const Floats f_b1 = (F[0] * b1L + F[1] * b1a) + F[2] * b1b;
+        const Floats b_b2 = (B[0] * b2L + B[1] * b2a) + B[2] * b2b;
+        const Floats error = a11 * ff + two * a12 * fg_bg + a22 * bb - two * (f_b1 + b_b2) + e;
+        store(out.score[p] + at, error / n + zero);
+    }
+    store_int(out.f0 + at, near_f.p0);
+    store_int(out.f1 + at, near_f.p1);
+    store_int(out.b0 + at, near_b.p0);
+    store_int(out.b1 + at, near_b.p1);
+}
+
+__attribute__((target_clones("avx2", "default"))) void fit_lanes(const BatchCell& cell, const BatchGlyphs& glyphs,
+                                                                 BatchFits& out) {
+    // The deviations under each lane's ink, pixel by pixel in bit order;
+    // the pixels without ink add +0, which leaves a sum that started at +0
+    // as it is. Both groups at once, so that their sums overlap in time.
+    const Floats zero = splat(0.0f);
+    Floats oL[2] = {zero, zero};
+    Floats oa[2] = {zero, zero};
+    Floats ob[2] = {zero, zero};
+    for (std::size_t h = 0; 32 * h < cell.pixels; ++h) {
+        Words v[2];
+        std::memcpy(&v, glyphs.halves + h * kLanes, sizeof v);
+        const std::size_t end = std::min<std::size_t>(32, cell.pixels - 32 * h);
+        const Oklab* d = cell.deviations + 32 * h;
+        for (std::size_t j = 0; j < end; ++j) {
+            const Ints dL = splat_int(std::bit_cast<std::int32_t>(d[j].L));
+            const Ints da = splat_int(std::bit_cast<std::int32_t>(d[j].a));
+            const Ints db = splat_int(std::bit_cast<std::int32_t>(d[j].b));
+            for (std::size_t g = 0; g < 2; ++g) {
+                const Ints ink = reinterpret_cast<Ints>(v[g] << static_cast<unsigned>(31 - j)) >> 31;
+                oL[g] += reinterpret_cast<Floats>(dL & ink);
+                oa[g] += reinterpret_cast<Floats>(da & ink);
+                ob[g] += reinterpret_cast<Floats>(db & ink);
+            }
+        }
+    }
+    for (std::size_t g = 0; g < 2; ++g) finish_group(cell, glyphs, g, oL[g], oa[g], ob[g], out);
+}
+
+// A fitted glyph as ranked_order numbers: its best pair and its best pair
+// that draws the glyph (none when glyph_pair is 4).
+struct LaneFit {
+    RankNumber best = 0;
+    RankNumber glyph = 0;
+    std::uint64_t index = 0;
+    std::uint8_t best_pair = 0;
+    std::uint8_t glyph_pair = 4;
+};
+
+// Fits glyphs kLanes at a time. Lanes past the last glyph repeat it.
+class GlyphBatches {
+public:
+    GlyphBatches(const FitContext& context, const GlyphAtlas& atlas, std::span<const ColourCandidate> candidates,
+                 std::span<const Rgb> colours)
+        : context_(context), atlas_(atlas), candidates_(candidates) {
+        const CellPixels& c = *context.cell;
+        // The atlas cell is the cell's; at most 8 colours a cell; atlas
+        // indices fit the 32 bits a rank number gives them.
+        if (std::uint64_t{atlas.width} * atlas.height != c.deviations.size() || candidates.size() > kMaxColours ||
+            atlas.entries.size() > 0xFFFF'FFFFu) {
+            text::fail();
+        }
+        cell_.deviations = c.deviations.data();
+        cell_.pixels = c.deviations.size();
+        cell_.s = deviation_sum(c);
+        cell_.quadrant_sums = c.quadrant_sums;
+        cell_.x0 = context.x0;
+        cell_.x1 = context.x1;
+        cell_.n = context.n;
+        cell_.e = context.e;
+        cell_.colours = candidates.size();
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            cell_.cl[i] = candidates[i].offset.L;
+            cell_.ca[i] = candidates[i].offset.a;
+            cell_.cb[i] = candidates[i].offset.b;
+            cell_.index[i] = candidates[i].colour;
+        }
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            for (std::size_t j = 0; j < candidates.size(); ++j) {
+                const bool same = colours[candidates[i].colour] == colours[candidates[j].colour];
+                same_[i] |= static_cast<std::uint32_t>(same ? 1u : 0u) << j;
+            }
+        }
+        halves_per_glyph_ = (cell_.pixels + 31) / 32;
+        if (halves_per_glyph_ * kLanes > small_.size()) large_.resize(halves_per_glyph_ * kLanes);
+        glyphs_.halves = large_.empty() ? small_.data() : large_.data();
+        use_terms_ = atlas.terms.size() == atlas.entries.size() && atlas.term_counts == c.quadrant_counts;
+    }
+
+    // Fits of indices[0 .. n), n at most kLanes, into out.
+    void fit(std::span<const std::uint64_t> indices, std::span<LaneFit> out) {
+        const std::size_t n = indices.size();
+        std::uint32_t* halves = large_.empty() ? small_.data() : large_.data();
+        for (std::size_t l = 0; l < kLanes; ++l) {
+            const std::uint64_t index = indices[std::min(l, n - 1)];
+            const auto words = glyph_bits(atlas_, index);
+            for (std::size_t h = 0; h < halves_per_glyph_; ++h) {
+                halves[h * kLanes + l] = static_cast<std::uint32_t>(words[h / 2] >> (32 * (h % 2)));
+            }
+            const auto& dq = atlas_.quadrants[index];
+            const QuadrantTerms terms =
+                use_terms_ ? atlas_.terms[index] : quadrant_terms(dq, context_.cell->quadrant_counts);
+            glyphs_.k[l] = static_cast<float>(atlas_.entries[index].ink);
+            for (std::size_t q = 0; q < 4; ++q) glyphs_.dq[q][l] = dq[q];
+            glyphs_.qa[l] = terms.a;
+            glyphs_.qb[l] = terms.b;
+            glyphs_.qc[l] = terms.c;
+            glyphs_.qp[l] = terms.p;
+        }
+        fit_lanes(cell_, glyphs_, fits_);
+        for (std::size_t l = 0; l < n; ++l) {
+            const std::uint64_t index = indices[l];
+            LaneFit& fit = out[l];
+            fit.index = index;
+            fit.best = ~RankNumber{0};
+            fit.glyph = ~RankNumber{0};
+            fit.glyph_pair = 4;
+            for (std::uint8_t p = 0; p < 4; ++p) {
+                const std::size_t i = pair_colour(l, p, true);
+                const std::size_t j = pair_colour(l, p, false);
+                const ColourCandidate& fg = candidates_[i];
+                const bool uniform = ((same_[i] >> j) & 1u) != 0;
+                const RankNumber number =
+                    uniform ? rank_number(fg.uniform_score, std::nullopt, fg.colour, fg.colour)
+                            : rank_number(fits_.score[p][l], index, fg.colour, candidates_[j].colour);
+                if (number < fit.best) {
+                    fit.best = number;
+                    fit.best_pair = p;
+                }
+                if (!uniform && number < fit.glyph) {
+                    fit.glyph = number;
+                    fit.glyph_pair = p;
+                }
+            }
+        }
+    }
+
+    // The entry of pair p of a lane's fit.
+    ScoredEntry entry(const LaneFit& fit, std::size_t lane, std::uint8_t p) const {
+        const std::size_t i = pair_colour(lane, p, true);
+        const std::size_t j = pair_colour(lane, p, false);
+        const ColourCandidate& fg = candidates_[i];
+        if (((same_[i] >> j) & 1u) != 0) return uniform_entry(fg);
+        return {fit.index, RankedCandidate{1, atlas_.entries[fit.index].glyph, fits_.score[p][lane], fg.colour,
+                                           candidates_[j].colour}};
+    }
+
+    GlyphFit glyph_fit(const LaneFit& fit, std::size_t lane) const {
+        GlyphFit out{entry(fit, lane, fit.best_pair), std::nullopt};
+        if (fit.glyph_pair < 4) out.best_glyph = entry(fit, lane, fit.glyph_pair);
+        return out;
+    }
+
+private:
+    // The candidate position of pair p's foreground (or background).
+    std::size_t pair_colour(std::size_t lane, std::uint8_t p, bool foreground) const {
+        if (foreground) return static_cast<std::size_t>(p / 2 == 0 ? fits_.f0[lane] : fits_.f1[lane]);
+        return static_cast<std::size_t>(p % 2 == 0 ? fits_.b0[lane] : fits_.b1[lane]);
+    }
+
+    const FitContext& context_;
+    const GlyphAtlas& atlas_;
+    std::span<const ColourCandidate> candidates_;
+    BatchCell cell_;
+    BatchGlyphs glyphs_;
+    BatchFits fits_;
+    std::array<std::uint32_t, kMaxColours> same_{};  // bit j of i: candidates i and j have one RGB
+    std::size_t halves_per_glyph_ = 0;
+    bool use_terms_ = false;
+    alignas(64) std::array<std::uint32_t, 4 * kLanes> small_{};  // a cell of up to 128 pixels
+    std::vector<std::uint32_t> large_;
+};
+
+}  // namespace
+
+void fit_glyphs(const FitContext& context, const GlyphAtlas& atlas, std::span<const std::uint64_t> indices,
+                std::span<const ColourCandidate> candidates, std::span<const Rgb> colours, std::span<GlyphFit> out) {
+    if (out.size() < indices.size()) text::fail();
+    if (indices.empty() || candidates.empty() || candidates.size() > kMaxColours) {
+        for (std::size_t i = 0; i < indices.size(); ++i) out[i] = fit_glyph(context, atlas, indices[i], candidates, colours);
+        return;
+    }
+    GlyphBatches batches(context, atlas, candidates, colours);
+    std::array<LaneFit, kLanes> fits;
+    for (std::size_t i = 0; i < indices.size(); i += kLanes) {
+        const std::size_t n = std::min(kLanes, indices.size() - i);
+        batches.fit(indices.subspan(i, n), fits);
+        for (std::size_t l = 0; l < n; ++l) out[i + l] = batches.glyph_fit(fits[l], l);
+    }
+}
+
 CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span<const std::uint64_t> candidates,
                             std::span<const std::uint64_t> favourites, const PaletteTable& table,
                             std::uint8_t texture) {
@@ -310,18 +659,51 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
     favs.erase(std::unique(favs.begin(), favs.end()), favs.end());
     std::vector<std::optional<GlyphFit>> fits(favs.size());
 
+    // The drawable candidates kLanes at a time, then the favourites not
+    // among them. An entry is made only when it can join the list: the
+    // list drops whatever orders after its eighth entry.
+    const bool batched = colours.size() <= kMaxColours;
+    std::optional<GlyphBatches> batches;
+    if (batched) batches.emplace(context, atlas, colours, table.colours);
+    std::array<std::uint64_t, kLanes> batch;
+    std::array<LaneFit, kLanes> lane_fits;
+    std::size_t in_batch = 0;
+    RankNumber eighth = ~RankNumber{0};
+    auto offer = [&](const ScoredEntry& e) {
+        insert_ranked(list, e);
+        if (list.size() >= max_ranked_entries) eighth = rank_number(list[max_ranked_entries - 1]);
+    };
+    auto keep_favourite = [&](std::uint64_t index, auto&& make_fit) {
+        const auto at = std::lower_bound(favs.begin(), favs.end(), index);
+        if (at != favs.end() && *at == index) fits[static_cast<std::size_t>(at - favs.begin())] = make_fit();
+    };
+    auto flush = [&] {
+        batches->fit(std::span(batch.data(), in_batch), lane_fits);
+        for (std::size_t l = 0; l < in_batch; ++l) {
+            const LaneFit& f = lane_fits[l];
+            if (f.best <= eighth) offer(batches->entry(f, l, f.best_pair));
+            if (!favs.empty()) keep_favourite(f.index, [&] { return batches->glyph_fit(f, l); });
+        }
+        in_batch = 0;
+    };
+    auto fit_one = [&](std::uint64_t i) {
+        if (!batched) {
+            const GlyphFit fit = fit_glyph(context, atlas, i, colours, table.colours);
+            offer(fit.best);
+            keep_favourite(i, [&] { return fit; });
+            return;
+        }
+        batch[in_batch++] = i;
+        if (in_batch == kLanes) flush();
+    };
     for (std::uint64_t i : candidates) {
-        if (!drawable(atlas, i)) continue;
-        GlyphFit fit = fit_glyph(context, atlas, i, colours, table.colours);
-        insert_ranked(list, fit.best);
-        const auto at = std::lower_bound(favs.begin(), favs.end(), i);
-        if (at != favs.end() && *at == i) fits[static_cast<std::size_t>(at - favs.begin())] = std::move(fit);
+        if (drawable(atlas, i)) fit_one(i);
     }
+    if (in_batch > 0) flush();
     for (std::size_t f = 0; f < favs.size(); ++f) {
-        if (fits[f]) continue;
-        fits[f] = fit_glyph(context, atlas, favs[f], colours, table.colours);
-        insert_ranked(list, fits[f]->best);
+        if (!fits[f]) fit_one(favs[f]);
     }
+    if (in_batch > 0) flush();
 
     // A favourite that can be drawn in two colours always reaches the
     // selection, even when the 8 best do not show it.

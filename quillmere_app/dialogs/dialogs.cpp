@@ -19,6 +19,7 @@
 #include "quillmere_app/ui/colour.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_text/action_text.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/failure.hpp"
 #include "quillmere_text/language.hpp"
 
@@ -121,24 +122,20 @@ void show_modal(std::optional<DialogCommand>& command, ui::Frame& frame, Dialog&
 
 // ---- Texts and buttons ------------------------------------------------------
 
-std::string dialog_string(const DialogText& id) {
-    return text::dialog_text(id, text::current_is_french()).into_string();
-}
-
 std::string dialog_button_label(DialogButton button) {
     const bool french = text::current_is_french();
     switch (button) {
-    case DialogButton::Create: return dialog_string(DialogTextKind::Create);
+    case DialogButton::Create: return text::current_text(DialogTextKind::Create);
     case DialogButton::Cancel: return std::string(text::cancel_label(french));
-    case DialogButton::SaveChanges: return dialog_string(DialogTextKind::SaveChanges);
-    case DialogButton::DiscardChanges: return dialog_string(DialogTextKind::DiscardChanges);
+    case DialogButton::SaveChanges: return text::current_text(DialogTextKind::SaveChanges);
+    case DialogButton::DiscardChanges: return text::current_text(DialogTextKind::DiscardChanges);
     case DialogButton::Ok: return std::string(text::ok_label(french));
-    case DialogButton::Recover: return dialog_string(DialogTextKind::Recover);
-    case DialogButton::DiscardBackups: return dialog_string(DialogTextKind::DiscardBackups);
-    case DialogButton::Later: return dialog_string(DialogTextKind::Later);
-    case DialogButton::Back: return dialog_string(DialogTextKind::Back);
-    case DialogButton::Replace: return dialog_string(DialogTextKind::Replace);
-    case DialogButton::SaveAs: return dialog_string(DialogTextKind::SaveAs);
+    case DialogButton::Recover: return text::current_text(DialogTextKind::Recover);
+    case DialogButton::DiscardBackups: return text::current_text(DialogTextKind::DiscardBackups);
+    case DialogButton::Later: return text::current_text(DialogTextKind::Later);
+    case DialogButton::Back: return text::current_text(DialogTextKind::Back);
+    case DialogButton::Replace: return text::current_text(DialogTextKind::Replace);
+    case DialogButton::SaveAs: return text::current_text(DialogTextKind::SaveAs);
     case DialogButton::Close: return std::string(text::close_label(french));
     }
     text::fail("a dialog button code is in the table");
@@ -153,11 +150,10 @@ KeyHint dialog_button_key(DialogButton button) { return row_of(button).key; }
 bool answers_enter(DialogButton button) { return row_of(button).enter; }
 
 std::string dialog_button_hint(std::string_view label, DialogTextKind description, KeyHint key) {
-    const bool french = text::current_is_french();
     std::optional<std::string> key_name;
-    if (key == KeyHint::Enter) key_name = text::action_text(text::ActionTextKind::KeyEnter, french).into_string();
-    if (key == KeyHint::Escape) key_name = text::action_text(text::ActionTextKind::KeyEscape, french).into_string();
-    return hint_text(label, dialog_string(description), key_name ? std::optional<std::string_view>(*key_name)
+    if (key == KeyHint::Enter) key_name = text::current_text(text::ActionTextKind::KeyEnter);
+    if (key == KeyHint::Escape) key_name = text::current_text(text::ActionTextKind::KeyEscape);
+    return hint_text(label, text::current_text(description), key_name ? std::optional<std::string_view>(*key_name)
                                                                  : std::nullopt);
 }
 
@@ -259,15 +255,15 @@ float stacked_text_height(const std::vector<std::string>& texts, float wrap_widt
 BackupTexts browser_backup_texts(std::size_t count, bool question) {
     BackupTexts out;
     if (!question) {
-        out.title = dialog_string(DialogTextKind::RecoverUnsavedWork);
-        out.lines.push_back(count == 1 ? dialog_string(DialogTextKind::BrowserKeptBackup)
-                                       : dialog_string(DialogText::browser_kept_backups(count)));
-        out.lines.push_back(dialog_string(DialogTextKind::BackupIsSafetyNet));
+        out.title = text::current_text(DialogTextKind::RecoverUnsavedWork);
+        out.lines.push_back(count == 1 ? text::current_text(DialogTextKind::BrowserKeptBackup)
+                                       : text::current_text(DialogText::browser_kept_backups(count)));
+        out.lines.push_back(text::current_text(DialogTextKind::BackupIsSafetyNet));
     } else {
-        out.title = count == 1 ? dialog_string(DialogTextKind::DiscardBackupQuestion)
-                               : dialog_string(DialogText::discard_backups_question(count));
-        out.lines.push_back(count == 1 ? dialog_string(DialogTextKind::CannotRecoverIt)
-                                       : dialog_string(DialogTextKind::CannotRecoverThem));
+        out.title = count == 1 ? text::current_text(DialogTextKind::DiscardBackupQuestion)
+                               : text::current_text(DialogText::discard_backups_question(count));
+        out.lines.push_back(count == 1 ? text::current_text(DialogTextKind::CannotRecoverIt)
+                                       : text::current_text(DialogTextKind::CannotRecoverThem));
     }
     return out;
 }

@@ -19,6 +19,7 @@
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/reference.hpp"
 #include "quillmere_core/session/selection.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/text_id.hpp"
 #include "quillmere_io/builtin.hpp"
 #include "quillmere_io/export.hpp"
@@ -35,8 +36,6 @@ using text::ShellText;
 using text::ShellTextKind;
 
 std::atomic<std::uint64_t> g_editor_numbers{0};  // one counter for the process
-
-std::string shell(const ShellText& id) { return text::shell_text(id, text::current_is_french()).into_string(); }
 
 class HostedShell final : public HostedApp {
 public:
@@ -144,7 +143,7 @@ std::string document_display_name(const EditorState& editor) {
         const std::string stem = editor.path->stem().string();
         if (!stem.empty()) return stem;
     }
-    return text::status_text(text::StatusTextKind::Untitled, text::current_is_french()).into_string();
+    return text::current_text(text::StatusTextKind::Untitled);
 }
 
 std::string window_title(const App& app) {
@@ -159,7 +158,7 @@ std::string file_error_text(const std::filesystem::path& path, std::string_view 
 }
 
 std::string file_too_big_text(ShellTextKind file, std::uint64_t limit_mib) {
-    return shell(ShellText::file_exceeds_limit(file, limit_mib));
+    return text::current_text(ShellText::file_exceeds_limit(file, limit_mib));
 }
 
 void start_new_session(App& app, EditorState editor) {
@@ -226,7 +225,7 @@ void new_drawing(App& app, std::uint32_t columns, std::uint32_t rows) {
     if (!font) text::fail("the built-in font is valid");
     auto document = core::new_document(columns, rows, *font);
     if (!document) {
-        show_error(app, text::error_text(io::document_error_message(document.error()), text::current_is_french()).into_string());
+        show_error(app, text::current_text(io::document_error_message(document.error())));
         return;
     }
     start_new_session(app, editor_over(std::move(*document)));
@@ -291,7 +290,7 @@ struct CommandRunner {
     void operator()(command::ConfirmDiscardBackups& c) {
         if (!app.autosave) return;
         if (auto deleted = delete_backups(*app.autosave, c.backups); !deleted)
-            show_error(app, shell(ShellText::backup_remove_failed(deleted.error().message)));
+            show_error(app, text::current_text(ShellText::backup_remove_failed(deleted.error().message)));
     }
     void operator()(command::BackToRecover& c) { app.shown_dialog = dialog::RecoverWork{c.backups}; }
     void operator()(command::ReplaceChangedFile& c) {

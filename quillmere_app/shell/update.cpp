@@ -14,6 +14,7 @@
 #include "quillmere_app/shell/files.hpp"
 #include "quillmere_app/workshop/workshop.hpp"
 #include "quillmere_core/session/interaction.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/utf8.hpp"
 #include "quillmere_text/dialog_text.hpp"
 #include "quillmere_text/language.hpp"
@@ -31,7 +32,7 @@ bool holds_quit_question(const std::optional<Dialog>& slot) {
 
 void keep_title(App& app, ui::Frame& frame) {
     std::string title =
-        text::shell_text(text::ShellText::window_title(window_title(app)), text::current_is_french()).into_string();
+        text::current_text(text::ShellText::window_title(window_title(app)));
     if (title != app.window_title) {
         frame.output.title = title;
         app.window_title = std::move(title);
@@ -113,9 +114,7 @@ void run_autosave(App& app, ui::Frame& frame) {
     if (!app.autosave || app.quit_requested) return;
     const double delay = autosave_tick(*app.autosave, frame.input.time, app.editor.session, is_clean(app.editor));
     if (app.autosave->error)
-        app.backup_notice = text::shell_text(text::ShellText::automatic_backup_failed(*app.autosave->error),
-                                             text::current_is_french())
-                                .into_string();
+        app.backup_notice = text::current_text(text::ShellText::automatic_backup_failed(*app.autosave->error));
     else
         app.backup_notice.reset();
     frame.repaint_after(delay);

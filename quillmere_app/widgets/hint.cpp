@@ -1,6 +1,7 @@
 #include "quillmere_app/widgets/hint.hpp"
 
 #include "quillmere_text/action_text.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/language.hpp"
 
 namespace quillmere::app {
@@ -10,7 +11,7 @@ std::string hint_text(std::string_view name, std::string_view description, std::
     const ActionText joined =
         key ? ActionText::name_hint_key(std::string(name), std::string(description), std::string(*key))
             : ActionText::name_hint(std::string(name), std::string(description));
-    return text::action_text(joined, text::current_is_french()).into_string();
+    return text::current_text(joined);
 }
 
 std::string convert_hint_text(const text::ConvertText& name, const text::ConvertText& description) {

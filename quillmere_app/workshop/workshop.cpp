@@ -13,6 +13,7 @@
 #include "quillmere_convert/output.hpp"
 #include "quillmere_core/session/conversion.hpp"
 #include "quillmere_text/convert_text.hpp"
+#include "quillmere_text/current_text.hpp"
 
 namespace quillmere::app {
 namespace {
