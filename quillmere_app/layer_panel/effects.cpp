@@ -265,8 +265,9 @@ void add_effect_row(StackPass& p) {
         if (p.state.add_menu_open) ImGui::OpenPopupEx(menu, ImGuiPopupFlags_None);
     }
     if (refusal) p.state.add_menu_open = false;
+    // Not opened again here: a press outside, or on the button, that the
+    // toolkit closed it at must leave it closed.
     if (p.state.add_menu_open) {
-        if (!ImGui::IsPopupOpen(menu, 0)) ImGui::OpenPopupEx(menu, ImGuiPopupFlags_None);
         ImGui::SetNextWindowPos(ImVec2(button.rect.min.x, button.rect.max.y), ImGuiCond_Appearing);
         if (ImGui::BeginPopupEx(menu, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
                                           ImGuiWindowFlags_NoSavedSettings)) {
