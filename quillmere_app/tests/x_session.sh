@@ -12,10 +12,10 @@ x_session() {
     shift
   done
   shift
-  command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run not found, no virtual X server to be had"; exit 77; }
+  command -v Xvfb >/dev/null || { echo "SKIP: Xvfb not found, no virtual X server to be had"; exit 77; }
   [ -n "${QUILLMERE_IN_X_SESSION:-}" ] && return 0
   export QUILLMERE_IN_X_SESSION=1
-  exec timeout "$seconds" xvfb-run -a -s "-screen 0 ${x_screen:-1600x1000x24}" "$0" "$@"
+  exec timeout "$seconds" "$(dirname "${BASH_SOURCE[0]}")/virtual_x.sh" "${x_screen:-1600x1000x24}" "$0" "$@"
 }
 
 # Waits for the window of process $1 (its title ends in "Quillmere") and sets
