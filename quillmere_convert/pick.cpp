@@ -18,11 +18,53 @@ Oklab minus(const Oklab& u, const Oklab& v) { return {u.L - v.L, u.a - v.a, u.b 
 Oklab deviation_sum(const CellPixels& cell) { return {cell.totals[0], cell.totals[1], cell.totals[2]}; }
 
 // The first deviation farthest from `from`; a later one wins only when
-// strictly farther.
-Oklab farthest(const std::vector<Oklab>& deviations, const Oklab& from) {
+// strictly farther. Eight pixels side by side, pixel i in lane i mod 8: each
+// lane keeps its first farthest, and of the lanes' the farthest with the
+// lowest pixel wins, which is the first farthest of them all.
+__attribute__((target_clones("avx2", "default"))) Oklab farthest(const std::vector<Oklab>& deviations,
+                                                                 const Oklab& from) {
+    using namespace lanes;
     std::size_t best = 0;
-    std::uint32_t best_key = total_order_key(norm2(minus(deviations.front(), from)));
-    for (std::size_t i = 1; i < deviations.size(); ++i) {
+    std::uint32_t best_key = 0;
+    std::size_t i = 0;
+    if (deviations.size() >= width) {
+        const Floats fl = splat(from.L), fa = splat(from.a), fb = splat(from.b);
+        Ints lane_key = splat_int(0);
+        Ints lane_best = splat_int(0);
+        for (; i + width <= deviations.size(); i += width) {
+            alignas(32) float l[width], a[width], b[width];
+            alignas(32) std::int32_t at[width];
+            for (std::size_t j = 0; j < width; ++j) {
+                l[j] = deviations[i + j].L;
+                a[j] = deviations[i + j].a;
+                b[j] = deviations[i + j].b;
+                at[j] = static_cast<std::int32_t>(i + j);
+            }
+            const Floats dl = load(l) - fl;
+            const Floats da = load(a) - fa;
+            const Floats db = load(b) - fb;
+            const Ints key = order_key((dl * dl + da * da) + db * db);
+            Ints index;
+            std::memcpy(&index, at, sizeof index);
+            const Ints farther = i == 0 ? splat_int(-1) : key > lane_key;
+            lane_key = pick_int(farther, key, lane_key);
+            lane_best = pick_int(farther, index, lane_best);
+        }
+        best = static_cast<std::size_t>(lane_best[0]);
+        std::int32_t key = lane_key[0];
+        for (std::size_t j = 1; j < width; ++j) {
+            const auto index = static_cast<std::size_t>(lane_best[j]);
+            if (lane_key[j] > key || (lane_key[j] == key && index < best)) {
+                key = lane_key[j];
+                best = index;
+            }
+        }
+        best_key = static_cast<std::uint32_t>(key) ^ 0x8000'0000u;  // back to the unsigned order
+    } else {
+        best_key = total_order_key(norm2(minus(deviations.front(), from)));
+        i = 1;
+    }
+    for (; i < deviations.size(); ++i) {
         const std::uint32_t k = total_order_key(norm2(minus(deviations[i], from)));
         const bool farther = k > best_key;
         best_key = farther ? k : best_key;
