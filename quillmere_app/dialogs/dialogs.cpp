@@ -13,7 +13,8 @@
 #include "quillmere_app/dialogs/recovery.hpp"
 #include "quillmere_app/shortcuts/dialogs.hpp"
 #include "quillmere_app/dialogs/working.hpp"
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/hint.hpp"
+#include "quillmere_app/widgets/text_field.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/colour.hpp"
 #include "quillmere_app/ui/sense.hpp"
@@ -100,7 +101,8 @@ bool backdrop_clicked() {
 void show_modal(std::optional<DialogCommand>& command, ui::Frame& frame, Dialog& dialog) {
     if (!ImGui::IsPopupOpen(dialog_id)) ImGui::OpenPopup(dialog_id);
     const ImGuiIO& io = ImGui::GetIO();
-    ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, 100.0f / 255.0f);
+    ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] =
+        ImGui::ColorConvertU32ToFloat4(ui::to_imgui_colour(MODAL_DIM));
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
     if (auto width = content_width(dialog)) ImGui::SetNextWindowContentSize(ImVec2(*width, 0));
