@@ -146,6 +146,7 @@ FramePass frame_pass(App& app) {
     pass.session_identity = app.editor.number;
     pass.zoom = app.editor.view.zoom;
     pass.onion = &onion_skin_builder();
+    pass.pool = app.pool.get();
     // A soloed layer that went away shows every layer again.
     const core::Session& session = app.editor.session;
     if (session.solo && *session.solo < session.document.layers.size()) pass.solo = session.solo;

@@ -108,9 +108,11 @@ App with_preferences(App app, Preferences preferences, std::optional<std::filesy
 App start_app(std::unique_ptr<PlatformServices> services, StartOptions start) {
     App app = new_app();
     app.services = std::move(services);
+    app.pool = std::make_shared<core::WorkerPool>();
     app = with_preferences(std::move(app), std::move(start.preferences), std::move(start.preferences_path));
     if (!app.language_code) app.language_code = start.french ? "fr" : "en";
-    if (start.start_file) open_start_file(app, *start.start_file);
+    // Opened on a worker like any other: the window shows the progress at once.
+    if (start.start_file) open_project_path(app, *start.start_file);
     if (auto folder = recovery_folder()) start_recovery(app, io::RecoveryStore{*folder});
     app.fonts.folder = fonts_folder();
     if (start.started) start.started->exchange(true);
@@ -184,13 +186,14 @@ void start_new_session(App& app, EditorState editor) {
     tools.text_mode = static_cast<std::uint8_t>(old.text_mode);
     tools.big_pixel_glyph = old.big_pixel_glyph;
     core::set_tool_options(editor.session, std::move(tools));
+    // The workshop closes on the old view: the new drawing keeps its fit.
+    // Its settings are kept for the next opening.
+    close_workshop(app);
     app.editor = std::move(editor);
     // The per-drawing view state starts afresh; the library and its folder stay.
     reset_timeline_state(app.timeline);
     app.fonts = fonts_window_for_new_session(std::move(app.fonts));
     app.glyph_editor = GlyphEditorState{};
-    // The workshop closes; its settings are kept for the next opening.
-    close_workshop(app);
     // No write of the old drawing may land for the new one.
     if (app.autosave) {
         invalidate_autosave(*app.autosave);

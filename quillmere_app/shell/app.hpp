@@ -38,6 +38,7 @@
 #include "quillmere_app/main_window/tools_panel.hpp"
 #include "quillmere_app/workshop/state.hpp"
 #include "quillmere_core/session.hpp"
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_text/shell_text.hpp"
 
 namespace quillmere::app {
@@ -155,6 +156,10 @@ struct App {
     std::optional<std::string> language_code;
     ExportChoices export_choices;
     std::unique_ptr<PlatformServices> services = std::make_unique<DesktopServices>();
+    // The threads whole-frame renders, project reading and writing and the
+    // exports split their work over; none runs it all inline. Shared with
+    // the jobs that use it, which may outlive the App.
+    std::shared_ptr<core::WorkerPool> pool;
     std::optional<ui::Size> last_fitted_size;
     bool quit_requested = false;
     bool picture_for_workshop = false;

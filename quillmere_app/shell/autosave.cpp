@@ -323,8 +323,14 @@ void start_recovery(App& app, const io::RecoveryStore& store) {
                          [](const io::RecoveryEntry& a, const io::RecoveryEntry& b) { return a.modified < b.modified; });
         dialog::RecoverWork offer;
         for (io::RecoveryEntry& entry : offered) offer.backups.push_back(std::move(entry.path));
-        if (app.slot1) put_waiting(app, std::move(*app.slot1));  // a waiting error is kept too
-        app.slot1 = std::move(offer);
+        if (app.slot1 && std::holds_alternative<dialog::Working>(*app.slot1)) {
+            // The drawing given at start opens first; a backup recovered
+            // meanwhile would be replaced by it.
+            put_waiting(app, std::move(offer));
+        } else {
+            if (app.slot1) put_waiting(app, std::move(*app.slot1));  // a waiting error is kept too
+            app.slot1 = std::move(offer);
+        }
     }
     app.autosave = std::move(state);
 }

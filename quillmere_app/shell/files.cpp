@@ -205,35 +205,6 @@ bool is_current_file(const App& app, const std::filesystem::path& path) {
     return is_project_path(path);
 }
 
-std::expected<EditorState, std::string> open_editor_from_path(const std::filesystem::path& path) {
-    std::error_code error;
-    auto modified = std::filesystem::last_write_time(path, error);
-    std::optional<std::filesystem::file_time_type> when;
-    if (!error) when = modified;
-    auto bytes = read_file_limited(path, project_file_limit);
-    if (!bytes)
-        return std::unexpected(file_error_text(path, bytes.error().too_big
-                                                         ? file_too_big_text(ShellTextKind::ProjectFile,
-                                                                             project_file_limit >> 20)
-                                                         : bytes.error().reason));
-    auto document = io::open_project_bytes(*bytes);
-    if (!document) return std::unexpected(file_error_text(path, text::format_error_text(document.error())));
-    EditorState editor = editor_over(std::move(*document));
-    editor.path = path;
-    editor.watch = watch_of(*bytes, when);
-    return editor;
-}
-
-void open_start_file(App& app, const std::filesystem::path& path) {
-    auto editor = open_editor_from_path(path);
-    if (!editor) {
-        show_error(app, editor.error());
-        return;
-    }
-    start_new_session(app, std::move(*editor));
-    set_remembered_folder(app, path);
-}
-
 void open_project_path(App& app, const std::filesystem::path& path) {
     set_remembered_folder(app, path);
     // Read and parsed on a worker: a slow disk never holds the window.
@@ -243,12 +214,13 @@ void open_project_path(App& app, const std::filesystem::path& path) {
 void spawn_png_export(App& app, std::uint32_t scale, std::optional<std::filesystem::path> target) {
     settle_for_save(app.editor.session);
     auto copy = std::make_shared<const core::Document>(core::document_to_save(app.editor.session));
-    auto started = io::start_png_export(std::move(copy), app.editor.session.current_frame, scale);
+    auto started = io::start_png_export(std::move(copy), app.editor.session.current_frame, scale, app.pool.get());
     if (!started) {
         show_error(app, text::error_text(io::to_error_message(started.error()), text::current_is_french()).into_string());
         return;
     }
-    auto step = [](io::PngExportJob& job) -> StepResult<PngJobResult> {
+    // The job holds the pool for as long as it renders.
+    auto step = [pool = app.pool](io::PngExportJob& job) -> StepResult<PngJobResult> {
         auto outcome = io::step_png_export(job);
         if (!outcome)
             return PngJobResult(std::unexpected(

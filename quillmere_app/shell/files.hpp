@@ -21,12 +21,10 @@ void request_file_dialog(App& app, FileRequest request);
 void save_dialog_result(App& app, FileRequest request, std::optional<std::filesystem::path> path);
 void save_by_kind(App& app, FileRequest request, const std::filesystem::path& path);
 void open_project_path(App& app, const std::filesystem::path& path);
-void open_start_file(App& app, const std::filesystem::path& path);
 void spawn_png_export(App& app, std::uint32_t scale, std::optional<std::filesystem::path> target);
 std::expected<void, std::string> save_project_to(App& app, const std::filesystem::path& path);
 std::expected<void, std::string> write_export_bytes(App& app, const std::filesystem::path& path,
                                                     std::string_view bytes);
 bool is_current_file(const App& app, const std::filesystem::path& path);
-std::expected<EditorState, std::string> open_editor_from_path(const std::filesystem::path& path);
 
 }  // namespace quillmere::app

@@ -22,6 +22,7 @@ struct PathOpenJob {
     std::optional<io::ProjectOpenJob> parse;
     FileWatch watch;
     Progress progress{0, 1};
+    std::shared_ptr<core::WorkerPool> pool;  // kept alive for the parse
 };
 
 std::uint32_t parse_steps(std::uint64_t size) {
@@ -44,7 +45,7 @@ StepResult<OpenJobResult> step_path_open(PathOpenJob& job) {
                                                 : bytes.error().reason)));
         job.watch = watch_of(*bytes, when);
         const std::uint64_t size = bytes->size();
-        job.parse = io::new_project_open_job(std::make_shared<const std::string>(std::move(*bytes)));
+        job.parse = io::new_project_open_job(std::make_shared<const std::string>(std::move(*bytes)), job.pool.get());
         job.parse->steps_in_all = parse_steps(size);
         job.progress = Progress{0, job.parse->steps_in_all};
         return std::nullopt;
@@ -60,7 +61,7 @@ StepResult<OpenJobResult> step_path_open(PathOpenJob& job) {
 
 void spawn_path_open_job(App& app, const std::filesystem::path& path) {
     auto count = [](const PathOpenJob& job) { return job.progress; };
-    auto handle = spawn_job<OpenJobResult>(PathOpenJob{path, std::nullopt, {}, {0, 1}}, step_path_open, count);
+    auto handle = spawn_job<OpenJobResult>(PathOpenJob{path, std::nullopt, {}, {0, 1}, app.pool}, step_path_open, count);
     if (!handle) {
         show_error(app, shell(ShellText::read_start_failed(path.string(), handle.error())));
         return;

@@ -36,6 +36,8 @@ public:
     // The whole image, which may change size.
     virtual void replace(TextureId id, std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
                          TextureOptions options) = 0;
+    // Samples the texture another way; its pixels stay as they are.
+    virtual void set_options(TextureId id, TextureOptions options) = 0;
     virtual void destroy(TextureId id) = 0;
     // The largest side a texture may have.
     virtual std::uint32_t max_side() const = 0;
@@ -49,6 +51,7 @@ public:
                 std::span<const std::uint8_t> rgba) override;
     void replace(TextureId id, std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
                  TextureOptions options) override;
+    void set_options(TextureId id, TextureOptions options) override;
     void destroy(TextureId id) override;
     std::uint32_t max_side() const override;
 };
@@ -61,6 +64,7 @@ public:
     std::uint64_t pixels_updated = 0;
     std::uint32_t destroyed = 0;
     std::uint32_t replaced = 0;
+    std::uint32_t resampled = 0;
     std::uint32_t side = 16384;
 
     TextureId create(std::uint32_t, std::uint32_t, std::span<const std::uint8_t>, TextureOptions = {},
@@ -75,6 +79,7 @@ public:
     void replace(TextureId, std::uint32_t, std::uint32_t, std::span<const std::uint8_t>, TextureOptions) override {
         ++replaced;
     }
+    void set_options(TextureId, TextureOptions) override { ++resampled; }
     void destroy(TextureId) override { ++destroyed; }
     std::uint32_t max_side() const override { return side; }
 };

@@ -306,10 +306,23 @@ TEST_F(AppHarness, TheWindowIsRememberedInLogicalUnitsAndKeptWhileMaximised) {
     EXPECT_EQ(app.saved_window->width, 2000);
 }
 
+// Frames of another App until its job ends.
+void settle_jobs_of(App& app) {
+    while (app.slot1 && std::holds_alternative<dialog::Working>(*app.slot1)) {
+        ui::Frame f;
+        update_frame(app, f);
+    }
+}
+
+// The file given at start opens on a worker behind the progress dialog,
+// and is fitted into the canvas like any opened drawing.
 TEST_F(AppHarness, StartUpOpensTheCommandLineFileOrShowsWhyNot) {
     auto started = std::make_shared<std::atomic<bool>>(false);
     App missing = start_app(std::make_unique<FakeServices>(),
                             StartOptions{{}, std::nullopt, true, folder / "none.quillmere", started});
+    ASSERT_TRUE(missing.slot1 && std::holds_alternative<dialog::Working>(*missing.slot1));
+    EXPECT_TRUE(started->load());
+    settle_jobs_of(missing);
     ASSERT_TRUE(missing.slot1);
     ASSERT_TRUE(std::holds_alternative<dialog::Error>(*missing.slot1));
     EXPECT_TRUE(std::get<dialog::Error>(*missing.slot1).text.starts_with((folder / "none.quillmere").string() + ": "));
@@ -321,8 +334,10 @@ TEST_F(AppHarness, StartUpOpensTheCommandLineFileOrShowsWhyNot) {
     save_current(app, true, std::nullopt);
     App opened = start_app(std::make_unique<FakeServices>(),
                            StartOptions{{}, std::nullopt, false, folder / "start.quillmere", nullptr});
+    settle_jobs_of(opened);
     EXPECT_FALSE(opened.slot1);
     EXPECT_EQ(opened.editor.path, std::optional(folder / "start.quillmere"));
+    EXPECT_TRUE(opened.editor.view.fit_request);
     EXPECT_TRUE(is_saved(opened));
     EXPECT_EQ(opened.services->stored_text(), std::optional<std::string>(folder.string()));
 }

@@ -227,6 +227,25 @@ TEST_F(Recovery, StartOffersOnlyBackupsNoRunningInstanceHolds) {
     EXPECT_FALSE(app.slot1);  // a backup another instance holds is left alone, not reported
 }
 
+// A backup recovered while the file given at start still opens would be
+// replaced by that file: the offer waits until the file is open.
+TEST_F(Recovery, TheOfferWaitsForTheFileGivenAtStart) {
+    backup("session-old-1", 6);
+    const auto file = root / "start.quillmere";
+    std::ofstream(file, std::ios::binary) << drawing_text(9);
+    StartOptions start;
+    start.start_file = file;
+    App app = start_app(std::make_unique<FakeServices>(), std::move(start));
+    ASSERT_TRUE(app.slot1 && std::holds_alternative<dialog::Working>(*app.slot1));
+    ASSERT_TRUE(app.slot2 && std::holds_alternative<dialog::RecoverWork>(*app.slot2));
+    for (int i = 0; i < 100000 && app.slot1 && std::holds_alternative<dialog::Working>(*app.slot1); ++i) {
+        ui::Frame frame;
+        update_frame(app, frame);
+    }
+    EXPECT_EQ(app.editor.session.document.width, 9u);
+    EXPECT_TRUE(app.slot1 && std::holds_alternative<dialog::RecoverWork>(*app.slot1));
+}
+
 TEST_F(Recovery, TheNameIsGivenUpWhenTheApplicationEnds) {
     const auto locks = [&] {
         std::size_t n = 0;
