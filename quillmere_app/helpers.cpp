@@ -17,6 +17,7 @@
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/colour.hpp"
 #include "quillmere_text/action_text.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/failure.hpp"
 #include "quillmere_text/language.hpp"
 #include "quillmere_text/utf8.hpp"
@@ -71,7 +72,7 @@ std::string hint_text(std::string_view name, std::string_view description, std::
     const ActionText joined =
         key ? ActionText::name_hint_key(std::string(name), std::string(description), std::string(*key))
             : ActionText::name_hint(std::string(name), std::string(description));
-    return text::action_text(joined, text::current_is_french()).into_string();
+    return text::current_text(joined);
 }
 
 std::string convert_hint_text(const text::ConvertText& name, const text::ConvertText& description) {

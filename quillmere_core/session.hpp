@@ -371,7 +371,7 @@ struct Session {
     std::uint64_t revision = 0;
     std::uint64_t floating_revision = 0;
     std::uint64_t edit_count = 0;
-    std::uint64_t frames_count = 0;
+    std::uint64_t frame_changes = 0;
     std::uint64_t stamp = 0;
     std::uint64_t palette_additions = 0;
 

@@ -88,6 +88,5 @@ UiText convert_text(const ConvertText& id, bool french) {
 
 void fmt_convert_text(std::string& out, const ConvertText& id) { out += convert_text(id, current_is_french()).view(); }
 
-std::string current_text(const ConvertText& id) { return convert_text(id, current_is_french()).into_string(); }
 
 }  // namespace quillmere::text

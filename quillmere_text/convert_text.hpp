@@ -269,7 +269,5 @@ UiText convert_text(const ConvertText& id, bool french);
 
 // Appends the text in the current language at the moment of writing.
 void fmt_convert_text(std::string& out, const ConvertText& id);
-// The text in the current language.
-std::string current_text(const ConvertText& id);
 
 }  // namespace quillmere::text

@@ -84,8 +84,4 @@ void fmt_text_id(std::string& out, const TextId& id) {
     out += (current_is_french() ? french_text(id) : english_text(id)).view();
 }
 
-std::string current_text(const TextId& id) {
-    return current_is_french() ? french_text(id).into_string() : english_text(id).into_string();
-}
-
 }  // namespace quillmere::text

@@ -413,8 +413,6 @@ struct TextId {
 // One lookup per language; neither reads the current language.
 UiText english_text(const TextId& id);
 UiText french_text(const TextId& id);
-// The text in the language now in use.
-std::string current_text(const TextId& id);
 
 // Appends the text in the current language at the moment of writing.
 void fmt_text_id(std::string& out, const TextId& id);

@@ -19,7 +19,7 @@ namespace quillmere::app {
 static_assert(action_code(Action::PreviousFrame) == 70 && action_code(Action::OnionSkin) == 87);
 
 std::uint64_t change_count(const core::Session& session) { return session.edit_count; }
-std::uint64_t frame_change_count(const core::Session& session) { return session.frames_count; }
+std::uint64_t frame_change_count(const core::Session& session) { return session.frame_changes; }
 
 void reset_timeline_state(TimelineState& state) {
     TimelineState fresh;

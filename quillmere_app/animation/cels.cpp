@@ -8,6 +8,7 @@
 #include "quillmere_app/animation/area.hpp"
 #include "quillmere_app/animation/drag.hpp"
 #include "quillmere_app/widgets/style.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/timeline_text.hpp"
 
 namespace quillmere::app {
@@ -149,12 +150,10 @@ void activate_cell(core::Session& session, TimelineState& state, std::uint64_t l
 
 CelAccess cel_access(const core::Session& session, std::uint64_t layer, CelBlock block, std::uint64_t frame) {
     using text::TimelineText;
-    const bool french = text::current_is_french();
-    const auto say = [french](const TimelineText& id) { return text::timeline_text(id, french).into_string(); };
     CelAccess access;
-    access.label = say(TimelineText::layer_frame_cell(layer + 1, frame + 1));
-    if (block.length >= 2) access.state = say(TimelineText::held_from_to(block.start + 1, block.start + block.length));
-    else access.state = say(cel_drawn(session.document, layer, frame) ? text::TimelineTextKind::Drawn
+    access.label = text::current_text(TimelineText::layer_frame_cell(layer + 1, frame + 1));
+    if (block.length >= 2) access.state = text::current_text(TimelineText::held_from_to(block.start + 1, block.start + block.length));
+    else access.state = text::current_text(cel_drawn(session.document, layer, frame) ? text::TimelineTextKind::Drawn
                                                                       : text::TimelineTextKind::Empty);
     access.selected = layer == session.current_layer && frame == session.current_frame;
     return access;

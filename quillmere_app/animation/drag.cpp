@@ -19,6 +19,7 @@
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/layer_motion.hpp"
 #include "quillmere_core/session/selection.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/timeline_text.hpp"
 
 namespace quillmere::app {
@@ -88,8 +89,7 @@ void frames_feedback(ui::Painter& painter, const GridLayout& layout, const Frame
                      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoFocusOnAppearing);
     const std::string label =
-        text::timeline_text(text::TimelineText::moving_frames(drag.frames.size()), text::current_is_french())
-            .into_string();
+        text::current_text(text::TimelineText::moving_frames(drag.frames.size()));
     ImGui::TextUnformatted(label.c_str());
     ImGui::End();
 }

@@ -12,6 +12,7 @@
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/timeline_text.hpp"
 
 namespace quillmere::app {
@@ -29,10 +30,6 @@ constexpr Rgba bottom_line = Rgba::opaque(40, 48, 57);
 constexpr Rgba duration_colour = WEAK_TEXT;
 // The most decimals a rate is written with; far more than any duration needs.
 constexpr std::int64_t most_decimals = 65535;
-
-std::string timeline_string(const text::TimelineText& id) {
-    return text::timeline_text(id, text::current_is_french()).into_string();
-}
 
 std::uint32_t rate_decimals(double rate) {
     const double magnitude = std::floor(std::log10(rate));
@@ -77,7 +74,7 @@ void header_cell(ui::Painter& painter, ui::Painter& small, core::Session& sessio
         stroke_inside(painter, {{cell.min.x + 1, cell.min.y + 1}, {cell.max.x - 1, cell.max.y - 1}}, 3.0f, 1.0f,
                       ACCENT);
     if (area.shown)
-        ui::hover_tooltip(timeline_string(text::TimelineText::frame_named(
+        ui::hover_tooltip(text::current_text(text::TimelineText::frame_named(
             k + 1, duration_text(d.frames[k], state.fps_durations))));
     if (area.clicked) header_click(session, state, k, shift_held(), command_held());
     if (area.drag_started || area.secondary) {
@@ -95,14 +92,14 @@ void header_cell(ui::Painter& painter, ui::Painter& small, core::Session& sessio
 double frame_rate(std::uint32_t duration) { return 1000.0 / static_cast<double>(std::max<std::uint32_t>(duration, 1)); }
 
 std::string frame_rate_text(double rate) {
-    return timeline_string(text::TimelineText::decimal_number(rate, rate_decimals(rate)));
+    return text::current_text(text::TimelineText::decimal_number(rate, rate_decimals(rate)));
 }
 
 std::string duration_text(std::uint32_t duration, bool fps) {
-    if (!fps) return timeline_string(text::TimelineText::milliseconds(duration));
+    if (!fps) return text::current_text(text::TimelineText::milliseconds(duration));
     const double rate = frame_rate(duration);
-    if (rate < 0.01) return timeline_string(text::TimelineTextKind::BelowLowestRate);
-    return timeline_string(text::TimelineText::frames_per_second(rate, rate_decimals(rate)));
+    if (rate < 0.01) return text::current_text(text::TimelineTextKind::BelowLowestRate);
+    return text::current_text(text::TimelineText::frames_per_second(rate, rate_decimals(rate)));
 }
 
 std::string duration_label(std::uint32_t duration, bool fps) {

@@ -8,14 +8,11 @@
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/document/groups.hpp"
 #include "quillmere_core/session/groups.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/language.hpp"
 
 namespace quillmere::app {
 namespace {
-
-std::string timeline_string(text::TimelineTextKind kind) {
-    return text::timeline_text(kind, text::current_is_french()).into_string();
-}
 
 // Moves the next item down so that an item `height` high sits in the middle
 // of the row.
@@ -42,7 +39,7 @@ std::array<LayerButton, 4> layer_button_row(const core::Session& session, const 
         b.icon = slot.icon;
         b.action = slot.action;
         b.name = action_name(slot.action);
-        b.hint = (slot.action == Action::DeleteLayer && reason) ? timeline_string(*reason) : action_hint(slot.action);
+        b.hint = (slot.action == Action::DeleteLayer && reason) ? text::current_text(*reason) : action_hint(slot.action);
         b.enabled = timeline_action_state(session, state, slot.action) == TimelineActionState::Enabled;
     }
     return row;
@@ -58,7 +55,7 @@ void toggle_animate(TimelineState& state, bool was) {
 
 void animate_toggle(TimelineState& state, const ShortcutContext& context) {
     const bool was = state.animate;
-    const std::string word = timeline_string(text::TimelineTextKind::Animate);
+    const std::string word = text::current_text(text::TimelineTextKind::Animate);
     const ImGuiStyle& style = ImGui::GetStyle();
     const ImVec2 text = ImGui::CalcTextSize(word.c_str());
     const ImVec2 size(text.x + 2.0f * style.FramePadding.x, ImGui::GetFrameHeight());
@@ -79,7 +76,7 @@ void layer_buttons(core::Session& session, TimelineState& state) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(layer_buttons_gap, ImGui::GetStyle().ItemSpacing.y));
 
     centre_item(row_top, row_height, ImGui::GetTextLineHeight());
-    const std::string label = timeline_string(text::TimelineTextKind::Layers);
+    const std::string label = text::current_text(text::TimelineTextKind::Layers);
     ImGui::TextUnformatted(label.c_str());
     ImGui::SameLine();
     ImGui::Dummy(ImVec2(layers_label_space, 1.0f));

@@ -10,6 +10,7 @@
 #include "quillmere_core/session/animation.hpp"
 #include "quillmere_core/session/blocks.hpp"
 #include "quillmere_core/session/groups.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/language.hpp"
 
 namespace quillmere::app {
@@ -17,13 +18,9 @@ namespace {
 
 using text::TimelineTextKind;
 
-std::string timeline_string(TimelineTextKind kind) {
-    return text::timeline_text(kind, text::current_is_french()).into_string();
-}
-
 // One menu button; true when chosen. A greyed one ignores clicks.
 bool menu_entry(TimelineTextKind kind, bool enabled) {
-    const std::string label = timeline_string(kind);
+    const std::string label = text::current_text(kind);
     if (!ImGui::MenuItem(label.c_str(), nullptr, false, enabled)) return false;
     ImGui::CloseCurrentPopup();
     return true;

@@ -14,6 +14,7 @@
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/document/groups.hpp"
 #include "quillmere_core/session/animation.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/layer_text.hpp"
 #include "quillmere_text/timeline_text.hpp"
 
@@ -35,7 +36,6 @@ constexpr float label_left = 116.0f;
 constexpr float column_end = 260.0f;
 
 bool french() { return text::current_is_french(); }
-std::string timeline_string(const TimelineText& id) { return text::timeline_text(id, french()).into_string(); }
 
 Rect button_rect(float left, float from, float to, float centre) {
     return {{left + from, centre - 12}, {left + to, centre + 12}};
@@ -52,21 +52,21 @@ void layer_row_content(ui::Painter& painter, core::Session& session, TimelineSta
     const bool open = state.unfolded_tracks.contains(i);
 
     const auto eye = track_button(painter, button_rect(left, 6, 30, c), IconFace{shown ? Icon::Eye : Icon::EyeStruck},
-                                  shown ? TEXT : WEAK_TEXT, timeline_string(TimelineText::layer_visible(number)),
-                                  timeline_string(shown ? TimelineTextKind::HideLayer : TimelineTextKind::ShowLayer),
+                                  shown ? TEXT : WEAK_TEXT, text::current_text(TimelineText::layer_visible(number)),
+                                  text::current_text(shown ? TimelineTextKind::HideLayer : TimelineTextKind::ShowLayer),
                                   shown, clip);
     const auto lock = track_button(
         painter, button_rect(left, 32, 56, c), IconFace{locked ? Icon::LockClosed : Icon::LockOpen},
-        locked ? TEXT : faint, timeline_string(TimelineText::layer_locked(number)),
-        timeline_string(locked ? TimelineTextKind::UnlockLayer : TimelineTextKind::LockLayer), locked, clip);
+        locked ? TEXT : faint, text::current_text(TimelineText::layer_locked(number)),
+        text::current_text(locked ? TimelineTextKind::UnlockLayer : TimelineTextKind::LockLayer), locked, clip);
     const auto solo_button = track_button(
-        painter, button_rect(left, 58, 82, c), LetterFace{timeline_string(TimelineTextKind::SoloLetter)},
-        solo ? ACCENT : faint, timeline_string(TimelineText::layer_solo(number)),
-        timeline_string(solo ? TimelineTextKind::ShowEveryLayer : TimelineTextKind::ShowOnlyThisLayer), solo, clip);
+        painter, button_rect(left, 58, 82, c), LetterFace{text::current_text(TimelineTextKind::SoloLetter)},
+        solo ? ACCENT : faint, text::current_text(TimelineText::layer_solo(number)),
+        text::current_text(solo ? TimelineTextKind::ShowEveryLayer : TimelineTextKind::ShowOnlyThisLayer), solo, clip);
     const auto tracks = track_button(
         painter, button_rect(left, 84, 100, c), FoldArrowFace{open}, layer_has_keys(layer) ? TEXT : WEAK_TEXT,
-        timeline_string(TimelineText::layer_tracks(number)),
-        timeline_string(open ? TimelineTextKind::HideTracks : TimelineTextKind::ShowTracks), open, clip);
+        text::current_text(TimelineText::layer_tracks(number)),
+        text::current_text(open ? TimelineTextKind::HideTracks : TimelineTextKind::ShowTracks), open, clip);
 
     if (tracks.clicked) {
         toggle_unfolded(state, i);
@@ -83,8 +83,8 @@ void layer_row_content(ui::Painter& painter, core::Session& session, TimelineSta
         const bool group_open = now.kind == core::LayerKind::OpenGroup;
         const auto fold = track_button(
             painter, {{x, c - 12}, {x + 14, c + 12}}, FoldArrowFace{group_open}, TEXT,
-            timeline_string(TimelineText::layer_content(number)),
-            timeline_string(group_open ? TimelineTextKind::HideGroupLayers : TimelineTextKind::ShowGroupLayers),
+            text::current_text(TimelineText::layer_content(number)),
+            text::current_text(group_open ? TimelineTextKind::HideGroupLayers : TimelineTextKind::ShowGroupLayers),
             group_open, clip);
         if (fold.clicked) toggle_group_fold(session, state, i);
     }
@@ -217,13 +217,13 @@ TrackRowText track_row_text(const core::Document& document, const TimelineRow& r
     if (const auto* motion = std::get_if<MotionRow>(&row)) {
         const auto property = static_cast<text::MotionProperty>(motion->property);
         return {std::string(text::motion_property_name(property, french())),
-                timeline_string(TimelineText::layer_property(number, property))};
+                text::current_text(TimelineText::layer_property(number, property))};
     }
     if (std::holds_alternative<EffectParamRow>(row)) {
         const auto names = effect_key_label(document.layers, row_layer(row), row);
         if (!names) return {};
-        return {timeline_string(TimelineText::label_value(names->first, names->second)),
-                timeline_string(TimelineText::layer_named_row(number, names->first, names->second))};
+        return {text::current_text(TimelineText::label_value(names->first, names->second)),
+                text::current_text(TimelineText::layer_named_row(number, names->first, names->second))};
     }
     return {};
 }

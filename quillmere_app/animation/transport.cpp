@@ -19,6 +19,7 @@
 #include "quillmere_core/session/history.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/selection.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/dialog_text.hpp"
 #include "quillmere_text/failure.hpp"
 #include "quillmere_text/language.hpp"
@@ -27,14 +28,6 @@ namespace quillmere::app {
 namespace {
 
 using text::TimelineTextKind;
-
-std::string timeline_string(const text::TimelineText& id) {
-    return text::timeline_text(id, text::current_is_french()).into_string();
-}
-
-std::string dialog_string(text::DialogTextKind kind) {
-    return text::dialog_text(kind, text::current_is_french()).into_string();
-}
 
 struct BarSlot {
     Icon icon;
@@ -100,7 +93,7 @@ void close_popup(ImGuiID id) {
 // ---- Buttons ---------------------------------------------------------------
 
 std::string transport_description(Action action, std::optional<TimelineTextKind> hint) {
-    if (hint) return timeline_string(*hint);
+    if (hint) return text::current_text(*hint);
     return action_hint(action);
 }
 
@@ -126,9 +119,9 @@ TransportButton play_pause_button(const core::Session& session, const TimelineSt
     TransportButton b;
     b.icon = playing ? Icon::Pause : Icon::Play;
     b.action = Action::PlayPause;
-    b.name = dialog_string(playing ? text::DialogTextKind::Pause : text::DialogTextKind::Play);
+    b.name = text::current_text(playing ? text::DialogTextKind::Pause : text::DialogTextKind::Play);
     b.description =
-        timeline_string(playing ? TimelineTextKind::PausesAnimation : TimelineTextKind::PlaysAnimation);
+        text::current_text(playing ? TimelineTextKind::PausesAnimation : TimelineTextKind::PlaysAnimation);
     b.enabled = enabled_now(session, state, Action::PlayPause);
     return b;
 }
@@ -164,22 +157,22 @@ int rate_decimals(double rate) {
 }
 
 std::string duration_format(bool fps, double rate) {
-    if (!fps) return "%u" + timeline_string(TimelineTextKind::MillisecondsSuffix);
-    return "%." + std::to_string(rate_decimals(rate)) + "f" + timeline_string(TimelineTextKind::FpsSuffix);
+    if (!fps) return "%u" + text::current_text(TimelineTextKind::MillisecondsSuffix);
+    return "%." + std::to_string(rate_decimals(rate)) + "f" + text::current_text(TimelineTextKind::FpsSuffix);
 }
 
 std::vector<std::string> duration_width_samples() {
     return {
-        timeline_string(TimelineTextKind::WidestDuration),
-        timeline_string(text::TimelineText::frames_per_second(1000.0, 0)),
-        timeline_string(text::TimelineText::frames_per_second(0.0123, 4)),
-        timeline_string(TimelineTextKind::BelowLowestRate),
+        text::current_text(TimelineTextKind::WidestDuration),
+        text::current_text(text::TimelineText::frames_per_second(1000.0, 0)),
+        text::current_text(text::TimelineText::frames_per_second(0.0123, 4)),
+        text::current_text(TimelineTextKind::BelowLowestRate),
     };
 }
 
 std::string duration_field_tooltip(std::size_t picked) {
-    if (picked >= 2) return timeline_string(text::TimelineText::picked_frames_duration(picked));
-    return timeline_string(TimelineTextKind::FrameDuration);
+    if (picked >= 2) return text::current_text(text::TimelineText::picked_frames_duration(picked));
+    return text::current_text(TimelineTextKind::FrameDuration);
 }
 
 std::vector<core::Op> duration_ops(const core::Document& document, std::span<const std::uint64_t> frames,
@@ -284,10 +277,10 @@ void onion_settings_popup(std::uint8_t& before, std::uint8_t& after) {
         ImGui::TableNextRow();
         ImGui::TableSetColumnIndex(0);
         ImGui::AlignTextToFramePadding();
-        const std::string label = timeline_string(row.label);
+        const std::string label = text::current_text(row.label);
         ImGui::TextUnformatted(label.c_str());
         ImGui::TableSetColumnIndex(1);
-        const std::string id = "##" + timeline_string(row.accessible);
+        const std::string id = "##" + text::current_text(row.accessible);
         ImGui::SetNextItemWidth(sample_text_width("5"));
         ImGui::DragScalar(id.c_str(), ImGuiDataType_U8, row.value, 0.25f, &least, &most, "%u",
                           ImGuiSliderFlags_AlwaysClamp);
@@ -382,9 +375,9 @@ TransportPass transport_bar_pass(core::Session& session, TimelineState& state) {
         // Stopped or playing as the bar starts.
         next_item();
         ImGui::PushID(static_cast<int>(action_code(Action::PlayPause)));
-        const std::string name = dialog_string(playing ? text::DialogTextKind::Pause : text::DialogTextKind::Play);
+        const std::string name = text::current_text(playing ? text::DialogTextKind::Pause : text::DialogTextKind::Play);
         const std::string description =
-            timeline_string(playing ? TimelineTextKind::PausesAnimation : TimelineTextKind::PlaysAnimation);
+            text::current_text(playing ? TimelineTextKind::PausesAnimation : TimelineTextKind::PlaysAnimation);
         if (timeline_action_button(session, state, playing ? Icon::Pause : Icon::Play, Action::PlayPause, name,
                                    description, false))
             repaint_now();
@@ -401,8 +394,8 @@ TransportPass transport_bar_pass(core::Session& session, TimelineState& state) {
         // The onion settings: a popup above its button that clicks inside leave open.
         next_item();
         centre_in_row(row_y, onion_settings_side);
-        const std::string name = timeline_string(TimelineTextKind::OnionSkinSettings);
-        const std::string tip = hint_text(name, timeline_string(TimelineTextKind::OnionFramesHint), std::nullopt);
+        const std::string name = text::current_text(TimelineTextKind::OnionSkinSettings);
+        const std::string tip = hint_text(name, text::current_text(TimelineTextKind::OnionFramesHint), std::nullopt);
         const ImGuiID popup = ImGui::GetID("onion-settings");
         const ButtonResponse response = icon_button(Icon::Chevron, onion_settings_side, name, tip, false, true);
         pass.onion_settings = response.rect;
@@ -442,7 +435,7 @@ TransportPass transport_bar_pass(core::Session& session, TimelineState& state) {
     {
         next_item();
         centre_in_row(row_y, ImGui::GetTextLineHeight());
-        const std::string frames = timeline_string(TimelineTextKind::Frames);
+        const std::string frames = text::current_text(TimelineTextKind::Frames);
         ImGui::TextUnformatted(frames.c_str());
     }
     // The picked frames after the field, which may have changed the durations.

@@ -18,6 +18,7 @@
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/session/big_text.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/utf8.hpp"
 #include "quillmere_io/figlet_fonts.hpp"
 #include "quillmere_text/action_text.hpp"
@@ -33,8 +34,6 @@ constexpr float inset = 18;
 constexpr float row_height = 52;
 constexpr float heading_scale = 1.3f;
 constexpr ui::Rgba row_fill = ui::Rgba::opaque(28, 35, 44);
-
-std::string id_text(const text::TextId& id) { return text::current_text(id); }
 
 std::string utf8_of(char32_t c) {
     std::string out;
@@ -128,9 +127,7 @@ WindowClicks window_contents(BigTextWindow& window, core::Session& session, cons
     const bool pixels = session.text_mode == core::TextMode::BigPixels;
 
     ImGui::SetWindowFontScale(heading_scale);
-    const std::string heading = text::action_text(pixels ? text::ActionTextKind::BigPixels : text::ActionTextKind::BigLetters,
-                                                  text::current_is_french())
-                                    .into_string();
+    const std::string heading = text::current_text(pixels ? text::ActionTextKind::BigPixels : text::ActionTextKind::BigLetters);
     ImGui::TextUnformatted(heading.c_str());
     ImGui::SetWindowFontScale(1.0f);
 
@@ -145,7 +142,7 @@ WindowClicks window_contents(BigTextWindow& window, core::Session& session, cons
         keep_within_limit(window.text);
     out.text_focused = ImGui::IsItemActive();
     if (window.text.empty()) {
-        const std::string hint = id_text(text::TextIdKind::TypeHere);
+        const std::string hint = text::current_text(text::TextIdKind::TypeHere);
         ImGui::GetWindowDrawList()->AddText(ImVec2(field_at.x + style.FramePadding.x, field_at.y + style.FramePadding.y),
                                             ui::to_imgui_colour(WEAK_TEXT), hint.c_str());
     }
@@ -157,22 +154,22 @@ WindowClicks window_contents(BigTextWindow& window, core::Session& session, cons
     if (pixels) {
         ImGui::BeginChild("pixel_row", ImVec2(width, button_h), false, ImGuiWindowFlags_NoScrollbar);
         ImGui::AlignTextToFramePadding();
-        ImGui::TextUnformatted(id_text(text::TextIdKind::PixelCharacter).c_str());
+        ImGui::TextUnformatted(text::current_text(text::TextIdKind::PixelCharacter).c_str());
         ImGui::SameLine();
         ImGui::SetNextItemWidth(36);
         std::string field = window.pixel_char;
         if (ImGui::InputText("##pixel", field.data(), field.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
                              string_resize_callback, &field))
             out.pixel_field = std::move(field);
-        ui::hover_tooltip(id_text(text::TextIdKind::PixelCharacterHint));
+        ui::hover_tooltip(text::current_text(text::TextIdKind::PixelCharacterHint));
         ImGui::EndChild();
         ImGui::BeginChild("pixel_note", ImVec2(width, 2 * ImGui::GetTextLineHeight()), false, ImGuiWindowFlags_NoScrollbar);
         const std::uint32_t chosen = session.big_pixel_glyph;
         if (chosen != 0xFFFF'FFFF && core::big_pixel_ink_glyph(session) != chosen)
-            ImGui::TextWrapped("%s", id_text(text::TextId::font_has_no({static_cast<char32_t>(chosen)})).c_str());
+            ImGui::TextWrapped("%s", text::current_text(text::TextId::font_has_no({static_cast<char32_t>(chosen)})).c_str());
         ImGui::EndChild();
     } else if (window.fonts) {
-        ImGui::TextUnformatted(id_text(text::TextIdKind::FigletFonts).c_str());
+        ImGui::TextUnformatted(text::current_text(text::TextIdKind::FigletFonts).c_str());
         const float list_h = std::max(0.0f, region - ImGui::GetTextLineHeight() - style.ItemSpacing.y);
         push_list_bar_style();
         ImGui::BeginChild("figlet_fonts", ImVec2(width, list_h), false, 0);
@@ -184,19 +181,19 @@ WindowClicks window_contents(BigTextWindow& window, core::Session& session, cons
 
     ImGui::BeginChild("buttons", ImVec2(width, button_h), false, ImGuiWindowFlags_NoScrollbar);
     const bool french = text::current_is_french();
-    const std::string place = id_text(text::TextIdKind::Place);
+    const std::string place = text::current_text(text::TextIdKind::Place);
     const std::string cancel(text::cancel_label(french));
     const float place_w = icon_text_layout(style.FramePadding.x, button_h, ImGui::CalcTextSize(place.c_str()).x).width;
     const float lead = std::floor(std::max(0.0f, width - place_w - button_h - style.ItemSpacing.x) * 32) / 32;
     ImGui::Dummy(ImVec2(lead, button_h));
     ImGui::SameLine();
-    if (icon_text_button(Icon::Check, place, hint_text(place, id_text(text::TextIdKind::PlaceHint), key_label(KeyCode::Enter)),
+    if (icon_text_button(Icon::Check, place, hint_text(place, text::current_text(text::TextIdKind::PlaceHint), key_label(KeyCode::Enter)),
                          true, button_h)
             .clicked)
         out.place = true;
     ImGui::SameLine();
     if (icon_button(Icon::Cross, button_h, cancel,
-                    hint_text(cancel, id_text(text::TextIdKind::ClosesWithoutWritingLetters), key_label(KeyCode::Escape)),
+                    hint_text(cancel, text::current_text(text::TextIdKind::ClosesWithoutWritingLetters), key_label(KeyCode::Escape)),
                     false, true)
             .clicked)
         out.cancel = true;

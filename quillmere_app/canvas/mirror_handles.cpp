@@ -8,6 +8,7 @@
 
 #include "quillmere_core/numbers.hpp"
 #include "quillmere_core/session/canvas.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/language.hpp"
 #include "quillmere_text/text_id.hpp"
 
@@ -21,12 +22,6 @@ bool contains(Rect r, Point p) { return p.x >= r.min.x && p.x <= r.max.x && p.y 
 
 std::optional<std::uint32_t> drawing_axis(const core::Document& d, std::uint8_t axis) {
     return axis == axis_left_right ? d.mirror_x : d.mirror_y;
-}
-
-std::string text_of(text::TextIdKind kind) {
-    std::string out;
-    text::fmt_text_id(out, text::TextId(kind));
-    return out;
 }
 
 ui::Cursor toolkit_cursor(HandleCursor c) {
@@ -115,7 +110,7 @@ std::uint8_t mirror_axis_handles(ui::Frame& frame, core::Session& session, Canva
     ImDrawList* list = ImGui::GetWindowDrawList();
     const Rect clip{{list->GetClipRectMin().x, list->GetClipRectMin().y},
                     {list->GetClipRectMax().x, list->GetClipRectMax().y}};
-    const std::string tooltip = text_of(text::TextIdKind::DragToMoveAxis);
+    const std::string tooltip = text::current_text(text::TextIdKind::DragToMoveAxis);
     ImGui::PushID("canvas");
     for (std::uint8_t axis : {axis_left_right, axis_top_bottom}) {
         if (!centres[axis]) continue;
@@ -123,7 +118,7 @@ std::uint8_t mirror_axis_handles(ui::Frame& frame, core::Session& session, Canva
         const Rect square{{std::max(c.x - 5, clip.min.x), std::max(c.y - 5, clip.min.y)},
                           {std::min(c.x + 5, clip.max.x), std::min(c.y + 5, clip.max.y)}};
         if (!(square.max.x > square.min.x) || !(square.max.y > square.min.y)) continue;
-        const std::string label = text_of(axis == axis_left_right ? text::TextIdKind::MirrorAxisLeftRight
+        const std::string label = text::current_text(axis == axis_left_right ? text::TextIdKind::MirrorAxisLeftRight
                                                                   : text::TextIdKind::MirrorAxisTopBottom);
         senses[axis] = handle_area(label.c_str(), square);
         if (senses[axis]->hovered) ImGui::SetTooltip("%s", tooltip.c_str());

@@ -8,6 +8,7 @@
 
 #include "quillmere_core/numbers.hpp"
 #include "quillmere_core/session/canvas.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/language.hpp"
 
 namespace quillmere::app {
@@ -24,10 +25,6 @@ bool has_area(Rect r) { return r.max.x > r.min.x && r.max.y > r.min.y; }
 std::uint32_t proposed(std::uint32_t now, std::int8_t factor, std::int32_t moved) {
     const std::int64_t size = std::int64_t{now} + std::int64_t{factor} * moved;
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(size, 1, core::max_canvas_side));
-}
-
-text::UiText label_of(text::TextIdKind kind) {
-    return text::current_is_french() ? text::french_text(kind) : text::english_text(kind);
 }
 
 ui::Cursor toolkit_cursor(HandleCursor c) {
@@ -176,7 +173,7 @@ std::optional<std::uint8_t> canvas_resize_handles(ui::Frame& frame, core::Sessio
     ImGui::PushID("canvas");
     for (std::size_t i = 0; i < resize_handle_count; ++i) {
         if (!areas[i]) continue;
-        const text::UiText label = label_of(resize_handle_rules[i].label);
+        const text::UiText label = text::current_text(resize_handle_rules[i].label);
         const std::string id(label.view());
         senses[i] = handle_area(id.c_str(), *areas[i]);
     }

@@ -15,6 +15,7 @@
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/session/colours.hpp"
 #include "quillmere_text/action_text.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/language.hpp"
 #include "quillmere_text/text_id.hpp"
 
@@ -29,10 +30,6 @@ constexpr ui::Rgba strong = ui::Rgba::opaque(230, 237, 243);
 constexpr ui::Rgba accent = ui::Rgba::opaque(88, 166, 255);
 constexpr float row_spacing = 4.0f;
 constexpr float pick_repaint_seconds = 0.25;
-
-std::string action_string(text::ActionTextKind kind) {
-    return text::action_text(kind, text::current_is_french()).into_string();
-}
 
 ImVec2 im(ui::Point p) { return {p.x, p.y}; }
 ui::Rgba opaque(core::Rgb c) { return ui::Rgba::opaque(c.red, c.green, c.blue); }
@@ -268,8 +265,8 @@ void color_slots(core::Session& s, ColorColumnState& state) {
 
 void swap_reset_buttons(core::Session& s) {
     const auto words = [](text::ActionTextKind name, text::ActionTextKind hint) {
-        const std::string n = action_string(name);
-        return ActionButtonText{n, hint_text(n, action_string(hint), std::nullopt)};
+        const std::string n = text::current_text(name);
+        return ActionButtonText{n, hint_text(n, text::current_text(hint), std::nullopt)};
     };
     if (action_icon_button(Icon::SwapArrows, swap_reset_side,
                            words(text::ActionTextKind::SwapColors, text::ActionTextKind::HintSwapColors), false, true))

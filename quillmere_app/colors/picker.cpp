@@ -15,6 +15,7 @@
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/numbers.hpp"
 #include "quillmere_core/session/colours.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/text_id.hpp"
 
 namespace quillmere::app {

@@ -16,6 +16,7 @@
 #include "quillmere_core/session/history.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_text/action_text.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/language.hpp"
 #include "quillmere_text/text_id.hpp"
 
@@ -28,10 +29,6 @@ constexpr ui::Rgba light_outline = ui::Rgba::opaque(230, 237, 243);
 constexpr ui::Rgba blue_outline = ui::Rgba::opaque(88, 166, 255);
 constexpr float outline_width = 2.0f;
 constexpr float edit_button_side = 32.0f;
-
-std::string action_string(text::ActionTextKind kind) {
-    return text::action_text(kind, text::current_is_french()).into_string();
-}
 
 ui::Rect shrunk(ui::Rect r, float by) { return {r.min + ui::Point{by, by}, r.max - ui::Point{by, by}}; }
 
@@ -218,7 +215,7 @@ void edit_shared_swatch(ui::Size row, core::Session& s, ColorColumnState& state)
         const bool done_clicked =
             icon_button(Icon::Check, edit_button_side, done,
                         hint_text(done, text::current_text(text::TextIdKind::KeepsNewColor),
-                                  action_string(text::ActionTextKind::KeyEnter)),
+                                  text::current_text(text::ActionTextKind::KeyEnter)),
                         false, true)
                 .clicked;
         ImGui::SameLine();
@@ -226,7 +223,7 @@ void edit_shared_swatch(ui::Size row, core::Session& s, ColorColumnState& state)
         const bool cancel_clicked =
             icon_button(Icon::Cross, edit_button_side, cancel,
                         hint_text(cancel, text::current_text(text::TextIdKind::GivesOldColorBack),
-                                  action_string(text::ActionTextKind::KeyEscape)),
+                                  text::current_text(text::ActionTextKind::KeyEscape)),
                         false, true)
                 .clicked;
         if (done_clicked) core::commit_palette_edit(s);

@@ -11,6 +11,7 @@
 #include "quillmere_io/builtin.hpp"
 #include "quillmere_io/figlet_fonts.hpp"
 #include "quillmere_text/action_text.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/language.hpp"
 
 namespace quillmere::app {
@@ -21,10 +22,6 @@ using text::DialogTextKind;
 
 constexpr float scroll_max_height = 320;
 constexpr float release_gap = 8;
-
-std::string release_string(text::ReleaseTextKind kind) {
-    return text::release_text(kind, text::current_is_french()).into_string();
-}
 
 void strong_label(std::string_view text) {
     ImGui::PushStyleColor(ImGuiCol_Text, ui::to_imgui_colour(TEXT));
@@ -50,10 +47,6 @@ void bounded_scroll(const char* id, Draw&& draw) {
 std::optional<DialogCommand> close_row(const ui::Frame& frame) {
     if (dialog_buttons(frame, {DialogButton::Close})) return command::Close{};
     return std::nullopt;
-}
-
-std::string action_title(text::ActionTextKind kind) {
-    return text::action_text(kind, text::current_is_french()).into_string();
 }
 
 }  // namespace
@@ -103,16 +96,16 @@ std::vector<std::string> credit_lines() {
 
 void release_item(const ReleaseItem& item) {
     if (item.tag == ReleaseTag::New || item.tag == ReleaseTag::Fixed) {
-        strong_label(dialog_string(item.tag == ReleaseTag::New ? DialogTextKind::New : DialogTextKind::Fixed));
+        strong_label(text::current_text(item.tag == ReleaseTag::New ? DialogTextKind::New : DialogTextKind::Fixed));
         ImGui::SameLine();
     }
-    wrapped_label(release_string(item.text));
+    wrapped_label(text::current_text(item.text));
 }
 
 void release_list() {
     for (const ReleaseEntry& release : release_table()) {
-        strong_label(dialog_string(DialogText::release_heading(std::string(release.version), std::string(release.date))));
-        if (release.items.empty()) dialog_weak_label(dialog_string(DialogTextKind::NoVisibleChange), true);
+        strong_label(text::current_text(DialogText::release_heading(std::string(release.version), std::string(release.date))));
+        if (release.items.empty()) dialog_weak_label(text::current_text(DialogTextKind::NoVisibleChange), true);
         for (const ReleaseItem& item : release.items) release_item(item);
         ImGui::Dummy(ImVec2(0, release_gap));
     }
@@ -123,13 +116,13 @@ void credits_list() {
 }
 
 std::optional<DialogCommand> whats_new_dialog(const ui::Frame& frame) {
-    dialog_heading(action_title(text::ActionTextKind::WhatsNew));
+    dialog_heading(text::current_text(text::ActionTextKind::WhatsNew));
     bounded_scroll("whats-new", [] { release_list(); });
     return close_row(frame);
 }
 
 std::optional<DialogCommand> about_dialog(ui::Frame& frame) {
-    dialog_heading(dialog_string(DialogText::about_version(std::string(program_version))));
+    dialog_heading(text::current_text(DialogText::about_version(std::string(program_version))));
     const std::string address(program_web_page);
     ImGui::PushStyleColor(ImGuiCol_Text, ui::to_imgui_colour(ACCENT));
     ImGui::TextUnformatted(address.c_str());
@@ -137,7 +130,7 @@ std::optional<DialogCommand> about_dialog(ui::Frame& frame) {
     if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (ImGui::IsItemClicked(ImGuiMouseButton_Left)) frame.output.open_links.push_back(address);
     ImGui::Separator();
-    strong_label(dialog_string(DialogTextKind::Credits));
+    strong_label(text::current_text(DialogTextKind::Credits));
     bounded_scroll("credits", [] { credits_list(); });
     return close_row(frame);
 }

@@ -8,6 +8,7 @@
 #include "quillmere_app/shell/file_names.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_text/action_text.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/language.hpp"
 #include "quillmere_text/shell_text.hpp"
 #include "quillmere_text/text_id.hpp"
@@ -18,14 +19,6 @@ namespace {
 using text::ActionTextKind;
 using text::DialogText;
 using text::DialogTextKind;
-
-std::string action_string(ActionTextKind kind) {
-    return text::action_text(kind, text::current_is_french()).into_string();
-}
-
-std::string shell_string(text::ShellTextKind kind) {
-    return text::shell_text(kind, text::current_is_french()).into_string();
-}
 
 void gap(float points) { ImGui::Dummy(ImVec2(0, points)); }
 
@@ -38,7 +31,7 @@ bool option(const std::string& label, bool selected, const std::string& hover) {
 }
 
 void settings(std::optional<DialogCommand>& command, const dialog::Settings& payload) {
-    dialog_heading(action_string(ActionTextKind::Settings));
+    dialog_heading(text::current_text(ActionTextKind::Settings));
     gap(4);
     language_row(command);
     duration_row(command, payload.duration_unit);
@@ -49,9 +42,9 @@ void settings(std::optional<DialogCommand>& command, const dialog::Settings& pay
 }
 
 void new_document(std::optional<DialogCommand>& command, dialog::NewDocument& payload, const ui::Frame& frame) {
-    dialog_heading(dialog_string(DialogTextKind::NewDocument));
-    dialog_number_row(dialog_string(DialogTextKind::Columns), payload.columns, 1024);
-    dialog_number_row(dialog_string(DialogTextKind::Rows), payload.rows, 1024);
+    dialog_heading(text::current_text(DialogTextKind::NewDocument));
+    dialog_number_row(text::current_text(DialogTextKind::Columns), payload.columns, 1024);
+    dialog_number_row(text::current_text(DialogTextKind::Rows), payload.rows, 1024);
     const auto chosen = dialog_buttons(frame, {DialogButton::Create, DialogButton::Cancel});
     if (chosen == DialogButton::Create) command = command::CreateDocument{payload.columns, payload.rows};
     if (chosen == DialogButton::Cancel) command = command::Close{};
@@ -59,8 +52,8 @@ void new_document(std::optional<DialogCommand>& command, dialog::NewDocument& pa
 
 void unsaved_changes(std::optional<DialogCommand>& command, const dialog::UnsavedChanges& payload,
                      const ui::Frame& frame) {
-    dialog_heading(dialog_string(DialogTextKind::UnsavedChanges));
-    dialog_label(dialog_string(DialogText::save_changes_question(payload.name)), false);
+    dialog_heading(text::current_text(DialogTextKind::UnsavedChanges));
+    dialog_label(text::current_text(DialogText::save_changes_question(payload.name)), false);
     const auto chosen =
         dialog_buttons(frame, {DialogButton::SaveChanges, DialogButton::DiscardChanges, DialogButton::Cancel});
     if (chosen == DialogButton::SaveChanges) command = command::SaveThenContinue{payload.follow_up};
@@ -75,15 +68,15 @@ void name_error_line(const std::optional<text::ShellTextKind>& error) {
     float tallest = 0;
     for (auto kind : {text::ShellTextKind::EnterName, text::ShellTextKind::NameForbiddenCharacters,
                       text::ShellTextKind::NameReserved})
-        tallest = std::max(tallest, ImGui::CalcTextSize(shell_string(kind).c_str(), nullptr, false, width).y);
+        tallest = std::max(tallest, ImGui::CalcTextSize(text::current_text(kind).c_str(), nullptr, false, width).y);
     const float start = ImGui::GetCursorPosY();
-    if (error) dialog_label(shell_string(*error), true);
+    if (error) dialog_label(text::current_text(*error), true);
     const float used = ImGui::GetCursorPosY() - start;
     ImGui::Dummy(ImVec2(width, std::max(0.0f, tallest - used)));
 }
 
 void save_drawing(std::optional<DialogCommand>& command, dialog::SaveDrawing& payload) {
-    dialog_heading(dialog_string(DialogTextKind::SaveDrawing));
+    dialog_heading(text::current_text(DialogTextKind::SaveDrawing));
     bool enter_in_field = false;
     save_name_field(payload, enter_in_field);
     name_error_line(check_name(payload.name));
@@ -92,7 +85,7 @@ void save_drawing(std::optional<DialogCommand>& command, dialog::SaveDrawing& pa
 
 void notice(std::optional<DialogCommand>& command, const std::string& message, bool with_heading,
             const ui::Frame& frame) {
-    if (with_heading) dialog_heading(dialog_string(DialogTextKind::SomethingWentWrong));
+    if (with_heading) dialog_heading(text::current_text(DialogTextKind::SomethingWentWrong));
     dialog_label(message, false);
     if (dialog_buttons(frame, {DialogButton::Ok}) == DialogButton::Ok) command = command::Close{};
 }
@@ -106,8 +99,8 @@ void paste_image(std::optional<DialogCommand>& command, const ui::Frame& frame) 
 }
 
 void file_changed(std::optional<DialogCommand>& command, const dialog::FileChanged& payload, const ui::Frame& frame) {
-    dialog_heading(dialog_string(DialogTextKind::FileChangedOnDisk));
-    dialog_label(dialog_string(DialogText::another_program_changed(payload.file_name)), true);
+    dialog_heading(text::current_text(DialogTextKind::FileChangedOnDisk));
+    dialog_label(text::current_text(DialogText::another_program_changed(payload.file_name)), true);
     const auto chosen = dialog_buttons(frame, {DialogButton::Replace, DialogButton::SaveAs, DialogButton::Cancel});
     if (chosen == DialogButton::Replace) command = command::OverwriteFile{payload.follow_up};
     if (chosen == DialogButton::SaveAs) command = command::SaveAsThenContinue{payload.follow_up};
@@ -115,8 +108,8 @@ void file_changed(std::optional<DialogCommand>& command, const dialog::FileChang
 }
 
 void replace_file(std::optional<DialogCommand>& command, const dialog::ReplaceFile& payload, const ui::Frame& frame) {
-    dialog_heading(dialog_string(DialogText::replace_question(file_name_text(payload.path))));
-    dialog_label(dialog_string(DialogTextKind::FileExists), true);
+    dialog_heading(text::current_text(DialogText::replace_question(file_name_text(payload.path))));
+    dialog_label(text::current_text(DialogTextKind::FileExists), true);
     const auto chosen = dialog_buttons(frame, {DialogButton::Replace, DialogButton::Cancel});
     if (chosen == DialogButton::Replace) command = command::ConfirmReplace{payload.request, payload.path};
     if (chosen == DialogButton::Cancel) command = command::Close{};
@@ -136,8 +129,8 @@ int resize_string(ImGuiInputTextCallbackData* data) {
 void language_row(std::optional<DialogCommand>& command) {
     const bool french = text::current_is_french();
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(dialog_string(DialogTextKind::Language).c_str());
-    const std::string description = dialog_string(DialogTextKind::HintLanguage);
+    ImGui::TextUnformatted(text::current_text(DialogTextKind::Language).c_str());
+    const std::string description = text::current_text(DialogTextKind::HintLanguage);
     const std::string names[2] = {"English", "Français"};
     for (std::uint8_t language = 0; language < 2; ++language) {
         ImGui::SameLine();
@@ -149,10 +142,10 @@ void language_row(std::optional<DialogCommand>& command) {
 
 void duration_row(std::optional<DialogCommand>& command, std::uint8_t unit) {
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(dialog_string(DialogTextKind::FrameDuration).c_str());
-    const std::string description = dialog_string(DialogTextKind::HintDurationUnit);
-    const std::string names[2] = {dialog_string(DialogTextKind::Milliseconds),
-                                  dialog_string(DialogTextKind::FramesPerSecond)};
+    ImGui::TextUnformatted(text::current_text(DialogTextKind::FrameDuration).c_str());
+    const std::string description = text::current_text(DialogTextKind::HintDurationUnit);
+    const std::string names[2] = {text::current_text(DialogTextKind::Milliseconds),
+                                  text::current_text(DialogTextKind::FramesPerSecond)};
     for (std::uint8_t option_unit = 0; option_unit < 2; ++option_unit) {
         ImGui::SameLine();
         const bool selected = option_unit == unit;
@@ -167,13 +160,13 @@ void duration_row(std::optional<DialogCommand>& command, std::uint8_t unit) {
 void shortcuts_row(std::optional<DialogCommand>& command) {
     // The hover text names the action and its hint; its keys come with the
     // shortcut table.
-    const std::string sheet = action_string(ActionTextKind::KeyboardShortcuts);
+    const std::string sheet = text::current_text(ActionTextKind::KeyboardShortcuts);
     if (ImGui::Button(sheet.c_str())) command = command::OpenShortcuts{};
-    ui::hover_tooltip(hint_text(sheet, action_string(ActionTextKind::HintShortcuts), std::nullopt));
+    ui::hover_tooltip(hint_text(sheet, text::current_text(ActionTextKind::HintShortcuts), std::nullopt));
     ImGui::SameLine();
-    const std::string editor = action_string(ActionTextKind::CustomizeShortcuts);
+    const std::string editor = text::current_text(ActionTextKind::CustomizeShortcuts);
     if (ImGui::Button(editor.c_str())) command = command::OpenCustomizeShortcuts{};
-    ui::hover_tooltip(hint_text(editor, action_string(ActionTextKind::HintCustomizeShortcuts), std::nullopt));
+    ui::hover_tooltip(hint_text(editor, text::current_text(ActionTextKind::HintCustomizeShortcuts), std::nullopt));
 }
 
 void settings_close(std::optional<DialogCommand>& command) {
@@ -209,7 +202,7 @@ void save_name_field(dialog::SaveDrawing& save, bool& enter_in_field) {
 void download_row(std::optional<DialogCommand>& command, const dialog::SaveDrawing& save, bool enter_in_field) {
     const bool valid = !check_name(save.name).has_value();
     const bool download =
-        dialog_button(dialog_string(DialogTextKind::Download), DialogTextKind::HintDownload, KeyHint::Enter, valid);
+        dialog_button(text::current_text(DialogTextKind::Download), DialogTextKind::HintDownload, KeyHint::Enter, valid);
     ImGui::SameLine();
     const bool cancel = dialog_button(text::cancel_label(text::current_is_french()), DialogTextKind::HintCancel,
                                       KeyHint::Escape, true);

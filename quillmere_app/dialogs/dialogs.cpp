@@ -18,6 +18,7 @@
 #include "quillmere_app/ui/colour.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_text/action_text.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/failure.hpp"
 #include "quillmere_text/language.hpp"
 
@@ -119,24 +120,20 @@ void show_modal(std::optional<DialogCommand>& command, ui::Frame& frame, Dialog&
 
 // ---- Texts and buttons ------------------------------------------------------
 
-std::string dialog_string(const DialogText& id) {
-    return text::dialog_text(id, text::current_is_french()).into_string();
-}
-
 std::string dialog_button_label(DialogButton button) {
     const bool french = text::current_is_french();
     switch (button) {
-    case DialogButton::Create: return dialog_string(DialogTextKind::Create);
+    case DialogButton::Create: return text::current_text(DialogTextKind::Create);
     case DialogButton::Cancel: return std::string(text::cancel_label(french));
-    case DialogButton::SaveChanges: return dialog_string(DialogTextKind::SaveChanges);
-    case DialogButton::DiscardChanges: return dialog_string(DialogTextKind::DiscardChanges);
+    case DialogButton::SaveChanges: return text::current_text(DialogTextKind::SaveChanges);
+    case DialogButton::DiscardChanges: return text::current_text(DialogTextKind::DiscardChanges);
     case DialogButton::Ok: return std::string(text::ok_label(french));
-    case DialogButton::Recover: return dialog_string(DialogTextKind::Recover);
-    case DialogButton::DiscardBackups: return dialog_string(DialogTextKind::DiscardBackups);
-    case DialogButton::Later: return dialog_string(DialogTextKind::Later);
-    case DialogButton::Back: return dialog_string(DialogTextKind::Back);
-    case DialogButton::Replace: return dialog_string(DialogTextKind::Replace);
-    case DialogButton::SaveAs: return dialog_string(DialogTextKind::SaveAs);
+    case DialogButton::Recover: return text::current_text(DialogTextKind::Recover);
+    case DialogButton::DiscardBackups: return text::current_text(DialogTextKind::DiscardBackups);
+    case DialogButton::Later: return text::current_text(DialogTextKind::Later);
+    case DialogButton::Back: return text::current_text(DialogTextKind::Back);
+    case DialogButton::Replace: return text::current_text(DialogTextKind::Replace);
+    case DialogButton::SaveAs: return text::current_text(DialogTextKind::SaveAs);
     case DialogButton::Close: return std::string(text::close_label(french));
     }
     text::fail("a dialog button code is in the table");
@@ -151,11 +148,10 @@ KeyHint dialog_button_key(DialogButton button) { return row_of(button).key; }
 bool answers_enter(DialogButton button) { return row_of(button).enter; }
 
 std::string dialog_button_hint(std::string_view label, DialogTextKind description, KeyHint key) {
-    const bool french = text::current_is_french();
     std::optional<std::string> key_name;
-    if (key == KeyHint::Enter) key_name = text::action_text(text::ActionTextKind::KeyEnter, french).into_string();
-    if (key == KeyHint::Escape) key_name = text::action_text(text::ActionTextKind::KeyEscape, french).into_string();
-    return hint_text(label, dialog_string(description), key_name ? std::optional<std::string_view>(*key_name)
+    if (key == KeyHint::Enter) key_name = text::current_text(text::ActionTextKind::KeyEnter);
+    if (key == KeyHint::Escape) key_name = text::current_text(text::ActionTextKind::KeyEscape);
+    return hint_text(label, text::current_text(description), key_name ? std::optional<std::string_view>(*key_name)
                                                                  : std::nullopt);
 }
 
@@ -257,15 +253,15 @@ float stacked_text_height(const std::vector<std::string>& texts, float wrap_widt
 BackupTexts browser_backup_texts(std::size_t count, bool question) {
     BackupTexts out;
     if (!question) {
-        out.title = dialog_string(DialogTextKind::RecoverUnsavedWork);
-        out.lines.push_back(count == 1 ? dialog_string(DialogTextKind::BrowserKeptBackup)
-                                       : dialog_string(DialogText::browser_kept_backups(count)));
-        out.lines.push_back(dialog_string(DialogTextKind::BackupIsSafetyNet));
+        out.title = text::current_text(DialogTextKind::RecoverUnsavedWork);
+        out.lines.push_back(count == 1 ? text::current_text(DialogTextKind::BrowserKeptBackup)
+                                       : text::current_text(DialogText::browser_kept_backups(count)));
+        out.lines.push_back(text::current_text(DialogTextKind::BackupIsSafetyNet));
     } else {
-        out.title = count == 1 ? dialog_string(DialogTextKind::DiscardBackupQuestion)
-                               : dialog_string(DialogText::discard_backups_question(count));
-        out.lines.push_back(count == 1 ? dialog_string(DialogTextKind::CannotRecoverIt)
-                                       : dialog_string(DialogTextKind::CannotRecoverThem));
+        out.title = count == 1 ? text::current_text(DialogTextKind::DiscardBackupQuestion)
+                               : text::current_text(DialogText::discard_backups_question(count));
+        out.lines.push_back(count == 1 ? text::current_text(DialogTextKind::CannotRecoverIt)
+                                       : text::current_text(DialogTextKind::CannotRecoverThem));
     }
     return out;
 }
@@ -320,21 +316,21 @@ std::optional<DialogCommand> close_request_command(const Dialog& dialog) {
     return command::Close{};
 }
 
-void show_dialog_host(std::optional<DialogCommand>& command, ui::Frame& frame, std::optional<Dialog>& slot1) {
+void show_dialog_host(std::optional<DialogCommand>& command, ui::Frame& frame, std::optional<Dialog>& shown_dialog) {
     command.reset();
     if (!ImGui::GetCurrentContext()) {
-        if (!slot1) return;
-        if (auto* working = std::get_if<dialog::Working>(&*slot1)) command = poll_runner(*working, &frame);
-        if (auto* wait = std::get_if<dialog::FileDialogWait>(&*slot1)) command = poll_file_answer(*wait, frame);
+        if (!shown_dialog) return;
+        if (auto* working = std::get_if<dialog::Working>(&*shown_dialog)) command = poll_runner(*working, &frame);
+        if (auto* wait = std::get_if<dialog::FileDialogWait>(&*shown_dialog)) command = poll_file_answer(*wait, frame);
         return;
     }
-    if (!slot1 || is_menu(*slot1)) close_stale_modal();
-    if (!slot1) return;
-    if (is_menu(*slot1)) {
-        show_menu(command, frame, *slot1);
+    if (!shown_dialog || is_menu(*shown_dialog)) close_stale_modal();
+    if (!shown_dialog) return;
+    if (is_menu(*shown_dialog)) {
+        show_menu(command, frame, *shown_dialog);
         return;
     }
-    show_modal(command, frame, *slot1);
+    show_modal(command, frame, *shown_dialog);
 }
 
 // ---- The two slots ------------------------------------------------------------------
@@ -350,9 +346,9 @@ bool is_quit_question(const Dialog& dialog) {
 
 void put_waiting(App& app, Dialog dialog) {
     std::vector<Dialog> line;
-    if (app.slot2) line.push_back(std::move(*app.slot2));
+    if (app.next_dialog) line.push_back(std::move(*app.next_dialog));
     for (Dialog& d : app.waiting) line.push_back(std::move(d));
-    app.slot2.reset();
+    app.next_dialog.reset();
     app.waiting.clear();
     const auto quit = std::find_if(line.begin(), line.end(), is_quit_question);
     if (is_quit_question(dialog)) {
@@ -361,20 +357,20 @@ void put_waiting(App& app, Dialog dialog) {
         line.insert(quit, std::move(dialog));
     }
     auto it = line.begin();
-    app.slot2 = std::move(*it++);
+    app.next_dialog = std::move(*it++);
     app.waiting.assign(std::make_move_iterator(it), std::make_move_iterator(line.end()));
 }
 
 void move_waiting_up(App& app) {
-    while (!app.slot1 && app.slot2) {
-        app.slot1 = std::move(app.slot2);
-        app.slot2.reset();
+    while (!app.shown_dialog && app.next_dialog) {
+        app.shown_dialog = std::move(app.next_dialog);
+        app.next_dialog.reset();
         if (!app.waiting.empty()) {
-            app.slot2 = std::move(app.waiting.front());
+            app.next_dialog = std::move(app.waiting.front());
             app.waiting.erase(app.waiting.begin());
         }
-        if (is_quit_question(*app.slot1) && is_saved(app)) {
-            app.slot1.reset();
+        if (is_quit_question(*app.shown_dialog) && is_saved(app)) {
+            app.shown_dialog.reset();
             run_follow_up(app, FollowUp{FollowUpKind::Quit, {}});
             return;
         }

@@ -232,9 +232,6 @@ bool dialog_button(std::string_view label, text::DialogTextKind description, Key
 std::optional<DialogButton> dialog_buttons(const ui::Frame& frame, std::initializer_list<DialogButton> buttons);
 // A label and a drag-and-type number field held within 1..maximum.
 void dialog_number_row(std::string_view label, std::uint32_t& value, std::uint32_t maximum);
-
-// The current language's text of a dialog identifier.
-std::string dialog_string(const text::DialogText& id);
 // A title line in the heading style.
 void dialog_heading(std::string_view text);
 // A label: wrapped at the fixed width of a narrow dialog, else as wide as
@@ -272,7 +269,7 @@ std::optional<DialogCommand> close_request_command(const Dialog& dialog);
 // Shows slot 1 (a menu, or the "dialog" modal) and writes the frame's command.
 // Without a toolkit context nothing is drawn, but the waiting and working
 // dialogs still poll, so that a job's answer is never held up.
-void show_dialog_host(std::optional<DialogCommand>& command, ui::Frame& frame, std::optional<Dialog>& slot1);
+void show_dialog_host(std::optional<DialogCommand>& command, ui::Frame& frame, std::optional<Dialog>& shown_dialog);
 
 // "{0}: {1}" of the picture's file name and the error, or the error alone
 // for a pasted picture.

@@ -11,6 +11,7 @@
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_io/export_text.hpp"
 #include "quillmere_render/thumbnail.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/language.hpp"
 
 namespace quillmere::app {
@@ -48,10 +49,10 @@ void tab_row(ExportDialog& dialog) {
     for (const TabRow& tab : tabs) {
         if (!first) ImGui::SameLine();
         first = false;
-        const std::string label = dialog_string(tab.label);
+        const std::string label = text::current_text(tab.label);
         const bool selected = dialog.format == tab.format;
         const bool clicked = ImGui::Selectable(label.c_str(), selected, 0, ImVec2(ImGui::CalcTextSize(label.c_str()).x, 0));
-        ui::hover_tooltip(hint_text(label, dialog_string(tab.description), std::nullopt));
+        ui::hover_tooltip(hint_text(label, text::current_text(tab.description), std::nullopt));
         if (clicked && !selected) select_export_tab(dialog, tab.format);
     }
 }
@@ -83,11 +84,11 @@ bool png_tab(ExportDialog& dialog) {
     export_scale_rows(dialog.scale, dialog.width_px, dialog.height_px);
     upload_thumbnail(dialog);
     if (!dialog.png_texture) {
-        dialog_label(dialog_string(DialogTextKind::PreviewUnavailable), true);
+        dialog_label(text::current_text(DialogTextKind::PreviewUnavailable), true);
     } else {
         const ImVec2 corner = ImGui::GetCursorScreenPos();
         ImGui::InvisibleButton("png-preview", ImVec2(preview_width, preview_height));  // hover only
-        ui::hover_tooltip(dialog_string(DialogTextKind::PngPreview));
+        ui::hover_tooltip(text::current_text(DialogTextKind::PngPreview));
         const float s = png_preview_zoom(dialog.png_size.width, dialog.png_size.height, dialog.scale);
         const ImVec2 max(corner.x + std::floor(dialog.png_size.width * s),
                          corner.y + std::floor(dialog.png_size.height * s));
@@ -101,7 +102,7 @@ bool png_tab(ExportDialog& dialog) {
         ImGui::Dummy(ImVec2(0, preview_gap));
     }
     if (!png_within_limit(dialog.width_px, dialog.height_px, dialog.scale)) {
-        dialog_label(dialog_string(DialogTextKind::ImageTooLarge), true);
+        dialog_label(text::current_text(DialogTextKind::ImageTooLarge), true);
         return false;
     }
     return true;
@@ -144,8 +145,8 @@ bool png_within_limit(std::uint32_t width_px, std::uint32_t height_px, std::uint
 }
 
 void export_scale_rows(std::uint32_t& scale, std::uint32_t width_px, std::uint32_t height_px) {
-    dialog_number_row(dialog_string(DialogTextKind::Scale), scale, max_scale);
-    dialog_weak_label(dialog_string(DialogText::pixel_size(std::uint64_t{width_px} * scale,
+    dialog_number_row(text::current_text(DialogTextKind::Scale), scale, max_scale);
+    dialog_weak_label(text::current_text(DialogText::pixel_size(std::uint64_t{width_px} * scale,
                                                            std::uint64_t{height_px} * scale)),
                       true);
 }
@@ -172,7 +173,7 @@ std::optional<DialogCommand> export_command(const ExportDialog& dialog) {
 }
 
 std::optional<DialogCommand> export_dialog_body(ui::Frame& frame, ExportDialog& dialog) {
-    dialog_heading(dialog_string(static_cast<DialogTextKind>(static_cast<std::uint16_t>(DialogTextKind::ExportPng) +
+    dialog_heading(text::current_text(static_cast<DialogTextKind>(static_cast<std::uint16_t>(DialogTextKind::ExportPng) +
                                                              static_cast<std::uint16_t>(dialog.format))));
     tab_row(dialog);
     bool ready = false;
@@ -189,10 +190,10 @@ std::optional<DialogCommand> export_dialog_body(ui::Frame& frame, ExportDialog& 
     case ExportFormat::Txt: ready = text_export_tab(dialog.text, dialog.text_scroll_reset); break;
     }
     ImGui::EndChild();
-    if (!dialog.file_export) dialog_label(dialog_string(DialogTextKind::ExportDesktopOnly), true);
+    if (!dialog.file_export) dialog_label(text::current_text(DialogTextKind::ExportDesktopOnly), true);
     const bool can_export = dialog.file_export && ready;
     const bool enter = can_export && enter_pressed_outside_text(frame);
-    const bool export_clicked = dialog_button(dialog_string(DialogTextKind::Export), DialogTextKind::HintExport,
+    const bool export_clicked = dialog_button(text::current_text(DialogTextKind::Export), DialogTextKind::HintExport,
                                               KeyHint::Enter, can_export);
     ImGui::SameLine();
     const bool cancel_clicked = dialog_button(text::cancel_label(text::current_is_french()),

@@ -7,6 +7,7 @@
 
 #include "quillmere_app/dialogs/dialogs.hpp"
 #include "quillmere_app/dialogs/export.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/error_message.hpp"
 #include "quillmere_text/language.hpp"
 
@@ -38,7 +39,7 @@ GifStepResult step_stage(GifExportJob& job) {
         if (!decoder) return GifFailed{std::move(decoder.error())};
         return new_gif_preview(std::move(*decoder), std::move(bytes), read_back->timing_adjusted);
     }
-    return GifFailed{dialog_string(DialogTextKind::GifAlreadyPrepared)};
+    return GifFailed{text::current_text(DialogTextKind::GifAlreadyPrepared)};
 }
 
 }  // namespace
@@ -136,7 +137,7 @@ void update_gif_request(GifExportState& state, GifSettings wanted, ui::Frame& fr
             state.message = std::move(*failed);
             state.job.reset();
         } else if (std::holds_alternative<ExportJobDisconnected>(polled)) {
-            state.message = dialog_string(DialogTextKind::GifUnfinished);
+            state.message = text::current_text(DialogTextKind::GifUnfinished);
             state.job.reset();
         }
         return;
@@ -156,7 +157,7 @@ void update_gif_request(GifExportState& state, GifSettings wanted, ui::Frame& fr
     }
     auto handle = spawn_gif_export(new_gif_export_job(std::move(*encoder)));
     if (!handle) {
-        state.message = dialog_string(DialogText::gif_start_failed(handle.error()));
+        state.message = text::current_text(DialogText::gif_start_failed(handle.error()));
         return;
     }
     state.job = std::move(*handle);
@@ -166,25 +167,25 @@ void update_gif_request(GifExportState& state, GifSettings wanted, ui::Frame& fr
 bool gif_export_tab(GifExportState& state, std::uint32_t& scale, std::uint32_t width_px, std::uint32_t height_px,
                     ui::Frame& frame, ui::Textures* textures, std::optional<ui::TextureId> checkerboard) {
     export_scale_rows(scale, width_px, height_px);
-    ImGui::Checkbox(dialog_string(DialogTextKind::Loop).c_str(), &state.looping);
+    ImGui::Checkbox(text::current_text(DialogTextKind::Loop).c_str(), &state.looping);
     update_gif_request(state, GifSettings{scale, state.looping}, frame);
 
     if (state.preview) {
         gif_player(state, frame, textures, checkerboard);
         if (state.preview) {
-            dialog_label(dialog_string(DialogText::bytes(state.preview->bytes ? state.preview->bytes->size() : 0)),
+            dialog_label(text::current_text(DialogText::bytes(state.preview->bytes ? state.preview->bytes->size() : 0)),
                          true);
-            dialog_weak_label(dialog_string(DialogTextKind::ExactPixels), true);
-            if (state.preview->timing_adjusted) dialog_label(dialog_string(DialogTextKind::TimingAdjusted), true);
+            dialog_weak_label(text::current_text(DialogTextKind::ExactPixels), true);
+            if (state.preview->timing_adjusted) dialog_label(text::current_text(DialogTextKind::TimingAdjusted), true);
         }
     }
     if (state.message) {
         dialog_label(*state.message, true);
     } else if (state.job) {
         const Progress progress = state.job->work.progress();
-        dialog_label(dialog_string(DialogText::preparing_gif_progress(progress.done, progress.total)), true);
+        dialog_label(text::current_text(DialogText::preparing_gif_progress(progress.done, progress.total)), true);
     } else if (state.request && !state.preview) {
-        dialog_label(dialog_string(DialogTextKind::PreparingGif), true);
+        dialog_label(text::current_text(DialogTextKind::PreparingGif), true);
     }
     return state.preview.has_value();
 }

@@ -11,6 +11,7 @@
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/widgets/icons.hpp"
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/error_message.hpp"
 #include "quillmere_text/language.hpp"
 
@@ -161,15 +162,15 @@ void gif_player(GifExportState& state, ui::Frame& frame, ui::Textures* textures,
 
     bool restart = false;
     const bool show_play = p.paused || p.ended;
-    const std::string label = dialog_string(show_play ? DialogTextKind::Play : DialogTextKind::Pause);
+    const std::string label = text::current_text(show_play ? DialogTextKind::Play : DialogTextKind::Pause);
     const std::string tip =
-        hint_text(label, dialog_string(show_play ? DialogTextKind::HintPlay : DialogTextKind::HintPause), std::nullopt);
+        hint_text(label, text::current_text(show_play ? DialogTextKind::HintPlay : DialogTextKind::HintPause), std::nullopt);
     if (icon_button(show_play ? Icon::Play : Icon::Pause, control_side, label, tip, false, true).clicked)
         restart = press_play_pause(p, now) || restart;
     ImGui::SameLine();
-    const std::string restart_label = dialog_string(DialogTextKind::Restart);
+    const std::string restart_label = text::current_text(DialogTextKind::Restart);
     if (icon_button(Icon::SkipStart, control_side, restart_label,
-                    hint_text(restart_label, dialog_string(DialogTextKind::HintRestart), std::nullopt), false, true)
+                    hint_text(restart_label, text::current_text(DialogTextKind::HintRestart), std::nullopt), false, true)
             .clicked) {
         p.ended = false;
         p.paused = false;
@@ -205,7 +206,7 @@ void gif_player(GifExportState& state, ui::Frame& frame, ui::Textures* textures,
     const float scroll_y = ImGui::GetScrollY();
     const ImVec2 visible_size = ImGui::GetContentRegionAvail();
     ImGui::InvisibleButton("gif-image", image_size, ImGuiButtonFlags_None);  // hover only
-    ui::hover_tooltip(dialog_string(DialogTextKind::GifPreview));
+    ui::hover_tooltip(text::current_text(DialogTextKind::GifPreview));
 
     const VisibleRect visible{scroll_x, scroll_y, scroll_x + visible_size.x, scroll_y + visible_size.y};
     const std::uint32_t max_side = textures ? textures->max_side() : 16384;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/language.hpp"
 
 namespace quillmere::app {
@@ -14,9 +15,9 @@ using text::DialogTextKind;
 
 void recover_work(std::optional<DialogCommand>& command, const dialog::RecoverWork& payload, bool narrow,
                   const ui::Frame& frame) {
-    dialog_heading(dialog_string(DialogTextKind::RecoverUnsavedWork));
-    dialog_label(dialog_string(DialogTextKind::ClosedBeforeSaved), narrow);
-    if (payload.backups.size() > 1) dialog_weak_label(dialog_string(DialogText::backups_found(payload.backups.size())), narrow);
+    dialog_heading(text::current_text(DialogTextKind::RecoverUnsavedWork));
+    dialog_label(text::current_text(DialogTextKind::ClosedBeforeSaved), narrow);
+    if (payload.backups.size() > 1) dialog_weak_label(text::current_text(DialogText::backups_found(payload.backups.size())), narrow);
     const auto chosen =
         dialog_buttons(frame, {DialogButton::Recover, DialogButton::DiscardBackups, DialogButton::Later});
     if (chosen == DialogButton::Recover && !payload.backups.empty())
@@ -28,9 +29,9 @@ void recover_work(std::optional<DialogCommand>& command, const dialog::RecoverWo
 void discard_question(std::optional<DialogCommand>& command, const dialog::DiscardBackups& payload, bool narrow,
                       const ui::Frame& frame) {
     const bool one = payload.backups.size() == 1;
-    dialog_heading(one ? dialog_string(DialogTextKind::DiscardBackupQuestion)
-                       : dialog_string(DialogText::discard_backups_question(payload.backups.size())));
-    dialog_label(dialog_string(one ? DialogTextKind::CannotRecoverIt : DialogTextKind::CannotRecoverThem), narrow);
+    dialog_heading(one ? text::current_text(DialogTextKind::DiscardBackupQuestion)
+                       : text::current_text(DialogText::discard_backups_question(payload.backups.size())));
+    dialog_label(text::current_text(one ? DialogTextKind::CannotRecoverIt : DialogTextKind::CannotRecoverThem), narrow);
     const auto chosen = dialog_buttons(frame, {DialogButton::DiscardBackups, DialogButton::Back});
     if (chosen == DialogButton::DiscardBackups) command = command::ConfirmDiscardBackups{payload.backups};
     if (chosen == DialogButton::Back) command = command::BackToRecovery{payload.backups};

@@ -6,6 +6,7 @@
 
 #include "quillmere_app/dialogs/dialogs.hpp"
 #include "quillmere_io/export.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/error_message.hpp"
 #include "quillmere_text/language.hpp"
 
@@ -106,9 +107,7 @@ TextLine widest_text_line(std::string_view text, const std::vector<TextLine>& li
 
 TextExportState text_export_state(std::optional<io::PlainText> exported) {
     if (!exported)
-        return TextExportFailure{text::error_text(io::to_error_message(io::ExportError::NoSuchFrame),
-                                                  text::current_is_french())
-                                     .into_string()};
+        return TextExportFailure{text::current_text(io::to_error_message(io::ExportError::NoSuchFrame))};
     TextExportText state;
     state.missing = exported->substitutions;
     auto shared = std::make_shared<const std::string>(std::move(exported->text));
@@ -124,13 +123,13 @@ bool text_export_tab(const TextExportState& state, bool& scroll_reset) {
         return false;
     }
     const auto& ready = std::get<TextExportText>(state);
-    dialog_label(dialog_string(DialogTextKind::CharactersOnly), true);
-    dialog_label(dialog_string(DialogTextKind::ReadersOwnFont), true);
+    dialog_label(text::current_text(DialogTextKind::CharactersOnly), true);
+    dialog_label(text::current_text(DialogTextKind::ReadersOwnFont), true);
     if (ready.missing > 0)
-        dialog_label(dialog_string(DialogText::glyphs_without_character(ready.missing, missing_mark)), true);
-    if (ready.lines.empty()) dialog_weak_label(dialog_string(DialogTextKind::NoCharacters), true);
+        dialog_label(text::current_text(DialogText::glyphs_without_character(ready.missing, missing_mark)), true);
+    if (ready.lines.empty()) dialog_weak_label(text::current_text(DialogTextKind::NoCharacters), true);
     else preview(ready, scroll_reset);
-    dialog_label(dialog_string(DialogText::bytes(ready.text ? ready.text->size() : 0)), true);
+    dialog_label(text::current_text(DialogText::bytes(ready.text ? ready.text->size() : 0)), true);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/language.hpp"
 #include "quillmere_text/text_id.hpp"
 
@@ -17,8 +18,8 @@ constexpr double file_dialog_repaint_seconds = 0.050;
 
 std::string title_of(dialog::JobKind kind) {
     switch (kind) {
-    case dialog::JobKind::PngExport: return dialog_string(DialogTextKind::ExportingPng);
-    case dialog::JobKind::ProjectOpen: return dialog_string(DialogTextKind::OpeningProject);
+    case dialog::JobKind::PngExport: return text::current_text(DialogTextKind::ExportingPng);
+    case dialog::JobKind::ProjectOpen: return text::current_text(DialogTextKind::OpeningProject);
     case dialog::JobKind::PictureImport: break;
     }
     const auto title = text::current_is_french() ? text::french_text(text::TextIdKind::ImportingImage)
@@ -124,7 +125,7 @@ std::optional<DialogCommand> poll_file_answer(dialog::FileDialogWait& wait, ui::
 }
 
 void file_dialog_wait(std::optional<DialogCommand>& command, dialog::FileDialogWait& wait, ui::Frame& frame) {
-    dialog_heading(dialog_string(DialogTextKind::WaitingForFileDialog));
+    dialog_heading(text::current_text(DialogTextKind::WaitingForFileDialog));
     command = poll_file_answer(wait, frame);
 }
 

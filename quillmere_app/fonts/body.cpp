@@ -19,6 +19,7 @@
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/session/fonts.hpp"
 #include "quillmere_core/session/interaction.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/failure.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/language.hpp"
@@ -30,8 +31,6 @@ constexpr float body_spacing = 6;
 constexpr float button_side = 32;
 constexpr float list_margin = 6;
 constexpr float heading_scale = 1.3f;
-
-std::string font_string(text::FontText id) { return text::font_text(id, text::current_is_french()).into_string(); }
 
 void check_entry(const FontsWindow& window, std::size_t index) {
     if (index >= window.entries.size()) text::fail("a library index outside the list");
@@ -50,7 +49,7 @@ void keep_document_font(FontsWindow& window, core::Session& session) {
     if (!window.folder) return;
     core::end_glyph_stroke(session);
     const core::FontHandle font = core::drawing_font(session);
-    auto written = write_font_file(*window.folder, font_string(text::FontTextKind::MyFont), *font);
+    auto written = write_font_file(*window.folder, text::current_text(text::FontTextKind::MyFont), *font);
     if (!written) {
         window.message = std::format("{}: {}", window.folder->string(), written.error());
         return;
@@ -81,7 +80,7 @@ std::optional<std::string> rename_file(FontsWindow& window, std::size_t i, const
             const auto a = std::filesystem::canonical(target, a_error);
             const auto b = std::filesystem::canonical(*entry.file, b_error);
             replacing_itself = !a_error && !b_error && a == b;
-            if (!replacing_itself) return font_string(text::FontTextKind::ChooseDifferentName);
+            if (!replacing_itself) return text::current_text(text::FontTextKind::ChooseDifferentName);
         }
         if (replacing_itself) {
             // Only the letter case changes on a file system that ignores it.
@@ -158,7 +157,7 @@ void carry_out_rename(FontsWindow& window, RenameOutcome outcome, const core::Se
         if (auto refused = rename_file(window, i, *name)) return refuse(std::move(*refused));
     } else {
         for (std::size_t k = 0; k < window.entries.size(); ++k)
-            if (k != i && window.entries[k].name == *name) return refuse(font_string(text::FontTextKind::ChooseDifferentName));
+            if (k != i && window.entries[k].name == *name) return refuse(text::current_text(text::FontTextKind::ChooseDifferentName));
         window.entries[i].name = *name;
     }
     window.rename.reset();
@@ -220,7 +219,7 @@ BodyOutcome fonts_window_body(float max_width, float max_height, FontsWindow& wi
     const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
 
     ImGui::SetWindowFontScale(heading_scale);
-    ImGui::TextUnformatted(font_string(text::FontTextKind::Fonts).c_str());
+    ImGui::TextUnformatted(text::current_text(text::FontTextKind::Fonts).c_str());
     ImGui::SetWindowFontScale(1.0f);
 
     const float a = ImGui::GetContentRegionAvail().y;
@@ -251,20 +250,20 @@ BodyOutcome fonts_window_body(float max_width, float max_height, FontsWindow& wi
     const TrialCoverage coverage = trial_coverage(session);
     ImGui::BeginChild("coverage_line", ImVec2(width, coverage_h), false, ImGuiWindowFlags_NoScrollbar);
     const std::string coverage_text = coverage.glyphs != 0
-                                          ? font_string(text::FontText::font_lacks(coverage.glyphs, coverage.cells))
-                                          : font_string(text::FontTextKind::EveryCharacterInFont);
+                                          ? text::current_text(text::FontText::font_lacks(coverage.glyphs, coverage.cells))
+                                          : text::current_text(text::FontTextKind::EveryCharacterInFont);
     ImGui::TextWrapped("%s", coverage_text.c_str());
     ImGui::EndChild();
 
     ImGui::BeginChild("closest_toggle", ImVec2(width, toggle_h), false, ImGuiWindowFlags_NoScrollbar);
     {
         bool replace = session.font_trial && session.font_trial->replace;
-        const std::string label = font_string(text::FontTextKind::ReplaceWithClosest);
+        const std::string label = text::current_text(text::FontTextKind::ReplaceWithClosest);
         const float top = ImGui::GetCursorPosY();
         ImGui::BeginDisabled(coverage.glyphs == 0);
         const bool changed = ImGui::Checkbox("##closest", &replace);
         ImGui::EndDisabled();
-        ui::hover_tooltip(hint_text(label, font_string(text::FontTextKind::LackingBecomeClosest), std::nullopt));
+        ui::hover_tooltip(hint_text(label, text::current_text(text::FontTextKind::LackingBecomeClosest), std::nullopt));
         ImGui::SameLine(0, ImGui::GetStyle().ItemInnerSpacing.x);
         // The label starts at the row's top, so that its rows fill the measured height.
         ImGui::SetCursorPosY(top);
@@ -277,18 +276,18 @@ BodyOutcome fonts_window_body(float max_width, float max_height, FontsWindow& wi
     const float lead = std::floor(std::max(0.0f, width - 2 * button_side - style.ItemSpacing.x) * 32) / 32;
     if (window.delete_confirm) {
         check_entry(window, *window.delete_confirm);
-        notice_label(font_string(text::FontText::delete_font_question(window.entries[*window.delete_confirm].name)), TEXT);
+        notice_label(text::current_text(text::FontText::delete_font_question(window.entries[*window.delete_confirm].name)), TEXT);
         ImGui::BeginChild("delete_confirm_row", ImVec2(width, r2), false, ImGuiWindowFlags_NoScrollbar);
         ImGui::Dummy(ImVec2(lead, 1));
         ImGui::SameLine();
-        const std::string del = font_string(text::FontTextKind::Delete);
+        const std::string del = text::current_text(text::FontTextKind::Delete);
         const bool deleting =
             icon_button(Icon::Trash, button_side, del,
-                        hint_text(del, font_string(text::FontTextKind::DeletesFromYourFonts), std::nullopt), false, true)
+                        hint_text(del, text::current_text(text::FontTextKind::DeletesFromYourFonts), std::nullopt), false, true)
                 .clicked;
         ImGui::SameLine();
         const bool keeping = icon_button(Icon::Cross, button_side, cancel_label,
-                                         hint_text(cancel_label, font_string(text::FontTextKind::KeepsTheFont),
+                                         hint_text(cancel_label, text::current_text(text::FontTextKind::KeepsTheFont),
                                                    key_label(KeyCode::Escape)),
                                          false, true)
                                  .clicked;
@@ -298,10 +297,10 @@ BodyOutcome fonts_window_body(float max_width, float max_height, FontsWindow& wi
     } else {
         notice_label(window.message, TEXT);
         ImGui::BeginChild("fonts_action_row", ImVec2(width, r2), false, ImGuiWindowFlags_NoScrollbar);
-        const std::string import_label = font_string(text::FontTextKind::Import);
+        const std::string import_label = text::current_text(text::FontTextKind::Import);
         const bool idle = !window.load_job && !window.convert_job;
         if (icon_button(Icon::ImportTray, button_side, import_label,
-                        hint_text(import_label, font_string(text::FontTextKind::AddsFontFromFile), std::nullopt), false, idle)
+                        hint_text(import_label, text::current_text(text::FontTextKind::AddsFontFromFile), std::nullopt), false, idle)
                 .clicked)
             slot = FontsRequest{FontsRequest::Kind::PickFontFile, {}, {}};
         ImGui::SameLine();
@@ -310,14 +309,14 @@ BodyOutcome fonts_window_body(float max_width, float max_height, FontsWindow& wi
         ImGui::SameLine();
         const std::string apply_label(text::apply_label(french));
         const std::string apply_tip =
-            hint_text(apply_label, font_string(text::FontTextKind::KeepsFontForDrawing), key_label(KeyCode::Enter)) +
-            "\n" + font_string(text::FontTextKind::MatchingCharactersChange);
+            hint_text(apply_label, text::current_text(text::FontTextKind::KeepsFontForDrawing), key_label(KeyCode::Enter)) +
+            "\n" + text::current_text(text::FontTextKind::MatchingCharactersChange);
         const bool can_apply = apply_enabled(window);
         bool apply = icon_button(Icon::Check, button_side, apply_label, apply_tip, false, can_apply).clicked;
         if (can_apply && enter_pressed_outside_text(frame)) apply = true;
         ImGui::SameLine();
         if (icon_button(Icon::Cross, button_side, cancel_label,
-                        hint_text(cancel_label, font_string(text::FontTextKind::GivesOwnFontBack), key_label(KeyCode::Escape)),
+                        hint_text(cancel_label, text::current_text(text::FontTextKind::GivesOwnFontBack), key_label(KeyCode::Escape)),
                         false, true)
                 .clicked)
             outcome.closed = true;

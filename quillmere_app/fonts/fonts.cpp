@@ -12,6 +12,7 @@
 #include "quillmere_app/fonts/import.hpp"
 #include "quillmere_app/fonts/operations.hpp"
 #include "quillmere_io/safe_write.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_io/fontblock.hpp"
 #include "quillmere_core/session/fonts.hpp"
@@ -40,7 +41,7 @@ void clear_font_job(FontsWindow& window) {
 }
 
 std::string font_error_text(const core::FontError& error) {
-    return text::error_text(io::font_error_message(error), text::current_is_french()).into_string();
+    return text::current_text(io::font_error_message(error));
 }
 
 FontsWindow fonts_window_for_new_session(FontsWindow&& old) {
@@ -89,8 +90,6 @@ namespace {
 constexpr float window_inset = 18;
 constexpr double settings_rest_seconds = 0.5;
 
-std::string font_string(text::FontText id) { return text::font_text(id, text::current_is_french()).into_string(); }
-
 bool no_keyboard_focus(const ui::Frame& frame) {
     return !frame.input.focus_recorded && !ImGui::GetIO().WantTextInput && !ImGui::IsAnyItemFocused();
 }
@@ -115,7 +114,7 @@ int take_presses(ui::Frame& frame, ui::Key key) {
 std::optional<std::string> write_back(FontsWindow& window, LibraryEntry& entry, const core::FontHandle& font) {
     const std::filesystem::path file = *entry.file;
     const std::optional<FileStamp> stamp = file_stamp(file);
-    if (!stamp) return font_string(text::FontTextKind::NoLongerInLibrary);
+    if (!stamp) return text::current_text(text::FontTextKind::NoLongerInLibrary);
     if (entry.stamp && *stamp == *entry.stamp) {
         if (auto written = io::write_file_safely(file, io::write_font_text(*font), io::FileAccess::Private); !written) return written.error().message;
         entry.stamp = file_stamp(file);
@@ -136,7 +135,7 @@ void poll_load_job(FontsWindow& window, ui::Frame& frame) {
     window.load_job.reset();
     if (!poll.message) {
         clear_font_job(window);
-        window.message = font_string(text::FontTextKind::FileNotReadToEnd);
+        window.message = text::current_text(text::FontTextKind::FileNotReadToEnd);
     } else if (auto* font = std::get_if<core::FontHandle>(&*poll.message)) {
         save_font_to_library(window, std::move(*font));
     } else {
@@ -153,7 +152,7 @@ void poll_convert_job(FontsWindow& window, ui::Frame& frame) {
     window.convert_job.reset();
     if (!poll.message) {
         clear_font_job(window);
-        window.message = font_string(text::FontTextKind::ConversionUnfinished);
+        window.message = text::current_text(text::FontTextKind::ConversionUnfinished);
         return;
     }
     if (auto* error = std::get_if<io::FontImportError>(&*poll.message)) {

@@ -9,6 +9,7 @@
 #include "quillmere_app/fonts/operations.hpp"
 #include "quillmere_app/shell/platform.hpp"
 #include "quillmere_io/fontblock.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/language.hpp"
 
@@ -16,8 +17,6 @@ namespace quillmere::app {
 namespace {
 
 constexpr std::uint64_t read_step_bytes = 524'288;
-
-std::string font_string(text::FontText id) { return text::font_text(id, text::current_is_french()).into_string(); }
 
 Progress read_progress(const io::FontReadState& state) { return {state.steps_done, state.steps_expected}; }
 
@@ -67,7 +66,7 @@ std::optional<std::string> import_font_bytes(FontsWindow& window, std::string_vi
     auto job = spawn_job<FontLoadResult>(std::move(state), read_step, read_progress);
     if (!job) {
         clear_font_job(window);
-        return font_string(text::FontText::read_start_failed(job.error()));
+        return text::current_text(text::FontText::read_start_failed(job.error()));
     }
     window.load_job = FontLoadJob{std::move(*job)};
     return std::nullopt;
@@ -90,7 +89,7 @@ std::optional<std::string> spawn_font_conversion(FontsWindow& window, io::FontFi
     auto job = io::check_font_import_options(std::move(bytes), import_options(settings));
     if (!job) return io::font_import_error_text(job.error());
     auto started = spawn_job<FontConvertResult>(std::move(*job), convert_step, convert_progress);
-    if (!started) return font_string(text::FontText::conversion_start_failed(started.error()));
+    if (!started) return text::current_text(text::FontText::conversion_start_failed(started.error()));
     window.convert_job = FontConvertJob{std::move(*started), settings};
     const auto& outline = window.last_outline;
     if (outline && window.selected == FontSource{FontSourceKind::Library, outline->entry} && outline->message)

@@ -14,6 +14,7 @@
 #include "quillmere_app/shell/file_names.hpp"
 #include "quillmere_app/shell/platform.hpp"
 #include "quillmere_app/shell/preferences/preferences.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/utf8.hpp"
 #include "quillmere_io/fontblock.hpp"
 #include "quillmere_io/safe_write.hpp"
@@ -26,9 +27,6 @@ namespace quillmere::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string font_string(text::FontText id) { return text::font_text(id, text::current_is_french()).into_string(); }
-std::string shell_string(text::ShellText id) { return text::shell_text(id, text::current_is_french()).into_string(); }
 
 // The code point at pos and the byte after it; invalid bytes read as U+FFFD, one at a time.
 char32_t next_char(std::string_view s, std::size_t& pos) {
@@ -126,14 +124,14 @@ std::optional<fs::path> fonts_folder() {
 
 std::expected<std::string, std::string> valid_font_name(std::string_view typed) {
     const std::string_view name = trim_white(typed);
-    const auto refused = [] { return std::unexpected(font_string(text::FontTextKind::UseShortName)); };
+    const auto refused = [] { return std::unexpected(text::current_text(text::FontTextKind::UseShortName)); };
     if (name.empty() || name.size() > max_font_name_bytes || !io::is_valid_utf8(name)) return refused();
     for (std::size_t pos = 0; pos < name.size();) {
         const char32_t c = next_char(name, pos);
         if (c == U' ' || c == U'-' || c == U'_') continue;
         if (!is_letter_or_digit(c)) return refused();
     }
-    if (is_reserved_windows_name(name)) return std::unexpected(shell_string(text::ShellTextKind::NameReserved));
+    if (is_reserved_windows_name(name)) return std::unexpected(text::current_text(text::ShellTextKind::NameReserved));
     return std::string(name);
 }
 
@@ -159,8 +157,8 @@ std::string font_name_from_file(std::string_view stem) {
         pos = end + 1;
     }
     name = std::string(trim_end_white(cut_at_boundary(name, max_font_name_bytes)));
-    if (name.empty()) return font_string(text::FontTextKind::MyFont);
-    if (is_reserved_windows_name(name)) name += font_string(text::FontTextKind::FontSuffix);
+    if (name.empty()) return text::current_text(text::FontTextKind::MyFont);
+    if (is_reserved_windows_name(name)) name += text::current_text(text::FontTextKind::FontSuffix);
     return name;
 }
 
@@ -198,7 +196,7 @@ std::expected<WrittenFont, std::string> write_font_file(const fs::path& folder, 
         }
         return WrittenFont{std::move(candidate), file, file_stamp(file)};
     }
-    return std::unexpected(font_string(text::FontTextKind::ChooseDifferentName));
+    return std::unexpected(text::current_text(text::FontTextKind::ChooseDifferentName));
 }
 
 std::expected<void, std::string> rename_without_replacing(const fs::path& from, const fs::path& to) {
@@ -212,7 +210,7 @@ std::expected<void, std::string> rename_without_replacing(const fs::path& from, 
         }
         error = errno;
     }
-    if (error == EEXIST) return std::unexpected(font_string(text::FontTextKind::ChooseDifferentName));
+    if (error == EEXIST) return std::unexpected(text::current_text(text::FontTextKind::ChooseDifferentName));
     return std::unexpected(system_text(error));
 }
 
@@ -226,7 +224,7 @@ std::uint64_t font_read_limit(std::string_view name) {
 }
 
 std::string font_too_big_text(std::string_view name) {
-    return shell_string(text::ShellText::file_exceeds_limit(text::ShellTextKind::FontFile, font_read_limit(name) >> 20));
+    return text::current_text(text::ShellText::file_exceeds_limit(text::ShellTextKind::FontFile, font_read_limit(name) >> 20));
 }
 
 bool font_name_less(std::string_view a, std::string_view b) { return a < b; }
@@ -252,7 +250,7 @@ LibraryRead read_font_library(const fs::path& folder) {
     }
     if (error) {
         read.entries.clear();
-        read.message = font_string(text::FontText::library_read_failed(error.message()));
+        read.message = text::current_text(text::FontText::library_read_failed(error.message()));
         return read;
     }
     std::stable_sort(read.entries.begin(), read.entries.end(),

@@ -12,6 +12,7 @@
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/session.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/utf8.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/language.hpp"
@@ -28,11 +29,9 @@ ImVec4 colour(ui::Rgba c, float alpha) {
     return v;
 }
 
-std::string font_string(text::FontText id) { return text::font_text(id, text::current_is_french()).into_string(); }
-
 void section_heading(text::FontTextKind kind) {
     ImGui::PushStyleColor(ImGuiCol_Text, colour(WEAK_TEXT, 1));
-    ImGui::TextUnformatted(font_string(kind).c_str());
+    ImGui::TextUnformatted(text::current_text(kind).c_str());
     ImGui::PopStyleColor();
 }
 
@@ -50,7 +49,7 @@ void remember_row(ListPass& pass, FontSource source, const FontRowResponse& row)
 }
 
 bool menu_entry(text::FontTextKind kind, const char* shortcut = nullptr, bool enabled = true) {
-    return ImGui::MenuItem(font_string(kind).c_str(), shortcut, false, enabled);
+    return ImGui::MenuItem(text::current_text(kind).c_str(), shortcut, false, enabled);
 }
 
 void document_row_menu(const FontsWindow& window, ListPass& pass) {
@@ -119,7 +118,7 @@ void font_library_list(FontsWindow& window, const core::Session& session, const 
 
     section_heading(text::FontTextKind::ThisDrawing);
     {
-        const std::string name = font_string(text::FontTextKind::DocumentFont);
+        const std::string name = text::current_text(text::FontTextKind::DocumentFont);
         const core::FontHandle& own = core::drawing_font(session);
         GlyphCache* cache = name_in_font(name, *own) ? &window.drawing_preview : nullptr;
         ImGui::PushID("document");
@@ -146,7 +145,7 @@ void font_library_list(FontsWindow& window, const core::Session& session, const 
     section_heading(text::FontTextKind::Yours);
     if (!window.import && window.entries.empty()) {
         ImGui::PushStyleColor(ImGuiCol_Text, colour(WEAK_TEXT, 1));
-        ImGui::TextWrapped("%s", font_string(text::FontTextKind::NoneYet).c_str());
+        ImGui::TextWrapped("%s", text::current_text(text::FontTextKind::NoneYet).c_str());
         ImGui::PopStyleColor();
     }
     if (window.import) {

@@ -6,6 +6,7 @@
 #include <cfloat>
 
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/language.hpp"
 
@@ -100,15 +101,14 @@ float closest_toggle_height() {
     const ImGuiStyle& style = ImGui::GetStyle();
     const float wrap = ImGui::GetContentRegionAvail().x - ImGui::GetFrameHeight() - style.ItemInnerSpacing.x;
     const std::string label =
-        text::font_text(text::FontTextKind::ReplaceWithClosest, text::current_is_french()).into_string();
+        text::current_text(text::FontTextKind::ReplaceWithClosest);
     return std::max(tallest_text_height(std::span(&label, 1), wrap), min_interactive_height());
 }
 
 float coverage_line_height() {
-    const bool french = text::current_is_french();
     const std::string texts[] = {
-        text::font_text(text::FontTextKind::EveryCharacterInFont, french).into_string(),
-        text::font_text(text::FontText::font_lacks(99999, 9999999), french).into_string(),
+        text::current_text(text::FontTextKind::EveryCharacterInFont),
+        text::current_text(text::FontText::font_lacks(99999, 9999999)),
     };
     return tallest_text_height(texts, ImGui::GetContentRegionAvail().x);
 }

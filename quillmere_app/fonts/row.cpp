@@ -13,6 +13,7 @@
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/utf8.hpp"
 #include "quillmere_text/action_text.hpp"
 #include "quillmere_text/font_text.hpp"
@@ -115,7 +116,7 @@ FontRowResponse font_row(std::string_view name, const core::FontHandle* font, Gl
     response.rect = ui::last_item_rect();
     const bool focused = ui::item_has_keyboard_focus();
     if (response.hovered) ui::pointing_hand();
-    const std::string arrows = text::action_text(text::ActionText::key_pair(key_label(KeyCode::Up), key_label(KeyCode::Down)), french).into_string();
+    const std::string arrows = text::current_text(text::ActionText::key_pair(key_label(KeyCode::Up), key_label(KeyCode::Down)));
     const std::string tip = hint_text(name, text::font_text(text::FontTextKind::TriesFontOnDrawing, french).view(), arrows);
     ui::hover_tooltip(tip);
     if (!ImGui::IsItemVisible()) return response;
@@ -150,7 +151,7 @@ FontRowResponse font_row(std::string_view name, const core::FontHandle* font, Gl
         spinner(painter, {right - 4 - small_size / 2, cy}, small_size, ImGui::GetTime());
         right = right - 4 - small_size - 8;
     } else if (f) {
-        const std::string size = text::font_text(text::FontText::size_and_count(f->cell_width, f->cell_height, f->glyphs.size()), french).into_string();
+        const std::string size = text::current_text(text::FontText::size_and_count(f->cell_width, f->cell_height, f->glyphs.size()));
         small_text(size);
         right -= 8;
     }

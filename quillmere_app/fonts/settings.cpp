@@ -8,13 +8,12 @@
 
 #include "quillmere_app/fonts/measures.hpp"
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/language.hpp"
 
 namespace quillmere::app {
 namespace {
-
-std::string font_string(text::FontText id) { return text::font_text(id, text::current_is_french()).into_string(); }
 
 // A drag field in a child area as wide as the sample text plus the padding.
 template <class Field>
@@ -29,7 +28,7 @@ void sized_field(const char* id, const std::string& sample, float height, Field&
 // The printf form of a value followed by the " px" suffix.
 std::string with_suffix(const char* number_form) {
     std::string form(number_form);
-    for (char c : font_string(text::FontTextKind::PixelSuffix)) {
+    for (char c : text::current_text(text::FontTextKind::PixelSuffix)) {
         form += c;
         if (c == '%') form += '%';
     }
@@ -67,14 +66,14 @@ void import_settings_editor(FontsWindow& window, double now) {
     };
     ImportSettings& s = window.edit_settings;
     row("import_source_row", [&] {
-        ImGui::TextUnformatted(font_string(text::FontText::from(window.last_outline->path)).c_str());
-        ui::hover_tooltip(font_string(text::FontTextKind::AllPrintableImported));
+        ImGui::TextUnformatted(text::current_text(text::FontText::from(window.last_outline->path)).c_str());
+        ui::hover_tooltip(text::current_text(text::FontTextKind::AllPrintableImported));
     });
     row("cell_and_size_row", [&] {
         const std::uint32_t low = 1, high = 64;
-        const std::string cell_sample = font_string(text::FontText::pixel_size(64));
+        const std::string cell_sample = text::current_text(text::FontText::pixel_size(64));
         const std::string u_form = with_suffix("%u");
-        ImGui::TextUnformatted(font_string(text::FontTextKind::Cell).c_str());
+        ImGui::TextUnformatted(text::current_text(text::FontTextKind::Cell).c_str());
         ImGui::SameLine();
         sized_field("cell_width", cell_sample, r, [&] {
             ImGui::DragScalar("##cw", ImGuiDataType_U32, &s.cell_width, 0.2f, &low, &high, u_form.c_str(),
@@ -88,17 +87,17 @@ void import_settings_editor(FontsWindow& window, double now) {
                               ImGuiSliderFlags_AlwaysClamp);
         });
         ImGui::SameLine();
-        ImGui::TextUnformatted(font_string(text::FontTextKind::Size).c_str());
+        ImGui::TextUnformatted(text::current_text(text::FontTextKind::Size).c_str());
         ImGui::SameLine();
         const std::string f_form = with_suffix("%.2f");
-        sized_field("pixel_height", font_string(text::FontText::pixel_size_decimal(256)), r, [&] {
+        sized_field("pixel_height", text::current_text(text::FontText::pixel_size_decimal(256)), r, [&] {
             ImGui::DragFloat("##size", &s.pixel_height, 0.1f, 1.0f, 256.0f, f_form.c_str(), ImGuiSliderFlags_AlwaysClamp);
         });
     });
     row("ink_row", [&] {
         const std::uint8_t low = 1, high = 255;
-        ImGui::SetNextItemWidth(std::max(width - ImGui::CalcTextSize(font_string(text::FontTextKind::Ink).c_str()).x - 12, 40.0f));
-        const std::string label = font_string(text::FontTextKind::Ink) + "##ink";
+        ImGui::SetNextItemWidth(std::max(width - ImGui::CalcTextSize(text::current_text(text::FontTextKind::Ink).c_str()).x - 12, 40.0f));
+        const std::string label = text::current_text(text::FontTextKind::Ink) + "##ink";
         ImGui::SliderScalar(label.c_str(), ImGuiDataType_U8, &s.ink, &low, &high, "%u", ImGuiSliderFlags_AlwaysClamp);
     });
     ImGui::PopStyleVar(2);

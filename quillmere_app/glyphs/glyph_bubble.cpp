@@ -11,6 +11,7 @@
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_core/text_art.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/language.hpp"
 
@@ -109,8 +110,7 @@ void glyph_bubble_body(GlyphBubbleState& state, const core::FontHandle& font, Gl
                        const GlyphPass& pass) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2.0f, 2.0f));
     const float width = bubble_row_width + panel_scroll_reserve;
-    const bool french = text::current_is_french();
-    ImGui::TextUnformatted(text::font_text(text::FontTextKind::TypeAGlyph, french).into_string().c_str());
+    ImGui::TextUnformatted(text::current_text(text::FontTextKind::TypeAGlyph).c_str());
     const std::size_t count = font->glyphs.size();
     const std::uint64_t rows = (count + bubble_columns - 1) / bubble_columns;
     const float height = glyph_bubble_list_height(count);
@@ -135,7 +135,7 @@ void glyph_bubble_body(GlyphBubbleState& state, const core::FontHandle& font, Gl
     }
     std::string message;
     if (state.missing_char)
-        message = text::font_text(text::FontText::no_glyph_for_character(*state.missing_char), french).into_string();
+        message = text::current_text(text::FontText::no_glyph_for_character(*state.missing_char));
     message_line(message, width);
     ImGui::PopStyleVar();
 }

@@ -8,6 +8,7 @@
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/colour.hpp"
 #include "quillmere_text/action_text.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/language.hpp"
 
@@ -46,15 +47,15 @@ bool glyph_window_body(GlyphWindowState& state, core::Session& session, std::uin
                        const GlyphPass& pass) {
     const bool french = text::current_is_french();
     const ImVec2 top = ImGui::GetCursorScreenPos();
-    const std::string title = text::font_text(text::FontTextKind::Characters, french).into_string();
+    const std::string title = text::current_text(text::FontTextKind::Characters);
     const float title_y = top.y + (glyph_window_close_side - ImGui::GetTextLineHeight()) * 0.5f;
     ImGui::SetCursorScreenPos(ImVec2(top.x, title_y));
     ImGui::TextUnformatted(title.c_str());
     ImGui::SetCursorScreenPos(ImVec2(top.x + glyph_window_width - glyph_window_close_side, top.y));
     const std::string close(text::close_label(french));
-    const std::string escape = text::action_text(text::ActionTextKind::KeyEscape, french).into_string();
+    const std::string escape = text::current_text(text::ActionTextKind::KeyEscape);
     const std::string tooltip =
-        hint_text(close, text::font_text(text::FontTextKind::ClosesCharacters, french).into_string(), escape);
+        hint_text(close, text::current_text(text::FontTextKind::ClosesCharacters), escape);
     if (icon_button(Icon::Cross, glyph_window_close_side, close, tooltip, false, true).clicked) state.open = false;
     ImGui::SetCursorScreenPos(ImVec2(top.x, top.y + glyph_window_close_side + ImGui::GetStyle().ItemSpacing.y));
     bool double_clicked = false;

@@ -18,6 +18,7 @@
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/numbers.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/failure.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/language.hpp"
@@ -34,8 +35,6 @@ constexpr float zoom_button_side = 22.0f;
 constexpr float zoom_row_spacing = 2.0f;
 constexpr float fonts_button_side = 32.0f;
 constexpr ui::Rgba disabled_symbol = BORDER;
-
-std::string font_string(const FontText& id) { return text::font_text(id, text::current_is_french()).into_string(); }
 
 bool has_ink(const core::Glyph& glyph) {
     return glyph.bitmap && std::any_of(glyph.bitmap->begin(), glyph.bitmap->end(), [](std::uint8_t b) { return b; });
@@ -90,9 +89,9 @@ void glyph_zoom_controls(std::uint32_t& zoom, ZoomBounds bounds, float row_top, 
     };
     float x = right - width;
     place(x, zoom_button_side);
-    const std::string smaller = font_string(FontTextKind::SmallerGlyphs);
+    const std::string smaller = text::current_text(FontTextKind::SmallerGlyphs);
     const bool shrink = icon_button(Icon::ZoomOut, zoom_button_side, smaller,
-                                    hint_text(smaller, font_string(FontTextKind::ShowsSheetSmaller), std::nullopt),
+                                    hint_text(smaller, text::current_text(FontTextKind::ShowsSheetSmaller), std::nullopt),
                                     false, bounds.min < zoom)
                             .clicked;
     x += zoom_button_side + zoom_row_spacing;
@@ -100,9 +99,9 @@ void glyph_zoom_controls(std::uint32_t& zoom, ZoomBounds bounds, float row_top, 
     fixed_width_label(shown, candidates);
     x += zoom_text_width(candidates) + zoom_row_spacing;
     place(x, zoom_button_side);
-    const std::string bigger = font_string(FontTextKind::BiggerGlyphs);
+    const std::string bigger = text::current_text(FontTextKind::BiggerGlyphs);
     const bool grow = icon_button(Icon::ZoomIn, zoom_button_side, bigger,
-                                  hint_text(bigger, font_string(FontTextKind::ShowsSheetBigger), std::nullopt),
+                                  hint_text(bigger, text::current_text(FontTextKind::ShowsSheetBigger), std::nullopt),
                                   false, zoom < bounds.max)
                           .clicked;
     if (grow) ++zoom;
@@ -186,10 +185,10 @@ GlyphTab glyph_tab_bar(GlyphCache& cache, const GlyphPass& pass, const core::Fon
         }
         if (enabled && hovered) ui::pointing_hand();
         if (enabled)
-            ui::hover_tooltip(font_string(FontText::category_glyph_count(
+            ui::hover_tooltip(text::current_text(FontText::category_glyph_count(
                 glyph_category_label(tab), glyph_tab_count(state, *font, recent_count, tab))));
         else
-            ui::hover_tooltip(font_string(FontTextKind::NoGlyphUsedYet));
+            ui::hover_tooltip(text::current_text(FontTextKind::NoGlyphUsedYet));
         if (clicked) {
             result = tab;
             state.tab = tab;
@@ -217,7 +216,7 @@ bool paint_glyph_cell(SheetPass& out, std::uint64_t index, const GlyphCellList& 
                       std::uint64_t cursor, float side) {
     const bool under_cursor = cursor == index;
     if (index == 0) {
-        const std::string label = font_string(FontTextKind::NoGlyph);
+        const std::string label = text::current_text(FontTextKind::NoGlyph);
         const GlyphCellResponse r = glyph_cell_button(label, !session.brush.has_glyph, side);
         if (under_cursor) paint_cursor_frame(r.rect);
         if (ImGui::IsItemVisible()) {
@@ -226,7 +225,7 @@ bool paint_glyph_cell(SheetPass& out, std::uint64_t index, const GlyphCellList& 
             painter.line({r.rect.min.x + s, r.rect.max.y - s}, {r.rect.max.x - s, r.rect.min.y + s},
                          ui::Stroke{1.5f, WEAK_TEXT});
         }
-        ui::hover_tooltip(font_string(FontTextKind::NoGlyphBackgroundsOnly));
+        ui::hover_tooltip(text::current_text(FontTextKind::NoGlyphBackgroundsOnly));
         if (r.clicked) out.choice = GlyphChoice::no_glyph();
         return true;
     }
@@ -359,10 +358,10 @@ std::vector<GlyphTab> glyph_tab_list(const GlyphGridState& state) {
 }
 
 std::string glyph_category_label(GlyphTab tab) {
-    if (tab == recent_tab) return font_string(FontTextKind::Recent);
-    if (tab == all_tab) return font_string(FontTextKind::All);
+    if (tab == recent_tab) return text::current_text(FontTextKind::Recent);
+    if (tab == all_tab) return text::current_text(FontTextKind::All);
     if (tab > static_cast<GlyphTab>(core::GlyphCategory::NoCharacter)) text::fail("a glyph tab is a category, Recent or All");
-    return font_string(static_cast<FontTextKind>(static_cast<std::uint16_t>(FontTextKind::Letters) + tab));
+    return text::current_text(static_cast<FontTextKind>(static_cast<std::uint16_t>(FontTextKind::Letters) + tab));
 }
 
 std::span<const GlyphId> glyph_group(const GlyphGridState& state, GlyphTab category) {
@@ -513,11 +512,9 @@ void show_glyph_grid(core::Session& session, std::uint64_t editor, GlyphCache& c
     const std::vector<GlyphTab> tabs = glyph_tab_list(state);
     const GlyphTab current = resolve_glyph_tab(state.tab, tabs, recent.size(), session);
     state.tab = current;
-    const std::string summary = text::font_text(FontText::font_summary(glyph_category_label(current),
+    const std::string summary = text::current_text(FontText::font_summary(glyph_category_label(current),
                                                                        glyph_tab_count(state, *font, recent.size(), current),
-                                                                       font->cell_width, font->cell_height),
-                                                text::current_is_french())
-                                    .into_string();
+                                                                       font->cell_width, font->cell_height));
     std::uint32_t zoom = glyph_grid_zoom(state.zoom, editor, font->cell_width, font->cell_height, bounds);
     glyph_grid_header(summary, zoom, bounds, panel);
     state.zoom = {true, editor, font->cell_width, font->cell_height, zoom};

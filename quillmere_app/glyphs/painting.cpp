@@ -10,6 +10,7 @@
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/language.hpp"
 
@@ -23,8 +24,7 @@ std::string glyph_char_text(const core::Glyph& glyph) {
 }
 
 std::string glyph_tooltip_text(const core::Glyph& glyph) {
-    return text::font_text(text::FontText::glyph_named(glyph_char_text(glyph)), text::current_is_french())
-        .into_string();
+    return text::current_text(text::FontText::glyph_named(glyph_char_text(glyph)));
 }
 
 std::vector<GlyphLabel> glyph_labels(std::span<const core::Glyph> run) {

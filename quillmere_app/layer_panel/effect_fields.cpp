@@ -17,6 +17,7 @@
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/core_text.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/filter_text.hpp"
 
 namespace quillmere::app {
@@ -42,10 +43,6 @@ std::string_view trim_blanks(std::string_view text) {
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
     return text;
-}
-
-std::string filter_string(text::FilterTextKind kind) {
-    return text::filter_text(text::FilterText(kind), text::current_is_french()).into_string();
 }
 
 ImGuiID field_hash(std::uint64_t field_id) { return ImHashData(&field_id, sizeof field_id, 0); }
@@ -378,7 +375,7 @@ std::optional<std::size_t> chip_popup(EffectFieldsState& state, std::uint64_t fi
 FieldOutcome colour_editor(EffectFieldsState& state, std::uint64_t field_id, std::string_view label,
                            core::ColorId value, const core::Palette& palette) {
     FieldOutcome out;
-    out.widget = chip_button(label, color_label_text(value), filter_string(text::FilterTextKind::ChoosePaletteColor));
+    out.widget = chip_button(label, color_label_text(value), text::current_text(text::FilterTextKind::ChoosePaletteColor));
     if (ImGui::IsItemVisible()) {
         ui::DrawListPainter painter = ui::DrawListPainter::for_window();
         paint_colour_chip_swatch(painter, out.widget.rect, palette, value);
@@ -409,7 +406,7 @@ FieldOutcome glyph_editor(EffectFieldsState& state, const GlyphPass& pass, std::
                           std::string_view label, const core::GlyphParam& value, const core::Document& document) {
     FieldOutcome out;
     const core::Font& font = *document.font;
-    out.widget = chip_button(label, glyph_chip_text(font, value), filter_string(text::FilterTextKind::ChooseFontGlyph));
+    out.widget = chip_button(label, glyph_chip_text(font, value), text::current_text(text::FilterTextKind::ChooseFontGlyph));
     if (value.glyph && ImGui::IsItemVisible()) {
         if (const auto index = core::glyph_index(font, *value.glyph))
             paint_glyph_at(state, pass, document, *index, shrink(out.widget.rect, colour_swatch_inset));

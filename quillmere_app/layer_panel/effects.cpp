@@ -18,6 +18,7 @@
 #include "quillmere_core/session/groups.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/selection.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/filter_text.hpp"
 #include "quillmere_text/layer_text.hpp"
 
@@ -36,8 +37,6 @@ template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
 bool french() { return text::current_is_french(); }
-
-std::string filter_string(const FilterText& id) { return text::filter_text(id, french()).into_string(); }
 
 const core::Layer* current_layer_of(const core::Session& s) {
     return s.current_layer < s.document.layers.size() ? &s.document.layers[s.current_layer] : nullptr;
@@ -81,7 +80,7 @@ text::ErrorMessage refusal_message(core::NoticeKind kind) {
     text::fail();
 }
 
-std::string refusal_text(core::NoticeKind kind) { return text::error_text(refusal_message(kind), french()).into_string(); }
+std::string refusal_text(core::NoticeKind kind) { return text::current_text(refusal_message(kind)); }
 
 std::optional<core::NoticeKind> add_effect_refusal(const core::Session& s) {
     const core::Layer* layer = current_layer_of(s);
@@ -94,8 +93,8 @@ std::optional<core::NoticeKind> add_effect_refusal(const core::Session& s) {
 std::string add_effect_tooltip(const core::Session& s) {
     const std::optional<core::NoticeKind> refusal = add_effect_refusal(s);
     const std::string description =
-        refusal ? refusal_text(*refusal) : filter_string(FilterTextKind::HintAddEffect);
-    return hint_text(filter_string(FilterTextKind::AddEffect), description, std::nullopt);
+        refusal ? refusal_text(*refusal) : text::current_text(FilterTextKind::HintAddEffect);
+    return hint_text(text::current_text(FilterTextKind::AddEffect), description, std::nullopt);
 }
 
 std::optional<std::uint64_t> take_effect_reveal(core::Session& s) {
@@ -112,7 +111,7 @@ EffectMenuModel effect_menu_model(const core::Session& s, std::uint64_t effect, 
     m.move_down = effect + 1 < count;
     const core::EffectEditResult refusal = core::check_effect_apply(s, effect);
     m.apply = !refusal;
-    m.apply_hover = refusal ? refusal_text(*refusal) : filter_string(FilterTextKind::BakeEffect);
+    m.apply_hover = refusal ? refusal_text(*refusal) : text::current_text(FilterTextKind::BakeEffect);
     return m;
 }
 
@@ -128,13 +127,11 @@ ParamKeyState param_key_state(const core::EffectInstance& effect, std::uint64_t 
 ParamToggleTexts param_toggle_texts(std::string_view label, ParamKeyState state) {
     const std::string name(label);
     ParamToggleTexts texts;
-    texts.name = filter_string(!state.animated ? FilterText::animate(name)
+    texts.name = text::current_text(!state.animated ? FilterText::animate(name)
                                : state.key_here ? FilterText::stop_animating_key_here(name)
                                                 : FilterText::stop_animating_animated(name));
-    texts.description = text::layer_text(state.animated ? text::LayerTextKind::KeepsOneValue
-                                                        : text::LayerTextKind::LetsValueChange,
-                                         french())
-                            .into_string();
+    texts.description = text::current_text(state.animated ? text::LayerTextKind::KeepsOneValue
+                                                        : text::LayerTextKind::LetsValueChange);
     return texts;
 }
 
@@ -258,7 +255,7 @@ void add_effect_row(StackPass& p) {
     const float height = std::max(ImGui::GetTextLineHeight() + 2 * style.FramePadding.y, style.FramePadding.y * 2 +
                                                                                               ImGui::GetFontSize());
     const float button_height = std::max(height, row_height());
-    const ButtonResponse button = icon_text_button(Icon::PlusSign, filter_string(FilterTextKind::AddEffect), tooltip,
+    const ButtonResponse button = icon_text_button(Icon::PlusSign, text::current_text(FilterTextKind::AddEffect), tooltip,
                                                    !refusal, button_height);
     const ImGuiID menu = ImGui::GetID("add-effect-menu");
     if (popup_button_click_counts(menu, button)) {
@@ -290,11 +287,11 @@ void add_effect_row(StackPass& p) {
 
 void effect_menu(StackPass& p, std::uint64_t i, std::uint64_t count) {
     const EffectMenuModel m = effect_menu_model(p.session, i, count);
-    if (ImGui::MenuItem(filter_string(FilterTextKind::MoveUp).c_str(), nullptr, false, m.move_up))
+    if (ImGui::MenuItem(text::current_text(FilterTextKind::MoveUp).c_str(), nullptr, false, m.move_up))
         p.commands.emplace_back(cmd::MoveEffect{i, i - 1});
-    if (ImGui::MenuItem(filter_string(FilterTextKind::MoveDown).c_str(), nullptr, false, m.move_down))
+    if (ImGui::MenuItem(text::current_text(FilterTextKind::MoveDown).c_str(), nullptr, false, m.move_down))
         p.commands.emplace_back(cmd::MoveEffect{i, i + 1});
-    if (ImGui::MenuItem(filter_string(FilterTextKind::Remove).c_str()))
+    if (ImGui::MenuItem(text::current_text(FilterTextKind::Remove).c_str()))
         p.commands.emplace_back(cmd::RemoveEffect{i});
     const std::string apply(text::apply_label(french()));
     if (ImGui::MenuItem(apply.c_str(), nullptr, false, m.apply)) p.commands.emplace_back(cmd::ApplyEffect{i});
@@ -310,7 +307,7 @@ void effect_header(StackPass& p, const core::EffectInstance& effect, std::uint64
     const ImGuiStyle& style = ImGui::GetStyle();
 
     const std::string toggle_label =
-        filter_string(effect.enabled ? FilterText::hide_effect(name) : FilterText::show_effect(name));
+        text::current_text(effect.enabled ? FilterText::hide_effect(name) : FilterText::show_effect(name));
     const ButtonResponse toggle = icon_button(effect.enabled ? Icon::Eye : Icon::EyeStruck, effect_row_height,
                                               toggle_label, p.locked ? p.lock_message : toggle_label, false, !p.locked);
     if (toggle.clicked) p.commands.emplace_back(cmd::SetEffectEnabled{i, !effect.enabled});
@@ -323,7 +320,7 @@ void effect_header(StackPass& p, const core::EffectInstance& effect, std::uint64
         ui::DrawListPainter painter = ui::DrawListPainter::for_window();
         paint_fold_arrow(painter, ui::last_item_rect(), open, fold_hovered ? fold_hover : fold_rest);
     }
-    ui::hover_tooltip(filter_string(open ? FilterText::hide_settings_of(name) : FilterText::show_settings_of(name)));
+    ui::hover_tooltip(text::current_text(open ? FilterText::hide_settings_of(name) : FilterText::show_settings_of(name)));
     if (fold_clicked) p.commands.emplace_back(cmd::ToggleSettings{i});
 
     ImGui::SameLine();
@@ -332,7 +329,7 @@ void effect_header(StackPass& p, const core::EffectInstance& effect, std::uint64
     elided_label(name, name_width, h, !effect.enabled);
 
     ImGui::SameLine();
-    const std::string menu_label = filter_string(FilterText::menu_of(name));
+    const std::string menu_label = text::current_text(FilterText::menu_of(name));
     const ButtonResponse menu = icon_button(Icon::ThreeDots, effect_row_height, menu_label,
                                             p.locked ? p.lock_message : menu_label, false, !p.locked);
     if (p.locked) return;
@@ -386,7 +383,7 @@ void effect_list(StackPass& p, float width) {
     const auto& effects = layer->settings.effects;
     if (effects.empty()) {
         ImGui::PushStyleColor(ImGuiCol_Text, ui::to_imgui_colour(WEAK_TEXT));
-        ImGui::TextUnformatted(filter_string(FilterTextKind::NoEffect).c_str());
+        ImGui::TextUnformatted(text::current_text(FilterTextKind::NoEffect).c_str());
         ImGui::PopStyleColor();
         return;
     }

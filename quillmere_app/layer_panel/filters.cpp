@@ -17,6 +17,7 @@
 #include "quillmere_core/core_text.hpp"
 #include "quillmere_core/session/filters.hpp"
 #include "quillmere_core/session/interaction.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/language.hpp"
 #include "quillmere_text/text_id.hpp"
 
@@ -31,10 +32,6 @@ template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
 bool french() { return text::current_is_french(); }
-
-std::string filter_string(text::FilterTextKind kind) {
-    return text::filter_text(text::FilterText(kind), french()).into_string();
-}
 
 bool fits_descriptor(const core::ParamDescriptor& d, const core::ParamValue& value, std::size_t palette_size) {
     if (!core::param_matches(d, value)) return false;
@@ -219,13 +216,11 @@ void filter_fields(FiltersState& state, ui::Frame& frame, App& app, FilterWindow
         if (field.new_value) out.changes.emplace_back(i, *field.new_value);
     }
     ImGui::Separator();
-    ImGui::TextUnformatted(filter_string(filter_reach_kind(s.selection.has_value(), preview.all_frames)).c_str());
+    ImGui::TextUnformatted(text::current_text(filter_reach_kind(s.selection.has_value(), preview.all_frames)).c_str());
     bool all_frames = preview.all_frames;
-    const std::string all_text =
-        (french() ? text::french_text(text::TextIdKind::AllFrames) : text::english_text(text::TextIdKind::AllFrames))
-            .into_string();
+    const std::string all_text = text::current_text(text::TextIdKind::AllFrames);
     if (ImGui::Checkbox(all_text.c_str(), &all_frames)) out.all_frames = all_frames;
-    ui::hover_tooltip(filter_string(text::FilterTextKind::AllFramesNote));
+    ui::hover_tooltip(text::current_text(text::FilterTextKind::AllFramesNote));
 
     const float y = ImGui::GetCursorPosY();
     const float space = std::max(0.0f, std::floor(top + (h - filters_window_inset) - y - r - style.ItemSpacing.y));
@@ -237,14 +232,14 @@ void filter_fields(FiltersState& state, ui::Frame& frame, App& app, FilterWindow
     const core::FilterRefusal refusal = core::check_filter_target(s);
     const std::string apply(text::apply_label(french()));
     const std::string apply_hint =
-        hint_text(apply, refusal ? refusal_text(*refusal) : filter_string(text::FilterTextKind::HintApply),
+        hint_text(apply, refusal ? refusal_text(*refusal) : text::current_text(text::FilterTextKind::HintApply),
                   key_label(KeyCode::Enter));
     if (icon_button(Icon::Check, filter_button_side, apply, apply_hint, false, !refusal).clicked) out.apply = true;
     if (!refusal && enter_pressed_outside_text(frame)) out.apply = true;
     ImGui::SameLine();
     const std::string cancel(text::cancel_label(french()));
     const std::string cancel_hint =
-        hint_text(cancel, filter_string(text::FilterTextKind::HintCancel), key_label(KeyCode::Escape));
+        hint_text(cancel, text::current_text(text::FilterTextKind::HintCancel), key_label(KeyCode::Escape));
     if (icon_button(Icon::Cross, filter_button_side, cancel, cancel_hint, false, true).clicked) out.cancel = true;
 }
 

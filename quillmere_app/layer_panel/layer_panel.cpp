@@ -19,6 +19,7 @@
 #include "quillmere_core/session/groups.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/selection.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/filter_text.hpp"
 #include "quillmere_text/language.hpp"
 
@@ -39,14 +40,6 @@ constexpr std::uint64_t widest_effect_count = 8;
 constexpr std::array<MotionProperty, core::motion_property_count> motion_properties{
     MotionProperty::Position, MotionProperty::Anchor, MotionProperty::Scale, MotionProperty::Rotation,
     MotionProperty::Opacity};
-
-std::string layer_string(const text::LayerText& id) {
-    return text::layer_text(id, text::current_is_french()).into_string();
-}
-
-std::string filter_string(const text::FilterText& id) {
-    return text::filter_text(id, text::current_is_french()).into_string();
-}
 
 bool is_pair(MotionProperty property) {
     return property == MotionProperty::Position || property == MotionProperty::Anchor;
@@ -202,7 +195,7 @@ std::uint64_t current_effect_count(const core::Session& session) {
 }
 
 std::string effects_button_text(std::uint64_t count) {
-    return filter_string(text::FilterText::effects_count(count));
+    return text::current_text(text::FilterText::effects_count(count));
 }
 
 ui::Point effects_button_size() {
@@ -240,8 +233,8 @@ LayerFieldBounds layer_field_bounds(MotionProperty property) {
 std::string layer_field_suffix(MotionProperty property) {
     switch (property) {
     case MotionProperty::Scale:
-    case MotionProperty::Opacity: return layer_string(text::LayerTextKind::Percent);
-    case MotionProperty::Rotation: return layer_string(text::LayerTextKind::Degrees);
+    case MotionProperty::Opacity: return text::current_text(text::LayerTextKind::Percent);
+    case MotionProperty::Rotation: return text::current_text(text::LayerTextKind::Degrees);
     case MotionProperty::Position:
     case MotionProperty::Anchor: return {};
     }
@@ -263,12 +256,12 @@ KeyToggleTexts key_toggle_texts(MotionProperty property, bool animated, bool key
     const text::MotionProperty p = text_property(property);
     KeyToggleTexts t;
     if (!animated) {
-        t.name = layer_string(text::LayerText::animate(p));
-        t.description = layer_string(text::LayerTextKind::LetsValueChange);
+        t.name = text::current_text(text::LayerText::animate(p));
+        t.description = text::current_text(text::LayerTextKind::LetsValueChange);
     } else {
-        t.name = layer_string(key_here ? text::LayerText::stop_animating_key_here(p)
+        t.name = text::current_text(key_here ? text::LayerText::stop_animating_key_here(p)
                                        : text::LayerText::stop_animating_animated(p));
-        t.description = layer_string(text::LayerTextKind::KeepsOneValue);
+        t.description = text::current_text(text::LayerTextKind::KeepsOneValue);
     }
     return t;
 }
@@ -319,9 +312,9 @@ ValueFieldResponse layer_value_field(std::int32_t& value, LayerFieldBounds bound
                                      std::optional<text::LayerText> prefix, std::string_view suffix,
                                      std::optional<text::LayerText> accessible, unsigned labelled_by) {
     // ImGui 1.86 has no accessibility output: the name only keeps the field's identity unique.
-    const std::string id = accessible ? "##" + layer_string(*accessible) : "##value" + std::to_string(labelled_by);
+    const std::string id = accessible ? "##" + text::current_text(*accessible) : "##value" + std::to_string(labelled_by);
     std::optional<std::string> prefix_text;
-    if (prefix) prefix_text = layer_string(*prefix);
+    if (prefix) prefix_text = text::current_text(*prefix);
     const std::string format = field_format(prefix_text, suffix);
 
     const float row_top = ImGui::GetCursorPosY();
@@ -354,7 +347,7 @@ void layer_setting_row(core::Session& session, const core::LayerSettings& settin
                        std::uint64_t frame) {
     const float top = begin_panel_row();
     const text::MotionProperty p = text_property(property);
-    const std::string name = layer_string(text::LayerText::property_name(p));
+    const std::string name = text::current_text(text::LayerText::property_name(p));
 
     // Name column.
     const float name_width = std::max(layer_name_column_width, text_size(name).x);
@@ -423,7 +416,7 @@ void show_layer_section(core::Session& session, float width, float height) {
 
 void filters_button(FiltersState& filters) {
     const ShortcutContext context = shortcut_context();
-    const std::string label = filter_string(text::FilterTextKind::Filters);
+    const std::string label = text::current_text(text::FilterTextKind::Filters);
     const ButtonResponse r = icon_button(Icon::Sliders, filters_button_side(), label,
                                          action_tooltip(context.in_page, context.mac, Action::Filters),
                                          filters.list_open, true);
@@ -443,7 +436,7 @@ bool layer_sections(LayerPanelState& state, core::Session& session, FiltersState
     bool any_hovered = ui::item_pointer_hovered();
 
     const ImVec2 padding = ImGui::GetStyle().FramePadding;
-    const std::string layer_word = layer_string(text::LayerTextKind::Layer);
+    const std::string layer_word = text::current_text(text::LayerTextKind::Layer);
     const ImVec2 layer_text = text_size(layer_word);
     ImGui::SameLine();
     centre_in_panel_row(top, layer_panel_row_height);
@@ -453,7 +446,7 @@ bool layer_sections(LayerPanelState& state, core::Session& session, FiltersState
     const bool layer_hovered = ui::item_pointer_hovered();
     if (layer_hovered)
         ui::hover_tooltip(
-            hint_text(layer_word, layer_string(text::LayerTextKind::PlaceSizeTurnOpacity), std::nullopt));
+            hint_text(layer_word, text::current_text(text::LayerTextKind::PlaceSizeTurnOpacity), std::nullopt));
 
     // As wide as its widest count, so that it keeps its width.
     const std::string effects_word = effects_button_text(current_effect_count(session));
@@ -464,7 +457,7 @@ bool layer_sections(LayerPanelState& state, core::Session& session, FiltersState
                                     ImVec2(effects_size.x, effects_size.y));
     const bool effects_hovered = ui::item_pointer_hovered();
     if (effects_hovered)
-        ui::hover_tooltip(hint_text(effects_word, filter_string(text::FilterTextKind::HintStack), std::nullopt));
+        ui::hover_tooltip(hint_text(effects_word, text::current_text(text::FilterTextKind::HintStack), std::nullopt));
     any_hovered = any_hovered || layer_hovered || effects_hovered;
 
     // From the right edge leftwards: the Filters button, then the name in what is left.

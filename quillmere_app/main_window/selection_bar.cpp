@@ -10,6 +10,7 @@
 #include "quillmere_app/ui/colour.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/selection.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/language.hpp"
 #include "quillmere_text/text_id.hpp"
 
@@ -75,7 +76,7 @@ ui::Point selection_bar_origin(const SelectionBarPlacement& placement, ui::Size 
 std::string floating_paste_tooltip(const FloatingPasteButton& button) {
     const bool french = text::current_is_french();
     const std::string_view word = button.word == 0 ? text::apply_label(french) : text::cancel_label(french);
-    const std::string description = text::status_text(button.description, french).into_string();
+    const std::string description = text::current_text(button.description);
     const std::string key = key_label(button.key);
     return hint_text(word, description, key);
 }

@@ -12,6 +12,7 @@
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_app/helpers.hpp"
 #include "quillmere_core/session/selection.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/error_message.hpp"
 #include "quillmere_text/language.hpp"
 #include "quillmere_text/status_text.hpp"
@@ -26,10 +27,6 @@ using text::StatusTextKind;
 // Joins the parts of one paste report; the same in every language.
 constexpr std::string_view report_joiner = " \u00B7 ";
 constexpr std::int32_t hover_reach = 1024;
-
-std::string status_string(const StatusText& id) {
-    return text::status_text(id, text::current_is_french()).into_string();
-}
 
 std::optional<StatusTextKind> writes_kind(const core::Session& s) {
     const bool g = s.write_glyph, c = s.write_colour, b = s.write_background;
@@ -46,13 +43,13 @@ std::optional<StatusTextKind> writes_kind(const core::Session& s) {
 std::optional<std::string> paste_report(const core::Session& s) {
     if (!s.text_notice) return std::nullopt;
     if (std::holds_alternative<core::NothingToPaste>(*s.text_notice))
-        return status_string(StatusTextKind::NothingToPaste);
+        return text::current_text(StatusTextKind::NothingToPaste);
     const core::TextNote& note = std::get<core::TextNote>(*s.text_notice);
     std::string out;
-    if (note.missing > 0) out = status_string(StatusText::characters_not_in_font(note.missing));
+    if (note.missing > 0) out = text::current_text(StatusText::characters_not_in_font(note.missing));
     if (note.cut) {
         if (!out.empty()) out += report_joiner;
-        out += status_string(StatusText::cut_to(static_cast<std::uint32_t>(hover_reach)));
+        out += text::current_text(StatusText::cut_to(static_cast<std::uint32_t>(hover_reach)));
     }
     if (out.empty()) return std::nullopt;
     return out;
@@ -101,24 +98,24 @@ std::string_view widest_hover_text() { return "-1024, -1024"; }
 std::vector<StatusItem> status_items(const core::Session& s, const StatusInputs& in) {
     std::vector<StatusItem> items;
     auto plain = [&](std::string text) { items.push_back({std::move(text), StatusTone::Plain}); };
-    if (const auto writes = writes_kind(s)) plain(status_string(*writes));
+    if (const auto writes = writes_kind(s)) plain(text::current_text(*writes));
     if (s.fill_everywhere && (s.tool == core::Tool::Fill || s.right_click_tool == core::Tool::Fill))
-        plain(status_string(s.fill_all_frames ? StatusTextKind::FillEverywhereInEveryFrame
+        plain(text::current_text(s.fill_all_frames ? StatusTextKind::FillEverywhereInEveryFrame
                                               : StatusTextKind::FillEverywhereInFrame));
     if (in.crop && in.crop->cropped && in.crop->edit_count == s.edit_count) {
         std::string key;
         if (in.keys)
             if (const auto& k = in.keys->of(Action::Undo)) key = *k;
-        plain(status_string(StatusText::cropped(std::move(key))));
+        plain(text::current_text(StatusText::cropped(std::move(key))));
     }
     if (in.swatch_usage) items.push_back({*in.swatch_usage, StatusTone::Amber});
     const bool colour_alone = s.write_colour && !s.write_glyph && !s.write_background;
-    if (colour_alone && core::erase_notice_shown(s)) plain(status_string(StatusTextKind::ColorAloneErasesNothing));
+    if (colour_alone && core::erase_notice_shown(s)) plain(text::current_text(StatusTextKind::ColorAloneErasesNothing));
     if (auto report = paste_report(s)) plain(std::move(*report));
     if (in.backup_failure) items.push_back({std::string(*in.backup_failure), StatusTone::Red});
-    if (const auto refusal = core::shown_paste_notice(s)) items.push_back({status_string(*refusal), StatusTone::Red});
+    if (const auto refusal = core::shown_paste_notice(s)) items.push_back({text::current_text(*refusal), StatusTone::Red});
     if (const auto notice = core::shown_notice(s))
-        items.push_back({text::error_text(*notice, text::current_is_french()).into_string(), StatusTone::Red});
+        items.push_back({text::current_text(*notice), StatusTone::Red});
     return items;
 }
 
@@ -131,7 +128,7 @@ std::optional<std::string> swatch_usage_text(ColorColumnState& column, const cor
     if (!column.swatch_usage || column.swatch_usage->first != index)
         column.swatch_usage = std::pair{index, cells_using(s.document, index)};
     const text::TextId id = text::TextId::editing_swatch_users(column.swatch_usage->second);
-    return text::current_is_french() ? text::french_text(id).into_string() : text::english_text(id).into_string();
+    return text::current_text(id);
 }
 
 float status_texts_width(float available, float spacing, float widest_zoom_label) {
@@ -182,7 +179,7 @@ StatusBarPass show_status_bar(std::optional<Action>& result, const core::Session
     };
     auto toggle = [&](StatusControl which, Icon icon, StatusTextKind label_kind, Action action, bool& flag) {
         place(status_button_side);
-        const std::string label = status_string(label_kind);
+        const std::string label = text::current_text(label_kind);
         const std::string tip = keyed_bar_tooltip(keys, action, label, bar_action_hint(action));
         if (icon_toggle(icon, status_button_side, label, tip, flag)) flag = !flag;
         pass.controls[static_cast<std::size_t>(which)] = ui::last_item_rect();

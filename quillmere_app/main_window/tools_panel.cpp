@@ -15,6 +15,7 @@
 #include "quillmere_core/session/selection.hpp"
 #include "quillmere_core/turn.hpp"
 #include "quillmere_text/action_text.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/text_id.hpp"
 
 namespace quillmere::app {
@@ -47,15 +48,10 @@ constexpr std::array<SlotInfo, tool_slot_count> slot_table{{
     {Icon::MoveArrows, Action::MoveLayerTool, Tool::MoveLayer},
 }};
 
-bool french() { return text::current_is_french(); }
-
-std::string id_string(const text::TextId& id) { return french() ? text::french_text(id).into_string()
-                                                                 : text::english_text(id).into_string(); }
-
 std::string box_style_name(BoxStyle style) {
     static constexpr std::array<TextIdKind, core::box_style_count> names{
         TextIdKind::Single, TextIdKind::Double, TextIdKind::Heavy, TextIdKind::Rounded, TextIdKind::Ascii};
-    return id_string(names[static_cast<std::size_t>(style)]);
+    return text::current_text(names[static_cast<std::size_t>(style)]);
 }
 
 bool is_shape(Tool tool) { return tool == Tool::Rectangle || tool == Tool::Ellipse; }
@@ -135,7 +131,7 @@ bool box_style_row(const ModeRow& row, float width, GlyphCache& cache, const Gly
         }
     }
     if (!enabled) {
-        ui::hover_tooltip(id_string(text::TextId::font_has_no(row.missing)));
+        ui::hover_tooltip(text::current_text(text::TextId::font_has_no(row.missing)));
     } else if (hovered) {
         ui::pointing_hand();
     }
@@ -218,7 +214,7 @@ void paint_badge(ui::Rect button) {
     // The small text style: four fifths of the body size.
     ui::DrawListPainter painter(list, ImGui::GetFont(), ImGui::GetFontSize() * 0.8f);
     painter.circle(centre, 6.0f, badge_fill, std::nullopt);
-    const std::string r = id_string(TextIdKind::RightClickMark);
+    const std::string r = text::current_text(TextIdKind::RightClickMark);
     const ui::Point size = painter.text_size(r);
     painter.text({centre.x - size.x * 0.5f, centre.y - size.y * 0.5f}, r, badge_text);
     // Its name, "Right-click tool", is for accessibility, which ImGui 1.86 does not offer.
@@ -294,7 +290,7 @@ std::optional<std::string> next_tool_hint(std::span<const ToolModeEntry> table, 
         const ToolModeEntry& entry = table[position++];
         if (entry == current) continue;
         if (entry.form == ModeForm::BoxStyleEntry)
-            return id_string(text::TextId::box_style(box_style_name(entry.style)));
+            return text::current_text(text::TextId::box_style(box_style_name(entry.style)));
         return action_name_with_keys(keys.in_page, keys.mac, entry.action);
     }
     return std::nullopt;
@@ -307,18 +303,18 @@ std::string tool_button_tooltip(const ShortcutContext& keys, Action action, cons
         out += '\n';
         out += s;
     };
-    if (action == Action::Pencil || action == Action::Eraser) line(id_string(TextIdKind::ShiftClickHelp));
+    if (action == Action::Pencil || action == Action::Eraser) line(text::current_text(TextIdKind::ShiftClickHelp));
     const std::span<const ToolModeEntry> table = mode_table(action);
     if (!table.empty()) {
         std::vector<text::UiText> choices;
         std::size_t position = 0;
         while (auto hint = next_tool_hint(table, position, current, keys)) choices.emplace_back(std::move(*hint));
-        if (!choices.empty()) line(id_string(text::TextId::click_again(std::move(choices))));
+        if (!choices.empty()) line(text::current_text(text::TextId::click_again(std::move(choices))));
     }
     if (const auto tool = right_click_line_tool(action))
-        line(id_string(*tool == right_click_tool ? TextIdKind::ThisIsRightClickTool : TextIdKind::SetAsRightClickTool));
+        line(text::current_text(*tool == right_click_tool ? TextIdKind::ThisIsRightClickTool : TextIdKind::SetAsRightClickTool));
     else
-        line(id_string(TextIdKind::CannotBeRightClickTool));
+        line(text::current_text(TextIdKind::CannotBeRightClickTool));
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_text/action_text.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/failure.hpp"
 #include "quillmere_text/language.hpp"
 #include "quillmere_text/text_id.hpp"

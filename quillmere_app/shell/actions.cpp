@@ -175,10 +175,10 @@ std::pair<float, float> selection_menu_position(App& app) {
 }
 
 void toggle_selection_menu(App& app, float x, float y) {
-    if (!app.slot1) {
-        app.slot1 = dialog::SelectionMenu{0, x, y, true};
-    } else if (std::holds_alternative<dialog::SelectionMenu>(*app.slot1)) {
-        app.slot1.reset();
+    if (!app.shown_dialog) {
+        app.shown_dialog = dialog::SelectionMenu{0, x, y, true};
+    } else if (std::holds_alternative<dialog::SelectionMenu>(*app.shown_dialog)) {
+        app.shown_dialog.reset();
     }
 }
 
@@ -341,7 +341,7 @@ void run_other_action(App& app, Action action) {
         ExportDialog exporting =
             new_export_dialog(core::document_to_save(s), s.current_frame, app.export_choices, true);
         exporting.textures = app.textures.get();
-        app.slot1 = std::move(exporting);
+        app.shown_dialog = std::move(exporting);
         return;
     }
     case Action::Undo: core::undo_step(s); return;
@@ -355,17 +355,17 @@ void run_other_action(App& app, Action action) {
         reload_font_library(app);
         return;
     case Action::Help:
-        if (app.slot1 && std::holds_alternative<dialog::HelpMenu>(*app.slot1))
-            app.slot1.reset();
+        if (app.shown_dialog && std::holds_alternative<dialog::HelpMenu>(*app.shown_dialog))
+            app.shown_dialog.reset();
         else
-            app.slot1 = dialog::HelpMenu{0, true};
+            app.shown_dialog = dialog::HelpMenu{0, true};
         return;
-    case Action::Settings: app.slot1 = dialog::Settings{duration_unit_byte(app.timeline)}; return;
-    case Action::Shortcuts: app.slot1 = dialog::Shortcuts{}; return;
-    case Action::WhatsNew: app.slot1 = dialog::WhatsNew{}; return;
+    case Action::Settings: app.shown_dialog = dialog::Settings{duration_unit_byte(app.timeline)}; return;
+    case Action::Shortcuts: app.shown_dialog = dialog::Shortcuts{}; return;
+    case Action::WhatsNew: app.shown_dialog = dialog::WhatsNew{}; return;
     case Action::Website: app.web_page_requested = true; return;
-    case Action::About: app.slot1 = dialog::About{}; return;
-    case Action::CustomizeShortcuts: app.slot1 = dialog::CustomizeShortcuts{}; return;
+    case Action::About: app.shown_dialog = dialog::About{}; return;
+    case Action::CustomizeShortcuts: app.shown_dialog = dialog::CustomizeShortcuts{}; return;
     default:
         // The cursor actions belong to the keyboard cursor, the timeline's
         // to the timeline; here they only stop playback.

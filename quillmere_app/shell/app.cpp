@@ -20,6 +20,7 @@
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/reference.hpp"
 #include "quillmere_core/session/selection.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/text_id.hpp"
 #include "quillmere_io/builtin.hpp"
 #include "quillmere_io/export.hpp"
@@ -36,8 +37,6 @@ using text::ShellText;
 using text::ShellTextKind;
 
 std::atomic<std::uint64_t> g_editor_numbers{0};  // one counter for the process
-
-std::string shell(const ShellText& id) { return text::shell_text(id, text::current_is_french()).into_string(); }
 
 class HostedShell final : public HostedApp {
 public:
@@ -134,8 +133,8 @@ bool is_saved(const App& app) {
 }
 
 void show_error(App& app, std::string text) {
-    if (!app.slot1)
-        app.slot1 = dialog::Error{std::move(text)};
+    if (!app.shown_dialog)
+        app.shown_dialog = dialog::Error{std::move(text)};
     else
         put_waiting(app, dialog::Error{std::move(text)});
 }
@@ -147,7 +146,7 @@ std::string document_display_name(const EditorState& editor) {
         const std::string stem = editor.path->stem().string();
         if (!stem.empty()) return stem;
     }
-    return text::status_text(text::StatusTextKind::Untitled, text::current_is_french()).into_string();
+    return text::current_text(text::StatusTextKind::Untitled);
 }
 
 std::string window_title(const App& app) {
@@ -162,7 +161,7 @@ std::string file_error_text(const std::filesystem::path& path, std::string_view 
 }
 
 std::string file_too_big_text(ShellTextKind file, std::uint64_t limit_mib) {
-    return shell(ShellText::file_exceeds_limit(file, limit_mib));
+    return text::current_text(ShellText::file_exceeds_limit(file, limit_mib));
 }
 
 void start_new_session(App& app, EditorState editor) {
@@ -205,7 +204,7 @@ void start_new_session(App& app, EditorState editor) {
 
 void run_follow_up(App& app, const FollowUp& follow_up) {
     switch (follow_up.kind) {
-    case FollowUpKind::New: app.slot1 = dialog::NewDocument{80, 25}; break;
+    case FollowUpKind::New: app.shown_dialog = dialog::NewDocument{80, 25}; break;
     case FollowUpKind::Open: request_file_dialog(app, make_request(FileKind::OpenProject)); break;
     case FollowUpKind::OpenPath: open_project_path(app, follow_up.path); break;
     case FollowUpKind::Quit:
@@ -220,7 +219,7 @@ void ask_unsaved_then(App& app, FollowUp follow_up) {
         run_follow_up(app, follow_up);
         return;
     }
-    app.slot1 = dialog::UnsavedChanges{document_display_name(app), std::move(follow_up)};
+    app.shown_dialog = dialog::UnsavedChanges{document_display_name(app), std::move(follow_up)};
 }
 
 namespace {
@@ -230,7 +229,7 @@ void new_drawing(App& app, std::uint32_t columns, std::uint32_t rows) {
     if (!font) text::fail("the built-in font is valid");
     auto document = core::new_document(columns, rows, *font);
     if (!document) {
-        show_error(app, text::error_text(io::document_error_message(document.error()), text::current_is_french()).into_string());
+        show_error(app, text::current_text(io::document_error_message(document.error())));
         return;
     }
     start_new_session(app, editor_over(std::move(*document)));
@@ -243,13 +242,13 @@ struct CommandRunner {
         const bool french = c.language == 1;
         text::set_ui_language(french ? text::Language::French : text::Language::English);
         app.language_code = french ? "fr" : "en";
-        app.slot1 = dialog::Settings{duration_unit_byte(app.timeline)};
+        app.shown_dialog = dialog::Settings{duration_unit_byte(app.timeline)};
     }
-    void operator()(command::OpenShortcutSheet&) { app.slot1 = dialog::Shortcuts{}; }
-    void operator()(command::OpenShortcutEditor&) { app.slot1 = dialog::CustomizeShortcuts{}; }
+    void operator()(command::OpenShortcutSheet&) { app.shown_dialog = dialog::Shortcuts{}; }
+    void operator()(command::OpenShortcutEditor&) { app.shown_dialog = dialog::CustomizeShortcuts{}; }
     void operator()(command::DurationUnit& c) {
         app.timeline.fps_durations = c.unit == 1;
-        app.slot1 = dialog::Settings{duration_unit_byte(app.timeline)};
+        app.shown_dialog = dialog::Settings{duration_unit_byte(app.timeline)};
     }
     void operator()(command::RunAction& c) {
         if (c.action < action_count) run_action(app, static_cast<Action>(c.action));
@@ -291,13 +290,13 @@ struct CommandRunner {
                            take_editor_number()};
         start_new_session(app, std::move(editor));
     }
-    void operator()(command::AskDiscardBackups& c) { app.slot1 = dialog::DiscardBackups{c.backups}; }
+    void operator()(command::AskDiscardBackups& c) { app.shown_dialog = dialog::DiscardBackups{c.backups}; }
     void operator()(command::ConfirmDiscardBackups& c) {
         if (!app.autosave) return;
         if (auto deleted = delete_backups(*app.autosave, c.backups); !deleted)
-            show_error(app, shell(ShellText::backup_remove_failed(deleted.error().message)));
+            show_error(app, text::current_text(ShellText::backup_remove_failed(deleted.error().message)));
     }
-    void operator()(command::BackToRecover& c) { app.slot1 = dialog::RecoverWork{c.backups}; }
+    void operator()(command::BackToRecover& c) { app.shown_dialog = dialog::RecoverWork{c.backups}; }
     void operator()(command::ReplaceChangedFile& c) {
         if (!app.editor.path) return;
         const auto path = *app.editor.path;
@@ -336,7 +335,7 @@ struct CommandRunner {
         reference.pixel_height = c.picture.height;
         core::fit_reference(app.editor.session, std::move(reference));
         if (c.reduced)
-            app.slot1 = dialog::Message{
+            app.shown_dialog = dialog::Message{
                 (text::current_is_french() ? text::french_text : text::english_text)(
                     text::TextId::image_reduced(c.picture.width, c.picture.height))
                     .into_string()};

@@ -1,6 +1,6 @@
 #pragma once
 // The application object the GUI host calls every frame: the editing state
-// of the drawing, the two dialog slots, the platform services, and the
+// of the drawing, the shown and next dialogs, the platform services, and the
 // shell's operations shared by the frame update, the command runner and the
 // saving by file kind.
 #include <atomic>
@@ -148,9 +148,9 @@ struct App {
     ToolsPanelState tools_panel;
     SizeBarState size_bar;
     ToolOptionsState tool_options;  // the options bar's
-    std::optional<Dialog> slot1;
-    std::optional<Dialog> slot2;
-    std::vector<Dialog> waiting;  // behind slot 2, in the order they move up
+    std::optional<Dialog> shown_dialog;  // on screen
+    std::optional<Dialog> next_dialog;   // shown when the shown one closes
+    std::vector<Dialog> waiting;  // behind next_dialog, in the order they move up
     std::string window_title;
     std::optional<std::string> backup_notice;
     std::optional<std::string> language_code;

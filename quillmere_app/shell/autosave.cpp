@@ -11,6 +11,7 @@
 #include "quillmere_app/shell/work.hpp"
 #include "quillmere_io/project.hpp"
 #include "quillmere_io/safe_write.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/shell_text.hpp"
 
 namespace quillmere::app {
@@ -18,10 +19,8 @@ namespace {
 
 using text::ShellTextKind;
 
-std::string shell(ShellTextKind kind) { return text::shell_text(kind, text::current_is_french()).into_string(); }
-
 io::IoError shell_io_error(ShellTextKind kind) {
-    return io::IoError{std::make_error_code(std::errc::io_error), shell(kind)};
+    return io::IoError{std::make_error_code(std::errc::io_error), text::current_text(kind)};
 }
 
 std::string path_error_text(const std::filesystem::path& path, std::string_view reason) {
@@ -259,11 +258,9 @@ std::expected<core::Session, std::string> open_backup(AutosaveState& state, cons
     if (!backup_lock) return std::unexpected(path_error_text(path, backup_lock.error().message));
     auto bytes = read_file_limited(path, project_file_limit);
     if (!bytes) return std::unexpected(path_error_text(path, bytes.error().too_big
-                                                               ? text::shell_text(text::ShellText::file_exceeds_limit(
+                                                               ? text::current_text(text::ShellText::file_exceeds_limit(
                                                                                       ShellTextKind::ProjectFile,
-                                                                                      project_file_limit >> 20),
-                                                                                  text::current_is_french())
-                                                                     .into_string()
+                                                                                      project_file_limit >> 20))
                                                                : bytes.error().reason));
     auto document = io::open_project_bytes(*bytes);
     if (!document) return std::unexpected(path_error_text(path, text::format_error_text(document.error())));
@@ -323,13 +320,13 @@ void start_recovery(App& app, const io::RecoveryStore& store) {
                          [](const io::RecoveryEntry& a, const io::RecoveryEntry& b) { return a.modified < b.modified; });
         dialog::RecoverWork offer;
         for (io::RecoveryEntry& entry : offered) offer.backups.push_back(std::move(entry.path));
-        if (app.slot1 && std::holds_alternative<dialog::Working>(*app.slot1)) {
+        if (app.shown_dialog && std::holds_alternative<dialog::Working>(*app.shown_dialog)) {
             // The drawing given at start opens first; a backup recovered
             // meanwhile would be replaced by it.
             put_waiting(app, std::move(offer));
         } else {
-            if (app.slot1) put_waiting(app, std::move(*app.slot1));  // a waiting error is kept too
-            app.slot1 = std::move(offer);
+            if (app.shown_dialog) put_waiting(app, std::move(*app.shown_dialog));  // a waiting error is kept too
+            app.shown_dialog = std::move(offer);
         }
     }
     app.autosave = std::move(state);

@@ -17,6 +17,7 @@
 #include "quillmere_app/shell/gtk_thread.hpp"
 #include "quillmere_app/shell/language.hpp"
 #include "quillmere_app/shell/work.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/failure.hpp"
 #include <format>
 #include "quillmere_text/shell_text.hpp"
@@ -41,8 +42,6 @@ constexpr std::size_t memory_reserve_bytes = 4u << 20;
 std::atomic<void*> g_memory_reserve{nullptr};
 thread_local bool t_out_of_memory = false;
 constexpr std::string_view out_of_memory_text = "out of memory";
-
-std::string shell(const ShellText& id) { return text::shell_text(id, text::current_is_french()).into_string(); }
 
 
 bool ascii_iequal(std::string_view a, std::string_view b) {
@@ -198,29 +197,29 @@ std::optional<std::filesystem::path> file_url_to_path(std::string_view rest) {
 }
 
 std::string failure_details(std::string_view message, const std::optional<std::string>& position) {
-    std::string text = message.empty() ? shell(ShellTextKind::UnknownError) : std::string(message);
+    std::string text = message.empty() ? text::current_text(ShellTextKind::UnknownError) : std::string(message);
     if (!position) return text;
-    return shell(ShellText::failure_at(std::move(text), *position));
+    return text::current_text(ShellText::failure_at(std::move(text), *position));
 }
 
 FailureMessage start_failure_message(std::string_view details) {
-    return {shell(ShellTextKind::CannotStartTitle), shell(ShellText::start_failed(std::string(details)))};
+    return {text::current_text(ShellTextKind::CannotStartTitle), text::current_text(ShellText::start_failed(std::string(details)))};
 }
 
 FailureMessage window_failure_message(const WindowError& error, PlatformCode platform) {
     const auto kind = static_cast<std::uint8_t>(error.kind);
     std::string message;
     if (platform == PlatformCode::Windows && kind >= 3 && kind <= 5)
-        message = shell(ShellText::window_failed_driver(error.text));
+        message = text::current_text(ShellText::window_failed_driver(error.text));
     else if (platform == PlatformCode::Linux && kind >= 1 && kind <= 5)
-        message = shell(ShellText::window_failed_display(error.text));
+        message = text::current_text(ShellText::window_failed_display(error.text));
     else
-        message = shell(ShellText::window_failed(error.text));
-    return {shell(ShellTextKind::CannotStartTitle), std::move(message)};
+        message = text::current_text(ShellText::window_failed(error.text));
+    return {text::current_text(ShellTextKind::CannotStartTitle), std::move(message)};
 }
 
 FailureMessage stopped_message(std::string_view details) {
-    return {shell(ShellTextKind::StoppedTitle), shell(ShellText::internal_failure(std::string(details)))};
+    return {text::current_text(ShellTextKind::StoppedTitle), text::current_text(ShellText::internal_failure(std::string(details)))};
 }
 
 FailureMessage failure_after_start_message(std::string_view message, const std::optional<std::string>& position) {
@@ -242,7 +241,7 @@ void show_failure_message(const FailureMessage& report) {
 
 WindowOptions window_options(const std::optional<SavedWindow>& saved) {
     WindowOptions options;
-    options.title = shell(ShellTextKind::ProductName);
+    options.title = text::current_text(ShellTextKind::ProductName);
     options.app_id = "quillmere";
     options.icon_side = 256;
     if (saved) {

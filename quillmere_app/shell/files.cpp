@@ -16,6 +16,7 @@
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/reference.hpp"
 #include "quillmere_core/session/selection.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/text_id.hpp"
 #include "quillmere_io/builtin.hpp"
 #include "quillmere_io/export.hpp"
@@ -30,8 +31,6 @@ namespace {
 
 using text::ShellText;
 using text::ShellTextKind;
-
-std::string shell(const ShellText& id) { return text::shell_text(id, text::current_is_french()).into_string(); }
 
 void set_remembered_folder(App& app, const std::filesystem::path& path) {
     const auto parent = path.parent_path();
@@ -60,7 +59,7 @@ bool save_current(App& app, bool force_dialog, std::optional<FollowUp> follow_up
     if (app.editor.path && !force_dialog) {
         const auto path = *app.editor.path;
         if (app.editor.watch && file_changed_on_disk(*app.editor.watch, path)) {
-            app.slot1 = dialog::FileChanged{file_name_text(path), request.follow_up};
+            app.shown_dialog = dialog::FileChanged{file_name_text(path), request.follow_up};
             return false;
         }
         auto saved = save_project_to(app, path);
@@ -84,7 +83,7 @@ void request_file_dialog(App& app, FileRequest request) {
     default: break;
     }
     if (app.services->begin_file_request(FileDialogAsk{request.kind, name})) {
-        app.slot1 = dialog::FileDialogWait{std::move(request), nullptr};
+        app.shown_dialog = dialog::FileDialogWait{std::move(request), nullptr};
         return;
     }
     auto chosen = pick_by_kind(*app.services, request.kind, name);
@@ -93,7 +92,7 @@ void request_file_dialog(App& app, FileRequest request) {
 
 void save_dialog_result(App& app, FileRequest request, std::optional<std::filesystem::path> path) {
     if (!path) {
-        if (app.services->file_dialog_failed(request, path)) show_error(app, shell(ShellTextKind::NoFileDialog));
+        if (app.services->file_dialog_failed(request, path)) show_error(app, text::current_text(ShellTextKind::NoFileDialog));
         return;
     }
     set_remembered_folder(app, *path);
@@ -111,7 +110,7 @@ void save_dialog_result(App& app, FileRequest request, std::optional<std::filesy
     const bool project_file = request.kind != FileKind::SaveProject && is_current_file(app, final_path);
     std::error_code error;
     if (appended && std::filesystem::exists(final_path, error) && !project_file) {
-        app.slot1 = dialog::ReplaceFile{final_path, std::move(request)};
+        app.shown_dialog = dialog::ReplaceFile{final_path, std::move(request)};
         return;
     }
     save_by_kind(app, std::move(request), final_path);
@@ -131,7 +130,7 @@ void save_by_kind(App& app, FileRequest request, const std::filesystem::path& pa
     }
     case FileKind::SavePng:
         if (is_current_file(app, path)) {
-            show_error(app, file_error_text(path, shell(ShellTextKind::RefusingToOverwriteProject)));
+            show_error(app, file_error_text(path, text::current_text(ShellTextKind::RefusingToOverwriteProject)));
             return;
         }
         spawn_png_export(app, request.scale, path);
@@ -147,7 +146,7 @@ void save_by_kind(App& app, FileRequest request, const std::filesystem::path& pa
         return;
     case FileKind::SaveFont: {
         if (is_current_file(app, path)) {
-            app.fonts.message = shell(ShellTextKind::RefusingToOverwriteProjectWithFont);
+            app.fonts.message = text::current_text(ShellTextKind::RefusingToOverwriteProjectWithFont);
             return;
         }
         if (!request.font) return;
@@ -189,7 +188,7 @@ std::expected<void, std::string> save_project_to(App& app, const std::filesystem
 std::expected<void, std::string> write_export_bytes(App& app, const std::filesystem::path& path,
                                                     std::string_view bytes) {
     if (is_current_file(app, path))
-        return std::unexpected(file_error_text(path, shell(ShellTextKind::RefusingToOverwriteProject)));
+        return std::unexpected(file_error_text(path, text::current_text(ShellTextKind::RefusingToOverwriteProject)));
     auto written = io::write_file_safely(path, bytes);
     if (!written) return std::unexpected(file_error_text(path, written.error().message));
     return {};
@@ -216,7 +215,7 @@ void spawn_png_export(App& app, std::uint32_t scale, std::optional<std::filesyst
     auto copy = std::make_shared<const core::Document>(core::document_to_save(app.editor.session));
     auto started = io::start_png_export(std::move(copy), app.editor.session.current_frame, scale, app.pool.get());
     if (!started) {
-        show_error(app, text::error_text(io::to_error_message(started.error()), text::current_is_french()).into_string());
+        show_error(app, text::current_text(io::to_error_message(started.error())));
         return;
     }
     // The job holds the pool for as long as it renders.
@@ -224,7 +223,7 @@ void spawn_png_export(App& app, std::uint32_t scale, std::optional<std::filesyst
         auto outcome = io::step_png_export(job);
         if (!outcome)
             return PngJobResult(std::unexpected(
-                text::error_text(io::to_error_message(outcome.error()), text::current_is_french()).into_string()));
+                text::current_text(io::to_error_message(outcome.error()))));
         auto* bytes = std::get_if<std::vector<std::uint8_t>>(&*outcome);
         if (!bytes) return std::nullopt;
         return PngJobResult(std::make_shared<const std::string>(bytes->begin(), bytes->end()));
@@ -232,7 +231,7 @@ void spawn_png_export(App& app, std::uint32_t scale, std::optional<std::filesyst
     auto count = [](const io::PngExportJob& job) { return Progress{job.steps_done, job.steps_total}; };
     auto handle = spawn_job<PngJobResult>(std::move(*started), step, count);
     if (!handle) {
-        show_error(app, shell(ShellText::export_start_failed(handle.error())));
+        show_error(app, text::current_text(ShellText::export_start_failed(handle.error())));
         return;
     }
     dialog::Working working;
@@ -240,7 +239,7 @@ void spawn_png_export(App& app, std::uint32_t scale, std::optional<std::filesyst
     working.target = std::move(target);
     working.file_name = working.target ? file_name_text(*working.target) : std::string();
     working.handle = std::move(*handle);
-    app.slot1 = std::move(working);
+    app.shown_dialog = std::move(working);
 }
 
 }  // namespace quillmere::app

@@ -6,6 +6,7 @@
 #include "quillmere_app/shell/jobs.hpp"
 #include "quillmere_io/image_import.hpp"
 #include "quillmere_io/project.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/error_message.hpp"
 #include "quillmere_text/shell_text.hpp"
 
@@ -13,8 +14,6 @@ namespace quillmere::app {
 namespace {
 
 using text::ShellText;
-
-std::string shell(const ShellText& id) { return text::shell_text(id, text::current_is_french()).into_string(); }
 
 // A project read from its path on the worker: the file first, then its text.
 struct PathOpenJob {
@@ -63,14 +62,14 @@ void spawn_path_open_job(App& app, const std::filesystem::path& path) {
     auto count = [](const PathOpenJob& job) { return job.progress; };
     auto handle = spawn_job<OpenJobResult>(PathOpenJob{path, std::nullopt, {}, {0, 1}, app.pool}, step_path_open, count);
     if (!handle) {
-        show_error(app, shell(ShellText::read_start_failed(path.string(), handle.error())));
+        show_error(app, text::current_text(ShellText::read_start_failed(path.string(), handle.error())));
         return;
     }
     dialog::Working working;
     working.kind = dialog::JobKind::ProjectOpen;
     working.file_name = path.string();
     working.handle = std::move(*handle);
-    app.slot1 = std::move(working);
+    app.shown_dialog = std::move(working);
 }
 
 void spawn_open_job(App& app, std::string name, std::string bytes, std::filesystem::path path, FileWatch watch) {
@@ -99,12 +98,12 @@ void spawn_open_job(App& app, std::string name, std::string bytes, std::filesyst
     };
     auto handle = spawn_job<OpenJobResult>(std::move(job), step, count);
     if (!handle) {
-        show_error(app, shell(ShellText::read_start_failed(name, handle.error())));
+        show_error(app, text::current_text(ShellText::read_start_failed(name, handle.error())));
         return;
     }
     dialog::Working working{dialog::JobKind::ProjectOpen, std::nullopt, name, PictureDestination::Reference,
                             std::move(*handle)};
-    app.slot1 = std::move(working);
+    app.shown_dialog = std::move(working);
 }
 
 void spawn_picture_import_job(App& app, std::string name, std::shared_ptr<const std::string> bytes,
@@ -134,10 +133,10 @@ void spawn_picture_import_job(App& app, std::string name, PictureSource source, 
     auto count = [](const PictureSource& job) { return Progress{job.stage, 1}; };
     auto handle = spawn_job<PictureJobResult>(std::move(source), step, count);
     if (!handle) {
-        show_error(app, shell(ShellText::image_read_start_failed(handle.error())));
+        show_error(app, text::current_text(ShellText::image_read_start_failed(handle.error())));
         return;
     }
-    app.slot1 = dialog::Working{dialog::JobKind::PictureImport, std::nullopt, std::move(name), destination,
+    app.shown_dialog = dialog::Working{dialog::JobKind::PictureImport, std::nullopt, std::move(name), destination,
                                 std::move(*handle)};
 }
 

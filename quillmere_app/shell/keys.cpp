@@ -140,7 +140,7 @@ void shortcut_event(App& app, ui::Frame& frame, std::size_t i, const ShortcutHit
 }  // namespace
 
 std::optional<std::string_view> open_keyboard_window(const App& app) {
-    if (app.slot1) return dialog_claim;
+    if (app.shown_dialog) return dialog_claim;
     if (app.fonts.open || app.keyboard_windows.fonts) return fonts_window_claim;
     if (app.big_text.open || app.keyboard_windows.big_text) return big_text_window_claim;
     if (app.glyph_editor.new_glyph_open) return new_glyph_window_claim;

@@ -12,6 +12,7 @@
 #include "quillmere_app/shell/gtk_thread.hpp"
 #include "quillmere_core/effects/colour.hpp"
 #include "quillmere_text/action_text.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/dialog_text.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/shell_text.hpp"
@@ -60,7 +61,7 @@ std::string filter_name(FileKind kind) {
     case FileKind::SaveFont: name = ShellTextKind::QuillmereFont; break;
     case FileKind::OpenPicture: name = ShellTextKind::Images; break;
     }
-    return text::shell_text(name, text::current_is_french()).into_string();
+    return text::current_text(name);
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "quillmere_app/shell/files.hpp"
 #include "quillmere_app/workshop/workshop.hpp"
 #include "quillmere_core/session/interaction.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/utf8.hpp"
 #include "quillmere_text/dialog_text.hpp"
 #include "quillmere_text/language.hpp"
@@ -32,7 +33,7 @@ bool holds_quit_question(const std::optional<Dialog>& slot) {
 
 void keep_title(App& app, ui::Frame& frame) {
     std::string title =
-        text::shell_text(text::ShellText::window_title(window_title(app)), text::current_is_french()).into_string();
+        text::current_text(text::ShellText::window_title(window_title(app)));
     if (title != app.window_title) {
         frame.output.title = title;
         app.window_title = std::move(title);
@@ -57,15 +58,15 @@ void fit_to_monitor(App& app, ui::Frame& frame) {
 bool handle_close(App& app, ui::Frame& frame) {
     if (app.quit_requested) return true;
     if (!frame.input.viewport.close_requested) return false;
-    const bool busy = app.slot1 && (std::holds_alternative<dialog::FileDialogWait>(*app.slot1) ||
-                                    std::holds_alternative<dialog::Working>(*app.slot1));
+    const bool busy = app.shown_dialog && (std::holds_alternative<dialog::FileDialogWait>(*app.shown_dialog) ||
+                                    std::holds_alternative<dialog::Working>(*app.shown_dialog));
     if (busy) {
         put_waiting(app, dialog::UnsavedChanges{document_display_name(app), FollowUp{FollowUpKind::Quit, {}}});
         return false;
     }
     if (!is_saved(app)) {
-        if (!holds_quit_question(app.slot1))
-            app.slot1 = dialog::UnsavedChanges{document_display_name(app), FollowUp{FollowUpKind::Quit, {}}};
+        if (!holds_quit_question(app.shown_dialog))
+            app.shown_dialog = dialog::UnsavedChanges{document_display_name(app), FollowUp{FollowUpKind::Quit, {}}};
         return false;
     }
     // A clean close leaves no backup behind.
@@ -75,9 +76,9 @@ bool handle_close(App& app, ui::Frame& frame) {
 
 void dialog_host(App& app, ui::Frame& frame) {
     std::optional<DialogCommand> command;
-    show_dialog_host(command, frame, app.slot1);
-    if (app.slot1)
-        if (auto* exporting = std::get_if<dialog::Export>(&*app.slot1))
+    show_dialog_host(command, frame, app.shown_dialog);
+    if (app.shown_dialog)
+        if (auto* exporting = std::get_if<dialog::Export>(&*app.shown_dialog))
             app.export_choices = export_choices_of(*exporting);
     if (!command) return;
     run_dialog_command(app, std::move(*command));
@@ -87,7 +88,7 @@ void dialog_host(App& app, ui::Frame& frame) {
 }  // namespace
 
 void run_dialog_command(App& app, DialogCommand command) {
-    app.slot1.reset();
+    app.shown_dialog.reset();
     run_command(app, std::move(command));
     move_waiting_up(app);
 }
@@ -114,9 +115,7 @@ void run_autosave(App& app, ui::Frame& frame) {
     if (!app.autosave || app.quit_requested) return;
     const double delay = autosave_tick(*app.autosave, frame.input.time, app.editor.session, is_clean(app.editor));
     if (app.autosave->error)
-        app.backup_notice = text::shell_text(text::ShellText::automatic_backup_failed(*app.autosave->error),
-                                             text::current_is_french())
-                                .into_string();
+        app.backup_notice = text::current_text(text::ShellText::automatic_backup_failed(*app.autosave->error));
     else
         app.backup_notice.reset();
     frame.repaint_after(delay);
@@ -166,13 +165,13 @@ void draw_main_window(App& app, ui::Frame& frame) {
     const LayoutResult layout = layout_main_window(app, frame, failure);
     if (layout.action) run_action(app, *layout.action, frame.input.time);
     // The reference window hangs under the button the layout has just drawn.
-    if (app.slot1) app.view_flags.reference_panel = false;
+    if (app.shown_dialog) app.view_flags.reference_panel = false;
     carry_out_reference_request(
         app, show_reference_panel(app.reference_panel, app.view_flags.reference_panel, frame, app.editor.session));
     // The screen-picker Action asks through the colour column's request flag.
     if (std::exchange(app.requests.screen_pick, false)) app.colour_column.pick_requested = true;
     poll_screen_pick(frame, app.editor.session, app.colour_column);
-    if (!app.slot1) show_workshop(app, frame);
+    if (!app.shown_dialog) show_workshop(app, frame);
     carry_out_fonts_request(app, fonts_window(app.fonts, frame, app));
     big_text_window(app.big_text, frame, app);
     show_filters_window(app.filters, frame, app);

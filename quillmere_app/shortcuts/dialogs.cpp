@@ -10,6 +10,7 @@
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_text/action_text.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/language.hpp"
 #include "quillmere_text/layer_text.hpp"
 #include "quillmere_text/text_id.hpp"
@@ -22,19 +23,6 @@ using text::DialogTextKind;
 using text::LayerTextKind;
 using text::TextIdKind;
 using text::TimelineTextKind;
-
-std::string id_string(TextIdKind kind) {
-    return (text::current_is_french() ? text::french_text(kind) : text::english_text(kind)).into_string();
-}
-std::string layer_string(LayerTextKind kind) {
-    return text::layer_text(kind, text::current_is_french()).into_string();
-}
-std::string timeline_string(TimelineTextKind kind) {
-    return text::timeline_text(kind, text::current_is_french()).into_string();
-}
-std::string action_string(text::ActionTextKind kind) {
-    return text::action_text(kind, text::current_is_french()).into_string();
-}
 
 constexpr float gesture_scroll_height = 320;
 
@@ -57,7 +45,7 @@ void heading_row(const std::string& heading) {
 }
 
 void mouse_page(std::optional<DialogCommand>& command, dialog::Shortcuts& payload) {
-    dialog_heading(action_string(text::ActionTextKind::Mouse));
+    dialog_heading(text::current_text(text::ActionTextKind::Mouse));
     const GestureLists lists = mouse_gestures();
     // The scroll area is as tall as the grid, at most 320 points.
     const std::size_t lines = 2 + matching_gestures(payload.search, lists.canvas).size() +
@@ -68,9 +56,9 @@ void mouse_page(std::optional<DialogCommand>& command, dialog::Shortcuts& payloa
     gesture_grid(payload.search, lists);
     ImGui::EndChild();
     ImGui::Separator();
-    const std::string back = action_string(text::ActionTextKind::Back);
+    const std::string back = text::current_text(text::ActionTextKind::Back);
     if (ImGui::Button(back.c_str())) payload.mouse_page = false;
-    ui::hover_tooltip(hint_text(back, action_string(text::ActionTextKind::HintBackToList), std::nullopt));
+    ui::hover_tooltip(hint_text(back, text::current_text(text::ActionTextKind::HintBackToList), std::nullopt));
     ImGui::SameLine();
     const std::string close(text::close_label(text::current_is_french()));
     if (dialog_button(close, DialogTextKind::HintCloseWindow, KeyHint::Escape, true)) command = command::Close{};
@@ -81,29 +69,29 @@ void mouse_page(std::optional<DialogCommand>& command, dialog::Shortcuts& payloa
 GestureLists mouse_gestures() {
     GestureLists lists;
     lists.canvas = {
-        {dialog_string(DialogTextKind::RightButtonOnCanvas), dialog_string(DialogTextKind::DrawsWithRightClickTool)},
-        {dialog_string(DialogTextKind::RightClickOnTool), dialog_string(DialogTextKind::MakesRightClickTool)},
-        {id_string(TextIdKind::Zoom), id_string(TextIdKind::Wheel)},
-        {id_string(TextIdKind::Pan), id_string(TextIdKind::SpaceDragMiddleDrag)},
-        {id_string(TextIdKind::MoveTheSelection), id_string(TextIdKind::DragInsideIt)},
-        {id_string(TextIdKind::AddToTheSelection), id_string(TextIdKind::ShiftDragWithSelect)},
-        {id_string(TextIdKind::RemoveFromTheSelection), id_string(TextIdKind::AltDragWithSelect)},
-        {id_string(TextIdKind::StraightLineFromLastPoint), id_string(TextIdKind::ShiftClickWithPencilOrEraser)},
-        {id_string(TextIdKind::DrawOnlyAcrossOrDown), id_string(TextIdKind::ShiftDragWithPencilOrEraser)},
-        {id_string(TextIdKind::SquareOrCircle), id_string(TextIdKind::ShiftDragWithRectangleOrEllipse)},
-        {id_string(TextIdKind::CancelShapeOrSelection), id_string(TextIdKind::EscWhileDragging)},
-        {id_string(TextIdKind::NewLineOfText), id_string(TextIdKind::Enter)},
-        {id_string(TextIdKind::StopTyping), id_string(TextIdKind::EscWhileTyping)},
-        {layer_string(LayerTextKind::MoveTheLayer), layer_string(LayerTextKind::DragWithMoveLayer)},
-        {layer_string(LayerTextKind::TurnTheLayer), layer_string(LayerTextKind::ShiftDragWithMoveLayer)},
-        {layer_string(LayerTextKind::ScaleTheLayer), layer_string(LayerTextKind::CtrlDragWithMoveLayer)},
+        {text::current_text(DialogTextKind::RightButtonOnCanvas), text::current_text(DialogTextKind::DrawsWithRightClickTool)},
+        {text::current_text(DialogTextKind::RightClickOnTool), text::current_text(DialogTextKind::MakesRightClickTool)},
+        {text::current_text(TextIdKind::Zoom), text::current_text(TextIdKind::Wheel)},
+        {text::current_text(TextIdKind::Pan), text::current_text(TextIdKind::SpaceDragMiddleDrag)},
+        {text::current_text(TextIdKind::MoveTheSelection), text::current_text(TextIdKind::DragInsideIt)},
+        {text::current_text(TextIdKind::AddToTheSelection), text::current_text(TextIdKind::ShiftDragWithSelect)},
+        {text::current_text(TextIdKind::RemoveFromTheSelection), text::current_text(TextIdKind::AltDragWithSelect)},
+        {text::current_text(TextIdKind::StraightLineFromLastPoint), text::current_text(TextIdKind::ShiftClickWithPencilOrEraser)},
+        {text::current_text(TextIdKind::DrawOnlyAcrossOrDown), text::current_text(TextIdKind::ShiftDragWithPencilOrEraser)},
+        {text::current_text(TextIdKind::SquareOrCircle), text::current_text(TextIdKind::ShiftDragWithRectangleOrEllipse)},
+        {text::current_text(TextIdKind::CancelShapeOrSelection), text::current_text(TextIdKind::EscWhileDragging)},
+        {text::current_text(TextIdKind::NewLineOfText), text::current_text(TextIdKind::Enter)},
+        {text::current_text(TextIdKind::StopTyping), text::current_text(TextIdKind::EscWhileTyping)},
+        {text::current_text(LayerTextKind::MoveTheLayer), text::current_text(LayerTextKind::DragWithMoveLayer)},
+        {text::current_text(LayerTextKind::TurnTheLayer), text::current_text(LayerTextKind::ShiftDragWithMoveLayer)},
+        {text::current_text(LayerTextKind::ScaleTheLayer), text::current_text(LayerTextKind::CtrlDragWithMoveLayer)},
     };
     lists.timeline = {
-        {timeline_string(TimelineTextKind::SelectFramesInRow), timeline_string(TimelineTextKind::ShiftClickFrameNumber)},
-        {timeline_string(TimelineTextKind::SelectFramesApart), timeline_string(TimelineTextKind::CtrlClickFrameNumbers)},
-        {timeline_string(TimelineTextKind::RenameALayer), timeline_string(TimelineTextKind::DoubleClickName)},
-        {timeline_string(TimelineTextKind::MoveFrameOrLayer), timeline_string(TimelineTextKind::DragIt)},
-        {timeline_string(TimelineTextKind::MoreActions), timeline_string(TimelineTextKind::RightClickFrameOrLayer)},
+        {text::current_text(TimelineTextKind::SelectFramesInRow), text::current_text(TimelineTextKind::ShiftClickFrameNumber)},
+        {text::current_text(TimelineTextKind::SelectFramesApart), text::current_text(TimelineTextKind::CtrlClickFrameNumbers)},
+        {text::current_text(TimelineTextKind::RenameALayer), text::current_text(TimelineTextKind::DoubleClickName)},
+        {text::current_text(TimelineTextKind::MoveFrameOrLayer), text::current_text(TimelineTextKind::DragIt)},
+        {text::current_text(TimelineTextKind::MoreActions), text::current_text(TimelineTextKind::RightClickFrameOrLayer)},
     };
     return lists;
 }
@@ -119,9 +107,9 @@ std::vector<HelpRow> matching_gestures(std::string_view query, const std::vector
 void gesture_grid(std::string_view query, const GestureLists& lists) {
     const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit;
     if (!ImGui::BeginTable("gestures", 2, flags)) return;
-    heading_row(dialog_string(DialogTextKind::MouseAndCanvas));
+    heading_row(text::current_text(DialogTextKind::MouseAndCanvas));
     gesture_rows(matching_gestures(query, lists.canvas));
-    heading_row(dialog_string(DialogTextKind::Timeline));
+    heading_row(text::current_text(DialogTextKind::Timeline));
     gesture_rows(matching_gestures(query, lists.timeline));
     ImGui::EndTable();
 }

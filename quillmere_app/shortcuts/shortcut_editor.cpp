@@ -16,6 +16,7 @@
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/utf8.hpp"
 #include "quillmere_text/action_text.hpp"
 #include "quillmere_text/failure.hpp"
@@ -26,10 +27,6 @@ namespace {
 
 using text::ActionText;
 using text::ActionTextKind;
-
-std::string action_string(const ActionText& id) {
-    return text::action_text(id, text::current_is_french()).into_string();
-}
 
 // The one printable, non-blank character a text event typed, if that is all it typed.
 std::optional<char32_t> typed_character(const std::string& text) {
@@ -82,9 +79,9 @@ std::size_t take_escapes(ui::Frame& frame) {
 
 std::string refusal_text(Refusal refusal) {
     switch (refusal) {
-    case Refusal::Alt: return action_string(ActionTextKind::AltNotAllowed);
-    case Refusal::Tab: return action_string(ActionTextKind::TabNotAllowed);
-    case Refusal::Browser: return action_string(ActionTextKind::BrowserKeepsKey);
+    case Refusal::Alt: return text::current_text(ActionTextKind::AltNotAllowed);
+    case Refusal::Tab: return text::current_text(ActionTextKind::TabNotAllowed);
+    case Refusal::Browser: return text::current_text(ActionTextKind::BrowserKeepsKey);
     }
     text::fail("a refusal reason is one of three");
 }
@@ -233,10 +230,10 @@ std::vector<std::string> conflict_messages(bool mac, const Binding& proposed,
         Binding held = table_bindings(holder.action)[holder.slot];
         if (held.empty()) held = proposed;
         if (!holder.through_shift) {
-            lines.push_back(action_string(ActionText::key_used_by(binding_label(mac, held), name)));
+            lines.push_back(text::current_text(ActionText::key_used_by(binding_label(mac, held), name)));
         } else {
             const Binding shifted = shift_form(held).value_or(proposed);
-            lines.push_back(action_string(
+            lines.push_back(text::current_text(
                 ActionText::key_comes_with(binding_label(mac, shifted), name, binding_label(mac, held))));
         }
     }
@@ -245,7 +242,7 @@ std::vector<std::string> conflict_messages(bool mac, const Binding& proposed,
 
 SlotAccessibleText slot_accessible_text(Action action, std::size_t slot, std::string_view label) {
     const ActionTextKind which = slot == slot_a ? ActionTextKind::KeyColumn : ActionTextKind::OtherKey;
-    return {action_string(ActionText::name_hint(action_name(action), action_string(which))), std::string(label)};
+    return {text::current_text(ActionText::name_hint(action_name(action), text::current_text(which))), std::string(label)};
 }
 
 // ---- Filters and search ---------------------------------------------------------------------
@@ -448,7 +445,7 @@ void slot_button(ImRect rect, Action action, std::size_t slot, const ShortcutCon
     const float middle = (rect.Min.y + rect.Max.y) * 0.5f;
     std::string label;
     if (now_capturing) {
-        text_middle_within(x, middle, inner, action_string(ActionTextKind::PressAKey), ACCENT);
+        text_middle_within(x, middle, inner, text::current_text(ActionTextKind::PressAKey), ACCENT);
     } else if (!shown_binding.empty()) {
         label = binding_label(context.mac, shown_binding);
         ImFont* mono = mono_font();
@@ -459,9 +456,9 @@ void slot_button(ImRect rect, Action action, std::size_t slot, const ShortcutCon
         list->AddRect(min, max, col(WEAK_TEXT), 3.0f, 0, 1.0f);
         list->AddText(mono, size, ImVec2(x + 5, middle - t.y * 0.5f), col(TEXT), label.c_str());
     } else if (slot == slot_a && pair[slot_a].empty() && pair[slot_b].empty()) {
-        text_middle_within(x, middle, inner, action_string(ActionTextKind::NoKey), AMBER);
+        text_middle_within(x, middle, inner, text::current_text(ActionTextKind::NoKey), AMBER);
     } else {
-        text_middle_within(x, middle, inner, action_string(ActionTextKind::AddKey),
+        text_middle_within(x, middle, inner, text::current_text(ActionTextKind::AddKey),
                            ui::gamma_multiply(WEAK_TEXT, 0.7f));
     }
     (void)slot_accessible_text(action, slot, label);  // no assistive layer in this toolkit to hand it to
@@ -505,9 +502,9 @@ void edit_action_keys(float width, Action action, const ShortcutContext& context
     slot_button(ImRect(ImVec2(x1 - 206, slot_top), ImVec2(x1 - 206 + slot_width, slot_bottom)), action, slot_b,
                 context, shown, state);
 
-    const std::string reset = action_string(ActionTextKind::Reset);
-    const std::string reset_label = action_string(ActionText::name_hint(reset, name));
-    const std::string reset_tip = hint_text(reset, action_string(ActionTextKind::HintResetOne), std::nullopt);
+    const std::string reset = text::current_text(ActionTextKind::Reset);
+    const std::string reset_label = text::current_text(ActionText::name_hint(reset, name));
+    const std::string reset_tip = hint_text(reset, text::current_text(ActionTextKind::HintResetOne), std::nullopt);
     ImGui::SetCursorScreenPos(ImVec2(x1 - 36, middle - 12));
     ImGui::PushID("reset");
     if (icon_button(Icon::CircleArrow, 24, reset_label, reset_tip, false, !has_default_bindings(action)).clicked)
@@ -521,7 +518,7 @@ void edit_action_keys(float width, Action action, const ShortcutContext& context
 ConflictAnswer conflict_buttons(float right, float middle, ShortcutEditorState& state) {
     ConflictAnswer answer = ConflictAnswer::None;
     const std::string cancel(text::cancel_label(text::current_is_french()));
-    const std::string use = action_string(ActionTextKind::UseItHere);
+    const std::string use = text::current_text(ActionTextKind::UseItHere);
     const float h = button_height();
     const float cancel_left = right - button_width(cancel);
     const float use_left = cancel_left - 8 - button_width(use);
@@ -580,7 +577,7 @@ void no_action_matches() {
     ImGui::Dummy(ImVec2(12, 0));
     ImGui::SameLine(0, 0);
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(col(WEAK_TEXT)));
-    ImGui::TextUnformatted(action_string(ActionTextKind::NoActionMatches).c_str());
+    ImGui::TextUnformatted(text::current_text(ActionTextKind::NoActionMatches).c_str());
     ImGui::PopStyleColor();
 }
 
@@ -628,7 +625,7 @@ void shortcut_search_bar(ShortcutEditorState& state, const FilterCounts& counts)
         ImGui::SetKeyboardFocusHere();
         state.focus_search = false;
     }
-    search_field("##shortcut-search", state.query, action_string(ActionTextKind::SearchActionOrKey), 300);
+    search_field("##shortcut-search", state.query, text::current_text(ActionTextKind::SearchActionOrKey), 300);
     struct Chip {
         ActionTextKind label;
         ShortcutFilter filter;
@@ -639,7 +636,7 @@ void shortcut_search_bar(ShortcutEditorState& state, const FilterCounts& counts)
                           {ActionTextKind::NoKey, ShortcutFilter::NoKey, counts.no_key}};
     for (const Chip& chip : chips) {
         ImGui::SameLine();
-        const std::string label = action_string(chip.label);
+        const std::string label = text::current_text(chip.label);
         const float chip_height = std::max(standard_button_height(), text_size(label).y + 12);
         ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, origin.y + (area_height - chip_height) / 2));
         if (filter_chip(label, state.filter == chip.filter, chip.count)) state.filter = chip.filter;
@@ -676,9 +673,9 @@ bool shortcut_editor_footer(ShortcutEditorState& state) {
     const float h = button_height();
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const float middle = origin.y + h / 2;
-    const std::string done = action_string(ActionTextKind::Done);
-    const std::string reset_all = action_string(ActionTextKind::ResetAll);
-    const std::string reset = action_string(ActionTextKind::Reset);
+    const std::string done = text::current_text(ActionTextKind::Done);
+    const std::string reset_all = text::current_text(ActionTextKind::ResetAll);
+    const std::string reset = text::current_text(ActionTextKind::Reset);
     const std::string cancel(text::cancel_label(french));
     const float done_w = button_width(done);
     const float reset_area = std::max(button_width(reset_all), button_width(reset) + gap + button_width(cancel));
@@ -689,7 +686,7 @@ bool shortcut_editor_footer(ShortcutEditorState& state) {
     const float area_right = right - done_w - gap;
     if (!state.confirm_reset) {
         if (button_at(ImVec2(area_right - button_width(reset_all), origin.y), reset_all)) ask_reset_all(state);
-        ui::hover_tooltip(hint_text(reset_all, action_string(ActionTextKind::HintResetAll), std::nullopt));
+        ui::hover_tooltip(hint_text(reset_all, text::current_text(ActionTextKind::HintResetAll), std::nullopt));
     } else {
         const float cancel_left = area_right - button_width(cancel);
         const bool cancelled = button_at(ImVec2(cancel_left, origin.y), cancel);
@@ -703,11 +700,11 @@ bool shortcut_editor_footer(ShortcutEditorState& state) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     list->PushClipRect(ImVec2(message_left, origin.y), ImVec2(message_left + message_width, origin.y + h), true);
     if (state.confirm_reset) {
-        text_middle(message_left, middle, action_string(ActionTextKind::ResetEveryQuestion), TEXT);
+        text_middle(message_left, middle, text::current_text(ActionTextKind::ResetEveryQuestion), TEXT);
     } else if (state.refusal) {
         text_middle(message_left, middle, refusal_text(*state.refusal), AMBER);
     } else {
-        text_middle(message_left, middle, action_string(ActionTextKind::EditorHelp), WEAK_TEXT);
+        text_middle(message_left, middle, text::current_text(ActionTextKind::EditorHelp), WEAK_TEXT);
     }
     list->PopClipRect();
     ImGui::SetCursorScreenPos(origin);
@@ -720,7 +717,7 @@ std::optional<CloseDialog> shortcut_editor_body(ui::Frame& frame, ShortcutEditor
     run_capture(frame, state, context.in_page);
     run_escape(frame, state);
 
-    dialog_heading(action_string(ActionTextKind::CustomizeShortcutsTitle));
+    dialog_heading(text::current_text(ActionTextKind::CustomizeShortcutsTitle));
 
     const FilterCounts counts = filter_counts(context);
     // The parts below stand exactly the spaces given between them.
@@ -741,9 +738,9 @@ std::optional<CloseDialog> shortcut_editor_body(ui::Frame& frame, ShortcutEditor
     ImDrawList* list = ImGui::GetWindowDrawList();
     list->AddRectFilled(header, ImVec2(header.x + w, header.y + 26), col(WIDGET_FILL));
     const float header_middle = header.y + 13;
-    text_middle(header.x + 42, header_middle, action_string(ActionTextKind::ActionColumn), WEAK_TEXT);
-    text_middle(header.x + w - 376, header_middle, action_string(ActionTextKind::KeyColumn), WEAK_TEXT);
-    text_middle(header.x + w - 198, header_middle, action_string(ActionTextKind::OtherKey), WEAK_TEXT);
+    text_middle(header.x + 42, header_middle, text::current_text(ActionTextKind::ActionColumn), WEAK_TEXT);
+    text_middle(header.x + w - 376, header_middle, text::current_text(ActionTextKind::KeyColumn), WEAK_TEXT);
+    text_middle(header.x + w - 198, header_middle, text::current_text(ActionTextKind::OtherKey), WEAK_TEXT);
     ImGui::Dummy(ImVec2(w, 26));
     ImGui::BeginChild("shortcut-list", ImVec2(0, std::min(318.0f, ImGui::GetContentRegionAvail().y)), false);
     shortcut_list(state, context, w);

@@ -14,6 +14,7 @@
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_text/action_text.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/dialog_text.hpp"
 #include "quillmere_text/failure.hpp"
 #include "quillmere_text/language.hpp"
@@ -53,14 +54,6 @@ constexpr std::array<std::span<const Action>, fold_count> folds{fold0, fold1, fo
 
 // Digit folds compress their keys into runs.
 constexpr std::size_t last_digit_fold = 1;
-
-std::string action_string(const text::ActionText& id) {
-    return text::action_text(id, text::current_is_french()).into_string();
-}
-
-std::string text_id_string(text::TextIdKind kind) {
-    return (text::current_is_french() ? text::french_text(kind) : text::english_text(kind)).into_string();
-}
 
 ActionTextKind fold_name(std::size_t fold) {
     return static_cast<ActionTextKind>(static_cast<std::uint16_t>(ActionTextKind::SheetGlyphColors) + fold);
@@ -147,8 +140,8 @@ std::vector<std::string> digit_fold_keys(bool in_page, bool mac, std::span<const
 
 SheetRow mouse_row(text::TextIdKind name, ActionTextKind key) {
     SheetRow row;
-    row.name = text_id_string(name);
-    row.keys.push_back(action_string(key));
+    row.name = text::current_text(name);
+    row.keys.push_back(text::current_text(key));
     row.search_name = row.name;
     row.search_keys = row.keys.front();
     return row;
@@ -187,8 +180,8 @@ bool listed_only_with_key(Action action) {
 
 std::string sheet_key_label(bool mac, const Binding& binding) {
     if (binding.is_key() && !binding.ctrl && !binding.shift) {
-        if (binding.key == KeyCode::PageUp) return action_string(ActionTextKind::PgUp);
-        if (binding.key == KeyCode::PageDown) return action_string(ActionTextKind::PgDn);
+        if (binding.key == KeyCode::PageUp) return text::current_text(ActionTextKind::PgUp);
+        if (binding.key == KeyCode::PageDown) return text::current_text(ActionTextKind::PgDn);
     }
     return binding_label(mac, binding);
 }
@@ -222,10 +215,10 @@ SheetRow build_sheet_row(bool in_page, bool mac, std::span<const Action> actions
             if (!b.empty()) row.keys.push_back(sheet_key_label(mac, b));
         }
         const auto own = sheet_name(a);
-        row.name = own ? action_string(*own) : action_name(a);
+        row.name = own ? text::current_text(*own) : action_name(a);
     } else {
         row.keys = *fold <= last_digit_fold ? digit_fold_keys(in_page, mac, actions) : fold_keys(in_page, mac, actions);
-        row.name = action_string(fold_name(*fold));
+        row.name = text::current_text(fold_name(*fold));
     }
     row.search_name = row.name;
     for (Action a : actions) row.search_name += "|" + action_name(a);
@@ -259,7 +252,7 @@ std::vector<SheetRow> sheet_section_rows(bool in_page, bool mac, std::size_t sec
 SheetColumns sheet_columns(bool in_page, bool mac) {
     SheetColumns columns;
     SheetSection tools = action_section_block(in_page, mac, 0);
-    tools.footer = action_string(ActionTextKind::SameKeyNextVariant);
+    tools.footer = text::current_text(ActionTextKind::SameKeyNextVariant);
     columns[0].push_back(std::move(tools));
     columns[1].push_back(action_section_block(in_page, mac, 1));
     columns[1].push_back(action_section_block(in_page, mac, 2));
@@ -267,7 +260,7 @@ SheetColumns sheet_columns(bool in_page, bool mac) {
     columns[2].push_back(action_section_block(in_page, mac, 4));
     columns[3].push_back(action_section_block(in_page, mac, 5));
     columns[3].push_back(action_section_block(in_page, mac, 6));
-    SheetSection mouse{action_string(ActionTextKind::Mouse), {}, std::nullopt};
+    SheetSection mouse{text::current_text(ActionTextKind::Mouse), {}, std::nullopt};
     mouse.rows.push_back(mouse_row(text::TextIdKind::Zoom, ActionTextKind::Wheel));
     mouse.rows.push_back(mouse_row(text::TextIdKind::Pan, ActionTextKind::SpaceDrag));
     columns[3].push_back(std::move(mouse));
@@ -466,14 +459,14 @@ SheetChoice top_bar(ui::Point origin, float width, std::string& query, bool& foc
     const float gap = ImGui::GetStyle().ItemSpacing.x;
 
     // Left to right: the heading, then the weak note.
-    const std::string heading = dialog_string(text::DialogTextKind::Shortcuts);
+    const std::string heading = text::current_text(text::DialogTextKind::Shortcuts);
     ImGui::SetWindowFontScale(1.3f);
     const float heading_height = ImGui::GetTextLineHeight();
     ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + (bar - heading_height) * 0.5f));
     ImGui::TextUnformatted(heading.c_str());
     const float heading_right = ImGui::GetItemRectMax().x;
     ImGui::SetWindowFontScale(1.0f);
-    const std::string note = action_string(ActionTextKind::EveryKeyCanChange);
+    const std::string note = text::current_text(ActionTextKind::EveryKeyCanChange);
     ImGui::SetCursorScreenPos(ImVec2(heading_right + gap, origin.y + (bar - ImGui::GetTextLineHeight()) * 0.5f));
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(col(WEAK_TEXT)));
     ImGui::TextUnformatted(note.c_str());
@@ -485,24 +478,24 @@ SheetChoice top_bar(ui::Point origin, float width, std::string& query, bool& foc
     const std::string escape = key_label(KeyCode::Escape);
     const float close_side = 28;
     ImGui::SetCursorScreenPos(ImVec2(right - close_side, origin.y + (bar - close_side) * 0.5f));
-    const std::string close_tip = hint_text(close_label, dialog_string(text::DialogTextKind::HintCloseWindow), escape);
+    const std::string close_tip = hint_text(close_label, text::current_text(text::DialogTextKind::HintCloseWindow), escape);
     if (icon_button(Icon::Cross, close_side, close_label, close_tip, false, true).clicked) choice = SheetChoice::Close;
     right -= close_side + gap;
 
-    const std::string mouse = action_string(ActionTextKind::Mouse);
+    const std::string mouse = text::current_text(ActionTextKind::Mouse);
     right -= button_width(mouse);
-    const std::string mouse_tip = hint_text(mouse, action_string(ActionTextKind::HintMousePage), std::nullopt);
+    const std::string mouse_tip = hint_text(mouse, text::current_text(ActionTextKind::HintMousePage), std::nullopt);
     if (placed_button({right, item_y}, mouse, mouse_tip, help_rows_match(query))) choice = SheetChoice::MousePage;
     right -= gap;
 
-    const std::string customize = action_string(ActionTextKind::Customize);
+    const std::string customize = text::current_text(ActionTextKind::Customize);
     right -= button_width(customize);
     const std::string customize_tip =
-        hint_text(customize, action_string(ActionTextKind::HintCustomizeShortcuts), std::nullopt);
+        hint_text(customize, text::current_text(ActionTextKind::HintCustomizeShortcuts), std::nullopt);
     if (placed_button({right, item_y}, customize, customize_tip, false)) choice = SheetChoice::Customize;
     right -= gap;
 
-    const std::string search_hint = dialog_string(text::DialogTextKind::SearchShortcuts);
+    const std::string search_hint = text::current_text(text::DialogTextKind::SearchShortcuts);
     const float field_width = search_field_width(search_hint, 150);
     ImGui::SetCursorScreenPos(ImVec2(right - field_width, item_y));
     if (focus_search) {
@@ -610,7 +603,7 @@ SheetChoice show_shortcut_sheet(bool in_page, bool mac, std::string& query, bool
     const float bottom_top = columns_top + m.column_height;
     if (!query.empty() && !any_sheet_row_matches(query, columns)) {
         ImFont* font = proportional_font();
-        const std::string none = dialog_string(text::DialogTextKind::NoShortcutMatches);
+        const std::string none = text::current_text(text::DialogTextKind::NoShortcutMatches);
         const float text_height = measure_in(font, "Ag", ImGui::GetFontSize()).y;
         draw_text(font, ImGui::GetFontSize(), {origin.x, bottom_top + (h - text_height) * 0.5f}, none, TEXT);
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/utf8.hpp"
 #include "quillmere_text/action_text.hpp"
 #include "quillmere_text/failure.hpp"
@@ -318,14 +319,6 @@ constexpr std::array<std::uint8_t, action_count> action_icons = {
     no_icon, no_icon, no_icon, no_icon, no_icon,                         // shortcuts .. customize
 };
 
-bool french() { return text::current_is_french(); }
-
-std::string action_string(const text::ActionText& id) { return text::action_text(id, french()).into_string(); }
-
-std::string text_id_string(const text::TextId& id) {
-    return french() ? text::french_text(id).into_string() : text::english_text(id).into_string();
-}
-
 // 1 to 9 for the glyph and background colour actions.
 std::optional<std::uint8_t> palette_digit(Action action) {
     const auto code = action_code(action);
@@ -394,22 +387,22 @@ std::vector<ShortcutHit> match_shortcuts(bool in_page, const ui::Frame& frame) {
 
 std::string action_name(Action action) {
     switch (action) {
-    case Action::MoveLayerTool: return text::layer_text(text::LayerTextKind::MoveLayer, french()).into_string();
-    case Action::SmallerBrush: return text_id_string(text::TextIdKind::SmallerBrush);
-    case Action::LargerBrush: return text_id_string(text::TextIdKind::LargerBrush);
+    case Action::MoveLayerTool: return text::current_text(text::LayerTextKind::MoveLayer);
+    case Action::SmallerBrush: return text::current_text(text::TextIdKind::SmallerBrush);
+    case Action::LargerBrush: return text::current_text(text::TextIdKind::LargerBrush);
     default: break;
     }
     if (const auto digit = palette_digit(action))
-        return action_string(is_glyph_colour(action) ? text::ActionText::glyph_color_n(*digit)
+        return text::current_text(is_glyph_colour(action) ? text::ActionText::glyph_color_n(*digit)
                                                      : text::ActionText::background_color_n(*digit));
-    return action_string(action_texts[action_code(action)].name);
+    return text::current_text(action_texts[action_code(action)].name);
 }
 
 std::string action_hint(Action action) {
     if (const auto digit = palette_digit(action))
-        return action_string(is_glyph_colour(action) ? text::ActionText::hint_glyph_color_n(*digit)
+        return text::current_text(is_glyph_colour(action) ? text::ActionText::hint_glyph_color_n(*digit)
                                                      : text::ActionText::hint_background_color_n(*digit));
-    return action_string(action_texts[action_code(action)].hint);
+    return text::current_text(action_texts[action_code(action)].hint);
 }
 
 std::optional<Icon> action_icon(Action action) {
@@ -424,7 +417,7 @@ std::string section_title(std::size_t section) {
         ActionTextKind::GroupSelection, ActionTextKind::GroupAnimation,     ActionTextKind::GroupFileAndEdit,
         ActionTextKind::GroupView};
     if (section >= section_count) text::fail("a shortcut section is numbered 0 to 6");
-    return action_string(titles[section]);
+    return text::current_text(titles[section]);
 }
 
 std::optional<Binding> first_key(bool in_page, Action action) {
@@ -436,18 +429,18 @@ std::optional<Binding> first_key(bool in_page, Action action) {
 
 std::string key_label(KeyCode key) {
     switch (key) {
-    case KeyCode::Down: return action_string(ActionTextKind::KeyDown);
-    case KeyCode::Left: return action_string(ActionTextKind::KeyLeft);
-    case KeyCode::Right: return action_string(ActionTextKind::KeyRight);
-    case KeyCode::Up: return action_string(ActionTextKind::KeyUp);
-    case KeyCode::Escape: return action_string(ActionTextKind::KeyEscape);
-    case KeyCode::Enter: return action_string(ActionTextKind::KeyEnter);
-    case KeyCode::Space: return action_string(ActionTextKind::KeySpace);
-    case KeyCode::Delete: return action_string(ActionTextKind::KeyDelete);
-    case KeyCode::Home: return action_string(ActionTextKind::KeyHome);
-    case KeyCode::End: return action_string(ActionTextKind::KeyEnd);
-    case KeyCode::PageUp: return action_string(ActionTextKind::KeyPageUp);
-    case KeyCode::PageDown: return action_string(ActionTextKind::KeyPageDown);
+    case KeyCode::Down: return text::current_text(ActionTextKind::KeyDown);
+    case KeyCode::Left: return text::current_text(ActionTextKind::KeyLeft);
+    case KeyCode::Right: return text::current_text(ActionTextKind::KeyRight);
+    case KeyCode::Up: return text::current_text(ActionTextKind::KeyUp);
+    case KeyCode::Escape: return text::current_text(ActionTextKind::KeyEscape);
+    case KeyCode::Enter: return text::current_text(ActionTextKind::KeyEnter);
+    case KeyCode::Space: return text::current_text(ActionTextKind::KeySpace);
+    case KeyCode::Delete: return text::current_text(ActionTextKind::KeyDelete);
+    case KeyCode::Home: return text::current_text(ActionTextKind::KeyHome);
+    case KeyCode::End: return text::current_text(ActionTextKind::KeyEnd);
+    case KeyCode::PageUp: return text::current_text(ActionTextKind::KeyPageUp);
+    case KeyCode::PageDown: return text::current_text(ActionTextKind::KeyPageDown);
     default: break;
     }
     const auto k = key_index(key);
@@ -459,11 +452,11 @@ std::string key_label(KeyCode key) {
 std::string binding_label(bool mac, const Binding& binding) {
     std::string out;
     const auto shift = [&] {
-        if (binding.shift) out += action_string(ActionTextKind::ShiftModifier);
+        if (binding.shift) out += text::current_text(ActionTextKind::ShiftModifier);
     };
     switch (binding.kind) {
     case BindingKind::Key:
-        if (binding.ctrl) out += action_string(mac ? ActionTextKind::CmdModifier : ActionTextKind::CtrlModifier);
+        if (binding.ctrl) out += text::current_text(mac ? ActionTextKind::CmdModifier : ActionTextKind::CtrlModifier);
         shift();
         out += key_label(binding.key);
         return out;
@@ -481,13 +474,13 @@ std::optional<std::string> pair_keys_label(bool in_page, bool mac, Action first,
     const auto a = first_key(in_page, first);
     const auto b = first_key(in_page, second);
     if (!a || !b) return std::nullopt;
-    return action_string(text::ActionText::key_pair(binding_label(mac, *a), binding_label(mac, *b)));
+    return text::current_text(text::ActionText::key_pair(binding_label(mac, *a), binding_label(mac, *b)));
 }
 
 std::string action_name_with_keys(bool in_page, bool mac, Action action) {
     const auto key = first_key(in_page, action);
     if (!key) return action_name(action);
-    return action_string(text::ActionText::name_key(action_name(action), binding_label(mac, *key)));
+    return text::current_text(text::ActionText::name_key(action_name(action), binding_label(mac, *key)));
 }
 
 std::string keyed_tooltip(bool in_page, bool mac, Action action, std::string_view label,

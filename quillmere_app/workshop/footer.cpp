@@ -11,6 +11,7 @@
 #include "quillmere_app/workshop/job.hpp"
 #include "quillmere_app/workshop/shade_panel.hpp"
 #include "quillmere_text/convert_text.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/language.hpp"
 
 namespace quillmere::app {

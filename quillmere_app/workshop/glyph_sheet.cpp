@@ -11,6 +11,7 @@
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_app/workshop/look.hpp"
 #include "quillmere_text/convert_text.hpp"
+#include "quillmere_text/current_text.hpp"
 
 namespace quillmere::app {
 namespace {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "quillmere_text/convert_text.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::app {

@@ -18,6 +18,7 @@
 #include "quillmere_convert/layer.hpp"
 #include "quillmere_convert/output.hpp"
 #include "quillmere_core/numbers.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/text_id.hpp"
 
 namespace quillmere::app {

@@ -17,6 +17,7 @@
 #include "quillmere_app/workshop/look.hpp"
 #include "quillmere_app/workshop/workshop.hpp"
 #include "quillmere_text/convert_text.hpp"
+#include "quillmere_text/current_text.hpp"
 
 namespace quillmere::app {
 namespace {

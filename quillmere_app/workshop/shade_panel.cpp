@@ -14,6 +14,7 @@
 #include "quillmere_app/workshop/footer.hpp"
 #include "quillmere_app/workshop/look.hpp"
 #include "quillmere_text/convert_text.hpp"
+#include "quillmere_text/current_text.hpp"
 
 namespace quillmere::app {
 namespace {

@@ -9,6 +9,7 @@
 #include "quillmere_core/converted_layer.hpp"
 #include "quillmere_core/text_art.hpp"
 #include "quillmere_text/convert_text.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/error_message.hpp"
 
 namespace quillmere::app {
@@ -26,17 +27,16 @@ std::uint32_t saturating_side(std::uint64_t a, std::uint64_t b) {
 std::uint64_t rounded_quotient(Wide n, Wide d) { return static_cast<std::uint64_t>((2 * n + d) / (2 * d)); }
 
 std::string engine_error_message(convert::EngineError error, std::uint64_t cell_area, std::uint64_t frames) {
-    const bool french = text::current_is_french();
     switch (error) {
     case convert::EngineError::TooLarge:
         return text::current_text(text::ConvertText::too_large_to_convert(convert::max_cells(cell_area, frames)));
     case convert::EngineError::NoFrames:
-        return text::error_text(text::ErrorMessage(text::ErrorMessageKind::ConvertNoFrame), french).into_string();
+        return text::current_text(text::ErrorMessage(text::ErrorMessageKind::ConvertNoFrame));
     case convert::EngineError::BadFrameBytes:
-        return text::error_text(text::ErrorMessage(text::ErrorMessageKind::ConvertFrameSize), french).into_string();
+        return text::current_text(text::ErrorMessage(text::ErrorMessageKind::ConvertFrameSize));
     case convert::EngineError::EmptyGrid: break;
     }
-    return text::error_text(text::ErrorMessage(text::ErrorMessageKind::ConvertEmptyGrid), french).into_string();
+    return text::current_text(text::ErrorMessage(text::ErrorMessageKind::ConvertEmptyGrid));
 }
 
 std::uint8_t clamp_byte(std::uint8_t value, std::uint8_t lo, std::uint8_t hi) { return std::clamp(value, lo, hi); }

@@ -13,6 +13,7 @@
 #include "quillmere_convert/output.hpp"
 #include "quillmere_core/session/conversion.hpp"
 #include "quillmere_text/convert_text.hpp"
+#include "quillmere_text/current_text.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -372,7 +373,7 @@ void show_workshop(App& app, ui::Frame& frame) {
         ImGui::PopStyleVar(3);
         body = workshop_body(frame, *app.workshop.workshop, app);
         // Escape closes like Cancel, unless a pop-up has it.
-        if (!ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId) && !app.slot1)
+        if (!ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId) && !app.shown_dialog)
             escape = frame.consume_key(ui::Key::Escape);
     } else {
         ImGui::PopStyleVar(3);

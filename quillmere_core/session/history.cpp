@@ -137,7 +137,7 @@ void roll_back(Session& s, const CompoundMark& mark) {
     if (applied == 0) return;
     s.state_id = mark.state_before;
     s.edit_count -= applied;  // each recorded Op had raised it by one
-    if (frames) ++s.frames_count;
+    if (frames) ++s.frame_changes;
     s.stamp = take_stamp();
     fit_box_style_to_font(s);
     damage_views(s, Damage::Everything{});
@@ -193,7 +193,7 @@ HistoryStep history_step(Session& s, bool undoing) {
     const bool changed = s.state_id != state;
     if (changed) note_history_change(s);
     damage_views(s, applied.damage);
-    if (changed) ++s.frames_count;
+    if (changed) ++s.frame_changes;
 
     if (width != s.document.width || height != s.document.height) {
         set_selection(s, std::nullopt);
@@ -251,7 +251,7 @@ EditResult apply_op_recorded(Session& s, Op op) {
         return std::unexpected(damage.error());
     }
     if (s.state_id == before) return {};
-    if (frame_op) ++s.frames_count;
+    if (frame_op) ++s.frame_changes;
     ++s.edit_count;
     if (!plain_cells) s.stamp = take_stamp();
     fit_box_style_to_font(s);

@@ -205,14 +205,14 @@ TEST(SessionHistory, CountersMoveOnlyWhenTheDrawingChanges) {
     EXPECT_EQ(s.edit_count, 1u);
     EXPECT_EQ(s.stamp, stamp) << "plain cell edits keep composed-frame caches";
     apply_ok(s, duration_op(0, 30));
-    EXPECT_EQ(s.frames_count, 1u);
+    EXPECT_EQ(s.frame_changes, 1u);
     EXPECT_NE(s.stamp, stamp);
     const std::uint64_t counted = s.edit_count;
     apply_ok(s, duration_op(0, 30));
     EXPECT_EQ(s.edit_count, counted);
     undo_step(s);
     EXPECT_EQ(s.edit_count, counted + 1);
-    EXPECT_EQ(s.frames_count, 2u);
+    EXPECT_EQ(s.frame_changes, 2u);
 }
 
 TEST(SessionHistory, ARefusedCompoundEditLeavesEverythingAsItWas) {

@@ -16,6 +16,7 @@
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/layer_motion.hpp"
 #include "quillmere_core/session/selection.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/language.hpp"
 
 namespace quillmere::app {
@@ -25,10 +26,6 @@ using text::TimelineTextKind;
 
 constexpr ui::Rgba current_column_fill = WIDGET_FILL;
 constexpr ui::Rgba cell_line{22, 26, 31, 140};  // BORDER at alpha 140
-
-std::string timeline_string(const text::TimelineText& id) {
-    return text::timeline_text(id, text::current_is_french()).into_string();
-}
 
 // The track of an effect-parameter row, or none when it does not exist.
 const core::ParamTrack* param_track(const core::Document& d, const EffectParamRow& row) {
@@ -123,12 +120,12 @@ KeyCellAccess key_cell_access(const core::Document& d, const TimelineRow& row, s
     const std::uint64_t layer = row_layer(row) + 1;
     if (const auto* motion = std::get_if<MotionRow>(&row)) {
         const text::MotionProperty p = text_property(motion->property);
-        access.label = timeline_string(key ? text::TimelineText::layer_property_key(layer, p, frame + 1)
+        access.label = text::current_text(key ? text::TimelineText::layer_property_key(layer, p, frame + 1)
                                            : text::TimelineText::layer_property_frame(layer, p, frame + 1));
     } else if (std::holds_alternative<EffectParamRow>(row)) {
         if (auto names = effect_key_label(d.layers, row_layer(row), row)) {
             auto [effect, param] = std::move(*names);
-            access.label = timeline_string(
+            access.label = text::current_text(
                 key ? text::TimelineText::layer_named_row_key(layer, std::move(effect), std::move(param), frame + 1)
                     : text::TimelineText::layer_named_row_frame(layer, std::move(effect), std::move(param),
                                                                 frame + 1));
@@ -136,7 +133,7 @@ KeyCellAccess key_cell_access(const core::Document& d, const TimelineRow& row, s
     }
     if (key && row_has_easings(d, row)) {
         if (const std::optional<std::size_t> preset = easing_preset_of(*key))
-            access.value = timeline_string(text::TimelineText::easing_name(easing_presets[*preset].name));
+            access.value = text::current_text(text::TimelineText::easing_name(easing_presets[*preset].name));
     }
     return access;
 }
@@ -255,16 +252,16 @@ void key_menu(core::Session& session, TimelineState& state, const TimelineRow& r
     };
     if (m.easings) {
         for (std::size_t i = 0; i < easing_presets.size(); ++i) {
-            const std::string name = timeline_string(text::TimelineText::easing_name(easing_presets[i].name));
+            const std::string name = text::current_text(text::TimelineText::easing_name(easing_presets[i].name));
             if (entry(name, m.preset_selected[i], m.presets_enabled)) choose_key_easing(session, state, row, frame, i);
         }
         ImGui::Separator();
     }
-    if (entry(timeline_string(TimelineTextKind::DeleteKey), false, m.delete_enabled))
+    if (entry(text::current_text(TimelineTextKind::DeleteKey), false, m.delete_enabled))
         delete_cell_key(session, state, row, frame);
-    if (entry(timeline_string(TimelineTextKind::CopyKey), false, m.copy_enabled))
+    if (entry(text::current_text(TimelineTextKind::CopyKey), false, m.copy_enabled))
         copy_cell_key(session, state, row, frame);
-    if (entry(timeline_string(TimelineTextKind::PasteKey), false, m.paste_enabled))
+    if (entry(text::current_text(TimelineTextKind::PasteKey), false, m.paste_enabled))
         paste_copied_key(session, state, row);
 }
 

@@ -16,6 +16,7 @@
 #include "quillmere_app/shell/jobs.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/reference.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/text_id.hpp"
 
 namespace quillmere::app {
@@ -23,10 +24,6 @@ namespace quillmere::app {
 namespace {
 
 using text::TextIdKind;
-
-std::string words(const text::TextId& id) {
-    return text::current_is_french() ? text::french_text(id).into_string() : text::english_text(id).into_string();
-}
 
 bool is_reference_drag(const core::Session& session) {
     return session.interaction && std::holds_alternative<core::ReferenceDrag>(*session.interaction);
@@ -123,15 +120,15 @@ std::uint8_t show_reference_panel(ReferencePanel& panel, bool& open, const ui::F
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
         const ImVec2 window_min = ImGui::GetWindowPos();
 
-        const std::string import_label = words(TextIdKind::ImportImage);
-        const std::string paste_label = words(TextIdKind::PasteImage);
+        const std::string import_label = text::current_text(TextIdKind::ImportImage);
+        const std::string paste_label = text::current_text(TextIdKind::PasteImage);
         if (icon_button(Icon::ImportTray, reference_panel_button_side, import_label,
-                        hint_text(import_label, words(TextIdKind::PutsImageUnderDrawing), std::nullopt), false, true)
+                        hint_text(import_label, text::current_text(TextIdKind::PutsImageUnderDrawing), std::nullopt), false, true)
                 .clicked)
             pass.requested[reference_request_import] = true;
         ImGui::SameLine();
         if (icon_button(Icon::Clipboard, reference_panel_button_side, paste_label,
-                        hint_text(paste_label, words(TextIdKind::TakesClipboardImageAsReference), std::nullopt),
+                        hint_text(paste_label, text::current_text(TextIdKind::TakesClipboardImageAsReference), std::nullopt),
                         false, true)
                 .clicked)
             pass.requested[reference_request_paste] = true;
@@ -139,7 +136,7 @@ std::uint8_t show_reference_panel(ReferencePanel& panel, bool& open, const ui::F
 
         ImGui::BeginDisabled(!has);
         ImGui::AlignTextToFramePadding();
-        ImGui::TextUnformatted(words(TextIdKind::Opacity).c_str());
+        ImGui::TextUnformatted(text::current_text(TextIdKind::Opacity).c_str());
         ImGui::SameLine();
         int opacity = has ? reference->opacity : reference_panel_no_picture_opacity;
         const bool changed = ImGui::SliderInt("##opacity", &opacity, 0, 100, "%d %%", ImGuiSliderFlags_AlwaysClamp);
@@ -147,22 +144,22 @@ std::uint8_t show_reference_panel(ReferencePanel& panel, bool& open, const ui::F
         pass.slider_held = has && ImGui::IsItemActive() && ImGui::GetIO().MouseDown[0];
 
         bool visible = has ? reference->visible : true;
-        if (ImGui::Checkbox(words(TextIdKind::Visible).c_str(), &visible)) pass.visible_changed = true;
+        if (ImGui::Checkbox(text::current_text(TextIdKind::Visible).c_str(), &visible)) pass.visible_changed = true;
         ui::hover_tooltip(action_tooltip(keys.in_page, keys.mac, Action::ToggleReference));
         ImGui::EndDisabled();
 
-        const std::string remove_label = words(TextIdKind::RemoveReference);
+        const std::string remove_label = text::current_text(TextIdKind::RemoveReference);
         if (icon_button(Icon::Trash, reference_panel_button_side, remove_label,
-                        hint_text(remove_label, words(TextIdKind::TakesReferenceAway), std::nullopt), false, has)
+                        hint_text(remove_label, text::current_text(TextIdKind::TakesReferenceAway), std::nullopt), false, has)
                 .clicked)
             pass.remove_clicked = true;
         ImGui::Separator();
 
-        ImGui::TextUnformatted(words(TextIdKind::Convert).c_str());
+        ImGui::TextUnformatted(text::current_text(TextIdKind::Convert).c_str());
         const float height = standard_button_height();
         auto convert = [&](TextIdKind label, TextIdKind hint, bool enabled, std::uint8_t request) {
-            const std::string word = words(label);
-            if (icon_text_button(Icon::PictureToText, word, hint_text(word, words(hint), std::nullopt), enabled, height)
+            const std::string word = text::current_text(label);
+            if (icon_text_button(Icon::PictureToText, word, hint_text(word, text::current_text(hint), std::nullopt), enabled, height)
                     .clicked)
                 pass.requested[request] = true;
         };
@@ -207,7 +204,7 @@ void carry_out_reference_request(App& app, std::uint8_t request) {
         // A picture whose bytes do not match its size is no picture.
         const bool usable = picture && picture->width > 0 && picture->height > 0 && picture->pixels.size() == std::size_t{picture->width} * picture->height * 4;
         if (!usable) {
-            show_error(app, words(TextIdKind::ClipboardHoldsNoImage));
+            show_error(app, text::current_text(TextIdKind::ClipboardHoldsNoImage));
             return;
         }
         if (request == reference_request_paste) {

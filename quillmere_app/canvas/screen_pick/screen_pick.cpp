@@ -5,15 +5,12 @@
 #include "quillmere_app/canvas/screen_pick/windows.hpp"
 #include "quillmere_app/shortcuts/shortcuts.hpp"
 #include "quillmere_text/action_text.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/text_id.hpp"
 
 namespace quillmere::app {
 
 namespace {
-
-std::string id_text(const text::TextId& id) {
-    return text::current_is_french() ? text::french_text(id).into_string() : text::english_text(id).into_string();
-}
 
 constexpr std::uint32_t vk_enter = 13;
 constexpr std::uint32_t vk_space = 32;
@@ -77,13 +74,13 @@ std::array<Binding, 2> screen_pick_bindings() {
 ScreenPickRequest screen_pick_hint_lines() {
     ScreenPickRequest request;
     request.bindings = screen_pick_bindings();
-    const std::string escape = text::action_text(text::ActionTextKind::KeyEscape, text::current_is_french()).into_string();
-    request.hint_lines.push_back(id_text(text::TextId::click_to_pick(escape)));
+    const std::string escape = text::current_text(text::ActionTextKind::KeyEscape);
+    request.hint_lines.push_back(text::current_text(text::TextId::click_to_pick(escape)));
     const std::array<text::TextIdKind, 2> purposes{text::TextIdKind::GlyphColor, text::TextIdKind::BackgroundColor};
     for (std::size_t i = 0; i < request.bindings.size(); ++i) {
         const Binding& b = request.bindings[i];
         if (b.empty()) continue;
-        request.hint_lines.push_back(id_text(text::TextId::label_value(binding_label(false, b), id_text(purposes[i]))));
+        request.hint_lines.push_back(text::current_text(text::TextId::label_value(binding_label(false, b), text::current_text(purposes[i]))));
     }
     return request;
 }

@@ -2,6 +2,7 @@
 
 #include "quillmere_io/gif_export.hpp"
 #include "quillmere_io/gif_export/decode.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/error_message.hpp"
 #include "quillmere_text/language.hpp"
 
@@ -20,7 +21,7 @@ void GifEncodingDelete::operator()(GifEncoding* encoding) const { delete encodin
 namespace {
 
 std::string gif_text(const io::GifError& error) {
-    return text::error_text(io::to_error_message(error), text::current_is_french()).into_string();
+    return text::current_text(io::to_error_message(error));
 }
 
 }  // namespace

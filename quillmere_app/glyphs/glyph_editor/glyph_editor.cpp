@@ -16,6 +16,7 @@
 #include "quillmere_core/session/fonts.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_io/fontblock.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/error_message.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/language.hpp"
@@ -28,8 +29,6 @@ using text::FontTextKind;
 
 constexpr ui::Rgba grid_ground = BACKGROUND;
 constexpr std::array<std::uint8_t, 2> stroke_buttons{ui::primary_button, ui::secondary_button};
-
-std::string font_string(const FontText& id) { return text::font_text(id, text::current_is_french()).into_string(); }
 
 float text_width(std::string_view s) { return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x; }
 
@@ -68,9 +67,9 @@ void paint_pixel_grid(ui::Painter& painter, ui::Rect grid, const core::Font& fon
 bool glyph_editor_buttons(GlyphEditorState& state, core::Session& session) {
     if (new_glyph_button(state, true)) end_glyph_editor_stroke(session);
     ImGui::SameLine();
-    const std::string name = font_string(FontTextKind::DuplicateGlyph);
+    const std::string name = text::current_text(FontTextKind::DuplicateGlyph);
     return icon_button(Icon::Copies, editor_button_side, name,
-                       hint_text(name, font_string(FontTextKind::MakesVariant), std::nullopt), false, true)
+                       hint_text(name, text::current_text(FontTextKind::MakesVariant), std::nullopt), false, true)
         .clicked;
 }
 
@@ -96,11 +95,11 @@ std::uint64_t glyph_use_count(core::Session& session, core::GlyphId glyph) {
 }
 
 std::string glyph_name_line(const core::Glyph& glyph) {
-    if (glyph.character) return font_string(FontText::character_code(*glyph.character));
+    if (glyph.character) return text::current_text(FontText::character_code(*glyph.character));
     return std::format("#{}", glyph.id);
 }
 
-std::string glyph_uses_text(std::uint64_t count) { return font_string(FontText::uses(count)); }
+std::string glyph_uses_text(std::uint64_t count) { return text::current_text(FontText::uses(count)); }
 
 std::int32_t glyph_pixel_size(float column_allowance, float spacing, ui::Size available, std::uint32_t cell_width,
                               std::uint32_t cell_height) {
@@ -174,8 +173,8 @@ void open_new_glyph_window(GlyphEditorState& state) {
 }
 
 bool new_glyph_button(GlyphEditorState& state, bool icon_only) {
-    const std::string name = font_string(FontTextKind::NewGlyph);
-    const std::string tooltip = hint_text(name, font_string(FontTextKind::DrawsOwnGlyph), std::nullopt);
+    const std::string name = text::current_text(FontTextKind::NewGlyph);
+    const std::string tooltip = hint_text(name, text::current_text(FontTextKind::DrawsOwnGlyph), std::nullopt);
     const bool clicked = icon_only ? icon_button(Icon::PlusSign, editor_button_side, name, tooltip, false, true).clicked
                                    : icon_text_button(Icon::PlusSign, name, tooltip, true, standard_button_height()).clicked;
     if (clicked) open_new_glyph_window(state);
@@ -187,7 +186,7 @@ void show_glyph_editor(GlyphEditorState& state, ui::Frame& frame, core::Session&
     const std::optional<core::GlyphId> glyph = edited_glyph(session);
     if (!glyph) {
         if (new_glyph_button(state, false)) end_glyph_editor_stroke(session);
-        weak_label(font_string(FontTextKind::SelectGlyphToEdit));
+        weak_label(text::current_text(FontTextKind::SelectGlyphToEdit));
         // The brush left the stroke's glyph: the stroke ends as with another glyph.
         if (state.stroke_button) {
             end_glyph_editor_stroke(session);
@@ -201,8 +200,8 @@ void show_glyph_editor(GlyphEditorState& state, ui::Frame& frame, core::Session&
     const core::Glyph& shown = *core::find_glyph(*font, *glyph);
     const std::string name = glyph_name_line(shown);
     const std::string uses = glyph_uses_text(glyph_use_count(session, *glyph));
-    const std::string new_name = font_string(FontTextKind::NewGlyph);
-    const std::string duplicate_name = font_string(FontTextKind::DuplicateGlyph);
+    const std::string new_name = text::current_text(FontTextKind::NewGlyph);
+    const std::string duplicate_name = text::current_text(FontTextKind::DuplicateGlyph);
     const ImGuiStyle& style = ImGui::GetStyle();
     const float widest = std::max({text_width(name), text_width(uses), text_width(new_name), text_width(duplicate_name)});
     const ImVec2 avail = ImGui::GetContentRegionAvail();
@@ -216,7 +215,7 @@ void show_glyph_editor(GlyphEditorState& state, ui::Frame& frame, core::Session&
     const ui::Rect grid = ui::last_item_rect();
     const bool hovered = ui::item_pointer_hovered();
     if (hovered) frame.output.cursor = ui::Cursor::Crosshair;
-    ui::hover_tooltip(font_string(FontTextKind::DrawEraseHelp) + "\n" + font_string(FontTextKind::EditsUpdateEveryUse));
+    ui::hover_tooltip(text::current_text(FontTextKind::DrawEraseHelp) + "\n" + text::current_text(FontTextKind::EditsUpdateEveryUse));
 
     ImGui::SameLine();
     const bool duplicate = glyph_editor_column(state, session, name, uses);

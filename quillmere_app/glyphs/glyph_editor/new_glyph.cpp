@@ -10,6 +10,7 @@
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_core/session/fonts.hpp"
 #include "quillmere_core/text_art.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/language.hpp"
 
@@ -19,8 +20,6 @@ namespace {
 using text::FontTextKind;
 
 constexpr const char* window_id = "new_glyph";
-
-std::string font_string(FontTextKind kind) { return text::font_text(kind, text::current_is_french()).into_string(); }
 
 // The characters of the field, at most two read: more than one is refused anyway.
 struct FieldCharacters {
@@ -60,7 +59,7 @@ bool topmost_without_popups() {
 // The slot is as high as the refusal text wrapped at the width, shown or not.
 void message_slot(std::optional<std::string_view> shown) {
     const float width = ImGui::GetContentRegionAvail().x;
-    const std::string sizing = font_string(FontTextKind::UseUnassignedCharacter);
+    const std::string sizing = text::current_text(FontTextKind::UseUnassignedCharacter);
     const ImVec2 size = ImGui::CalcTextSize(sizing.c_str(), nullptr, false, width);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(width, std::max(size.y, 0.0f)));
@@ -76,7 +75,7 @@ void message_slot(std::optional<std::string_view> shown) {
 bool new_glyph_buttons(bool valid, bool& close) {
     bool create = false;
     ImGui::BeginDisabled(!valid);
-    create = ImGui::Button(font_string(FontTextKind::CreateGlyph).c_str());
+    create = ImGui::Button(text::current_text(FontTextKind::CreateGlyph).c_str());
     ImGui::EndDisabled();
     ImGui::SameLine();
     if (ImGui::Button(std::string(text::cancel_label(text::current_is_french())).c_str())) close = true;
@@ -86,17 +85,17 @@ bool new_glyph_buttons(bool valid, bool& close) {
 // The form; true when a close was asked for in this pass.
 bool new_glyph_form(GlyphEditorState& state, core::Session& session) {
     bool close = false;
-    dialog_heading(font_string(FontTextKind::NewGlyph));
-    ImGui::TextUnformatted(font_string(FontTextKind::CharacterOptional).c_str());
+    dialog_heading(text::current_text(FontTextKind::NewGlyph));
+    ImGui::TextUnformatted(text::current_text(FontTextKind::CharacterOptional).c_str());
     ImGui::SetNextItemWidth(-1.0f);
     // ImGui 1.86 has no accessibility relation; the label above names the field.
     ImGui::InputText("##character", state.character_text.data(), state.character_text.capacity() + 1,
                      ImGuiInputTextFlags_CallbackResize, resize_field, &state.character_text);
     ImGui::PushStyleColor(ImGuiCol_Text, ui::to_imgui_colour(WEAK_TEXT));
-    ImGui::TextUnformatted(font_string(FontTextKind::LeaveEmptyForSymbol).c_str());
+    ImGui::TextUnformatted(text::current_text(FontTextKind::LeaveEmptyForSymbol).c_str());
     ImGui::PopStyleColor();
     const bool valid = new_glyph_text_valid(state.character_text, *session.document.font);
-    const std::string refusal = font_string(FontTextKind::UseUnassignedCharacter);
+    const std::string refusal = text::current_text(FontTextKind::UseUnassignedCharacter);
     std::optional<std::string_view> shown;
     if (!valid) shown = refusal;
     else if (state.message) shown = *state.message;

@@ -1,4 +1,5 @@
 #include "quillmere_app/main_window/options_bar/brush.hpp"
+#include "quillmere_text/current_text.hpp"
 
 #include <imgui.h>
 
@@ -42,7 +43,7 @@ Icon brush_shape_icon(std::uint8_t shape) {
 }
 
 std::string brush_label(const core::BrushTip& tip) {
-    return option_text(text::TextId::brush_summary(option_text(brush_shape_name(tip.shape)), tip.size));
+    return text::current_text(text::TextId::brush_summary(text::current_text(brush_shape_name(tip.shape)), tip.size));
 }
 
 void brush_options(core::Session& session, ToolOptionsState& state, core::Tool tool, bool enabled) {
@@ -59,10 +60,10 @@ void brush_options(core::Session& session, ToolOptionsState& state, core::Tool t
 void brush_popup(const core::BrushTip& working, core::Session& session, core::Tool tool, ToolOptionsState& state) {
     float widest = 0;
     for (std::uint8_t s = 0; s < brush_shape_count; ++s)
-        widest = std::max(widest, ImGui::CalcTextSize(option_text(brush_shape_name(s)).c_str()).x);
+        widest = std::max(widest, ImGui::CalcTextSize(text::current_text(brush_shape_name(s)).c_str()).x);
     const float width = widest + brush_row_extra;
     for (std::uint8_t s = 0; s < brush_shape_count; ++s) {
-        const std::string name = option_text(brush_shape_name(s));
+        const std::string name = text::current_text(brush_shape_name(s));
         if (icon_choice_row(width, brush_row_height, brush_shape_icon(s), name, std::nullopt, s == working.shape))
             set_brush_tip(session, tool, s, working.size);
     }
@@ -73,11 +74,11 @@ void brush_size_row(core::Session& session, core::Tool tool, StepperState& stepp
     // Read again: a shape chosen above in this pass goes along with the new size.
     const core::BrushTip tip = *brush_tip_of(session, tool);
     const BrushKeys keys = brush_key_labels();
-    const std::string minus = option_text(TextIdKind::SmallerBrush);
-    const std::string plus = option_text(TextIdKind::LargerBrush);
-    const std::string name = option_text(TextIdKind::BrushSize);
-    const std::string at_min = option_text(TextIdKind::SmallestSize);
-    const std::string at_max = option_text(TextIdKind::LargestSize);
+    const std::string minus = text::current_text(TextIdKind::SmallerBrush);
+    const std::string plus = text::current_text(TextIdKind::LargerBrush);
+    const std::string name = text::current_text(TextIdKind::BrushSize);
+    const std::string at_min = text::current_text(TextIdKind::SmallestSize);
+    const std::string at_max = text::current_text(TextIdKind::LargestSize);
     StepperTexts texts{minus, plus, name, at_min, at_max, std::nullopt, std::nullopt};
     if (keys.smaller) texts.minus_key = *keys.smaller;
     if (keys.larger) texts.plus_key = *keys.larger;

@@ -11,6 +11,7 @@
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/font.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/language.hpp"
 
 namespace quillmere::app {
@@ -122,10 +123,10 @@ std::string ramp_field_text(std::string_view typed) {
 std::string ramp_strip_name(const core::Ramp& ramp) {
     std::string found;
     for (const core::RampEntry& e : ramp.entries) text::append_utf8(found, e.character);
-    return option_text(text::TextId::ramp_light_to_full(std::move(found)));
+    return text::current_text(text::TextId::ramp_light_to_full(std::move(found)));
 }
 
-std::string missing_row_hint(const core::Ramp& ramp) { return option_text(text::TextId::font_has_no(ramp.missing)); }
+std::string missing_row_hint(const core::Ramp& ramp) { return text::current_text(text::TextId::font_has_no(ramp.missing)); }
 
 std::vector<StruckCharacter> missing_row_layout(const core::Ramp& ramp, ui::Rect row, const ui::Painter& measure) {
     std::vector<StruckCharacter> out;
@@ -158,7 +159,7 @@ void gradient_popup(core::Session& session, ToolOptionsState& state) {
     ImGui::TextUnformatted(action_name(Action::Gradient).c_str());
     for (std::uint8_t s = 0; s < 2; ++s) {
         const Icon icon = s == 0 ? Icon::GrowingDots : Icon::Target;
-        const std::string label = option_text(s == 0 ? TextIdKind::Linear : TextIdKind::Radial);
+        const std::string label = text::current_text(s == 0 ? TextIdKind::Linear : TextIdKind::Radial);
         if (icon_choice_row(gradient_popup_width, gradient_shape_row_height, icon, label, std::nullopt,
                             session.gradient_shape == s))
             session.gradient_shape = s;
@@ -173,12 +174,12 @@ void gradient_popup(core::Session& session, ToolOptionsState& state) {
 }
 
 void dither_row(core::Session& session, StepperState& stepper) {
-    row_label(option_text(TextIdKind::Dither), 22.0f);
-    const std::string minus = option_text(TextIdKind::LessDither);
-    const std::string plus = option_text(TextIdKind::MoreDither);
-    const std::string name = option_text(TextIdKind::DitherStrength);
-    const std::string at_min = option_text(TextIdKind::NoDitherSharpSteps);
-    const std::string at_max = option_text(TextIdKind::FullDither);
+    row_label(text::current_text(TextIdKind::Dither), 22.0f);
+    const std::string minus = text::current_text(TextIdKind::LessDither);
+    const std::string plus = text::current_text(TextIdKind::MoreDither);
+    const std::string name = text::current_text(TextIdKind::DitherStrength);
+    const std::string at_min = text::current_text(TextIdKind::NoDitherSharpSteps);
+    const std::string at_max = text::current_text(TextIdKind::FullDither);
     const StepperTexts texts{minus, plus, name, at_min, at_max, std::nullopt, std::nullopt};
     const StepperResult r = stepper_field(stepper, session.dither, {0, core::max_dither}, 3, texts);
     if (r.changed) session.dither = static_cast<std::uint8_t>(std::min<std::uint32_t>(r.value, core::max_dither));
@@ -186,8 +187,8 @@ void dither_row(core::Session& session, StepperState& stepper) {
 
 void ramp_row(core::Session& session) {
     const ImGuiStyle& style = ImGui::GetStyle();
-    const std::string ramp_label = option_text(TextIdKind::Ramp);
-    const std::string reset = option_text(TextIdKind::Reset);
+    const std::string ramp_label = text::current_text(TextIdKind::Ramp);
+    const std::string reset = text::current_text(TextIdKind::Reset);
     const float field_width = gradient_popup_width - ImGui::CalcTextSize(ramp_label.c_str()).x -
                               (ImGui::CalcTextSize(reset.c_str()).x + 2.0f * style.FramePadding.x) -
                               2.0f * style.ItemSpacing.x - 4.0f;
@@ -205,7 +206,7 @@ void ramp_row(core::Session& session) {
         session.gradient_ramp = ramp_field_text(buffer.data());
     ImGui::SameLine();
     if (ImGui::Button(reset.c_str())) session.gradient_ramp = std::string(default_gradient_ramp);
-    ui::hover_tooltip(option_text(TextIdKind::BackToGradientCharacters));
+    ui::hover_tooltip(text::current_text(TextIdKind::BackToGradientCharacters));
     ImGui::PopStyleVar();
 }
 

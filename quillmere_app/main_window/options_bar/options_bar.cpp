@@ -7,6 +7,7 @@
 #include "quillmere_app/main_window/options_bar/writes.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_text/current_text.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -29,7 +30,7 @@ void section_region(ui::Rect area, bool enabled, std::optional<TextIdKind> hint,
     draw();
     ImGui::EndGroup();
     ImGui::EndDisabled();
-    if (!enabled && hint) ui::hover_tooltip(option_text(*hint));
+    if (!enabled && hint) ui::hover_tooltip(text::current_text(*hint));
 }
 
 ui::Rect offset(ui::Rect r, ImVec2 by) { return {r.min + ui::Point{by.x, by.y}, r.max + ui::Point{by.x, by.y}}; }

@@ -8,6 +8,7 @@
 #include "quillmere_app/main_window/options_bar/brush.hpp"
 #include "quillmere_app/main_window/options_bar/gradient_popup.hpp"
 #include "quillmere_core/font.hpp"
+#include "quillmere_text/current_text.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -27,16 +28,16 @@ std::optional<SizeSection> kind_of_tool(Tool tool, const core::Session& s) {
 
 void thickness_chip(core::Session& session, ToolOptionsState& state, bool enabled) {
     const std::uint8_t value = thickness_shown(session, enabled);
-    const ChipResponse chip = value_chip(Icon::LineWidths, value, option_text(text::TextId::thickness_value(value)),
+    const ChipResponse chip = value_chip(Icon::LineWidths, value, text::current_text(text::TextId::thickness_value(value)),
                                          TextIdKind::ThicknessOfLine);
     ChipWheel wheel{value, [&](std::uint8_t v) { session.thickness = v; }};
     show_chip_popup(chip, state, ChipNumber::Thickness, enabled, std::move(wheel), [&] {
         const BrushKeys keys = brush_key_labels();
-        const std::string minus = option_text(TextIdKind::Thinner);
-        const std::string plus = option_text(TextIdKind::Thicker);
-        const std::string name = option_text(TextIdKind::Thickness);
-        const std::string at_min = option_text(TextIdKind::ThinnestLine);
-        const std::string at_max = option_text(TextIdKind::ThickestLine);
+        const std::string minus = text::current_text(TextIdKind::Thinner);
+        const std::string plus = text::current_text(TextIdKind::Thicker);
+        const std::string name = text::current_text(TextIdKind::Thickness);
+        const std::string at_min = text::current_text(TextIdKind::ThinnestLine);
+        const std::string at_max = text::current_text(TextIdKind::ThickestLine);
         StepperTexts texts{minus, plus, name, at_min, at_max, std::nullopt, std::nullopt};
         if (keys.smaller) texts.minus_key = *keys.smaller;
         if (keys.larger) texts.plus_key = *keys.larger;
@@ -48,7 +49,7 @@ void thickness_chip(core::Session& session, ToolOptionsState& state, bool enable
 void gradient_chip(core::Session& session, ToolOptionsState& state, bool enabled) {
     const bool radial = session.gradient_shape == core::gradient_radial;
     const std::string label =
-        option_text(text::TextId::gradient_shape(option_text(radial ? TextIdKind::Radial : TextIdKind::Linear)));
+        text::current_text(text::TextId::gradient_shape(text::current_text(radial ? TextIdKind::Radial : TextIdKind::Linear)));
     const ChipResponse chip =
         icon_chip(radial ? Icon::Target : Icon::GrowingDots, label, gradient_chip_tooltip(session));
     show_chip_popup(chip, state, ChipNumber::Gradient, enabled, std::nullopt,
@@ -78,12 +79,12 @@ std::uint8_t thickness_shown(const core::Session& session, bool enabled) { retur
 std::string gradient_chip_tooltip(const core::Session& session) {
     const bool radial = session.gradient_shape == core::gradient_radial;
     const std::string label =
-        option_text(text::TextId::gradient_shape(option_text(radial ? TextIdKind::Radial : TextIdKind::Linear)));
-    std::string tip = hint_text(label, option_text(TextIdKind::LinearOrRadialAndDither), std::nullopt);
+        text::current_text(text::TextId::gradient_shape(text::current_text(radial ? TextIdKind::Radial : TextIdKind::Linear)));
+    std::string tip = hint_text(label, text::current_text(TextIdKind::LinearOrRadialAndDither), std::nullopt);
     // The font in use: a running trial's font is the document's while it runs.
     if (core::ramp_glyphs(*session.document.font, session.gradient_ramp).entries.size() < 2) {
         tip += '\n';
-        tip += option_text(TextIdKind::RampNeedsTwoCharacters);
+        tip += text::current_text(TextIdKind::RampNeedsTwoCharacters);
     }
     return tip;
 }

@@ -10,6 +10,7 @@
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_text/current_text.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -53,19 +54,13 @@ ButtonResponse sense_chip(float width, float height) {
 
 bool region_enabled() { return (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) == 0; }
 
-std::string option_text(const text::TextId& id) {
-    std::string s;
-    text::fmt_text_id(s, id);
-    return s;
-}
-
 float chip_width_for(float two_digits_width) { return two_digits_width + 27.0f; }
 
 float value_chip_width() { return chip_width_for(ImGui::CalcTextSize("00").x); }
 
 std::array<std::string, 3> writes_labels() {
     using K = text::TextIdKind;
-    return {option_text(K::Glyph), option_text(K::Color), option_text(K::BackgroundShort)};
+    return {text::current_text(K::Glyph), text::current_text(K::Color), text::current_text(K::BackgroundShort)};
 }
 
 float row_height_for(float tallest_text, float padding_y) {
@@ -105,7 +100,7 @@ std::string value_chip_tooltip(std::string_view label, const text::TextId& descr
         pair_keys_label(keys.in_page, keys.mac, Action::SmallerBrush, Action::LargerBrush);
     std::optional<std::string_view> key;
     if (pair) key = *pair;
-    return hint_text(label, option_text(description), key);
+    return hint_text(label, text::current_text(description), key);
 }
 
 void paint_chip_box(ui::Painter& painter, ui::Rect rect, const ChipLook& look) {

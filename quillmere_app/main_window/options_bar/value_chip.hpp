@@ -30,9 +30,6 @@ struct ToolOptionsState {
     bool escape_taken = false;  // a chip popup closed on Escape in this pass
 };
 
-// A text of the general family in the current language.
-std::string option_text(const text::TextId& id);
-
 // Not inside a disabled region.
 bool region_enabled();
 

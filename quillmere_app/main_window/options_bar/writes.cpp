@@ -9,6 +9,7 @@
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/session/canvas.hpp"
+#include "quillmere_text/current_text.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -115,7 +116,7 @@ float writes_width_for(const std::array<float, 3>& label_widths, float writes_la
 float writes_width() {
     const std::array<std::string, 3> labels = writes_labels();
     const std::array<float, 3> widths{text_width(labels[0]), text_width(labels[1]), text_width(labels[2])};
-    return writes_width_for(widths, text_width(option_text(TextIdKind::Writes)), spacing(),
+    return writes_width_for(widths, text_width(text::current_text(TextIdKind::Writes)), spacing(),
                             ImGui::GetStyle().FramePadding.x);
 }
 
@@ -126,9 +127,9 @@ float fill_reach_width_for(float fill_label, const std::array<float, 3>& choice_
 }
 
 float fill_reach_width() {
-    return fill_reach_width_for(text_width(option_text(TextIdKind::Fill)),
-                                {text_width(option_text(TextIdKind::Local)), text_width(option_text(TextIdKind::All)),
-                                 text_width(option_text(TextIdKind::Frames))},
+    return fill_reach_width_for(text_width(text::current_text(TextIdKind::Fill)),
+                                {text_width(text::current_text(TextIdKind::Local)), text_width(text::current_text(TextIdKind::All)),
+                                 text_width(text::current_text(TextIdKind::Frames))},
                                 spacing());
 }
 
@@ -162,7 +163,7 @@ void writes_options(core::Session& session, ui::Rect area) {
     const std::array<float, 3> widths{text_width(labels[0]), text_width(labels[1]), text_width(labels[2])};
     const float b = writes_button_width(widths, ImGui::GetStyle().FramePadding.x);
     const float height = option_row_height();
-    const std::string writes = option_text(TextIdKind::Writes);
+    const std::string writes = text::current_text(TextIdKind::Writes);
     label_at(area, area.min.x, writes, TEXT);
     float x = area.min.x + text_width(writes) + spacing();
     static constexpr std::array<TextIdKind, 3> names{TextIdKind::WritesGlyph, TextIdKind::WritesColor,
@@ -174,7 +175,7 @@ void writes_options(core::Session& session, ui::Rect area) {
         const bool on = write_channel_on(session, c);
         place(area, x, height);
         // Named for accessibility by its long name; ImGui 1.86 keeps it as the identity.
-        const ButtonResponse r = sense(option_text(names[i]), ImVec2(b, height), true);
+        const ButtonResponse r = sense(text::current_text(names[i]), ImVec2(b, height), true);
         if (ImGui::IsItemVisible()) {
             ui::DrawListPainter painter = ui::DrawListPainter::for_window();
             const ChipLook look = chip_look_now(on);
@@ -182,7 +183,7 @@ void writes_options(core::Session& session, ui::Rect area) {
             const ui::Point size = painter.text_size(labels[i]);
             painter.text(r.rect.centre() - size * 0.5f, labels[i], look.ink);
         }
-        ui::hover_tooltip(option_text(tips[i]));
+        ui::hover_tooltip(text::current_text(tips[i]));
         if (r.clicked) flip_write_channel(session, c);
         x += b + writes_button_gap;
     }
@@ -190,22 +191,22 @@ void writes_options(core::Session& session, ui::Rect area) {
 
 void fill_reach_options(core::Session& session, ui::Rect area, bool fill_on_button, TextIdKind frames_note) {
     const bool section_enabled = region_enabled();
-    const std::string fill = option_text(TextIdKind::Fill);
+    const std::string fill = text::current_text(TextIdKind::Fill);
     label_at(area, area.min.x, fill, TEXT);
     float x = area.min.x + text_width(fill) + spacing();
-    const std::string local = option_text(TextIdKind::Local);
+    const std::string local = text::current_text(TextIdKind::Local);
     // Reported to accessibility as "Touching cells", "Everywhere" and "All frames".
     if (mark_control(area, x, local, MarkKind::Radio, !session.fill_everywhere)) session.fill_everywhere = false;
     x += check_icon_width + check_icon_spacing + text_width(local) + spacing();
-    const std::string all = option_text(TextIdKind::All);
+    const std::string all = text::current_text(TextIdKind::All);
     if (mark_control(area, x, all, MarkKind::Radio, session.fill_everywhere)) session.fill_everywhere = true;
     x += check_icon_width + check_icon_spacing + text_width(all) + spacing();
     const bool active = frames_active(session, fill_on_button);
     ImGui::BeginDisabled(!active);
-    if (mark_control(area, x, option_text(TextIdKind::Frames), MarkKind::Check, session.fill_all_frames))
+    if (mark_control(area, x, text::current_text(TextIdKind::Frames), MarkKind::Check, session.fill_all_frames))
         session.fill_all_frames = !session.fill_all_frames;
     ImGui::EndDisabled();
-    if (frames_shows_note(section_enabled, active, fill_on_button)) ui::hover_tooltip(option_text(frames_note));
+    if (frames_shows_note(section_enabled, active, fill_on_button)) ui::hover_tooltip(text::current_text(frames_note));
 }
 
 ButtonResponse option_toggle(Icon icon, std::string_view name, std::string_view tooltip, bool selected) {
@@ -226,23 +227,23 @@ ButtonResponse option_toggle(Icon icon, std::string_view name, std::string_view 
 
 void filled_option(core::Session& session, ui::Rect area) {
     place(area, area.min.x, option_toggle_side);
-    const ButtonResponse r = option_toggle(Icon::FilledRect, option_text(TextIdKind::Filled),
-                                           option_text(TextIdKind::FilledHint), session.shape_filled);
+    const ButtonResponse r = option_toggle(Icon::FilledRect, text::current_text(TextIdKind::Filled),
+                                           text::current_text(TextIdKind::FilledHint), session.shape_filled);
     if (r.clicked) session.shape_filled = !session.shape_filled;
-    if (!region_enabled()) ui::hover_tooltip(option_text(TextIdKind::ChooseToolForFilled));
+    if (!region_enabled()) ui::hover_tooltip(text::current_text(TextIdKind::ChooseToolForFilled));
 }
 
 void mirror_options(core::Session& session, ui::Rect area) {
-    const std::string lr = option_text(TextIdKind::MirrorLeftRight);
-    const std::string tb = option_text(TextIdKind::MirrorTopBottom);
+    const std::string lr = text::current_text(TextIdKind::MirrorLeftRight);
+    const std::string tb = text::current_text(TextIdKind::MirrorTopBottom);
     place(area, area.min.x, option_toggle_side);
     const bool lr_clicked =
-        option_toggle(Icon::MirrorH, lr, hint_text(lr, option_text(TextIdKind::PaintsMirrorAcrossVertical), std::nullopt),
+        option_toggle(Icon::MirrorH, lr, hint_text(lr, text::current_text(TextIdKind::PaintsMirrorAcrossVertical), std::nullopt),
                       session.document.mirror_x.has_value())
             .clicked;
     place(area, area.min.x + option_toggle_side + mirror_gap, option_toggle_side);
     const bool tb_clicked = option_toggle(Icon::MirrorV, tb,
-                                          hint_text(tb, option_text(TextIdKind::PaintsMirrorAcrossHorizontal),
+                                          hint_text(tb, text::current_text(TextIdKind::PaintsMirrorAcrossHorizontal),
                                                     std::nullopt),
                                           session.document.mirror_y.has_value())
                                 .clicked;

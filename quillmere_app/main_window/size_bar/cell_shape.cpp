@@ -9,16 +9,11 @@
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/session/canvas.hpp"
+#include "quillmere_text/current_text.hpp"
 #include "quillmere_text/language.hpp"
 
 namespace quillmere::app {
 namespace {
-
-std::string id_text(const text::TextId& id) {
-    std::string out;
-    text::fmt_text_id(out, id);
-    return out;
-}
 
 bool inside(ImVec2 p, ImVec2 min, ImVec2 max) { return p.x >= min.x && p.y >= min.y && p.x < max.x && p.y < max.y; }
 
@@ -64,18 +59,18 @@ bool cell_shape_enter_applies(bool opened_this_pass, bool check_box_focused, boo
 
 bool cell_shape_popup(ui::Frame& frame, bool& pending_square, bool enabled, std::uint32_t cell_width,
                       std::uint32_t cell_height, bool opened_this_pass) {
-    const std::string hint = id_text(text::TextIdKind::DragBorderToResize);
+    const std::string hint = text::current_text(text::TextIdKind::DragBorderToResize);
     const float least = std::ceil(ImGui::CalcTextSize(hint.data(), hint.data() + hint.size()).x);
     ImGui::Dummy(ImVec2(least, 0.0f));
 
-    const std::string square = id_text(text::TextIdKind::SquareCells);
+    const std::string square = text::current_text(text::TextIdKind::SquareCells);
     if (!enabled) ImGui::BeginDisabled();
     ImGui::Checkbox(square.c_str(), &pending_square);
     const bool check_focused = ui::item_has_keyboard_focus();
     if (!enabled) ImGui::EndDisabled();
-    if (enabled) ui::hover_tooltip(id_text(text::TextIdKind::SquareCellsHint));
+    if (enabled) ui::hover_tooltip(text::current_text(text::TextIdKind::SquareCellsHint));
 
-    const std::string line = id_text(cell_size_text(cell_width, cell_height, pending_square));
+    const std::string line = text::current_text(cell_size_text(cell_width, cell_height, pending_square));
     ImGui::TextUnformatted(line.data(), line.data() + line.size());
     ImGui::TextUnformatted(hint.data(), hint.data() + hint.size());
 
@@ -93,8 +88,8 @@ bool cell_shape_popup(ui::Frame& frame, bool& pending_square, bool enabled, std:
 }
 
 void cell_shape_button(ui::Frame& frame, core::Session& session, SizeBarState& state, CanvasState& view) {
-    const std::string label = id_text(text::TextIdKind::CellShape);
-    const std::string tip = id_text(text::TextIdKind::CellShapeHint);
+    const std::string label = text::current_text(text::TextIdKind::CellShape);
+    const std::string tip = text::current_text(text::TextIdKind::CellShapeHint);
     const ButtonResponse button =
         icon_button(Icon::TwoCells, cell_shape_button_side, label, tip, state.popup_open, true);
     bool opened_this_pass = false;

@@ -10,15 +10,10 @@
 #include "quillmere_app/widgets/stepper.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/session/canvas.hpp"
+#include "quillmere_text/current_text.hpp"
 
 namespace quillmere::app {
 namespace {
-
-std::string id_text(const text::TextId& id) {
-    std::string out;
-    text::fmt_text_id(out, id);
-    return out;
-}
 
 std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
     if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) return std::numeric_limits<std::uint64_t>::max();
@@ -194,7 +189,7 @@ text::TextId pixel_size_text(const core::Session& session, const CanvasState& vi
 
 std::optional<std::uint32_t> size_field(std::optional<std::string>& box, SizeAxis axis, std::uint32_t shown) {
     const std::string name =
-        id_text(axis == SizeAxis::Columns ? text::TextIdKind::CanvasColumns : text::TextIdKind::CanvasRows);
+        text::current_text(axis == SizeAxis::Columns ? text::TextIdKind::CanvasColumns : text::TextIdKind::CanvasRows);
     const ValueBoxResult r = stepper_value_box(box, name, 4, shown, StepperBounds{1, canvas_side_max});
     if (!r.committed) return std::nullopt;
     return r.value;
@@ -211,9 +206,9 @@ void size_step_buttons(const core::Session& session, SizeAxis axis, CanvasSize s
         const SizeStep step{axis, add};
         const text::TextIdKind name_id = columns ? (add ? text::TextIdKind::AddColumn : text::TextIdKind::RemoveColumn)
                                                  : (add ? text::TextIdKind::AddRow : text::TextIdKind::RemoveRow);
-        const std::string name = id_text(name_id);
+        const std::string name = text::current_text(name_id);
         const std::optional<text::TextId> limit = step_limit_text(session, shown, step);
-        const std::optional<std::string> limit_text = limit ? std::optional(id_text(*limit)) : std::nullopt;
+        const std::optional<std::string> limit_text = limit ? std::optional(text::current_text(*limit)) : std::nullopt;
         const bool held = state.holding() && state.hold() == step;
         const StepperButtonResult r =
             stepper_button(size_step_width, size_step_height, name, add,
@@ -232,7 +227,7 @@ void pixel_size_label(const std::string& text, ImVec2 size) {
     const float y = at.y + (size.y - ImGui::GetTextLineHeight()) * 0.5f;
     ImGui::GetWindowDrawList()->AddText(ImVec2(at.x, y), ImGui::GetColorU32(ImGuiCol_Text), text.data(),
                                         text.data() + text.size());
-    if (ui::item_pointer_hovered()) ui::hover_tooltip(id_text(text::TextIdKind::CanvasSize));
+    if (ui::item_pointer_hovered()) ui::hover_tooltip(text::current_text(text::TextIdKind::CanvasSize));
 }
 
 // A label centred on the row's height.
@@ -259,18 +254,18 @@ SizeBarRowResult size_bar_row(ui::Frame& frame, CanvasSize shown, SizeBarState& 
     next();
     results.columns_typed = size_field(state.columns_box, SizeAxis::Columns, shown.columns);
     next();
-    row_label(id_text(text::TextIdKind::TimesSign), row_height);
+    row_label(text::current_text(text::TextIdKind::TimesSign), row_height);
     next();
     results.rows_typed = size_field(state.rows_box, SizeAxis::Rows, shown.rows);
     next();
     size_step_buttons(session, SizeAxis::Rows, shown, state, results);
     next();
-    row_label(id_text(text::TextIdKind::Cells), row_height);
+    row_label(text::current_text(text::TextIdKind::Cells), row_height);
     next();
     // The area fits the widest size there can be, so the row does not jump.
-    const std::string widest = id_text(text::TextId::pixel_size(65536, 65536));
+    const std::string widest = text::current_text(text::TextId::pixel_size(65536, 65536));
     const ImVec2 area = ImGui::CalcTextSize(widest.data(), widest.data() + widest.size());
-    pixel_size_label(id_text(pixel_size_text(session, view, shown)), ImVec2(area.x, row_height));
+    pixel_size_label(text::current_text(pixel_size_text(session, view, shown)), ImVec2(area.x, row_height));
     next();
     cell_shape_button(frame, session, state, view);
     ImGui::PopStyleVar();

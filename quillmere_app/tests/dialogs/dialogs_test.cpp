@@ -557,11 +557,11 @@ protected:
         app.services = std::make_unique<FakeServices>();
     }
     template <class D>
-    D* slot1() {
-        return app.slot1 ? std::get_if<D>(&*app.slot1) : nullptr;
+    D* shown_dialog() {
+        return app.shown_dialog ? std::get_if<D>(&*app.shown_dialog) : nullptr;
     }
     std::string error1() {
-        auto* error = slot1<dialog::Error>();
+        auto* error = shown_dialog<dialog::Error>();
         return error ? error->text : "(none)";
     }
     App app;
@@ -577,58 +577,58 @@ TEST_F(Slots, WaitingErrorsQueueInTheOrderTheyCame) {
     run_dialog_command(app, command::Close{});
     EXPECT_EQ(error1(), "third");
     run_dialog_command(app, command::Close{});
-    EXPECT_FALSE(app.slot1);
+    EXPECT_FALSE(app.shown_dialog);
 }
 
 TEST_F(Slots, AQuitQuestionWaitsBehindTheErrorsAndIsAskedOnce) {
     app.editor.session.state_id = core::take_stamp();  // unsaved changes
-    app.slot1 = dialog::Message{"busy"};
+    app.shown_dialog = dialog::Message{"busy"};
     put_waiting(app, dialog::UnsavedChanges{"d", quit});
     show_error(app, "late error");  // must not replace the question
     put_waiting(app, dialog::UnsavedChanges{"d", quit});
     run_dialog_command(app, command::Close{});
     EXPECT_EQ(error1(), "late error");
     run_dialog_command(app, command::Close{});
-    ASSERT_TRUE(slot1<dialog::UnsavedChanges>());
+    ASSERT_TRUE(shown_dialog<dialog::UnsavedChanges>());
     run_dialog_command(app, command::Close{});
-    EXPECT_FALSE(app.slot1);
+    EXPECT_FALSE(app.shown_dialog);
 }
 
 TEST_F(Slots, AQuitQuestionThatMovesUpOnACleanDrawingQuits) {
-    app.slot1 = dialog::Message{"busy"};
+    app.shown_dialog = dialog::Message{"busy"};
     put_waiting(app, dialog::UnsavedChanges{"d", quit});
     run_dialog_command(app, command::Close{});
-    EXPECT_FALSE(app.slot1);
+    EXPECT_FALSE(app.shown_dialog);
     EXPECT_TRUE(app.quit_requested);
 }
 
 TEST_F(Slots, SettingsStaysOnScreenThroughALanguageChange) {
     text::set_ui_language(text::Language::English);
     Host host;
-    app.slot1 = dialog::Settings{0};
-    host.frame(app.slot1);
-    host.frame(app.slot1);
+    app.shown_dialog = dialog::Settings{0};
+    host.frame(app.shown_dialog);
+    host.frame(app.shown_dialog);
     host.activate("Français");
-    auto command = host.frame(app.slot1);
+    auto command = host.frame(app.shown_dialog);
     ASSERT_EQ(command_kind(command), 1);
     run_dialog_command(app, std::move(*command));
     EXPECT_TRUE(text::current_is_french());
-    ASSERT_TRUE(slot1<dialog::Settings>());
-    host.frame(app.slot1);
+    ASSERT_TRUE(shown_dialog<dialog::Settings>());
+    host.frame(app.shown_dialog);
     ImGuiWindow* window = GImGui->OpenPopupStack.back().Window;
     EXPECT_FALSE(window->Hidden);  // no frame without the dialog
-    app.slot1.reset();
-    host.frame(app.slot1);
+    app.shown_dialog.reset();
+    host.frame(app.shown_dialog);
     EXPECT_TRUE(GImGui->OpenPopupStack.empty());  // an emptied slot closes the modal
     text::set_ui_language(text::Language::English);
 }
 
 TEST_F(Slots, ChangingTheLanguageReopensSettings) {
-    app.slot1 = dialog::Settings{1};
+    app.shown_dialog = dialog::Settings{1};
     app.timeline.fps_durations = true;
     run_dialog_command(app, command::SetLanguage{1});
-    ASSERT_TRUE(slot1<dialog::Settings>());
-    EXPECT_EQ(slot1<dialog::Settings>()->duration_unit, 1);
+    ASSERT_TRUE(shown_dialog<dialog::Settings>());
+    EXPECT_EQ(shown_dialog<dialog::Settings>()->duration_unit, 1);
     run_dialog_command(app, command::SetLanguage{0});
 }
 
@@ -655,10 +655,10 @@ protected:
     }
     // Runs the frame's command the way the frame update does.
     void answer(Host& host, DialogButton button) {
-        ASSERT_TRUE(app.slot1);
-        host.frame(app.slot1);
+        ASSERT_TRUE(app.shown_dialog);
+        host.frame(app.shown_dialog);
         host.press(button);
-        auto command = host.frame(app.slot1);
+        auto command = host.frame(app.shown_dialog);
         ASSERT_TRUE(command);
         run_dialog_command(app, std::move(*command));
     }
@@ -674,13 +674,13 @@ TEST_F(RecoveryFlow, OfferOpensTheNewestAndLeavesTheOthers) {
     ASSERT_TRUE(other_instance.has_value());
 
     start_recovery(app, store);
-    auto* offer = slot1<dialog::RecoverWork>();
+    auto* offer = shown_dialog<dialog::RecoverWork>();
     ASSERT_TRUE(offer);
     EXPECT_EQ(offer->backups, (std::vector<fs::path>{old_one, newest}));  // the held one is not offered
 
     Host host;
     answer(host, DialogButton::Recover);
-    EXPECT_FALSE(app.slot1) << error1();
+    EXPECT_FALSE(app.shown_dialog) << error1();
     EXPECT_EQ(app.editor.session.document.width, 22u);
     EXPECT_FALSE(is_saved(app));
     EXPECT_TRUE(fs::exists(old_one));
@@ -692,25 +692,25 @@ TEST_F(RecoveryFlow, DiscardGoesBackAndForthThenLeavesABackupAnotherInstanceTook
     const fs::path second = backup(2, 22);
     const io::RecoveryStore store{folder};
     start_recovery(app, store);
-    ASSERT_TRUE(slot1<dialog::RecoverWork>());
+    ASSERT_TRUE(shown_dialog<dialog::RecoverWork>());
 
     Host host;
     answer(host, DialogButton::DiscardBackups);
-    ASSERT_TRUE(slot1<dialog::DiscardBackups>());
+    ASSERT_TRUE(shown_dialog<dialog::DiscardBackups>());
     // Escape on the question goes back to the offer with the same list.
-    host.frame(app.slot1);
-    auto back = host.frame(app.slot1, {key(ui::Key::Escape)});
+    host.frame(app.shown_dialog);
+    auto back = host.frame(app.shown_dialog, {key(ui::Key::Escape)});
     ASSERT_EQ(command_kind(back), 16);
     run_dialog_command(app, std::move(*back));
-    ASSERT_TRUE(slot1<dialog::RecoverWork>());
-    EXPECT_EQ(slot1<dialog::RecoverWork>()->backups.size(), 2u);
+    ASSERT_TRUE(shown_dialog<dialog::RecoverWork>());
+    EXPECT_EQ(shown_dialog<dialog::RecoverWork>()->backups.size(), 2u);
 
     answer(host, DialogButton::DiscardBackups);
     // Meanwhile another instance takes the first backup.
     auto other_instance = io::lock_recovery_name(store, first.stem().string());
     ASSERT_TRUE(other_instance.has_value());
     answer(host, DialogButton::DiscardBackups);
-    EXPECT_FALSE(app.slot1) << error1();
+    EXPECT_FALSE(app.shown_dialog) << error1();
     EXPECT_TRUE(fs::exists(first));
     EXPECT_FALSE(fs::exists(second));
     EXPECT_FALSE(fs::exists(folder / (second.stem().string() + ".lock")));

@@ -247,8 +247,8 @@ TEST_F(FontsWindowTest, APictureExportedWhileAFontIsTriedShowsTheDrawingsOwnFont
     select_font(app.fonts, {FontSourceKind::BuiltIn, vga_8x16}, session());
     frame();
     run_action(app, Action::Export);
-    ASSERT_TRUE(app.slot1);
-    const auto* exporting = std::get_if<ExportDialog>(&*app.slot1);
+    ASSERT_TRUE(app.shown_dialog);
+    const auto* exporting = std::get_if<ExportDialog>(&*app.shown_dialog);
     ASSERT_TRUE(exporting);
     EXPECT_EQ(exporting->height_px, 25u * 8u);
     frame();  // the trial comes back under the dialog

@@ -164,18 +164,18 @@ TEST(SelectionMenuPlace, OpensAtTheSelectionsCentreOnScreenOrAtTheRequest) {
     app.editor.view.canvas_rect = ui::Rect{{0, 0}, {1000, 700}};
     app.editor.session.selection = core::rect_region(10, 5, 4, 2);
     run_action(app, Action::SelectionMenu);
-    ASSERT_TRUE(app.slot1);
-    const auto& menu = std::get<dialog::SelectionMenu>(*app.slot1);
+    ASSERT_TRUE(app.shown_dialog);
+    const auto& menu = std::get<dialog::SelectionMenu>(*app.shown_dialog);
     EXPECT_EQ(menu.x, 100 + 12 * 10.0f);
     EXPECT_EQ(menu.y, 100 + 6 * 20.0f);
     EXPECT_TRUE(menu.just_opened);
     run_action(app, Action::SelectionMenu);
-    EXPECT_FALSE(app.slot1);
+    EXPECT_FALSE(app.shown_dialog);
 
     app.editor.view.selection_menu_request = ui::Point{333, 222};
     run_action(app, Action::SelectionMenu);
-    ASSERT_TRUE(app.slot1);
-    EXPECT_EQ(std::get<dialog::SelectionMenu>(*app.slot1).x, 333.0f);
+    ASSERT_TRUE(app.shown_dialog);
+    EXPECT_EQ(std::get<dialog::SelectionMenu>(*app.shown_dialog).x, 333.0f);
     EXPECT_FALSE(app.editor.view.selection_menu_request);
 }
 

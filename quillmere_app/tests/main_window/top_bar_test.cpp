@@ -190,8 +190,8 @@ TEST(TopBar, TheMainWindowHostsItAndRunsWhatItReports) {
     if (!reported) reported = result.action;
     ASSERT_EQ(reported, Action::New);
     run_action(app, *reported);
-    ASSERT_TRUE(app.slot1.has_value());
-    EXPECT_TRUE(std::holds_alternative<dialog::NewDocument>(*app.slot1));
+    ASSERT_TRUE(app.shown_dialog.has_value());
+    EXPECT_TRUE(std::holds_alternative<dialog::NewDocument>(*app.shown_dialog));
 }
 
 }  // namespace

@@ -107,21 +107,21 @@ TEST(ActionRunner, ToolsCycleAndFlipsWaitForPlayback) {
 TEST(ActionRunner, HelpOpensClosesAndReplacesAndTheSelectionMenuOnlyOpensOverNothing) {
     App app = new_app();
     run_action(app, Action::Help);
-    ASSERT_TRUE(app.slot1 && std::holds_alternative<dialog::HelpMenu>(*app.slot1));
+    ASSERT_TRUE(app.shown_dialog && std::holds_alternative<dialog::HelpMenu>(*app.shown_dialog));
     run_action(app, Action::Help);
-    EXPECT_FALSE(app.slot1);
-    app.slot1 = dialog::About{};
+    EXPECT_FALSE(app.shown_dialog);
+    app.shown_dialog = dialog::About{};
     run_action(app, Action::SelectionMenu);
-    EXPECT_TRUE(std::holds_alternative<dialog::About>(*app.slot1));
+    EXPECT_TRUE(std::holds_alternative<dialog::About>(*app.shown_dialog));
     run_action(app, Action::Help);
-    EXPECT_TRUE(std::holds_alternative<dialog::HelpMenu>(*app.slot1));
-    app.slot1.reset();
+    EXPECT_TRUE(std::holds_alternative<dialog::HelpMenu>(*app.shown_dialog));
+    app.shown_dialog.reset();
     run_action(app, Action::SelectionMenu);
-    ASSERT_TRUE(app.slot1 && std::holds_alternative<dialog::SelectionMenu>(*app.slot1));
+    ASSERT_TRUE(app.shown_dialog && std::holds_alternative<dialog::SelectionMenu>(*app.shown_dialog));
     run_action(app, Action::SelectionMenu);
-    EXPECT_FALSE(app.slot1);
+    EXPECT_FALSE(app.shown_dialog);
     run_command(app, command::RunAction{action_code(Action::Settings)});
-    EXPECT_TRUE(app.slot1 && std::holds_alternative<dialog::Settings>(*app.slot1));
+    EXPECT_TRUE(app.shown_dialog && std::holds_alternative<dialog::Settings>(*app.shown_dialog));
 }
 
 ui::Frame key_frame(std::vector<ui::InputEvent> events) {
@@ -155,12 +155,12 @@ TEST(FrameKeys, TypedTextAndTheTypingKeysReachTheSession) {
     update_frame(app, frame);
     EXPECT_EQ(char_at(app, 2, 2), std::nullopt);
     // A dialog takes the keys.
-    app.slot1 = dialog::About{};
+    app.shown_dialog = dialog::About{};
     frame = key_frame({ui::TextEvent{"z"}});
     update_frame(app, frame);
     EXPECT_EQ(char_at(app, 2, 2), std::nullopt);
     // Escape ends the typing.
-    app.slot1.reset();
+    app.shown_dialog.reset();
     frame = key_frame({press(ui::Key::Escape)});
     update_frame(app, frame);
     EXPECT_FALSE(s.typing.active);
@@ -182,11 +182,11 @@ TEST(FrameKeys, ShortcutsRunInEventOrderUnlessAFieldOrADialogHasTheKeys) {
     frame.input.focus_live = true;  // a text field has the keys
     update_frame(app, frame);
     EXPECT_EQ(s.tool, Tool::Fill);
-    app.slot1 = dialog::About{};
+    app.shown_dialog = dialog::About{};
     frame = key_frame({press(ui::Key::B), ui::TextEvent{"b"}});
     update_frame(app, frame);
     EXPECT_EQ(s.tool, Tool::Fill);
-    app.slot1.reset();
+    app.shown_dialog.reset();
     // While typing, plain keys type; a command key still runs.
     core::set_tool(s, Tool::Text);
     core::place_text_cursor(s, 0, 0);

@@ -53,20 +53,20 @@ protected:
     }
     void change_drawing() { app.editor.session.state_id = core::take_stamp(); }
     template <class D>
-    D* slot1() {
-        return app.slot1 ? std::get_if<D>(&*app.slot1) : nullptr;
+    D* shown_dialog() {
+        return app.shown_dialog ? std::get_if<D>(&*app.shown_dialog) : nullptr;
     }
     template <class D>
-    D* slot2() {
-        return app.slot2 ? std::get_if<D>(&*app.slot2) : nullptr;
+    D* next_dialog() {
+        return app.next_dialog ? std::get_if<D>(&*app.next_dialog) : nullptr;
     }
     std::string error_text() {
-        auto* error = slot1<dialog::Error>();
+        auto* error = shown_dialog<dialog::Error>();
         return error ? error->text : std::string("(no error)");
     }
     // Frames until no job is running.
     void settle_jobs() {
-        while (slot1<dialog::Working>()) frame();
+        while (shown_dialog<dialog::Working>()) frame();
     }
 
     App app;
@@ -90,13 +90,13 @@ TEST_F(AppHarness, CloseWithUnsavedChangesAsksOnce) {
     EXPECT_TRUE(frame(true).output.close);  // a clean drawing just closes
     change_drawing();
     EXPECT_FALSE(frame(true).output.close);
-    auto* question = slot1<dialog::UnsavedChanges>();
+    auto* question = shown_dialog<dialog::UnsavedChanges>();
     ASSERT_TRUE(question);
     EXPECT_EQ(question->follow_up.kind, FollowUpKind::Quit);
     question->name = "asked first";
     frame(true);
-    ASSERT_TRUE(slot1<dialog::UnsavedChanges>());
-    EXPECT_EQ(slot1<dialog::UnsavedChanges>()->name, "asked first");
+    ASSERT_TRUE(shown_dialog<dialog::UnsavedChanges>());
+    EXPECT_EQ(shown_dialog<dialog::UnsavedChanges>()->name, "asked first");
     // Discard: the program quits at once.
     run_dialog_command(app, command::DiscardThenContinue{FollowUp{FollowUpKind::Quit, {}}});
     EXPECT_TRUE(frame().output.close);
@@ -123,7 +123,7 @@ TEST_F(AppHarness, CancellingTheSaveKeepsTheDrawingAndDropsTheFollowUp) {
     run_dialog_command(app, command::SaveThenContinue{FollowUp{FollowUpKind::Quit, {}}});
     EXPECT_FALSE(app.quit_requested);
     EXPECT_FALSE(is_saved(app));
-    EXPECT_FALSE(app.slot1);
+    EXPECT_FALSE(app.shown_dialog);
 }
 
 TEST_F(AppHarness, OpenReadsBackASavedDrawing) {
@@ -151,7 +151,7 @@ TEST_F(AppHarness, ASaveAfterAnotherProgramChangedTheFileAsks) {
     EXPECT_TRUE(save_current(app, false, std::nullopt));
     { std::ofstream(folder / "a.quillmere", std::ios::app) << "# someone else\n"; }
     EXPECT_FALSE(save_current(app, false, FollowUp{FollowUpKind::Quit, {}}));
-    auto* changed = slot1<dialog::FileChanged>();
+    auto* changed = shown_dialog<dialog::FileChanged>();
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->file_name, "a.quillmere");
     run_dialog_command(app, command::ReplaceChangedFile{changed->follow_up});
@@ -169,7 +169,7 @@ TEST_F(AppHarness, TextExportAppendsItsExtensionAsksBeforeReplacingAndNeverOverw
     // The program completed the name and that file exists: it asks.
     services->answers.push_back(folder / "out");
     run_command(app, command::ExportText{std::make_shared<const std::string>("second\n")});
-    auto* replace = slot1<dialog::ReplaceFile>();
+    auto* replace = shown_dialog<dialog::ReplaceFile>();
     ASSERT_TRUE(replace);
     EXPECT_EQ(replace->path, folder / "out.txt");
     run_dialog_command(app, command::ReplaceConfirmed{replace->request, replace->path});
@@ -185,17 +185,17 @@ TEST_F(AppHarness, TextExportAppendsItsExtensionAsksBeforeReplacingAndNeverOverw
 // The file is read on the worker; what it refuses comes back as the job's error.
 TEST_F(AppHarness, OpeningOnlyReadsRegularFilesWithinTheLimit) {
     open_project_path(app, "/dev/zero");
-    EXPECT_TRUE(slot1<dialog::Working>());
+    EXPECT_TRUE(shown_dialog<dialog::Working>());
     settle_jobs();
     EXPECT_NE(error_text().find("/dev/zero: not a regular file"), std::string::npos) << error_text();
-    app.slot1.reset();
+    app.shown_dialog.reset();
 
     const auto fifo = folder / "pipe.quillmere";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     open_project_path(app, fifo);  // must not wait for a writer
     settle_jobs();
     EXPECT_NE(error_text().find("pipe.quillmere: not a regular file"), std::string::npos) << error_text();
-    app.slot1.reset();
+    app.shown_dialog.reset();
 
     const auto huge = folder / "huge.quillmere";
     { std::ofstream(huge) << "quillmere 1\n"; }
@@ -211,22 +211,22 @@ TEST_F(AppHarness, ErrorsWaitBehindTheOpenDialog) {
     EXPECT_EQ(error_text(), "first");
     show_error(app, "second");
     show_error(app, "third");  // waits behind the second: no error is lost
-    ASSERT_TRUE(slot2<dialog::Error>());
-    EXPECT_EQ(slot2<dialog::Error>()->text, "second");
+    ASSERT_TRUE(next_dialog<dialog::Error>());
+    EXPECT_EQ(next_dialog<dialog::Error>()->text, "second");
     run_dialog_command(app, command::Closed{});
     EXPECT_EQ(error_text(), "second");
     run_dialog_command(app, command::Closed{});
     EXPECT_EQ(error_text(), "third");
-    EXPECT_FALSE(app.slot2);
+    EXPECT_FALSE(app.next_dialog);
 }
 
 TEST_F(AppHarness, CloseDuringAJobQueuesTheQuestionAndQuitsWhenCleanAfterwards) {
     auto [sender, receiver] = make_channel<OpenJobResult>();
     auto pending = std::make_optional(std::move(sender));
-    app.slot1 = dialog::Working{dialog::JobKind::ProjectOpen, std::nullopt, "a", PictureDestination::Reference,
+    app.shown_dialog = dialog::Working{dialog::JobKind::ProjectOpen, std::nullopt, "a", PictureDestination::Reference,
                                 WorkHandle<OpenJobResult>(std::move(receiver), std::make_shared<JobShared>())};
     EXPECT_FALSE(frame(true).output.close);
-    ASSERT_TRUE(slot2<dialog::UnsavedChanges>());
+    ASSERT_TRUE(next_dialog<dialog::UnsavedChanges>());
     EXPECT_FALSE(frame().output.close);  // the job still runs
     pending.reset();                     // it ends without a result
     // The drawing is clean, so the queued question is dropped and the program quits.
@@ -238,13 +238,13 @@ TEST_F(AppHarness, CloseDuringAJobWithUnsavedChangesAsksOnceTheJobEnds) {
     change_drawing();
     auto [sender, receiver] = make_channel<OpenJobResult>();
     auto pending = std::make_optional(std::move(sender));
-    app.slot1 = dialog::Working{dialog::JobKind::ProjectOpen, std::nullopt, "a", PictureDestination::Reference,
+    app.shown_dialog = dialog::Working{dialog::JobKind::ProjectOpen, std::nullopt, "a", PictureDestination::Reference,
                                 WorkHandle<OpenJobResult>(std::move(receiver), std::make_shared<JobShared>())};
     frame(true);
     pending.reset();
     EXPECT_FALSE(frame().output.close);
-    ASSERT_TRUE(slot1<dialog::UnsavedChanges>());
-    EXPECT_EQ(slot1<dialog::UnsavedChanges>()->follow_up.kind, FollowUpKind::Quit);
+    ASSERT_TRUE(shown_dialog<dialog::UnsavedChanges>());
+    EXPECT_EQ(shown_dialog<dialog::UnsavedChanges>()->follow_up.kind, FollowUpKind::Quit);
 }
 
 TEST_F(AppHarness, APictureThatDoesNotDecodeEndsInAnError) {
@@ -253,13 +253,13 @@ TEST_F(AppHarness, APictureThatDoesNotDecodeEndsInAnError) {
     request_file_dialog(app, make_request(FileKind::OpenPicture));
     EXPECT_EQ(services->asked.at(0).extensions, (std::vector<std::string_view>{"png", "jpg", "jpeg", "gif"}));
     settle_jobs();
-    EXPECT_TRUE(slot1<dialog::Error>());
+    EXPECT_TRUE(shown_dialog<dialog::Error>());
 }
 
 TEST_F(AppHarness, NewDrawingOfABadSizeShowsTheRefusal) {
     const auto before = app.editor.number;
     run_command(app, command::NewDrawing{0, 25});
-    EXPECT_TRUE(slot1<dialog::Error>());
+    EXPECT_TRUE(shown_dialog<dialog::Error>());
     EXPECT_EQ(app.editor.number, before);
 }
 
@@ -308,7 +308,7 @@ TEST_F(AppHarness, TheWindowIsRememberedInLogicalUnitsAndKeptWhileMaximised) {
 
 // Frames of another App until its job ends.
 void settle_jobs_of(App& app) {
-    while (app.slot1 && std::holds_alternative<dialog::Working>(*app.slot1)) {
+    while (app.shown_dialog && std::holds_alternative<dialog::Working>(*app.shown_dialog)) {
         ui::Frame f;
         update_frame(app, f);
     }
@@ -320,12 +320,12 @@ TEST_F(AppHarness, StartUpOpensTheCommandLineFileOrShowsWhyNot) {
     auto started = std::make_shared<std::atomic<bool>>(false);
     App missing = start_app(std::make_unique<FakeServices>(),
                             StartOptions{{}, std::nullopt, true, folder / "none.quillmere", started});
-    ASSERT_TRUE(missing.slot1 && std::holds_alternative<dialog::Working>(*missing.slot1));
+    ASSERT_TRUE(missing.shown_dialog && std::holds_alternative<dialog::Working>(*missing.shown_dialog));
     EXPECT_TRUE(started->load());
     settle_jobs_of(missing);
-    ASSERT_TRUE(missing.slot1);
-    ASSERT_TRUE(std::holds_alternative<dialog::Error>(*missing.slot1));
-    EXPECT_TRUE(std::get<dialog::Error>(*missing.slot1).text.starts_with((folder / "none.quillmere").string() + ": "));
+    ASSERT_TRUE(missing.shown_dialog);
+    ASSERT_TRUE(std::holds_alternative<dialog::Error>(*missing.shown_dialog));
+    EXPECT_TRUE(std::get<dialog::Error>(*missing.shown_dialog).text.starts_with((folder / "none.quillmere").string() + ": "));
     EXPECT_EQ(missing.language_code, std::optional<std::string>("fr"));
     EXPECT_TRUE(started->load());
     EXPECT_TRUE(is_saved(missing));
@@ -335,7 +335,7 @@ TEST_F(AppHarness, StartUpOpensTheCommandLineFileOrShowsWhyNot) {
     App opened = start_app(std::make_unique<FakeServices>(),
                            StartOptions{{}, std::nullopt, false, folder / "start.quillmere", nullptr});
     settle_jobs_of(opened);
-    EXPECT_FALSE(opened.slot1);
+    EXPECT_FALSE(opened.shown_dialog);
     EXPECT_EQ(opened.editor.path, std::optional(folder / "start.quillmere"));
     EXPECT_TRUE(opened.editor.view.fit_request);
     EXPECT_TRUE(is_saved(opened));
@@ -346,9 +346,9 @@ TEST_F(AppHarness, PngExportRunsOnAWorkerAndWritesTheChosenFile) {
     const auto is_png = [](const std::string& bytes) { return bytes.starts_with("\x89PNG\r\n\x1a\n"); };
     services->answers.push_back(folder / "picture");
     run_command(app, command::ExportPng{2});
-    ASSERT_TRUE(slot1<dialog::Working>()) << error_text();
+    ASSERT_TRUE(shown_dialog<dialog::Working>()) << error_text();
     settle_jobs();
-    EXPECT_FALSE(app.slot1) << error_text();
+    EXPECT_FALSE(app.shown_dialog) << error_text();
     EXPECT_TRUE(is_png(read_all(folder / "picture.png")));
     // A name with its own extension stays as chosen.
     services->answers.push_back(folder / "picture.jpg");
@@ -362,10 +362,10 @@ TEST_F(AppHarness, PngExportRunsOnAWorkerAndWritesTheChosenFile) {
     EXPECT_NE(error_text().find("refusing to overwrite a project"), std::string::npos) << error_text();
     EXPECT_EQ(read_all(folder / "mine.QuillMere"), "keep");
     // A refused scale is the exporter's own message, and no worker starts.
-    app.slot1.reset();
+    app.shown_dialog.reset();
     services->answers.push_back(folder / "big.png");
     run_command(app, command::ExportPng{65});
-    EXPECT_FALSE(slot1<dialog::Working>());
+    EXPECT_FALSE(shown_dialog<dialog::Working>());
     EXPECT_FALSE(std::filesystem::exists(folder / "big.png"));
 }
 
@@ -402,7 +402,7 @@ TEST_F(AppHarness, PreferencesAreAppliedAtStartAndSavedASecondAfterAChange) {
 
 TEST_F(AppHarness, LanguageCommandReopensSettingsInFrench) {
     run_dialog_command(app, command::Language{1});
-    EXPECT_TRUE(slot1<dialog::Settings>());
+    EXPECT_TRUE(shown_dialog<dialog::Settings>());
     EXPECT_EQ(app.language_code, std::optional<std::string>("fr"));
     EXPECT_EQ(document_display_name(app), "Sans titre");
     run_dialog_command(app, command::Language{0});

@@ -204,14 +204,14 @@ TEST_F(Recovery, StartOffersOnlyBackupsNoRunningInstanceHolds) {
     ASSERT_TRUE(live);
     App app = start_app(std::make_unique<FakeServices>(), StartOptions{});
     ASSERT_TRUE(app.autosave);
-    ASSERT_TRUE(app.slot1 && std::holds_alternative<dialog::RecoverWork>(*app.slot1));
-    const auto& offered = std::get<dialog::RecoverWork>(*app.slot1).backups;
+    ASSERT_TRUE(app.shown_dialog && std::holds_alternative<dialog::RecoverWork>(*app.shown_dialog));
+    const auto& offered = std::get<dialog::RecoverWork>(*app.shown_dialog).backups;
     EXPECT_EQ(offered, (std::vector<std::filesystem::path>{older, newer}));  // the most recent last
 
     // Recover: the backup becomes this instance's own file, unsaved.
     run_dialog_command(app, command::RecoverBackup{newer});
-    EXPECT_FALSE(app.slot1) << (app.slot1 && std::holds_alternative<dialog::Error>(*app.slot1)
-                                    ? std::get<dialog::Error>(*app.slot1).text
+    EXPECT_FALSE(app.shown_dialog) << (app.shown_dialog && std::holds_alternative<dialog::Error>(*app.shown_dialog)
+                                    ? std::get<dialog::Error>(*app.shown_dialog).text
                                     : "");
     EXPECT_EQ(app.editor.session.document.width, 7u);
     EXPECT_FALSE(is_saved(app));
@@ -219,12 +219,12 @@ TEST_F(Recovery, StartOffersOnlyBackupsNoRunningInstanceHolds) {
     EXPECT_EQ(read_all(app.autosave->file_path), drawing_text(7));
     // A backup another instance holds is never opened or deleted.
     run_dialog_command(app, command::RecoverBackup{store.folder / "session-live-1.quillmere"});
-    EXPECT_TRUE(app.slot1 && std::holds_alternative<dialog::Error>(*app.slot1));
-    app.slot1.reset();
+    EXPECT_TRUE(app.shown_dialog && std::holds_alternative<dialog::Error>(*app.shown_dialog));
+    app.shown_dialog.reset();
     run_dialog_command(app, command::ConfirmDiscardBackups{{older, store.folder / "session-live-1.quillmere"}});
     EXPECT_FALSE(std::filesystem::exists(older));
     EXPECT_TRUE(std::filesystem::exists(store.folder / "session-live-1.quillmere"));
-    EXPECT_FALSE(app.slot1);  // a backup another instance holds is left alone, not reported
+    EXPECT_FALSE(app.shown_dialog);  // a backup another instance holds is left alone, not reported
 }
 
 // A backup recovered while the file given at start still opens would be
@@ -236,14 +236,14 @@ TEST_F(Recovery, TheOfferWaitsForTheFileGivenAtStart) {
     StartOptions start;
     start.start_file = file;
     App app = start_app(std::make_unique<FakeServices>(), std::move(start));
-    ASSERT_TRUE(app.slot1 && std::holds_alternative<dialog::Working>(*app.slot1));
-    ASSERT_TRUE(app.slot2 && std::holds_alternative<dialog::RecoverWork>(*app.slot2));
-    for (int i = 0; i < 100000 && app.slot1 && std::holds_alternative<dialog::Working>(*app.slot1); ++i) {
+    ASSERT_TRUE(app.shown_dialog && std::holds_alternative<dialog::Working>(*app.shown_dialog));
+    ASSERT_TRUE(app.next_dialog && std::holds_alternative<dialog::RecoverWork>(*app.next_dialog));
+    for (int i = 0; i < 100000 && app.shown_dialog && std::holds_alternative<dialog::Working>(*app.shown_dialog); ++i) {
         ui::Frame frame;
         update_frame(app, frame);
     }
     EXPECT_EQ(app.editor.session.document.width, 9u);
-    EXPECT_TRUE(app.slot1 && std::holds_alternative<dialog::RecoverWork>(*app.slot1));
+    EXPECT_TRUE(app.shown_dialog && std::holds_alternative<dialog::RecoverWork>(*app.shown_dialog));
 }
 
 TEST_F(Recovery, TheNameIsGivenUpWhenTheApplicationEnds) {

@@ -110,7 +110,7 @@ struct OwnerRow {
 std::vector<OwnerRow> owner_rows() {
     return {
         {text_field_claim, false, [](App&, ui::Frame& f) { f.input.focus_live = true; }, "xxxxxxxx"},
-        {dialog_claim, false, [](App& a, ui::Frame&) { a.slot1 = dialog::About{}; }, "xxxxxxxx"},
+        {dialog_claim, false, [](App& a, ui::Frame&) { a.shown_dialog = dialog::About{}; }, "xxxxxxxx"},
         {filter_preview_claim, false,
          [](App& a, ui::Frame&) { ASSERT_TRUE(core::start_filter(a.editor.session, core::EffectKind::Hue)); },
          "xxxxxxxx"},

@@ -123,12 +123,12 @@ TEST_F(WorkshopHarness, APastedImageGoesThroughThePictureImportToTheWorkshop) {
     auto& fake = static_cast<FakeServices&>(*app.services);
     carry_out_reference_request(app, reference_request_convert_pasted);
     EXPECT_FALSE(app.workshop.workshop) << "an empty clipboard opens nothing";
-    ASSERT_TRUE(app.slot1);
-    app.slot1.reset();
+    ASSERT_TRUE(app.shown_dialog);
+    app.shown_dialog.reset();
     const SourcePicture p = gradient_picture(12, 6);
     fake.clipboard = io::Picture{12, 6, *p.pixels};
     carry_out_reference_request(app, reference_request_convert_pasted);
-    for (int i = 0; i < 2000 && app.slot1; ++i) {
+    for (int i = 0; i < 2000 && app.shown_dialog; ++i) {
         ui::Frame f;
         update_frame(app, f);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -216,20 +216,20 @@ TEST(ReferenceWindow, TheAppCarriesOutTheRequests) {
     app.services = std::move(fake);
 
     carry_out_reference_request(app, reference_request_paste);  // the clipboard is empty
-    ASSERT_TRUE(app.slot1);
+    ASSERT_TRUE(app.shown_dialog);
     EXPECT_FALSE(app.editor.session.document.reference);
-    app.slot1.reset();
+    app.shown_dialog.reset();
 
     // A picture whose bytes do not match its size is refused the same way.
     services->clipboard = io::Picture{2, 2, io::Bytes(3, 0)};
     carry_out_reference_request(app, reference_request_paste);
-    EXPECT_TRUE(app.slot1);
+    EXPECT_TRUE(app.shown_dialog);
     EXPECT_FALSE(app.editor.session.document.reference);
-    app.slot1.reset();
+    app.shown_dialog.reset();
 
     services->clipboard = io::Picture{2, 2, io::Bytes(16, 255)};
     carry_out_reference_request(app, reference_request_paste);
-    EXPECT_FALSE(app.slot1);
+    EXPECT_FALSE(app.shown_dialog);
     ASSERT_TRUE(app.editor.session.document.reference);
     EXPECT_EQ(app.editor.session.document.reference->pixel_width, 2u);
 }
