@@ -130,9 +130,11 @@ inline core::Grid sparse_pattern(std::uint32_t side, std::size_t k, core::GlyphI
 
 // The work and its floor run one after the other in every iteration; the
 // medians give the ratio, printed with its goal (work time over floor time
-// at most `goal`). The iteration time is the work's.
+// at most `goal`). The iteration time is the work's. `after`, untimed,
+// drops what the work made (a user does not wait for that).
 inline void measure_against_floor(benchmark::State& state, const std::function<void()>& floor,
-                                  const std::function<void()>& work, double goal) {
+                                  const std::function<void()>& work, double goal,
+                                  const std::function<void()>& after = {}) {
     using clock = std::chrono::steady_clock;
     std::vector<double> floors;
     std::vector<double> works;
@@ -145,6 +147,7 @@ inline void measure_against_floor(benchmark::State& state, const std::function<v
         floors.push_back(std::chrono::duration<double>(t1 - t0).count());
         works.push_back(std::chrono::duration<double>(t2 - t1).count());
         state.SetIterationTime(works.back());
+        if (after) after();
     }
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());

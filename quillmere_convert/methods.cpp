@@ -57,7 +57,7 @@ std::vector<std::uint64_t> ramp_positions(std::uint64_t target, std::uint64_t la
 }  // namespace
 
 MethodRanking rank_shape(CellPixels cell, const CandidateSet& set, const StageKey& key, const PaletteTable& palette,
-                         const GlyphAtlas& atlas, CellPlace place) {
+                         const GlyphAtlas& atlas, CellPlace place, PreselectRoom* room) {
     cell = with_dither(std::move(cell), palette, key, place);
     const std::uint64_t n = set.candidates.size();
     const std::optional<std::uint64_t> k = key.candidate_limit;
@@ -65,9 +65,13 @@ MethodRanking rank_shape(CellPixels cell, const CandidateSet& set, const StageKe
         return {rank_candidates(cell, atlas, set.candidates, set.favourites, palette, key.texture), false};
     }
     if (*k == 0) return {rank_candidates(cell, atlas, {}, set.favourites, palette, key.texture), false};
-    const std::vector<std::uint64_t> best =
-        set.inks.size() == n ? preselect(cell, set.candidates, set.inks, *k, palette, atlas, texture_weight(key))
-                             : preselect(cell, set.candidates, *k, palette, atlas, texture_weight(key));
+    PreselectRoom own;
+    PreselectRoom& r = room ? *room : own;
+    const bool own_inks = set.inks.size() != n;
+    const std::vector<float> inks = own_inks ? candidate_inks(atlas, set.candidates) : std::vector<float>{};
+    const std::span<const std::uint64_t> best =
+        preselect_set(cell, set.candidates, own_inks ? std::span(inks) : std::span(set.inks), *k, palette, atlas,
+                      texture_weight(key), r);
     return {rank_candidates(cell, atlas, best, set.favourites, palette, key.texture), false};
 }
 
@@ -191,7 +195,7 @@ MethodRanking rank_blocks(CellPixels cell, const CandidateSet& set, const StageK
 
 MethodRanking rank_cell_by_method(CellPixels cell, const CandidateSet& set, const StageKey& key,
                                   const PaletteTable& palette, const GlyphAtlas& atlas, const EdgeMap* edges,
-                                  std::uint32_t column, std::uint32_t row, std::uint32_t columns) {
+                                  std::uint32_t column, std::uint32_t row, std::uint32_t columns, PreselectRoom* room) {
     const CellPlace place{column, row, columns};
     switch (static_cast<ConvertMethod>(key.method)) {
         case ConvertMethod::Density:
@@ -202,7 +206,7 @@ MethodRanking rank_cell_by_method(CellPixels cell, const CandidateSet& set, cons
             return rank_blocks(std::move(cell), set, key, palette, atlas, place);
         case ConvertMethod::Shape:
         default:
-            return rank_shape(std::move(cell), set, key, palette, atlas, place);
+            return rank_shape(std::move(cell), set, key, palette, atlas, place, room);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "quillmere_convert/adjust.hpp"
 #include "quillmere_convert/colours.hpp"
 #include "quillmere_convert/glyphs.hpp"
+#include "quillmere_convert/preselect.hpp"
 #include "quillmere_convert/rank.hpp"
 #include "quillmere_convert/settings.hpp"
 
@@ -24,8 +25,9 @@ struct CellPlace {
     std::uint32_t columns = 0;
 };
 
+// Room kept from cell to cell saves the preselection's allocations.
 MethodRanking rank_shape(CellPixels cell, const CandidateSet& set, const StageKey& key, const PaletteTable& palette,
-                         const GlyphAtlas& atlas, CellPlace place);
+                         const GlyphAtlas& atlas, CellPlace place, PreselectRoom* room = nullptr);
 MethodRanking rank_density(CellPixels cell, const CandidateSet& set, const StageKey& key,
                            const PaletteTable& palette, const GlyphAtlas& atlas, CellPlace place);
 // The edge map must be done.
@@ -37,6 +39,7 @@ MethodRanking rank_blocks(CellPixels cell, const CandidateSet& set, const StageK
 // The ranking of the key's method.
 MethodRanking rank_cell_by_method(CellPixels cell, const CandidateSet& set, const StageKey& key,
                                   const PaletteTable& palette, const GlyphAtlas& atlas, const EdgeMap* edges,
-                                  std::uint32_t column, std::uint32_t row, std::uint32_t columns);
+                                  std::uint32_t column, std::uint32_t row, std::uint32_t columns,
+                                  PreselectRoom* room = nullptr);
 
 }  // namespace quillmere::convert

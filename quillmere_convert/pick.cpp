@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 #include "quillmere_text/failure.hpp"
 
@@ -289,6 +290,364 @@ GlyphFit fit_glyph(const FitContext& context, const GlyphAtlas& atlas, std::uint
     return {*best, best_glyph};
 }
 
+namespace {
+
+// Glyphs fitted side by side, one a lane: the very steps of fit_glyph on
+// each lane's glyph, so the same bits, for a fraction of the time.
+constexpr std::size_t kLanes = 16;  // two groups of eight
+constexpr std::size_t kGroup = 8;
+typedef float LaneF __attribute__((vector_size(4 * kGroup)));
+typedef std::int32_t LaneI __attribute__((vector_size(4 * kGroup)));
+typedef std::uint32_t LaneU __attribute__((vector_size(4 * kGroup)));
+constexpr std::size_t kMaxColours = 8;  // 4 around the mean, 2 around each group
+constexpr std::size_t kFitBatch = 2 * kLanes;
+
+// What the lanes share: the cell and its candidate colours.
+struct BatchCell {
+    const Oklab* deviations = nullptr;
+    std::size_t pixels = 0;
+    Oklab s;
+    std::array<Oklab, 4> quadrant_sums{};
+    float x0 = 0;
+    float x1 = 0;
+    float n = 0;
+    float e = 0;
+    std::size_t colours = 0;
+    std::array<float, kMaxColours> cl{};
+    std::array<float, kMaxColours> ca{};
+    std::array<float, kMaxColours> cb{};
+    std::array<std::int32_t, kMaxColours> index{};  // the palette index, for ties
+};
+
+// Each lane's glyph: its bitmap cut into 32-pixel halves (half h of lane l
+// at h * kLanes + l), its ink and quadrant values.
+struct BatchGlyphs {
+    const std::uint32_t* halves = nullptr;
+    alignas(64) float k[kLanes];
+    alignas(64) float dq[4][kLanes];
+    alignas(64) float qa[kLanes];
+    alignas(64) float qb[kLanes];
+    alignas(64) float qc[kLanes];
+    alignas(64) float qp[kLanes];
+};
+
+// The four pairs' errors and the candidate positions of the two nearest
+// colours to each solved colour.
+struct BatchFits {
+    alignas(64) float score[4][kLanes];
+    alignas(64) std::int32_t f0[kLanes];
+    alignas(64) std::int32_t f1[kLanes];
+    alignas(64) std::int32_t b0[kLanes];
+    alignas(64) std::int32_t b1[kLanes];
+};
+
+// The helpers that pass lanes by value are inlined into the kernel, so the
+// calling convention of wide vectors never applies (GCC notes it at the
+// end of the file, hence no pop).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// A value in every lane, its bits as they are (-0 stays -0).
+[[gnu::always_inline]] inline LaneI splat_int(std::int32_t x) { return LaneI{} + x; }
+[[gnu::always_inline]] inline LaneF splat(float x) {
+    return reinterpret_cast<LaneF>(splat_int(std::bit_cast<std::int32_t>(x)));
+}
+[[gnu::always_inline]] inline LaneF load(const float* p) {
+    LaneF v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+[[gnu::always_inline]] inline void store(float* p, LaneF v) { std::memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline void store_int(std::int32_t* p, LaneI v) { std::memcpy(p, &v, sizeof v); }
+// Lane by lane m ? a : b, m being all ones or zero.
+[[gnu::always_inline]] inline LaneI pick_int(LaneI m, LaneI a, LaneI b) { return (m & a) | (~m & b); }
+[[gnu::always_inline]] inline LaneF pick(LaneI m, LaneF a, LaneF b) {
+    return reinterpret_cast<LaneF>(pick_int(m, reinterpret_cast<LaneI>(a), reinterpret_cast<LaneI>(b)));
+}
+
+// The float's IEEE total order as a signed integer order.
+[[gnu::always_inline]] inline LaneI order_key(LaneF v) {
+    const LaneI bits = reinterpret_cast<LaneI>(v);
+    return bits ^ reinterpret_cast<LaneI>(reinterpret_cast<LaneU>(bits >> 31) >> 1);
+}
+
+// two_nearest lane by lane: the squared distance's total order, then the
+// palette index; before the first offer both positions are 0.
+struct LaneNearest {
+    LaneI k0 = splat_int(0x7FFF'FFFF);
+    LaneI i0 = splat_int(0xFFFF);
+    LaneI p0 = splat_int(0);
+    LaneI k1 = splat_int(0x7FFF'FFFF);
+    LaneI i1 = splat_int(0xFFFF);
+    LaneI p1 = splat_int(0);
+};
+
+[[gnu::always_inline]] inline void offer(LaneNearest& n, LaneI key, std::int32_t index, std::int32_t position) {
+    const LaneI idx = splat_int(index);
+    const LaneI pos = splat_int(position);
+    const LaneI before_first = (key < n.k0) | ((key == n.k0) & (idx < n.i0));
+    const LaneI before_second = (key < n.k1) | ((key == n.k1) & (idx < n.i1));
+    n.k1 = pick_int(before_first, n.k0, pick_int(before_second, key, n.k1));
+    n.i1 = pick_int(before_first, n.i0, pick_int(before_second, idx, n.i1));
+    n.p1 = pick_int(before_first, n.p0, pick_int(before_second, pos, n.p1));
+    n.k0 = pick_int(before_first, key, n.k0);
+    n.i0 = pick_int(before_first, idx, n.i0);
+    n.p0 = pick_int(before_first, pos, n.p0);
+}
+
+// One group of eight lanes from its sums of the deviations under the ink.
+[[gnu::always_inline]] inline void finish_group(const BatchCell& cell, const BatchGlyphs& glyphs, std::size_t g,
+                                                LaneF oL, LaneF oa, LaneF ob, BatchFits& out) {
+    const std::size_t at = g * kGroup;
+    const LaneF zero = splat(0.0f);
+    LaneF gL = zero;
+    LaneF ga = zero;
+    LaneF gb = zero;
+    for (std::size_t q = 0; q < 4; ++q) {
+        const LaneF d = load(glyphs.dq[q] + at);
+        gL += d * splat(cell.quadrant_sums[q].L);
+        ga += d * splat(cell.quadrant_sums[q].a);
+        gb += d * splat(cell.quadrant_sums[q].b);
+    }
+    const LaneF k = load(glyphs.k + at);
+    const LaneF qa = load(glyphs.qa + at);
+    const LaneF qb = load(glyphs.qb + at);
+    const LaneF qc = load(glyphs.qc + at);
+    const LaneF qp = load(glyphs.qp + at);
+    const LaneF n = splat(cell.n);
+    const LaneF x0 = splat(cell.x0);
+    const LaneF x1 = splat(cell.x1);
+    const LaneF a11 = x0 * k + x1 * qa;
+    const LaneF a22 = x0 * (n - k) + x1 * qc;
+    const LaneF a12 = x1 * qb;
+    const LaneF b1L = x0 * oL + x1 * gL;
+    const LaneF b1a = x0 * oa + x1 * ga;
+    const LaneF b1b = x0 * ob + x1 * gb;
+    const LaneF sL = splat(cell.s.L);
+    const LaneF sa = splat(cell.s.a);
+    const LaneF sb = splat(cell.s.b);
+    const LaneF b2L = x0 * (sL - oL) + x1 * (sL - gL);
+    const LaneF b2a = x0 * (sa - oa) + x1 * (sa - ga);
+    const LaneF b2b = x0 * (sb - ob) + x1 * (sb - gb);
+    const LaneF det = x0 * x0 * k * (n - k) + x0 * x1 * (k * qc + (n - k) * qa) + x1 * x1 * qp;
+    const LaneF scale = a11 + a22;
+    const LaneI singular = det <= splat(1e-9f) * (scale * scale);
+    const LaneF divisor = pick(singular, splat(1.0f), det);
+    const LaneF fL = pick(singular, zero, (a22 * b1L - a12 * b2L) / divisor);
+    const LaneF fa = pick(singular, zero, (a22 * b1a - a12 * b2a) / divisor);
+    const LaneF fb = pick(singular, zero, (a22 * b1b - a12 * b2b) / divisor);
+    const LaneF gfL = pick(singular, zero, (a11 * b2L - a12 * b1L) / divisor);
+    const LaneF gfa = pick(singular, zero, (a11 * b2a - a12 * b1a) / divisor);
+    const LaneF gfb = pick(singular, zero, (a11 * b2b - a12 * b1b) / divisor);
+
+    LaneNearest near_f;
+    LaneNearest near_b;
+    if (cell.colours >= 2) {
+        for (std::size_t c = 0; c < cell.colours; ++c) {
+            const LaneF cl = splat(cell.cl[c]);
+            const LaneF ca = splat(cell.ca[c]);
+            const LaneF cb = splat(cell.cb[c]);
+            const LaneF dfL = cl - fL, dfa = ca - fa, dfb = cb - fb;
+            const LaneF dbL = cl - gfL, dba = ca - gfa, dbb = cb - gfb;
+            const auto position = static_cast<std::int32_t>(c);
+            offer(near_f, order_key((dfL * dfL + dfa * dfa) + dfb * dfb), cell.index[c], position);
+            offer(near_b, order_key((dbL * dbL + dba * dba) + dbb * dbb), cell.index[c], position);
+        }
+    }
+    // The offsets of the four colours.
+    LaneF F0[3] = {zero, zero, zero}, F1[3] = {zero, zero, zero};
+    LaneF B0[3] = {zero, zero, zero}, B1[3] = {zero, zero, zero};
+    for (std::size_t c = 0; c < cell.colours; ++c) {
+        const LaneI position = splat_int(static_cast<std::int32_t>(c));
+        const LaneF value[3] = {splat(cell.cl[c]), splat(cell.ca[c]), splat(cell.cb[c])};
+        const LaneI at_f0 = near_f.p0 == position, at_f1 = near_f.p1 == position;
+        const LaneI at_b0 = near_b.p0 == position, at_b1 = near_b.p1 == position;
+        for (std::size_t i = 0; i < 3; ++i) {
+            F0[i] = pick(at_f0, value[i], F0[i]);
+            F1[i] = pick(at_f1, value[i], F1[i]);
+            B0[i] = pick(at_b0, value[i], B0[i]);
+            B1[i] = pick(at_b1, value[i], B1[i]);
+        }
+    }
+    const LaneF two = splat(2.0f);
+    const LaneF e = splat(cell.e);
+    const LaneF* pairs[4][2] = {{F0, B0}, {F0, B1}, {F1, B0}, {F1, B1}};
+    for (std::size_t p = 0; p < 4; ++p) {
+        const LaneF* F = pairs[p][0];
+        const LaneF* B = pairs[p][1];
+        const LaneF ff = (F[0] * F[0] + F[1] * F[1]) + F[2] * F[2];
+        const LaneF fg_bg = (F[0] * B[0] + F[1] * B[1]) + F[2] * B[2];
+        const LaneF bb = (B[0] * B[0] + B[1] * B[1]) + B[2] * B[2];
+        const LaneF f_b1 = (F[0] * b1L + F[1] * b1a) + F[2] * b1b;
+        const LaneF b_b2 = (B[0] * b2L + B[1] * b2a) + B[2] * b2b;
+        const LaneF error = a11 * ff + two * a12 * fg_bg + a22 * bb - two * (f_b1 + b_b2) + e;
+        store(out.score[p] + at, error / n + zero);
+    }
+    store_int(out.f0 + at, near_f.p0);
+    store_int(out.f1 + at, near_f.p1);
+    store_int(out.b0 + at, near_b.p0);
+    store_int(out.b1 + at, near_b.p1);
+}
+
+__attribute__((target_clones("avx2", "default"))) void fit_lanes(const BatchCell& cell, const BatchGlyphs& glyphs,
+                                                                 BatchFits& out) {
+    // The deviations under each lane's ink, pixel by pixel in bit order;
+    // the pixels without ink add +0, which leaves a sum that started at +0
+    // as it is. Both groups at once, so that their sums overlap in time.
+    const LaneF zero = splat(0.0f);
+    LaneF oL[2] = {zero, zero};
+    LaneF oa[2] = {zero, zero};
+    LaneF ob[2] = {zero, zero};
+    for (std::size_t h = 0; 32 * h < cell.pixels; ++h) {
+        LaneU v[2];
+        std::memcpy(&v, glyphs.halves + h * kLanes, sizeof v);
+        const std::size_t end = std::min<std::size_t>(32, cell.pixels - 32 * h);
+        const Oklab* d = cell.deviations + 32 * h;
+        for (std::size_t j = 0; j < end; ++j) {
+            const LaneI dL = splat_int(std::bit_cast<std::int32_t>(d[j].L));
+            const LaneI da = splat_int(std::bit_cast<std::int32_t>(d[j].a));
+            const LaneI db = splat_int(std::bit_cast<std::int32_t>(d[j].b));
+            for (std::size_t g = 0; g < 2; ++g) {
+                const LaneI ink = reinterpret_cast<LaneI>(v[g] << static_cast<unsigned>(31 - j)) >> 31;
+                oL[g] += reinterpret_cast<LaneF>(dL & ink);
+                oa[g] += reinterpret_cast<LaneF>(da & ink);
+                ob[g] += reinterpret_cast<LaneF>(db & ink);
+            }
+        }
+    }
+    for (std::size_t g = 0; g < 2; ++g) finish_group(cell, glyphs, g, oL[g], oa[g], ob[g], out);
+}
+
+// Fits glyphs kLanes at a time. Lanes past the last glyph repeat it.
+class GlyphBatches {
+public:
+    GlyphBatches(const FitContext& context, const GlyphAtlas& atlas, std::span<const ColourCandidate> candidates,
+                 std::span<const Rgb> colours)
+        : context_(context), atlas_(atlas), candidates_(candidates) {
+        const CellPixels& c = *context.cell;
+        if (std::uint64_t{atlas.width} * atlas.height != c.deviations.size() || candidates.size() > kMaxColours) {
+            text::fail();  // the atlas cell is the cell's; at most 8 colours a cell
+        }
+        cell_.deviations = c.deviations.data();
+        cell_.pixels = c.deviations.size();
+        cell_.s = deviation_sum(c);
+        cell_.quadrant_sums = c.quadrant_sums;
+        cell_.x0 = context.x0;
+        cell_.x1 = context.x1;
+        cell_.n = context.n;
+        cell_.e = context.e;
+        cell_.colours = candidates.size();
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            cell_.cl[i] = candidates[i].offset.L;
+            cell_.ca[i] = candidates[i].offset.a;
+            cell_.cb[i] = candidates[i].offset.b;
+            cell_.index[i] = candidates[i].colour;
+        }
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            for (std::size_t j = 0; j < candidates.size(); ++j) {
+                const bool same = colours[candidates[i].colour] == colours[candidates[j].colour];
+                same_[i] |= static_cast<std::uint32_t>(same ? 1u : 0u) << j;
+            }
+        }
+        halves_per_glyph_ = (cell_.pixels + 31) / 32;
+        if (halves_per_glyph_ * kLanes > small_.size()) large_.resize(halves_per_glyph_ * kLanes);
+        glyphs_.halves = large_.empty() ? small_.data() : large_.data();
+        use_terms_ = atlas.terms.size() == atlas.entries.size() && atlas.term_counts == c.quadrant_counts;
+    }
+
+    // Fits of indices[0 .. n), n at most kLanes, into out.
+    void fit(std::span<const std::uint64_t> indices, std::span<GlyphFit> out) {
+        const std::size_t n = indices.size();
+        std::uint32_t* halves = large_.empty() ? small_.data() : large_.data();
+        for (std::size_t l = 0; l < kLanes; ++l) {
+            const std::uint64_t index = indices[std::min(l, n - 1)];
+            const auto words = glyph_bits(atlas_, index);
+            for (std::size_t h = 0; h < halves_per_glyph_; ++h) {
+                halves[h * kLanes + l] = static_cast<std::uint32_t>(words[h / 2] >> (32 * (h % 2)));
+            }
+            const auto& dq = atlas_.quadrants[index];
+            const QuadrantTerms terms =
+                use_terms_ ? atlas_.terms[index] : quadrant_terms(dq, context_.cell->quadrant_counts);
+            glyphs_.k[l] = static_cast<float>(atlas_.entries[index].ink);
+            for (std::size_t q = 0; q < 4; ++q) glyphs_.dq[q][l] = dq[q];
+            glyphs_.qa[l] = terms.a;
+            glyphs_.qb[l] = terms.b;
+            glyphs_.qc[l] = terms.c;
+            glyphs_.qp[l] = terms.p;
+        }
+        fit_lanes(cell_, glyphs_, fits_);
+        // The best of the four pairs by ranked_order as one number: the
+        // score's total order, uniform before glyph, then fg and bg (the
+        // atlas index is the same for all four).
+        __extension__ typedef unsigned __int128 Order;
+        for (std::size_t l = 0; l < n; ++l) {
+            const std::size_t f[2] = {static_cast<std::size_t>(fits_.f0[l]), static_cast<std::size_t>(fits_.f1[l])};
+            const std::size_t b[2] = {static_cast<std::size_t>(fits_.b0[l]), static_cast<std::size_t>(fits_.b1[l])};
+            Order best = ~Order{0};
+            Order best_glyph = ~Order{0};
+            std::size_t best_pair = 0;
+            std::size_t glyph_pair = 4;
+            for (std::size_t p = 0; p < 4; ++p) {
+                const ColourCandidate& fg = candidates_[f[p / 2]];
+                const bool uniform = ((same_[f[p / 2]] >> b[p % 2]) & 1u) != 0;
+                const float score = uniform ? fg.uniform_score : fits_.score[p][l];
+                const std::uint16_t bg = uniform ? fg.colour : candidates_[b[p % 2]].colour;
+                const Order key = Order{total_order_key(score)} << 33 | Order{uniform ? 0u : 1u} << 32 |
+                                  Order{fg.colour} << 16 | bg;
+                if (key < best) {
+                    best = key;
+                    best_pair = p;
+                }
+                if (!uniform && key < best_glyph) {
+                    best_glyph = key;
+                    glyph_pair = p;
+                }
+            }
+            GlyphFit& fit = out[l];
+            fit.best = entry(indices[l], l, f[best_pair / 2], b[best_pair % 2], best_pair);
+            fit.best_glyph.reset();
+            if (glyph_pair < 4) fit.best_glyph = entry(indices[l], l, f[glyph_pair / 2], b[glyph_pair % 2], glyph_pair);
+        }
+    }
+
+private:
+    // Pair p of lane l: foreground candidate i, background candidate j.
+    ScoredEntry entry(std::uint64_t index, std::size_t l, std::size_t i, std::size_t j, std::size_t p) const {
+        const ColourCandidate& fg = candidates_[i];
+        if (((same_[i] >> j) & 1u) != 0) return uniform_entry(fg);
+        return {index, RankedCandidate{1, atlas_.entries[index].glyph, fits_.score[p][l], fg.colour,
+                                       candidates_[j].colour}};
+    }
+
+private:
+    const FitContext& context_;
+    const GlyphAtlas& atlas_;
+    std::span<const ColourCandidate> candidates_;
+    BatchCell cell_;
+    BatchGlyphs glyphs_;
+    BatchFits fits_;
+    std::array<std::uint32_t, kMaxColours> same_{};  // bit j of i: candidates i and j have one RGB
+    std::size_t halves_per_glyph_ = 0;
+    bool use_terms_ = false;
+    alignas(64) std::array<std::uint32_t, 4 * kLanes> small_{};  // a cell of up to 128 pixels
+    std::vector<std::uint32_t> large_;
+};
+
+}  // namespace
+
+void fit_glyphs(const FitContext& context, const GlyphAtlas& atlas, std::span<const std::uint64_t> indices,
+                std::span<const ColourCandidate> candidates, std::span<const Rgb> colours, std::span<GlyphFit> out) {
+    if (out.size() < indices.size()) text::fail();
+    if (indices.empty() || candidates.empty()) {
+        for (std::size_t i = 0; i < indices.size(); ++i) out[i] = fit_glyph(context, atlas, indices[i], candidates, colours);
+        return;
+    }
+    GlyphBatches batches(context, atlas, candidates, colours);
+    for (std::size_t i = 0; i < indices.size(); i += kLanes) {
+        const std::size_t n = std::min(kLanes, indices.size() - i);
+        batches.fit(indices.subspan(i, n), out.subspan(i, n));
+    }
+}
+
 CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span<const std::uint64_t> candidates,
                             std::span<const std::uint64_t> favourites, const PaletteTable& table,
                             std::uint8_t texture) {
@@ -310,18 +669,32 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
     favs.erase(std::unique(favs.begin(), favs.end()), favs.end());
     std::vector<std::optional<GlyphFit>> fits(favs.size());
 
+    // The drawable candidates a batch at a time, then the favourites not
+    // among them.
+    std::array<std::uint64_t, kFitBatch> batch;
+    std::array<GlyphFit, kFitBatch> batch_fits;
+    std::size_t in_batch = 0;
+    auto flush = [&] {
+        fit_glyphs(context, atlas, std::span(batch.data(), in_batch), colours, table.colours, batch_fits);
+        for (std::size_t b = 0; b < in_batch; ++b) {
+            insert_ranked(list, batch_fits[b].best);
+            const auto at = std::lower_bound(favs.begin(), favs.end(), batch[b]);
+            if (at != favs.end() && *at == batch[b]) fits[static_cast<std::size_t>(at - favs.begin())] = batch_fits[b];
+        }
+        in_batch = 0;
+    };
     for (std::uint64_t i : candidates) {
         if (!drawable(atlas, i)) continue;
-        GlyphFit fit = fit_glyph(context, atlas, i, colours, table.colours);
-        insert_ranked(list, fit.best);
-        const auto at = std::lower_bound(favs.begin(), favs.end(), i);
-        if (at != favs.end() && *at == i) fits[static_cast<std::size_t>(at - favs.begin())] = std::move(fit);
+        batch[in_batch++] = i;
+        if (in_batch == kFitBatch) flush();
     }
+    if (in_batch > 0) flush();
     for (std::size_t f = 0; f < favs.size(); ++f) {
         if (fits[f]) continue;
-        fits[f] = fit_glyph(context, atlas, favs[f], colours, table.colours);
-        insert_ranked(list, fits[f]->best);
+        batch[in_batch++] = favs[f];
+        if (in_batch == kFitBatch) flush();
     }
+    if (in_batch > 0) flush();
 
     // A favourite that can be drawn in two colours always reaches the
     // selection, even when the 8 best do not show it.

@@ -82,6 +82,10 @@ ScoredEntry pair_score(const FitContext& context, const GlyphSystem& system, con
 GlyphFit fit_glyph(const FitContext& context, const GlyphAtlas& atlas, std::uint64_t index,
                    std::span<const ColourCandidate> candidates, std::span<const Rgb> colours);
 
+// fit_glyph of each index, into out[i], worked out many glyphs at a time.
+void fit_glyphs(const FitContext& context, const GlyphAtlas& atlas, std::span<const std::uint64_t> indices,
+                std::span<const ColourCandidate> candidates, std::span<const Rgb> colours, std::span<GlyphFit> out);
+
 CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span<const std::uint64_t> candidates,
                             std::span<const std::uint64_t> favourites, const PaletteTable& table,
                             std::uint8_t texture);

@@ -12,12 +12,6 @@
 namespace quillmere::convert {
 namespace {
 
-// A (score, atlas index) pair as one number whose order is the pairs':
-// the score's IEEE total order, then the index.
-std::uint64_t pair_key(float score, std::uint64_t index) {
-    return std::uint64_t{total_order_key(score)} << 32 | index;
-}
-
 // The pixels where each candidate differs from the split's membership,
 // counted with the processor's popcount instruction where it has one.
 __attribute__((target_clones("popcnt", "default"))) void count_mismatches(
@@ -67,86 +61,79 @@ std::optional<ColourPair> colour_pair(const CellColourLists& lists, const Palett
     return std::nullopt;
 }
 
-// Each candidate's score with its atlas index as a pair key: how far its ink
-// is from the cell's share of ink (either way round) against how many pixels
-// it differs from the split by (either way round), weighed by x.
+// Each candidate's score as its total order key: how far its ink is from
+// the cell's share of ink (either way round) against how many pixels it
+// differs from the split by (either way round), weighed by x.
 __attribute__((target_clones("avx2", "default"))) void score_keys(const float* inks, const std::uint32_t* mismatches,
-                                                                   const std::uint64_t* indices, std::size_t n,
-                                                                   float ta, float ua, float x, std::uint32_t area,
-                                                                   std::uint64_t* keys) {
+                                                                   std::size_t n, float ta, float ua, float x,
+                                                                   std::uint32_t area, std::uint32_t* keys) {
     const float y = 1.0f - x;
     for (std::size_t j = 0; j < n; ++j) {
         const std::uint32_t hd = mismatches[j];
         const auto m = static_cast<std::int32_t>(std::min(hd, area - hd));
         const float balance = std::min(std::fabs(inks[j] - ta), std::fabs(inks[j] - ua));
         const float score = balance * x + static_cast<float>(m) * y;
-        keys[j] = pair_key(score, indices[j]);
+        keys[j] = total_order_key(score);
     }
 }
 
-// The k smallest keys, ascending. The same as keeping the best in a buffer
-// of 2k cut back by a quickselect whenever it fills up, but quicker: the
-// keys are spread over buckets by their score's top bits, the buckets below
-// the one that holds the k-th key are taken whole, and only that bucket is
+// The pair keys (score, atlas index) of the k smallest pairs into
+// room.best, in no particular order. The same as keeping the best in a
+// buffer of 2k cut back by a quickselect whenever it fills up, but quicker:
+// the scores are spread over buckets by their top bits, the buckets below
+// the one that holds the k-th pair are taken whole, and only that bucket is
 // selected from.
-std::vector<std::uint64_t> smallest_keys(std::vector<std::uint64_t> keys, std::uint64_t k) {
-    if (keys.size() <= k) {
-        std::sort(keys.begin(), keys.end());
-        return keys;
+void smallest_pairs(std::span<const std::uint32_t> scores, std::span<const std::uint64_t> indices, std::uint64_t k,
+                    PreselectRoom& room) {
+    const std::size_t n = scores.size();
+    room.best.resize(n + 1);
+    if (n <= k) {
+        for (std::size_t j = 0; j < n; ++j) room.best[j] = std::uint64_t{scores[j]} << 32 | indices[j];
+        room.best.resize(n);
+        return;
     }
     std::uint32_t lo = 0xFFFF'FFFFu;
     std::uint32_t hi = 0;
-    for (std::uint64_t key : keys) {
-        const auto score = static_cast<std::uint32_t>(key >> 32);
+    for (std::uint32_t score : scores) {
         lo = std::min(lo, score);
         hi = std::max(hi, score);
     }
     unsigned shift = 0;
     while (((hi - lo) >> shift) >= 256) ++shift;
     std::array<std::uint32_t, 256> counts{};
-    for (std::uint64_t key : keys) counts[(static_cast<std::uint32_t>(key >> 32) - lo) >> shift] += 1;
+    for (std::uint32_t score : scores) counts[(score - lo) >> shift] += 1;
     std::uint64_t below = 0;
     std::uint32_t edge = 0;
     while (below + counts[edge] < k) below += counts[edge++];
-    // Both lists filled without branches: every key is written to each,
+    // Both lists filled without branches: every pair is written to each,
     // and kept by the one it belongs to.
-    std::vector<std::uint64_t> best(below + counts[edge] + 1);
-    std::vector<std::uint64_t> boundary(counts[edge] + 1);
+    const std::uint64_t first = std::uint64_t{lo} + (std::uint64_t{edge} << shift);
+    const std::uint64_t end = first + (std::uint64_t{1} << shift);
+    room.boundary.resize(n + 1);
+    std::uint64_t* best = room.best.data();
+    std::uint64_t* boundary = room.boundary.data();
     std::size_t in_best = 0;
     std::size_t in_boundary = 0;
-    for (std::uint64_t key : keys) {
-        const std::uint32_t bucket = (static_cast<std::uint32_t>(key >> 32) - lo) >> shift;
-        best[in_best] = key;
-        boundary[in_boundary] = key;
-        in_best += bucket < edge ? 1 : 0;
-        in_boundary += bucket == edge ? 1 : 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::uint64_t score = scores[j];
+        const std::uint64_t pair = score << 32 | indices[j];
+        best[in_best] = pair;
+        boundary[in_boundary] = pair;
+        in_best += score < first ? 1 : 0;
+        in_boundary += score >= first && score < end ? 1 : 0;
     }
-    boundary.resize(in_boundary);
     const auto needed = static_cast<std::ptrdiff_t>(k - below);
-    std::nth_element(boundary.begin(), boundary.begin() + needed - 1, boundary.end());
-    best.resize(in_best);
-    best.insert(best.end(), boundary.begin(), boundary.begin() + needed);
-    std::sort(best.begin(), best.end());
-    return best;
+    std::nth_element(boundary, boundary + needed - 1, boundary + in_boundary);
+    std::copy(boundary, boundary + needed, best + in_best);
+    room.best.resize(in_best + static_cast<std::size_t>(needed));
 }
 
-}  // namespace
-
-std::vector<std::uint64_t> preselect(CellPixels& cell, std::span<const std::uint64_t> candidates, std::uint64_t k,
-                                     const PaletteTable& palette, const GlyphAtlas& atlas, float x) {
-    return preselect(cell, candidates, candidate_inks(atlas, candidates), k, palette, atlas, x);
-}
-
-std::vector<float> candidate_inks(const GlyphAtlas& atlas, std::span<const std::uint64_t> candidates) {
-    std::vector<float> inks(candidates.size());
-    for (std::size_t j = 0; j < candidates.size(); ++j) inks[j] = static_cast<float>(atlas.entries[candidates[j]].ink);
-    return inks;
-}
-
-std::vector<std::uint64_t> preselect(CellPixels& cell, std::span<const std::uint64_t> candidates,
-                                     std::span<const float> inks, std::uint64_t k, const PaletteTable& palette,
-                                     const GlyphAtlas& atlas, float x) {
-    if (k == 0) return {};
+// The pair keys of the chosen candidates into room.best.
+void preselect_pairs(CellPixels& cell, std::span<const std::uint64_t> candidates, std::span<const float> inks,
+                     std::uint64_t k, const PaletteTable& palette, const GlyphAtlas& atlas, float x,
+                     PreselectRoom& room) {
+    room.best.clear();
+    if (k == 0) return;
     if (inks.size() != candidates.size()) text::fail();  // one ink a candidate
     CellColourLists once;
     const CellColourLists& lists = colour_lists_for(cell, palette, once);
@@ -166,31 +153,68 @@ std::vector<std::uint64_t> preselect(CellPixels& cell, std::span<const std::uint
     // Atlas indices fit the low half of a pair key: a font has far fewer glyphs.
     if (atlas.entries.size() > 0xFFFF'FFFFu) text::fail();
 
-    std::vector<std::uint32_t> mismatches(candidates.size());
-    if (words > 0) count_mismatches(candidates, atlas, membership.data(), words, mismatches.data());
-    // Every candidate's key side by side, then those of the drawable ones.
+    const std::size_t n = candidates.size();
+    room.mismatches.resize(n);
+    room.scores.resize(n);
+    if (words > 0) {
+        count_mismatches(candidates, atlas, membership.data(), words, room.mismatches.data());
+    } else {
+        std::fill(room.mismatches.begin(), room.mismatches.end(), 0u);
+    }
+    score_keys(inks.data(), room.mismatches.data(), n, ta, ua, x, static_cast<std::uint32_t>(area),
+               room.scores.data());
     // An ink of 0 or of the whole cell is a whole number, exact in a float.
     const auto full = static_cast<float>(area);
     bool all_drawable = true;
     for (float ink : inks) all_drawable = all_drawable && ink != 0.0f && ink != full;
-    std::vector<std::uint64_t> keys(candidates.size());
-    score_keys(inks.data(), mismatches.data(), candidates.data(), candidates.size(), ta, ua, x,
-               static_cast<std::uint32_t>(area), keys.data());
-    std::size_t scored = candidates.size();
-    if (!all_drawable) {
-        scored = 0;
-        for (std::size_t j = 0; j < candidates.size(); ++j) {
-            const std::uint64_t ink = atlas.entries[candidates[j]].ink;
-            keys[scored] = keys[j];
-            scored += ink != 0 && ink != area ? 1 : 0;
-        }
+    if (all_drawable) {
+        smallest_pairs(room.scores, candidates, k, room);
+        return;
     }
-    keys.resize(scored);
-    const std::vector<std::uint64_t> best = smallest_keys(std::move(keys), k);
+    room.drawable.resize(n);
+    std::size_t scored = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::uint64_t ink = atlas.entries[candidates[j]].ink;
+        room.scores[scored] = room.scores[j];
+        room.drawable[scored] = candidates[j];
+        scored += ink != 0 && ink != area ? 1 : 0;
+    }
+    smallest_pairs(std::span(room.scores).first(scored), std::span(room.drawable).first(scored), k, room);
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> preselect(CellPixels& cell, std::span<const std::uint64_t> candidates, std::uint64_t k,
+                                     const PaletteTable& palette, const GlyphAtlas& atlas, float x) {
+    return preselect(cell, candidates, candidate_inks(atlas, candidates), k, palette, atlas, x);
+}
+
+std::vector<float> candidate_inks(const GlyphAtlas& atlas, std::span<const std::uint64_t> candidates) {
+    std::vector<float> inks(candidates.size());
+    for (std::size_t j = 0; j < candidates.size(); ++j) inks[j] = static_cast<float>(atlas.entries[candidates[j]].ink);
+    return inks;
+}
+
+std::vector<std::uint64_t> preselect(CellPixels& cell, std::span<const std::uint64_t> candidates,
+                                     std::span<const float> inks, std::uint64_t k, const PaletteTable& palette,
+                                     const GlyphAtlas& atlas, float x) {
+    PreselectRoom room;
+    preselect_pairs(cell, candidates, inks, k, palette, atlas, x, room);
+    std::sort(room.best.begin(), room.best.end());
     std::vector<std::uint64_t> kept;
-    kept.reserve(best.size());
-    for (std::uint64_t key : best) kept.push_back(key & 0xFFFF'FFFFu);
+    kept.reserve(room.best.size());
+    for (std::uint64_t pair : room.best) kept.push_back(pair & 0xFFFF'FFFFu);
     return kept;
+}
+
+std::span<const std::uint64_t> preselect_set(CellPixels& cell, std::span<const std::uint64_t> candidates,
+                                             std::span<const float> inks, std::uint64_t k,
+                                             const PaletteTable& palette, const GlyphAtlas& atlas, float x,
+                                             PreselectRoom& room) {
+    preselect_pairs(cell, candidates, inks, k, palette, atlas, x, room);
+    room.kept.resize(room.best.size());
+    for (std::size_t i = 0; i < room.best.size(); ++i) room.kept[i] = room.best[i] & 0xFFFF'FFFFu;
+    return room.kept;
 }
 
 }  // namespace quillmere::convert

@@ -24,4 +24,22 @@ std::vector<std::uint64_t> preselect(CellPixels& cell, std::span<const std::uint
                                      const GlyphAtlas& atlas, float x);
 std::vector<float> candidate_inks(const GlyphAtlas& atlas, std::span<const std::uint64_t> candidates);
 
+// Room for one cell's preselection that whoever ranks many cells keeps from
+// cell to cell, so that preselecting allocates nothing once it has grown.
+struct PreselectRoom {
+    std::vector<std::uint32_t> mismatches;
+    std::vector<std::uint32_t> scores;  // total order keys
+    std::vector<std::uint64_t> drawable;
+    std::vector<std::uint64_t> best;  // (score, atlas index) pair keys
+    std::vector<std::uint64_t> boundary;
+    std::vector<std::uint64_t> kept;
+};
+
+// The atlas indices preselect gives, in no particular order (the exact
+// ranking does not depend on it), held by the room.
+std::span<const std::uint64_t> preselect_set(CellPixels& cell, std::span<const std::uint64_t> candidates,
+                                             std::span<const float> inks, std::uint64_t k,
+                                             const PaletteTable& palette, const GlyphAtlas& atlas, float x,
+                                             PreselectRoom& room);
+
 }  // namespace quillmere::convert

@@ -294,6 +294,7 @@ bool rank_frame(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
         const std::uint64_t pieces = engine.pool ? 8 * std::uint64_t{engine.pool->size()} : 1;
         const std::size_t grain = std::max<std::uint64_t>(1, (to - from) / pieces);
         core::parallel_for(engine.pool.get(), to - from, grain, [&](std::size_t a, std::size_t b) {
+            PreselectRoom room;
             for (std::uint64_t p = from + a; p < from + b; ++p) {
                 const auto column = static_cast<std::uint32_t>(p % engine.columns);
                 const auto row = static_cast<std::uint32_t>(p / engine.columns);
@@ -303,7 +304,7 @@ bool rank_frame(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
                 if (!cell) continue;
                 MethodRanking r = rank_cell_by_method(std::move(*cell), *progress.candidates, progress.key,
                                                       *progress.palette, engine.atlas, edges, column, row,
-                                                      engine.columns);
+                                                      engine.columns, &room);
                 done.ranking = std::move(r.ranking);
                 done.cost = r.weak ? progress.weak_edge_charge : progress.cell_charge;
             }

@@ -1,9 +1,9 @@
 #include "quillmere_convert/work.hpp"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <limits>
+
+#include "quillmere_core/large_pages.hpp"
 
 namespace quillmere::convert {
 
@@ -16,18 +16,7 @@ bool WorkBudget::charge(std::uint64_t cost) {
 }
 
 void reserve_large(void* data, std::size_t bytes, core::WorkerPool* pool) {
-    constexpr std::uintptr_t kLargePage = 2 * 1024 * 1024;
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
-    const std::uintptr_t end = (start + bytes) & ~(kLargePage - 1);
-    if (end <= first) return;
-    // Only advice: where the system declines, pages come as they are written.
-    (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-    if (!pool) return;
-    const std::size_t pages = (end - first) / kLargePage;
-    core::parallel_for(pool, pages, 1, [&](std::size_t a, std::size_t b) {
-        (void)madvise(reinterpret_cast<void*>(first + a * kLargePage), (b - a) * kLargePage, MADV_POPULATE_WRITE);
-    });
+    core::reserve_large_pages(data, bytes, pool);
 }
 
 }  // namespace quillmere::convert

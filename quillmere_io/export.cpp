@@ -177,22 +177,47 @@ std::expected<PngExportJob, ExportError> start_png_export(std::shared_ptr<const 
 
 namespace {
 
+render::RenderResult<core::Picture> render_band(PngExportJob& job, std::uint32_t first_row) {
+    const core::Document& document = *job.document;
+    const std::uint32_t rows = std::min(job.band_rows, document.height - first_row);
+    const core::ComposeRect rect{0, first_row, document.width, rows};
+    const render::RenderOptions options{job.scale, render::document_square(document)};
+    return render::render_frame(document, job.frame, rect, options,
+                                render::ComposeOptions{std::nullopt, std::nullopt, job.cache.get()}, job.pool);
+}
+
 std::expected<PngStep, ExportError> write_band(PngExportJob& job) {
     const core::Document& document = *job.document;
     const std::uint32_t rows = std::min(job.band_rows, document.height - job.rows_written);
-    const core::ComposeRect rect{0, job.rows_written, document.width, rows};
-    const render::RenderOptions options{job.scale, render::document_square(document)};
-    auto band = render::render_frame(document, job.frame, rect, options,
-                                     render::ComposeOptions{std::nullopt, std::nullopt, job.cache.get()}, job.pool);
+    auto band = job.next_band ? render::RenderResult<core::Picture>(std::move(*job.next_band))
+                              : render_band(job, job.rows_written);
+    job.next_band.reset();
     if (!band) {
         std::string detail = "the frame cannot be drawn: ";
         text::fmt_render_error(detail, band.error());
         return std::unexpected(ExportError::encode_png(std::move(detail)));
     }
-    if (!job.writer->write_rows(band->pixels.data(), band->height, std::size_t{band->width} * 4)) {
-        return std::unexpected(ExportError::encode_png(job.writer->error()));
+    const auto compress = [&] { return job.writer->write_rows(band->pixels.data(), band->height, std::size_t{band->width} * 4); };
+    const std::uint32_t next_row = job.rows_written + rows;
+    bool written = false;
+    if (job.pool && next_row < document.height) {
+        // libpng takes one thread; the next band is drawn on the others
+        // meanwhile. A band that cannot be drawn is drawn again, and its
+        // fault reported, at the next step.
+        std::optional<core::Picture> ahead;
+        job.pool->run(2, 1, [&](std::size_t piece, std::size_t) {
+            if (piece == 0) {
+                written = compress();
+            } else if (auto next = render_band(job, next_row)) {
+                ahead = std::move(*next);
+            }
+        });
+        job.next_band = std::move(ahead);
+    } else {
+        written = compress();
     }
-    job.rows_written += rows;
+    if (!written) return std::unexpected(ExportError::encode_png(job.writer->error()));
+    job.rows_written = next_row;
     ++job.steps_done;
     return PngMore{};
 }

@@ -5,12 +5,14 @@
 #include <expected>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "quillmere_core/document.hpp"
 #include "quillmere_core/document/compose.hpp"
+#include "quillmere_core/picture.hpp"
 #include "quillmere_core/worker_pool.hpp"
 #include "quillmere_text/error_message.hpp"
 
@@ -67,6 +69,9 @@ struct PngExportJob {
     // The live grids, found once for the whole frame and not again per band.
     std::unique_ptr<core::LiveCache> cache;
     core::WorkerPool* pool = nullptr;  // for the bands' rendering; outlives the job
+    // With a pool, the band after the one last written, rendered while
+    // libpng compressed that one.
+    std::optional<core::Picture> next_band;
     bool spent = false;
 
     PngExportJob();

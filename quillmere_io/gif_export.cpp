@@ -13,13 +13,6 @@ namespace {
 
 using K = GifError::Kind;
 
-bool has_transparent_pixel(const GifFrame& frame) {
-    for (std::size_t i = 3; i < frame.pixels.size(); i += 4) {
-        if (frame.pixels[i] == 0) return true;
-    }
-    return false;
-}
-
 // Frames come at scale 1, the size of the screen divided by the scale.
 void check_size(const GifExport& job, const GifFrame& frame) {
     if (std::uint64_t{frame.width} * job.scale != job.width || std::uint64_t{frame.height} * job.scale != job.height ||

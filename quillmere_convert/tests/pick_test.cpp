@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -153,6 +154,71 @@ TEST(FitGlyphTest, EqualQuadrantsAreSingularAtFullTexture) {
     const GlyphSystem pixels = solve_glyph(fit_context(cell, 0), checker, 0);
     EXPECT_NEAR(pixels.fg.L, 0.4f, 1e-6f);
     EXPECT_NEAR(pixels.bg.L, -0.4f, 1e-6f);
+}
+
+void expect_same_entry(const ScoredEntry& a, const ScoredEntry& b) {
+    EXPECT_EQ(a.atlas_index, b.atlas_index);
+    EXPECT_EQ(a.candidate.kind, b.candidate.kind);
+    EXPECT_EQ(a.candidate.glyph, b.candidate.glyph);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.candidate.score), std::bit_cast<std::uint32_t>(b.candidate.score));
+    EXPECT_EQ(a.candidate.fg, b.candidate.fg);
+    EXPECT_EQ(a.candidate.bg, b.candidate.bg);
+}
+
+// Glyphs fitted side by side give the bits of fitting them one at a time,
+// for cells of one and of several bitmap words, every texture weight,
+// palettes with repeated colours and cells whose systems are singular.
+TEST(FitGlyphTest, SideBySideGivesTheBitsOfOneAtATime) {
+    struct Case {
+        std::uint32_t w, h;
+        std::uint8_t texture;
+        std::size_t colours;
+        bool flat;  // every pixel alike
+    };
+    const Case cases[] = {{8, 8, 50, 8, false}, {8, 8, 0, 5, false}, {3, 2, 100, 2, false}, {6, 13, 30, 7, false},
+                          {5, 8, 150, 1, false}, {8, 8, 100, 6, true}, {11, 7, 70, 8, false}};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_real_distribution<float> chroma(-0.2f, 0.2f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " texture " << int{c.texture});
+        const std::size_t area = std::size_t{c.w} * c.h;
+        std::vector<TestGlyph> glyphs;
+        for (int g = 0; g < 45; ++g) {
+            std::vector<std::uint8_t> bitmap(area);
+            for (std::size_t i = 0; i < area; ++i) bitmap[i] = g % 9 == 0 ? (i % 2) : (random() % 3 == 0);
+            glyphs.push_back({std::nullopt, bitmap});
+        }
+        const GlyphAtlas atlas = build_glyph_atlas(*make_font(c.w, c.h, glyphs), false);
+        std::vector<Rgb> rgb;
+        for (std::size_t i = 0; i < c.colours; ++i) {
+            rgb.push_back(i == 3 ? rgb[1]
+                                 : Rgb{static_cast<std::uint8_t>(random() % 256), static_cast<std::uint8_t>(random() % 256),
+                                       static_cast<std::uint8_t>(random() % 256)});
+        }
+        const PaletteTable table = build_palette_table(rgb);
+        std::vector<Oklab> pixels;
+        for (std::size_t i = 0; i < area; ++i) {
+            pixels.push_back(c.flat ? Oklab{0.4f, 0.01f, -0.02f} : Oklab{unit(random), chroma(random), chroma(random)});
+        }
+        const CellPixels cell = gathered(pixels, c.w, c.h, c.flat ? 0.0f : 0.03f);
+        const FitContext context = fit_context(cell, c.texture);
+        const std::vector<ColourCandidate> candidates = all_colours(context, table);
+        std::vector<std::uint64_t> indices;
+        for (std::uint64_t g = 0; g < atlas.entries.size(); ++g) {
+            const std::uint64_t ink = atlas.entries[g].ink;
+            if (ink != 0 && ink != area) indices.push_back(g);
+        }
+        std::vector<GlyphFit> fits(indices.size());
+        fit_glyphs(context, atlas, indices, candidates, table.colours, fits);
+        for (std::size_t i = 0; i < indices.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "glyph " << indices[i]);
+            const GlyphFit one = fit_glyph(context, atlas, indices[i], candidates, table.colours);
+            expect_same_entry(fits[i].best, one.best);
+            ASSERT_EQ(fits[i].best_glyph.has_value(), one.best_glyph.has_value());
+            if (one.best_glyph) expect_same_entry(*fits[i].best_glyph, *one.best_glyph);
+        }
+    }
 }
 
 TEST(SplitCellTest, GroupsAroundTheTwoFarthestDeviations) {

@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -111,15 +112,7 @@ GifResult<std::vector<std::uint8_t>> compress(const std::vector<std::uint8_t>& p
 
 // A local table of one frame's own colours, as the scan builds the shared one.
 GifResult<ColorTable> local_table(const GifFrame& frame, bool export_transparency) {
-    bool transparent = false;
-    if (export_transparency) {
-        for (std::size_t i = 3; i < frame.pixels.size(); i += 4) {
-            if (frame.pixels[i] == 0) {
-                transparent = true;
-                break;
-            }
-        }
-    }
+    const bool transparent = export_transparency && has_transparent_pixel(frame);
     ColorTable table;
     if (!table.add_opaque(frame.pixels)) return std::unexpected(GifError::too_many_colors(transparent));
     if (transparent) {
@@ -135,6 +128,21 @@ GifResult<ColorTable> local_table(const GifFrame& frame, bool export_transparenc
 std::uint64_t area(const GifRect& r) { return std::uint64_t{r.width} * r.height; }
 
 }  // namespace
+
+bool has_transparent_pixel(const GifFrame& frame) {
+    // In blocks without an early way out, which the compiler can do many
+    // pixels at a time.
+    constexpr std::size_t block = 256;
+    const std::uint8_t* px = frame.pixels.data();
+    const std::size_t pixels = frame.pixels.size() / 4;
+    for (std::size_t start = 0; start < pixels; start += block) {
+        const std::size_t end = std::min(pixels, start + block);
+        bool any = false;
+        for (std::size_t i = start; i < end; ++i) any |= px[i * 4 + 3] == 0;
+        if (any) return true;
+    }
+    return false;
+}
 
 GifError GifError::too_many_colors(bool transparent) {
     GifError e(Kind::TooManyColors);
@@ -202,17 +210,18 @@ bool ColorTable::add(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 }
 
 bool ColorTable::add_opaque(std::span<const std::uint8_t> rgba) {
-    // A pixel like the last one added adds nothing: compared whole, alpha
-    // included, which only makes a few more lookups.
-    std::uint32_t last = 0;
-    bool any = false;
+    // Pixels already added, kept by a hash of their four bytes: a rendered
+    // frame holds few colours, so nearly every pixel ends at this test.
+    // An opaque pixel is never 0, the empty mark.
+    std::array<std::uint32_t, known_slots> known{};
     for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
         std::uint32_t pixel = 0;
         std::memcpy(&pixel, &rgba[i], 4);
-        if ((any && pixel == last) || rgba[i + 3] == 0) continue;
+        if (rgba[i + 3] == 0) continue;
+        std::uint32_t& slot = known[known_slot(pixel)];
+        if (slot == pixel) continue;
         if (!add(rgba[i], rgba[i + 1], rgba[i + 2])) return false;
-        last = pixel;
-        any = true;
+        slot = pixel;
     }
     return true;
 }
@@ -328,24 +337,28 @@ GifResult<GifImage> index_gif_frame(const GifFrame& frame, const ColorTable* tab
         text::fail("GIF rectangle outside its frame");
     }
     std::vector<std::uint8_t> indices(area(rect));
+    // The indices of opaque pixels met before, kept by a hash of their four
+    // bytes as in add_opaque; an opaque pixel is never 0, the empty mark.
+    std::array<std::uint32_t, ColorTable::known_slots> known{};
+    std::array<std::uint8_t, ColorTable::known_slots> known_index{};
     for (std::uint32_t y = 0; y < rect.height; ++y) {
         const std::uint8_t* px = frame.pixels.data() + ((std::size_t{rect.top} + y) * frame.width + rect.left) * 4;
         std::uint8_t* out = indices.data() + std::size_t{y} * rect.width;
-        // Rendered pixels come in runs: a pixel like the one before takes its index.
-        std::uint32_t last = 0;
-        std::uint8_t last_index = 0;
-        bool known = false;
         for (std::uint32_t x = 0; x < rect.width; ++x, px += 4) {
             std::uint32_t pixel = 0;
             std::memcpy(&pixel, px, 4);
-            if (!known || pixel != last) {
-                const auto index = pixel_index(*table, px);
-                if (!index) return std::unexpected(GifError::internal(index.error()));
-                last = pixel;
-                last_index = *index;
-                known = true;
+            const std::size_t slot = ColorTable::known_slot(pixel);
+            if (px[3] != 0 && known[slot] == pixel) {
+                out[x] = known_index[slot];
+                continue;
             }
-            out[x] = last_index;
+            const auto index = pixel_index(*table, px);
+            if (!index) return std::unexpected(GifError::internal(index.error()));
+            out[x] = *index;
+            if (px[3] != 0) {
+                known[slot] = pixel;
+                known_index[slot] = *index;
+            }
         }
     }
     GifImage image;

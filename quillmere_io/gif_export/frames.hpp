@@ -88,6 +88,10 @@ public:
 
     std::optional<std::uint8_t> transparent;
 
+    // A small direct-mapped memo of pixels seen, in front of the lookup.
+    static constexpr std::size_t known_slots = 1024;
+    static std::size_t known_slot(std::uint32_t pixel) { return (pixel * 2'654'435'761u) >> 22; }
+
 private:
     std::size_t slot_of(std::uint32_t key) const;
 
@@ -176,6 +180,8 @@ struct GifClock {
 // How a delay longer than one image can carry is spread over copies.
 std::vector<std::uint16_t> split_delay(std::uint64_t delay_cs);
 
+// Whether some pixel of the frame has alpha 0.
+bool has_transparent_pixel(const GifFrame& frame);
 // Bounding boxes at scale 1; none when no pixel qualifies.
 std::optional<GifRect> opaque_bounds(const GifFrame& frame);
 std::optional<GifRect> changed_bounds(const GifFrame& frame, const GifFrame& previous);

@@ -6,6 +6,8 @@
 #include <span>
 #include <utility>
 
+#include "quillmere_core/large_pages.hpp"
+
 namespace quillmere::io {
 namespace {
 
@@ -127,33 +129,38 @@ std::expected<core::Cell, FormatError> read_cell(std::string_view token, std::ui
     return core::Cell{glyph, background};
 }
 
-// A row of only single-blank-separated tokens in their plain forms, every
-// glyph and colour known: read in one pass over its bytes. False, with the
-// cells in any state, for anything else; the general reading then names
-// what is wrong.
+// A row of only blank-separated tokens in their plain forms, every glyph
+// and colour known: read in one pass over its bytes, counting the filled
+// cells. False, with the cells in any state, for anything else; the
+// general reading then names what is wrong.
 bool read_plain_row(std::string_view row, std::span<core::Cell> cells, const GlyphCheck& glyphs,
-                    std::uint64_t palette_size) {
+                    std::uint64_t palette_size, std::uint32_t& filled) {
     const char* p = row.data();
     const char* const end = p + row.size();
+    // Up to nine digits, which cannot overflow; longer numbers go the general way.
     const auto number = [&](std::uint32_t& value) {
-        const char* start = p;
-        std::uint64_t v = 0;
-        while (p < end && static_cast<unsigned char>(*p - '0') < 10) {
-            v = v * 10 + static_cast<std::uint64_t>(*p - '0');
-            if (v > 0xFFFF'FFFF) return false;
+        const char* const start = p;
+        const char* const stop = end - p > 9 ? p + 9 : end;
+        std::uint32_t v = 0;
+        while (p < stop) {
+            const auto digit = static_cast<unsigned char>(*p - '0');
+            if (digit >= 10) break;
+            v = v * 10 + digit;
             ++p;
         }
-        value = static_cast<std::uint32_t>(v);
-        return p != start;
+        value = v;
+        return p != start && (p == end || static_cast<unsigned char>(*p - '0') >= 10);
     };
-    std::size_t n = 0;
+    core::Cell* out = cells.data();
+    core::Cell* const out_end = out + cells.size();
+    std::uint32_t count = 0;
     for (;;) {
         while (p < end && *p == ' ') ++p;
         if (p == end) break;
-        if (n == cells.size()) return false;
-        core::Cell cell;
+        if (out == out_end) return false;
         if (*p == '.') {
             ++p;
+            *out = core::Cell{};
         } else {
             std::optional<core::CellGlyph> glyph;
             if (*p == '-') {
@@ -175,18 +182,20 @@ bool read_plain_row(std::string_view row, std::span<core::Cell> cells, const Gly
                 if (!number(color) || color >= palette_size) return false;
                 background = color;
             }
-            cell = core::Cell(glyph, background);
+            *out = core::Cell(glyph, background);
+            count += out->is_filled() ? 1 : 0;
         }
+        ++out;
         if (p < end && *p != ' ') return false;
-        cells[n++] = cell;
     }
-    return n == cells.size();
+    filled = count;
+    return out == out_end;
 }
 
 // Any row: the token count first, then the first bad token.
 std::optional<FormatError> read_row(std::string_view row, std::uint64_t line, std::span<core::Cell> cells,
-                                    const CelSection& section, const GlyphCheck& glyphs) {
-    if (read_plain_row(row, cells, glyphs, section.palette_size)) return std::nullopt;
+                                    const CelSection& section, const GlyphCheck& glyphs, std::uint32_t& filled) {
+    if (read_plain_row(row, cells, glyphs, section.palette_size, filled)) return std::nullopt;
     std::optional<FormatError> token_error;
     std::size_t found = 0;
     Tokens tokens(row);
@@ -202,49 +211,9 @@ std::optional<FormatError> read_row(std::string_view row, std::uint64_t line, st
         ++found;
     }
     if (found != section.width) return error_at(line, ErrorMessage::file_cell_count(section.width, found));
+    filled = static_cast<std::uint32_t>(
+        std::count_if(cells.begin(), cells.end(), [](const core::Cell& c) { return c.is_filled(); }));
     return token_error;
-}
-
-// The rows of the record in progress up to the byte limit, read over the
-// pool; the first fault in line order is the one reported, as if they had
-// been read one by one.
-std::expected<void, FormatError> read_rows(CelProgress& progress, const CelSection& section, TextLines& lines,
-                                           std::size_t byte_limit, const GlyphCheck& glyphs,
-                                           core::WorkerPool* pool) {
-    struct Row {
-        std::string_view text;
-        std::uint64_t line = 0;
-        std::uint32_t y = 0;
-        std::optional<FormatError> error;
-        std::uint32_t filled = 0;
-    };
-    std::vector<Row> rows;
-    std::optional<FormatError> ended;
-    while (progress.next_row + rows.size() < section.height && !limit_reached(lines, byte_limit)) {
-        auto line = next_line(lines);
-        if (!line) {
-            ended = std::move(line.error());
-            break;
-        }
-        rows.push_back({*line, current_line(lines), static_cast<std::uint32_t>(progress.next_row + rows.size()), {}});
-    }
-    std::vector<core::Cell>& cells = *progress.cells_in_progress;
-    core::parallel_for(pool, rows.size(), 16, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            Row& row = rows[i];
-            const auto span = std::span(cells).subspan(std::size_t{row.y} * section.width, section.width);
-            row.error = read_row(row.text, row.line, span, section, glyphs);
-            row.filled = static_cast<std::uint32_t>(
-                std::count_if(span.begin(), span.end(), [](const core::Cell& c) { return c.is_filled(); }));
-        }
-    });
-    for (Row& row : rows) {
-        if (row.error) return std::unexpected(std::move(*row.error));
-        progress.filled += row.filled;
-    }
-    if (ended) return std::unexpected(std::move(*ended));
-    progress.next_row += static_cast<std::uint32_t>(rows.size());
-    return {};
 }
 
 // The record line of slot (layer, frame): a "same" line is done at once.
@@ -267,14 +236,40 @@ std::expected<bool, FormatError> read_record_line(CelProgress& progress, const C
         progress.slots.push_back(progress.slots[(frame - 1) * section.layers + layer]);
         return true;
     }
-    progress.cells_in_progress.emplace(std::size_t{section.width} * section.height);
-    progress.filled = 0;
-    progress.next_row = 0;
     return false;
 }
 
+// A cel's cells in large pages where the system gives them: millions of
+// cells written for the first time cost a page fault each 4 KiB otherwise.
+std::vector<core::Cell> fresh_cells(std::size_t count, core::WorkerPool* pool) {
+    std::vector<core::Cell> cells;
+    cells.reserve(count);
+    core::reserve_large_pages(cells.data(), count * sizeof(core::Cell), pool);
+    cells.resize(count);
+    return cells;
+}
+
+// A "cel" record met in this step: its cells and how far its rows got.
+struct OpenCel {
+    std::vector<core::Cell> cells;
+    std::uint64_t filled = 0;
+    std::uint32_t rows = 0;
+    bool fresh = false;
+};
+
+struct RowToRead {
+    std::string_view text;
+    std::uint64_t line = 0;
+    std::uint32_t cel = 0;  // in the step's open cels
+    std::uint32_t y = 0;
+};
+
 }  // namespace
 
+// The record lines are read in order up to the byte limit and the rows
+// they hold are gathered; then the rows of every record met are read over
+// the pool at once. The first fault in line order is the one reported, as
+// if they had been read one by one.
 std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, const CelSection& section,
                                                         TextLines& lines, std::size_t byte_limit,
                                                         core::WorkerPool* pool) {
@@ -284,24 +279,72 @@ std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, c
         progress.glyph_bits_ready = true;
     }
     const GlyphCheck glyphs{section.font, &progress.glyph_bits};
-    while (progress.cells_in_progress || progress.slots.size() < slot_count) {
-        if (!progress.cells_in_progress) {
-            if (limit_reached(lines, byte_limit)) return StepStatus::NotFinished;
-            const std::uint64_t k = progress.slots.size();
-            auto done = read_record_line(progress, section, lines, k % section.layers, k / section.layers);
-            if (!done) return std::unexpected(done.error());
-            if (*done) continue;
-        }
-        if (auto read = read_rows(progress, section, lines, byte_limit, glyphs, pool); !read) {
-            return std::unexpected(read.error());
-        }
-        if (progress.next_row < section.height) return StepStatus::NotFinished;
-        progress.slots.push_back(static_cast<std::uint32_t>(progress.cels.size()));
-        progress.cels.push_back(core::grid_from_counted_cells(section.width, section.height,
-                                                              std::move(*progress.cells_in_progress),
-                                                              std::exchange(progress.filled, 0)));
+
+    std::vector<OpenCel> open;
+    if (progress.cells_in_progress) {
+        open.push_back({std::move(*progress.cells_in_progress), progress.filled, progress.next_row, false});
         progress.cells_in_progress.reset();
     }
+    std::vector<RowToRead> rows;
+    std::optional<FormatError> ended;
+    bool in_record = !open.empty();
+    for (;;) {
+        if (in_record && open.back().rows == section.height) in_record = false;
+        if (!in_record) {
+            if (progress.slots.size() >= slot_count || limit_reached(lines, byte_limit)) break;
+            const std::uint64_t k = progress.slots.size();
+            auto done = read_record_line(progress, section, lines, k % section.layers, k / section.layers);
+            if (!done) {
+                ended = std::move(done.error());
+                break;
+            }
+            if (*done) continue;
+            progress.slots.push_back(static_cast<std::uint32_t>(progress.cels.size() + open.size()));
+            open.push_back({{}, 0, 0, true});
+            in_record = true;
+            continue;
+        }
+        if (limit_reached(lines, byte_limit)) break;
+        auto line = next_line(lines);
+        if (!line) {
+            ended = std::move(line.error());
+            break;
+        }
+        rows.push_back({*line, current_line(lines), static_cast<std::uint32_t>(open.size() - 1), open.back().rows++});
+    }
+
+    const std::size_t cel_cells = std::size_t{section.width} * section.height;
+    core::parallel_for(pool, open.size(), 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (open[i].fresh) open[i].cells = fresh_cells(cel_cells, pool);
+        }
+    });
+    std::vector<std::optional<FormatError>> errors(rows.size());
+    std::vector<std::uint32_t> filled(rows.size());
+    core::parallel_for(pool, rows.size(), 8, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const RowToRead& row = rows[i];
+            const auto span = std::span(open[row.cel].cells).subspan(std::size_t{row.y} * section.width, section.width);
+            errors[i] = read_row(row.text, row.line, span, section, glyphs, filled[i]);
+        }
+    });
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (errors[i]) return std::unexpected(std::move(*errors[i]));
+        open[rows[i].cel].filled += filled[i];
+    }
+    if (ended) return std::unexpected(std::move(*ended));
+
+    for (OpenCel& cel : open) {
+        if (cel.rows < section.height) {
+            progress.cells_in_progress = std::move(cel.cells);
+            progress.filled = cel.filled;
+            progress.next_row = cel.rows;
+            break;  // only the last one can be unfinished
+        }
+        progress.cels.push_back(
+            core::grid_from_counted_cells(section.width, section.height, std::move(cel.cells), cel.filled));
+    }
+    if (progress.cells_in_progress || progress.slots.size() < slot_count) return StepStatus::NotFinished;
     return StepStatus::Done;
 }
 

@@ -66,8 +66,8 @@ std::vector<std::string> chunk_names(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::vector<std::uint8_t> run_export(const std::shared_ptr<const core::Document>& document, std::uint32_t scale,
-                                     std::uint32_t* steps = nullptr) {
-    auto job = start_png_export(document, 0, scale);
+                                     std::uint32_t* steps = nullptr, core::WorkerPool* pool = nullptr) {
+    auto job = start_png_export(document, 0, scale, pool);
     if (!job) {
         ADD_FAILURE() << "start failed";
         return {};
@@ -152,6 +152,17 @@ TEST(PngExport, DecodesToTheRenderedFrameInEveryBand) {
     EXPECT_EQ(bytes[24], 8);
     EXPECT_EQ(bytes[25], 6);
     EXPECT_EQ(bytes[28], 0);
+
+    // With a pool each next band is drawn while the one before is
+    // compressed: the same steps and bytes.
+    const auto tall = drawing(40, 800, fixtures::small_font());
+    core::WorkerPool pool(3);
+    std::uint32_t alone_steps = 0;
+    std::uint32_t pooled_steps = 0;
+    const auto alone = run_export(tall, 3, &alone_steps);
+    EXPECT_EQ(alone_steps, 5u);
+    EXPECT_TRUE(run_export(tall, 3, &pooled_steps, &pool) == alone);
+    EXPECT_EQ(pooled_steps, alone_steps);
 }
 
 TEST(PngExport, SquareCellsFollowTheDrawing) {

@@ -360,6 +360,57 @@ TEST(ProjectOpening, SteppedReadingStopsInBoundedSteps) {
     expect_same_document(*stepped, d);
 }
 
+// The pool reads the rows of many records at once: the same drawing as
+// one thread, whole or in steps, and the same first fault.
+TEST(ProjectOpening, ThePoolReadsAsOneThreadDoes) {
+    core::LoadedParts parts = parts_of(700, 300, 3, 2);
+    fixtures::share_cel(parts, 1, 0, 1);
+    Document d = document_of(std::move(parts));
+    for (std::size_t c = 0; c < d.cels.size(); ++c) {
+        for (std::int32_t y = 0; y < 300; ++y) {
+            for (std::int32_t x = static_cast<std::int32_t>(c); x < 700; x += 2 + y % 3) {
+                core::set_grid_cell(d.cels[c], x, y, fixtures::glyph_cell(x % 2 == 0 ? 9 : 1, (x + y) % 16, y % 4));
+            }
+        }
+    }
+    const std::string text = write_project_text(d);
+    ASSERT_GT(text.size(), 1u << 20);
+    core::WorkerPool pool(4);
+    auto whole = open_project_bytes(text, &pool);
+    ASSERT_TRUE(whole.has_value()) << describe(whole);
+    expect_same_document(*whole, d);
+    ProjectOpenJob job = new_project_open_job(std::make_shared<const std::string>(text), &pool);
+    for (;;) {
+        auto step = open_project_job(job);
+        ASSERT_TRUE(step.has_value()) << text::debug_form(step.error());
+        if (step->document) {
+            expect_same_document(*step->document, d);
+            break;
+        }
+    }
+
+    const auto row_start = [&](const std::string& in, std::string_view record, std::size_t row) {
+        std::size_t at = in.find(record);
+        for (std::size_t i = 0; i <= row; ++i) at = in.find('\n', at) + 1;
+        return at + 2;
+    };
+    std::string bad_row = text;
+    bad_row.replace(row_start(bad_row, "cel 2 0\n", 40), 1, "5");
+    std::string bad_record = text;
+    bad_record.replace(bad_record.find("cel 2 1\n"), 7, "cel 0 1");
+    std::string both = bad_record;
+    both.replace(row_start(both, "cel 2 0\n", 40), 1, "5");
+    for (const std::string* faulty : {&bad_row, &bad_record, &both}) {
+        const auto alone = open_project_bytes(*faulty);
+        const auto shared = open_project_bytes(*faulty, &pool);
+        ASSERT_FALSE(alone.has_value());
+        ASSERT_FALSE(shared.has_value());
+        EXPECT_EQ(shared.error(), alone.error());
+    }
+    EXPECT_EQ(open_project_bytes(both, &pool).error(), open_project_bytes(bad_row).error());
+    EXPECT_EQ(open_project_bytes(bad_record, &pool).error().message, ErrorMessage::file_expected_cel(2, 1));
+}
+
 TEST(ProjectOpening, AStepAfterTheEndIsRefused) {
     ProjectOpenJob job = new_project_open_job(std::make_shared<const std::string>(
         write_project_text(*core::new_document(2, 2, fixtures::small_font()))));
