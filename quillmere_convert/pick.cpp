@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "quillmere_convert/lanes.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::convert {
@@ -294,13 +295,10 @@ namespace {
 
 // Glyphs fitted side by side, one a lane: the very steps of fit_glyph on
 // each lane's glyph, so the same bits, for a fraction of the time.
-constexpr std::size_t kLanes = 16;  // two groups of eight
-constexpr std::size_t kGroup = 8;
-typedef float LaneF __attribute__((vector_size(4 * kGroup)));
-typedef std::int32_t LaneI __attribute__((vector_size(4 * kGroup)));
-typedef std::uint32_t LaneU __attribute__((vector_size(4 * kGroup)));
+using namespace lanes;
+constexpr std::size_t kGroup = lanes::width;
+constexpr std::size_t kLanes = 2 * kGroup;  // two groups of eight
 constexpr std::size_t kMaxColours = 8;  // 4 around the mean, 2 around each group
-constexpr std::size_t kFitBatch = 2 * kLanes;
 
 // What the lanes share: the cell and its candidate colours.
 struct BatchCell {
@@ -341,51 +339,22 @@ struct BatchFits {
     alignas(64) std::int32_t b1[kLanes];
 };
 
-// The helpers that pass lanes by value are inlined into the kernel, so the
-// calling convention of wide vectors never applies (GCC notes it at the
-// end of the file, hence no pop).
-#pragma GCC diagnostic ignored "-Wpsabi"
-
-// A value in every lane, its bits as they are (-0 stays -0).
-[[gnu::always_inline]] inline LaneI splat_int(std::int32_t x) { return LaneI{} + x; }
-[[gnu::always_inline]] inline LaneF splat(float x) {
-    return reinterpret_cast<LaneF>(splat_int(std::bit_cast<std::int32_t>(x)));
-}
-[[gnu::always_inline]] inline LaneF load(const float* p) {
-    LaneF v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-[[gnu::always_inline]] inline void store(float* p, LaneF v) { std::memcpy(p, &v, sizeof v); }
-[[gnu::always_inline]] inline void store_int(std::int32_t* p, LaneI v) { std::memcpy(p, &v, sizeof v); }
-// Lane by lane m ? a : b, m being all ones or zero.
-[[gnu::always_inline]] inline LaneI pick_int(LaneI m, LaneI a, LaneI b) { return (m & a) | (~m & b); }
-[[gnu::always_inline]] inline LaneF pick(LaneI m, LaneF a, LaneF b) {
-    return reinterpret_cast<LaneF>(pick_int(m, reinterpret_cast<LaneI>(a), reinterpret_cast<LaneI>(b)));
-}
-
-// The float's IEEE total order as a signed integer order.
-[[gnu::always_inline]] inline LaneI order_key(LaneF v) {
-    const LaneI bits = reinterpret_cast<LaneI>(v);
-    return bits ^ reinterpret_cast<LaneI>(reinterpret_cast<LaneU>(bits >> 31) >> 1);
-}
-
 // two_nearest lane by lane: the squared distance's total order, then the
 // palette index; before the first offer both positions are 0.
 struct LaneNearest {
-    LaneI k0 = splat_int(0x7FFF'FFFF);
-    LaneI i0 = splat_int(0xFFFF);
-    LaneI p0 = splat_int(0);
-    LaneI k1 = splat_int(0x7FFF'FFFF);
-    LaneI i1 = splat_int(0xFFFF);
-    LaneI p1 = splat_int(0);
+    Ints k0 = splat_int(0x7FFF'FFFF);
+    Ints i0 = splat_int(0xFFFF);
+    Ints p0 = splat_int(0);
+    Ints k1 = splat_int(0x7FFF'FFFF);
+    Ints i1 = splat_int(0xFFFF);
+    Ints p1 = splat_int(0);
 };
 
-[[gnu::always_inline]] inline void offer(LaneNearest& n, LaneI key, std::int32_t index, std::int32_t position) {
-    const LaneI idx = splat_int(index);
-    const LaneI pos = splat_int(position);
-    const LaneI before_first = (key < n.k0) | ((key == n.k0) & (idx < n.i0));
-    const LaneI before_second = (key < n.k1) | ((key == n.k1) & (idx < n.i1));
+[[gnu::always_inline]] inline void offer(LaneNearest& n, Ints key, std::int32_t index, std::int32_t position) {
+    const Ints idx = splat_int(index);
+    const Ints pos = splat_int(position);
+    const Ints before_first = (key < n.k0) | ((key == n.k0) & (idx < n.i0));
+    const Ints before_second = (key < n.k1) | ((key == n.k1) & (idx < n.i1));
     n.k1 = pick_int(before_first, n.k0, pick_int(before_second, key, n.k1));
     n.i1 = pick_int(before_first, n.i0, pick_int(before_second, idx, n.i1));
     n.p1 = pick_int(before_first, n.p0, pick_int(before_second, pos, n.p1));
@@ -396,71 +365,71 @@ struct LaneNearest {
 
 // One group of eight lanes from its sums of the deviations under the ink.
 [[gnu::always_inline]] inline void finish_group(const BatchCell& cell, const BatchGlyphs& glyphs, std::size_t g,
-                                                LaneF oL, LaneF oa, LaneF ob, BatchFits& out) {
+                                                Floats oL, Floats oa, Floats ob, BatchFits& out) {
     const std::size_t at = g * kGroup;
-    const LaneF zero = splat(0.0f);
-    LaneF gL = zero;
-    LaneF ga = zero;
-    LaneF gb = zero;
+    const Floats zero = splat(0.0f);
+    Floats gL = zero;
+    Floats ga = zero;
+    Floats gb = zero;
     for (std::size_t q = 0; q < 4; ++q) {
-        const LaneF d = load(glyphs.dq[q] + at);
+        const Floats d = load(glyphs.dq[q] + at);
         gL += d * splat(cell.quadrant_sums[q].L);
         ga += d * splat(cell.quadrant_sums[q].a);
         gb += d * splat(cell.quadrant_sums[q].b);
     }
-    const LaneF k = load(glyphs.k + at);
-    const LaneF qa = load(glyphs.qa + at);
-    const LaneF qb = load(glyphs.qb + at);
-    const LaneF qc = load(glyphs.qc + at);
-    const LaneF qp = load(glyphs.qp + at);
-    const LaneF n = splat(cell.n);
-    const LaneF x0 = splat(cell.x0);
-    const LaneF x1 = splat(cell.x1);
-    const LaneF a11 = x0 * k + x1 * qa;
-    const LaneF a22 = x0 * (n - k) + x1 * qc;
-    const LaneF a12 = x1 * qb;
-    const LaneF b1L = x0 * oL + x1 * gL;
-    const LaneF b1a = x0 * oa + x1 * ga;
-    const LaneF b1b = x0 * ob + x1 * gb;
-    const LaneF sL = splat(cell.s.L);
-    const LaneF sa = splat(cell.s.a);
-    const LaneF sb = splat(cell.s.b);
-    const LaneF b2L = x0 * (sL - oL) + x1 * (sL - gL);
-    const LaneF b2a = x0 * (sa - oa) + x1 * (sa - ga);
-    const LaneF b2b = x0 * (sb - ob) + x1 * (sb - gb);
-    const LaneF det = x0 * x0 * k * (n - k) + x0 * x1 * (k * qc + (n - k) * qa) + x1 * x1 * qp;
-    const LaneF scale = a11 + a22;
-    const LaneI singular = det <= splat(1e-9f) * (scale * scale);
-    const LaneF divisor = pick(singular, splat(1.0f), det);
-    const LaneF fL = pick(singular, zero, (a22 * b1L - a12 * b2L) / divisor);
-    const LaneF fa = pick(singular, zero, (a22 * b1a - a12 * b2a) / divisor);
-    const LaneF fb = pick(singular, zero, (a22 * b1b - a12 * b2b) / divisor);
-    const LaneF gfL = pick(singular, zero, (a11 * b2L - a12 * b1L) / divisor);
-    const LaneF gfa = pick(singular, zero, (a11 * b2a - a12 * b1a) / divisor);
-    const LaneF gfb = pick(singular, zero, (a11 * b2b - a12 * b1b) / divisor);
+    const Floats k = load(glyphs.k + at);
+    const Floats qa = load(glyphs.qa + at);
+    const Floats qb = load(glyphs.qb + at);
+    const Floats qc = load(glyphs.qc + at);
+    const Floats qp = load(glyphs.qp + at);
+    const Floats n = splat(cell.n);
+    const Floats x0 = splat(cell.x0);
+    const Floats x1 = splat(cell.x1);
+    const Floats a11 = x0 * k + x1 * qa;
+    const Floats a22 = x0 * (n - k) + x1 * qc;
+    const Floats a12 = x1 * qb;
+    const Floats b1L = x0 * oL + x1 * gL;
+    const Floats b1a = x0 * oa + x1 * ga;
+    const Floats b1b = x0 * ob + x1 * gb;
+    const Floats sL = splat(cell.s.L);
+    const Floats sa = splat(cell.s.a);
+    const Floats sb = splat(cell.s.b);
+    const Floats b2L = x0 * (sL - oL) + x1 * (sL - gL);
+    const Floats b2a = x0 * (sa - oa) + x1 * (sa - ga);
+    const Floats b2b = x0 * (sb - ob) + x1 * (sb - gb);
+    const Floats det = x0 * x0 * k * (n - k) + x0 * x1 * (k * qc + (n - k) * qa) + x1 * x1 * qp;
+    const Floats scale = a11 + a22;
+    const Ints singular = det <= splat(1e-9f) * (scale * scale);
+    const Floats divisor = pick(singular, splat(1.0f), det);
+    const Floats fL = pick(singular, zero, (a22 * b1L - a12 * b2L) / divisor);
+    const Floats fa = pick(singular, zero, (a22 * b1a - a12 * b2a) / divisor);
+    const Floats fb = pick(singular, zero, (a22 * b1b - a12 * b2b) / divisor);
+    const Floats gfL = pick(singular, zero, (a11 * b2L - a12 * b1L) / divisor);
+    const Floats gfa = pick(singular, zero, (a11 * b2a - a12 * b1a) / divisor);
+    const Floats gfb = pick(singular, zero, (a11 * b2b - a12 * b1b) / divisor);
 
     LaneNearest near_f;
     LaneNearest near_b;
     if (cell.colours >= 2) {
         for (std::size_t c = 0; c < cell.colours; ++c) {
-            const LaneF cl = splat(cell.cl[c]);
-            const LaneF ca = splat(cell.ca[c]);
-            const LaneF cb = splat(cell.cb[c]);
-            const LaneF dfL = cl - fL, dfa = ca - fa, dfb = cb - fb;
-            const LaneF dbL = cl - gfL, dba = ca - gfa, dbb = cb - gfb;
+            const Floats cl = splat(cell.cl[c]);
+            const Floats ca = splat(cell.ca[c]);
+            const Floats cb = splat(cell.cb[c]);
+            const Floats dfL = cl - fL, dfa = ca - fa, dfb = cb - fb;
+            const Floats dbL = cl - gfL, dba = ca - gfa, dbb = cb - gfb;
             const auto position = static_cast<std::int32_t>(c);
             offer(near_f, order_key((dfL * dfL + dfa * dfa) + dfb * dfb), cell.index[c], position);
             offer(near_b, order_key((dbL * dbL + dba * dba) + dbb * dbb), cell.index[c], position);
         }
     }
     // The offsets of the four colours.
-    LaneF F0[3] = {zero, zero, zero}, F1[3] = {zero, zero, zero};
-    LaneF B0[3] = {zero, zero, zero}, B1[3] = {zero, zero, zero};
+    Floats F0[3] = {zero, zero, zero}, F1[3] = {zero, zero, zero};
+    Floats B0[3] = {zero, zero, zero}, B1[3] = {zero, zero, zero};
     for (std::size_t c = 0; c < cell.colours; ++c) {
-        const LaneI position = splat_int(static_cast<std::int32_t>(c));
-        const LaneF value[3] = {splat(cell.cl[c]), splat(cell.ca[c]), splat(cell.cb[c])};
-        const LaneI at_f0 = near_f.p0 == position, at_f1 = near_f.p1 == position;
-        const LaneI at_b0 = near_b.p0 == position, at_b1 = near_b.p1 == position;
+        const Ints position = splat_int(static_cast<std::int32_t>(c));
+        const Floats value[3] = {splat(cell.cl[c]), splat(cell.ca[c]), splat(cell.cb[c])};
+        const Ints at_f0 = near_f.p0 == position, at_f1 = near_f.p1 == position;
+        const Ints at_b0 = near_b.p0 == position, at_b1 = near_b.p1 == position;
         for (std::size_t i = 0; i < 3; ++i) {
             F0[i] = pick(at_f0, value[i], F0[i]);
             F1[i] = pick(at_f1, value[i], F1[i]);
@@ -468,18 +437,18 @@ struct LaneNearest {
             B1[i] = pick(at_b1, value[i], B1[i]);
         }
     }
-    const LaneF two = splat(2.0f);
-    const LaneF e = splat(cell.e);
-    const LaneF* pairs[4][2] = {{F0, B0}, {F0, B1}, {F1, B0}, {F1, B1}};
+    const Floats two = splat(2.0f);
+    const Floats e = splat(cell.e);
+    const Floats* pairs[4][2] = {{F0, B0}, {F0, B1}, {F1, B0}, {F1, B1}};
     for (std::size_t p = 0; p < 4; ++p) {
-        const LaneF* F = pairs[p][0];
-        const LaneF* B = pairs[p][1];
-        const LaneF ff = (F[0] * F[0] + F[1] * F[1]) + F[2] * F[2];
-        const LaneF fg_bg = (F[0] * B[0] + F[1] * B[1]) + F[2] * B[2];
-        const LaneF bb = (B[0] * B[0] + B[1] * B[1]) + B[2] * B[2];
-        const LaneF f_b1 = (F[0] * b1L + F[1] * b1a) + F[2] * b1b;
-        const LaneF b_b2 = (B[0] * b2L + B[1] * b2a) + B[2] * b2b;
-        const LaneF error = a11 * ff + two * a12 * fg_bg + a22 * bb - two * (f_b1 + b_b2) + e;
+        const Floats* F = pairs[p][0];
+        const Floats* B = pairs[p][1];
+        const Floats ff = (F[0] * F[0] + F[1] * F[1]) + F[2] * F[2];
+        const Floats fg_bg = (F[0] * B[0] + F[1] * B[1]) + F[2] * B[2];
+        const Floats bb = (B[0] * B[0] + B[1] * B[1]) + B[2] * B[2];
+        const Floats f_b1 = (F[0] * b1L + F[1] * b1a) + F[2] * b1b;
+        const Floats b_b2 = (B[0] * b2L + B[1] * b2a) + B[2] * b2b;
+        const Floats error = a11 * ff + two * a12 * fg_bg + a22 * bb - two * (f_b1 + b_b2) + e;
         store(out.score[p] + at, error / n + zero);
     }
     store_int(out.f0 + at, near_f.p0);
@@ -493,29 +462,39 @@ __attribute__((target_clones("avx2", "default"))) void fit_lanes(const BatchCell
     // The deviations under each lane's ink, pixel by pixel in bit order;
     // the pixels without ink add +0, which leaves a sum that started at +0
     // as it is. Both groups at once, so that their sums overlap in time.
-    const LaneF zero = splat(0.0f);
-    LaneF oL[2] = {zero, zero};
-    LaneF oa[2] = {zero, zero};
-    LaneF ob[2] = {zero, zero};
+    const Floats zero = splat(0.0f);
+    Floats oL[2] = {zero, zero};
+    Floats oa[2] = {zero, zero};
+    Floats ob[2] = {zero, zero};
     for (std::size_t h = 0; 32 * h < cell.pixels; ++h) {
-        LaneU v[2];
+        Words v[2];
         std::memcpy(&v, glyphs.halves + h * kLanes, sizeof v);
         const std::size_t end = std::min<std::size_t>(32, cell.pixels - 32 * h);
         const Oklab* d = cell.deviations + 32 * h;
         for (std::size_t j = 0; j < end; ++j) {
-            const LaneI dL = splat_int(std::bit_cast<std::int32_t>(d[j].L));
-            const LaneI da = splat_int(std::bit_cast<std::int32_t>(d[j].a));
-            const LaneI db = splat_int(std::bit_cast<std::int32_t>(d[j].b));
+            const Ints dL = splat_int(std::bit_cast<std::int32_t>(d[j].L));
+            const Ints da = splat_int(std::bit_cast<std::int32_t>(d[j].a));
+            const Ints db = splat_int(std::bit_cast<std::int32_t>(d[j].b));
             for (std::size_t g = 0; g < 2; ++g) {
-                const LaneI ink = reinterpret_cast<LaneI>(v[g] << static_cast<unsigned>(31 - j)) >> 31;
-                oL[g] += reinterpret_cast<LaneF>(dL & ink);
-                oa[g] += reinterpret_cast<LaneF>(da & ink);
-                ob[g] += reinterpret_cast<LaneF>(db & ink);
+                const Ints ink = reinterpret_cast<Ints>(v[g] << static_cast<unsigned>(31 - j)) >> 31;
+                oL[g] += reinterpret_cast<Floats>(dL & ink);
+                oa[g] += reinterpret_cast<Floats>(da & ink);
+                ob[g] += reinterpret_cast<Floats>(db & ink);
             }
         }
     }
     for (std::size_t g = 0; g < 2; ++g) finish_group(cell, glyphs, g, oL[g], oa[g], ob[g], out);
 }
+
+// A fitted glyph as ranked_order numbers: its best pair and its best pair
+// that draws the glyph (none when glyph_pair is 4).
+struct LaneFit {
+    RankNumber best = 0;
+    RankNumber glyph = 0;
+    std::uint64_t index = 0;
+    std::uint8_t best_pair = 0;
+    std::uint8_t glyph_pair = 4;
+};
 
 // Fits glyphs kLanes at a time. Lanes past the last glyph repeat it.
 class GlyphBatches {
@@ -524,8 +503,11 @@ public:
                  std::span<const Rgb> colours)
         : context_(context), atlas_(atlas), candidates_(candidates) {
         const CellPixels& c = *context.cell;
-        if (std::uint64_t{atlas.width} * atlas.height != c.deviations.size() || candidates.size() > kMaxColours) {
-            text::fail();  // the atlas cell is the cell's; at most 8 colours a cell
+        // The atlas cell is the cell's; at most 8 colours a cell; atlas
+        // indices fit the 32 bits a rank number gives them.
+        if (std::uint64_t{atlas.width} * atlas.height != c.deviations.size() || candidates.size() > kMaxColours ||
+            atlas.entries.size() > 0xFFFF'FFFFu) {
+            text::fail();
         }
         cell_.deviations = c.deviations.data();
         cell_.pixels = c.deviations.size();
@@ -555,7 +537,7 @@ public:
     }
 
     // Fits of indices[0 .. n), n at most kLanes, into out.
-    void fit(std::span<const std::uint64_t> indices, std::span<GlyphFit> out) {
+    void fit(std::span<const std::uint64_t> indices, std::span<LaneFit> out) {
         const std::size_t n = indices.size();
         std::uint32_t* halves = large_.empty() ? small_.data() : large_.data();
         for (std::size_t l = 0; l < kLanes; ++l) {
@@ -575,50 +557,56 @@ public:
             glyphs_.qp[l] = terms.p;
         }
         fit_lanes(cell_, glyphs_, fits_);
-        // The best of the four pairs by ranked_order as one number: the
-        // score's total order, uniform before glyph, then fg and bg (the
-        // atlas index is the same for all four).
-        __extension__ typedef unsigned __int128 Order;
         for (std::size_t l = 0; l < n; ++l) {
-            const std::size_t f[2] = {static_cast<std::size_t>(fits_.f0[l]), static_cast<std::size_t>(fits_.f1[l])};
-            const std::size_t b[2] = {static_cast<std::size_t>(fits_.b0[l]), static_cast<std::size_t>(fits_.b1[l])};
-            Order best = ~Order{0};
-            Order best_glyph = ~Order{0};
-            std::size_t best_pair = 0;
-            std::size_t glyph_pair = 4;
-            for (std::size_t p = 0; p < 4; ++p) {
-                const ColourCandidate& fg = candidates_[f[p / 2]];
-                const bool uniform = ((same_[f[p / 2]] >> b[p % 2]) & 1u) != 0;
-                const float score = uniform ? fg.uniform_score : fits_.score[p][l];
-                const std::uint16_t bg = uniform ? fg.colour : candidates_[b[p % 2]].colour;
-                const Order key = Order{total_order_key(score)} << 33 | Order{uniform ? 0u : 1u} << 32 |
-                                  Order{fg.colour} << 16 | bg;
-                if (key < best) {
-                    best = key;
-                    best_pair = p;
+            const std::uint64_t index = indices[l];
+            LaneFit& fit = out[l];
+            fit.index = index;
+            fit.best = ~RankNumber{0};
+            fit.glyph = ~RankNumber{0};
+            fit.glyph_pair = 4;
+            for (std::uint8_t p = 0; p < 4; ++p) {
+                const std::size_t i = pair_colour(l, p, true);
+                const std::size_t j = pair_colour(l, p, false);
+                const ColourCandidate& fg = candidates_[i];
+                const bool uniform = ((same_[i] >> j) & 1u) != 0;
+                const RankNumber number =
+                    uniform ? rank_number(fg.uniform_score, std::nullopt, fg.colour, fg.colour)
+                            : rank_number(fits_.score[p][l], index, fg.colour, candidates_[j].colour);
+                if (number < fit.best) {
+                    fit.best = number;
+                    fit.best_pair = p;
                 }
-                if (!uniform && key < best_glyph) {
-                    best_glyph = key;
-                    glyph_pair = p;
+                if (!uniform && number < fit.glyph) {
+                    fit.glyph = number;
+                    fit.glyph_pair = p;
                 }
             }
-            GlyphFit& fit = out[l];
-            fit.best = entry(indices[l], l, f[best_pair / 2], b[best_pair % 2], best_pair);
-            fit.best_glyph.reset();
-            if (glyph_pair < 4) fit.best_glyph = entry(indices[l], l, f[glyph_pair / 2], b[glyph_pair % 2], glyph_pair);
         }
     }
 
-private:
-    // Pair p of lane l: foreground candidate i, background candidate j.
-    ScoredEntry entry(std::uint64_t index, std::size_t l, std::size_t i, std::size_t j, std::size_t p) const {
+    // The entry of pair p of a lane's fit.
+    ScoredEntry entry(const LaneFit& fit, std::size_t lane, std::uint8_t p) const {
+        const std::size_t i = pair_colour(lane, p, true);
+        const std::size_t j = pair_colour(lane, p, false);
         const ColourCandidate& fg = candidates_[i];
         if (((same_[i] >> j) & 1u) != 0) return uniform_entry(fg);
-        return {index, RankedCandidate{1, atlas_.entries[index].glyph, fits_.score[p][l], fg.colour,
-                                       candidates_[j].colour}};
+        return {fit.index, RankedCandidate{1, atlas_.entries[fit.index].glyph, fits_.score[p][lane], fg.colour,
+                                           candidates_[j].colour}};
+    }
+
+    GlyphFit glyph_fit(const LaneFit& fit, std::size_t lane) const {
+        GlyphFit out{entry(fit, lane, fit.best_pair), std::nullopt};
+        if (fit.glyph_pair < 4) out.best_glyph = entry(fit, lane, fit.glyph_pair);
+        return out;
     }
 
 private:
+    // The candidate position of pair p's foreground (or background).
+    std::size_t pair_colour(std::size_t lane, std::uint8_t p, bool foreground) const {
+        if (foreground) return static_cast<std::size_t>(p / 2 == 0 ? fits_.f0[lane] : fits_.f1[lane]);
+        return static_cast<std::size_t>(p % 2 == 0 ? fits_.b0[lane] : fits_.b1[lane]);
+    }
+
     const FitContext& context_;
     const GlyphAtlas& atlas_;
     std::span<const ColourCandidate> candidates_;
@@ -637,14 +625,16 @@ private:
 void fit_glyphs(const FitContext& context, const GlyphAtlas& atlas, std::span<const std::uint64_t> indices,
                 std::span<const ColourCandidate> candidates, std::span<const Rgb> colours, std::span<GlyphFit> out) {
     if (out.size() < indices.size()) text::fail();
-    if (indices.empty() || candidates.empty()) {
+    if (indices.empty() || candidates.empty() || candidates.size() > kMaxColours) {
         for (std::size_t i = 0; i < indices.size(); ++i) out[i] = fit_glyph(context, atlas, indices[i], candidates, colours);
         return;
     }
     GlyphBatches batches(context, atlas, candidates, colours);
+    std::array<LaneFit, kLanes> fits;
     for (std::size_t i = 0; i < indices.size(); i += kLanes) {
         const std::size_t n = std::min(kLanes, indices.size() - i);
-        batches.fit(indices.subspan(i, n), out.subspan(i, n));
+        batches.fit(indices.subspan(i, n), fits);
+        for (std::size_t l = 0; l < n; ++l) out[i + l] = batches.glyph_fit(fits[l], l);
     }
 }
 
@@ -669,30 +659,49 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
     favs.erase(std::unique(favs.begin(), favs.end()), favs.end());
     std::vector<std::optional<GlyphFit>> fits(favs.size());
 
-    // The drawable candidates a batch at a time, then the favourites not
-    // among them.
-    std::array<std::uint64_t, kFitBatch> batch;
-    std::array<GlyphFit, kFitBatch> batch_fits;
+    // The drawable candidates kLanes at a time, then the favourites not
+    // among them. An entry is made only when it can join the list: the
+    // list drops whatever orders after its eighth entry.
+    const bool batched = colours.size() <= kMaxColours;
+    std::optional<GlyphBatches> batches;
+    if (batched) batches.emplace(context, atlas, colours, table.colours);
+    std::array<std::uint64_t, kLanes> batch;
+    std::array<LaneFit, kLanes> lane_fits;
     std::size_t in_batch = 0;
+    RankNumber eighth = ~RankNumber{0};
+    auto offer = [&](const ScoredEntry& e) {
+        insert_ranked(list, e);
+        if (list.size() >= max_ranked_entries) eighth = rank_number(list[max_ranked_entries - 1]);
+    };
+    auto keep_favourite = [&](std::uint64_t index, auto&& make_fit) {
+        const auto at = std::lower_bound(favs.begin(), favs.end(), index);
+        if (at != favs.end() && *at == index) fits[static_cast<std::size_t>(at - favs.begin())] = make_fit();
+    };
     auto flush = [&] {
-        fit_glyphs(context, atlas, std::span(batch.data(), in_batch), colours, table.colours, batch_fits);
-        for (std::size_t b = 0; b < in_batch; ++b) {
-            insert_ranked(list, batch_fits[b].best);
-            const auto at = std::lower_bound(favs.begin(), favs.end(), batch[b]);
-            if (at != favs.end() && *at == batch[b]) fits[static_cast<std::size_t>(at - favs.begin())] = batch_fits[b];
+        batches->fit(std::span(batch.data(), in_batch), lane_fits);
+        for (std::size_t l = 0; l < in_batch; ++l) {
+            const LaneFit& f = lane_fits[l];
+            if (f.best <= eighth) offer(batches->entry(f, l, f.best_pair));
+            if (!favs.empty()) keep_favourite(f.index, [&] { return batches->glyph_fit(f, l); });
         }
         in_batch = 0;
     };
-    for (std::uint64_t i : candidates) {
-        if (!drawable(atlas, i)) continue;
+    auto fit_one = [&](std::uint64_t i) {
+        if (!batched) {
+            const GlyphFit fit = fit_glyph(context, atlas, i, colours, table.colours);
+            offer(fit.best);
+            keep_favourite(i, [&] { return fit; });
+            return;
+        }
         batch[in_batch++] = i;
-        if (in_batch == kFitBatch) flush();
+        if (in_batch == kLanes) flush();
+    };
+    for (std::uint64_t i : candidates) {
+        if (drawable(atlas, i)) fit_one(i);
     }
     if (in_batch > 0) flush();
     for (std::size_t f = 0; f < favs.size(); ++f) {
-        if (fits[f]) continue;
-        batch[in_batch++] = favs[f];
-        if (in_batch == kFitBatch) flush();
+        if (!fits[f]) fit_one(favs[f]);
     }
     if (in_batch > 0) flush();
 

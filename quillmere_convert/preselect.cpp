@@ -63,10 +63,16 @@ std::optional<ColourPair> colour_pair(const CellColourLists& lists, const Palett
 
 // Each candidate's score as its total order key: how far its ink is from
 // the cell's share of ink (either way round) against how many pixels it
-// differs from the split by (either way round), weighed by x.
-__attribute__((target_clones("avx2", "default"))) void score_keys(const float* inks, const std::uint32_t* mismatches,
-                                                                   std::size_t n, float ta, float ua, float x,
-                                                                   std::uint32_t area, std::uint32_t* keys) {
+// differs from the split by (either way round), weighed by x. Gives the
+// least and the largest key.
+struct KeyRange {
+    std::uint32_t lo = 0xFFFF'FFFFu;
+    std::uint32_t hi = 0;
+};
+
+__attribute__((target_clones("avx2", "default"))) KeyRange score_keys(const float* inks, const std::uint32_t* mismatches,
+                                                                      std::size_t n, float ta, float ua, float x,
+                                                                      std::uint32_t area, std::uint32_t* keys) {
     const float y = 1.0f - x;
     for (std::size_t j = 0; j < n; ++j) {
         const std::uint32_t hd = mismatches[j];
@@ -75,6 +81,13 @@ __attribute__((target_clones("avx2", "default"))) void score_keys(const float* i
         const float score = balance * x + static_cast<float>(m) * y;
         keys[j] = total_order_key(score);
     }
+    std::uint32_t lo = 0xFFFF'FFFFu;
+    std::uint32_t hi = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        lo = std::min(lo, keys[j]);
+        hi = std::max(hi, keys[j]);
+    }
+    return {lo, hi};
 }
 
 // The pair keys (score, atlas index) of the k smallest pairs into
@@ -83,49 +96,48 @@ __attribute__((target_clones("avx2", "default"))) void score_keys(const float* i
 // the scores are spread over buckets by their top bits, the buckets below
 // the one that holds the k-th pair are taken whole, and only that bucket is
 // selected from.
-void smallest_pairs(std::span<const std::uint32_t> scores, std::span<const std::uint64_t> indices, std::uint64_t k,
-                    PreselectRoom& room) {
+void smallest_pairs(std::span<const std::uint32_t> scores, std::span<const std::uint64_t> indices, KeyRange range,
+                    std::uint64_t k, PreselectRoom& room) {
     const std::size_t n = scores.size();
     room.best.resize(n + 1);
+    std::uint64_t* best = room.best.data();
     if (n <= k) {
-        for (std::size_t j = 0; j < n; ++j) room.best[j] = std::uint64_t{scores[j]} << 32 | indices[j];
+        for (std::size_t j = 0; j < n; ++j) best[j] = std::uint64_t{scores[j]} << 32 | indices[j];
         room.best.resize(n);
         return;
     }
-    std::uint32_t lo = 0xFFFF'FFFFu;
-    std::uint32_t hi = 0;
-    for (std::uint32_t score : scores) {
-        lo = std::min(lo, score);
-        hi = std::max(hi, score);
-    }
+    const std::uint32_t lo = range.lo;
     unsigned shift = 0;
-    while (((hi - lo) >> shift) >= 256) ++shift;
-    std::array<std::uint32_t, 256> counts{};
-    for (std::uint32_t score : scores) counts[(score - lo) >> shift] += 1;
+    while (((range.hi - lo) >> shift) >= 256) ++shift;
+    // Four tables, so that keys of one bucket in a row do not wait on each
+    // other's counts.
+    std::array<std::array<std::uint32_t, 256>, 4> tables{};
+    std::size_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        for (std::size_t t = 0; t < 4; ++t) tables[t][(scores[j + t] - lo) >> shift] += 1;
+    }
+    for (; j < n; ++j) tables[0][(scores[j] - lo) >> shift] += 1;
     std::uint64_t below = 0;
     std::uint32_t edge = 0;
-    while (below + counts[edge] < k) below += counts[edge++];
-    // Both lists filled without branches: every pair is written to each,
-    // and kept by the one it belongs to.
+    auto count = [&](std::uint32_t b) {
+        return std::uint64_t{tables[0][b]} + tables[1][b] + tables[2][b] + tables[3][b];
+    };
+    while (below + count(edge) < k) below += count(edge++);
+    // Every pair of the buckets up to the edge, without branches, then the
+    // edge bucket's ones behind the others and the rest selected from it.
     const std::uint64_t first = std::uint64_t{lo} + (std::uint64_t{edge} << shift);
     const std::uint64_t end = first + (std::uint64_t{1} << shift);
-    room.boundary.resize(n + 1);
-    std::uint64_t* best = room.best.data();
-    std::uint64_t* boundary = room.boundary.data();
-    std::size_t in_best = 0;
-    std::size_t in_boundary = 0;
-    for (std::size_t j = 0; j < n; ++j) {
+    std::size_t taken = 0;
+    for (j = 0; j < n; ++j) {
         const std::uint64_t score = scores[j];
-        const std::uint64_t pair = score << 32 | indices[j];
-        best[in_best] = pair;
-        boundary[in_boundary] = pair;
-        in_best += score < first ? 1 : 0;
-        in_boundary += score >= first && score < end ? 1 : 0;
+        best[taken] = score << 32 | indices[j];
+        taken += score < end ? 1 : 0;
     }
+    std::uint64_t* boundary =
+        std::partition(best, best + taken, [&](std::uint64_t pair) { return (pair >> 32) < first; });
     const auto needed = static_cast<std::ptrdiff_t>(k - below);
-    std::nth_element(boundary, boundary + needed - 1, boundary + in_boundary);
-    std::copy(boundary, boundary + needed, best + in_best);
-    room.best.resize(in_best + static_cast<std::size_t>(needed));
+    std::nth_element(boundary, boundary + needed - 1, best + taken);
+    room.best.resize(below + static_cast<std::size_t>(needed));
 }
 
 // The pair keys of the chosen candidates into room.best.
@@ -161,14 +173,14 @@ void preselect_pairs(CellPixels& cell, std::span<const std::uint64_t> candidates
     } else {
         std::fill(room.mismatches.begin(), room.mismatches.end(), 0u);
     }
-    score_keys(inks.data(), room.mismatches.data(), n, ta, ua, x, static_cast<std::uint32_t>(area),
-               room.scores.data());
+    const KeyRange range = score_keys(inks.data(), room.mismatches.data(), n, ta, ua, x,
+                                      static_cast<std::uint32_t>(area), room.scores.data());
     // An ink of 0 or of the whole cell is a whole number, exact in a float.
     const auto full = static_cast<float>(area);
     bool all_drawable = true;
     for (float ink : inks) all_drawable = all_drawable && ink != 0.0f && ink != full;
     if (all_drawable) {
-        smallest_pairs(room.scores, candidates, k, room);
+        smallest_pairs(room.scores, candidates, range, k, room);
         return;
     }
     room.drawable.resize(n);
@@ -179,7 +191,12 @@ void preselect_pairs(CellPixels& cell, std::span<const std::uint64_t> candidates
         room.drawable[scored] = candidates[j];
         scored += ink != 0 && ink != area ? 1 : 0;
     }
-    smallest_pairs(std::span(room.scores).first(scored), std::span(room.drawable).first(scored), k, room);
+    KeyRange kept;
+    for (std::size_t i = 0; i < scored; ++i) {
+        kept.lo = std::min(kept.lo, room.scores[i]);
+        kept.hi = std::max(kept.hi, room.scores[i]);
+    }
+    smallest_pairs(std::span(room.scores).first(scored), std::span(room.drawable).first(scored), kept, k, room);
 }
 
 }  // namespace

@@ -31,7 +31,6 @@ struct PreselectRoom {
     std::vector<std::uint32_t> scores;  // total order keys
     std::vector<std::uint64_t> drawable;
     std::vector<std::uint64_t> best;  // (score, atlas index) pair keys
-    std::vector<std::uint64_t> boundary;
     std::vector<std::uint64_t> kept;
 };
 

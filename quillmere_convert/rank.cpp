@@ -197,36 +197,44 @@ std::optional<CellPixels> gather_cell(const AdjustedGrid& adjusted, std::uint32_
     cell.width = width;
     cell.height = height;
     cell.pixels.reserve(n);
-    std::vector<float> weights;
-    weights.reserve(n);
+    // The weights of a cell of up to 1024 pixels stay on the stack.
+    std::array<float, 1024> small;
+    std::vector<float> large(n > small.size() ? n : 0);
+    float* weights = n > small.size() ? large.data() : small.data();
+    float weight_sum = 0.0f;
+    bool partial = false;  // a pixel of weight below 1
     for (std::uint32_t y = 0; y < height; ++y) {
         const std::uint64_t first =
             ((std::uint64_t{row} * height + y) * columns + column) * std::uint64_t{width};
         if (first + width > adjusted.samples.size() || first + width > adjusted.weights.size()) text::fail();
         cell.pixels.insert(cell.pixels.end(), adjusted.samples.begin() + static_cast<std::ptrdiff_t>(first),
                            adjusted.samples.begin() + static_cast<std::ptrdiff_t>(first + width));
-        weights.insert(weights.end(), adjusted.weights.begin() + static_cast<std::ptrdiff_t>(first),
-                       adjusted.weights.begin() + static_cast<std::ptrdiff_t>(first + width));
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const float w = adjusted.weights[first + x];
+            weights[std::uint64_t{y} * width + x] = w;
+            weight_sum += w;
+            partial = partial || w < 1.0f;
+        }
     }
     const auto count = static_cast<float>(n);
-    float weight_sum = 0.0f;
-    for (float w : weights) weight_sum += w;
     if (weight_sum / count < 0.5f) return std::nullopt;
 
-    Oklab weighted{0.0f, 0.0f, 0.0f};
-    for (std::uint64_t i = 0; i < n; ++i) {
-        weighted.L += weights[i] * cell.pixels[i].L;
-        weighted.a += weights[i] * cell.pixels[i].a;
-        weighted.b += weights[i] * cell.pixels[i].b;
-    }
-    const Oklab m_w{weighted.L / weight_sum, weighted.a / weight_sum, weighted.b / weight_sum};
-    // Partly covered pixels lean toward the cell's own colour, so that the
-    // transparency around a shape does not read as a dark outline.
-    for (std::uint64_t i = 0; i < n; ++i) {
-        const float w = weights[i];
-        if (!(w < 1.0f)) continue;
-        Oklab& p = cell.pixels[i];
-        p = {w * p.L + (1.0f - w) * m_w.L, w * p.a + (1.0f - w) * m_w.a, w * p.b + (1.0f - w) * m_w.b};
+    if (partial) {
+        Oklab weighted{0.0f, 0.0f, 0.0f};
+        for (std::uint64_t i = 0; i < n; ++i) {
+            weighted.L += weights[i] * cell.pixels[i].L;
+            weighted.a += weights[i] * cell.pixels[i].a;
+            weighted.b += weights[i] * cell.pixels[i].b;
+        }
+        const Oklab m_w{weighted.L / weight_sum, weighted.a / weight_sum, weighted.b / weight_sum};
+        // Partly covered pixels lean toward the cell's own colour, so that the
+        // transparency around a shape does not read as a dark outline.
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const float w = weights[i];
+            if (!(w < 1.0f)) continue;
+            Oklab& p = cell.pixels[i];
+            p = {w * p.L + (1.0f - w) * m_w.L, w * p.a + (1.0f - w) * m_w.a, w * p.b + (1.0f - w) * m_w.b};
+        }
     }
     Oklab sum{0.0f, 0.0f, 0.0f};
     for (const Oklab& p : cell.pixels) {

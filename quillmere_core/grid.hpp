@@ -51,6 +51,18 @@ public:
     constexpr bool has_background() const { return background_ != 0; }
     constexpr bool is_filled() const { return has_glyph() || has_background(); }
 
+    // The same cell from plain values and presence flags: the file reader's
+    // inner loop makes millions of cells without the optionals' branches.
+    static constexpr Cell of(bool has_glyph, CellGlyph glyph, bool has_background, ColorId background) {
+        const ColorId glyph_color = has_glyph ? glyph.color : 0;
+        const ColorId back_color = has_background ? background : 0;
+        Cell cell;
+        cell.glyph_id_ = has_glyph ? glyph.id : 0;
+        cell.glyph_color_ = has_glyph ? stored(glyph_color) : 0;
+        cell.background_ = has_background ? stored(back_color) : 0;
+        return cell;
+    }
+
     constexpr void set_glyph(std::optional<CellGlyph> glyph) {
         glyph_id_ = glyph ? glyph->id : 0;
         glyph_color_ = glyph ? stored(glyph->color) : 0;

@@ -178,7 +178,7 @@ struct JpegJob {
     JpegError error;
     jpeg_source_mgr source{};
     bool created = false;
-    Bytes rgb;
+    Bytes rgba;
     Bytes exif;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -208,9 +208,9 @@ bool keep_exif(JpegJob& job) {
     return true;
 }
 
-bool allocate_rgb(JpegJob& job) {
+bool allocate_rgba(JpegJob& job) {
     try {
-        job.rgb.assign(std::uint64_t{job.width} * job.height * 3, 0);
+        job.rgba.assign(std::uint64_t{job.width} * job.height * 4, 0);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -238,16 +238,22 @@ JpegStatus jpeg_decode(JpegJob& job) {
     job.height = job.info.image_height;
     if (too_many_pixels(job.width, job.height)) return JpegStatus::TooManyPixels;
     if (!keep_exif(job)) return JpegStatus::NoMemory;
-    job.info.out_color_space = JCS_RGB;
-    if (!allocate_rgb(job)) return JpegStatus::NoMemory;
+    // Straight into the picture's bytes, opaque: the colours are those of
+    // plain RGB output.
+    job.info.out_color_space = JCS_EXT_RGBA;
+    if (!allocate_rgba(job)) return JpegStatus::NoMemory;
     jpeg_start_decompress(&job.info);
     const std::size_t stride = std::size_t{job.info.output_width} * static_cast<unsigned>(job.info.output_components);
-    if (job.info.output_components != 3 || stride * job.info.output_height > job.rgb.size()) {
+    if (job.info.output_components != 4 || stride * job.info.output_height > job.rgba.size()) {
         return JpegStatus::SmallBuffer;
     }
+    // Several rows a call: the decoder makes two at once for most photos.
+    std::array<JSAMPROW, 16> rows{};
     while (job.info.output_scanline < job.info.output_height) {
-        JSAMPROW row = job.rgb.data() + stride * job.info.output_scanline;
-        jpeg_read_scanlines(&job.info, &row, 1);
+        const JDIMENSION first = job.info.output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(static_cast<JDIMENSION>(rows.size()), job.info.output_height - first);
+        for (JDIMENSION i = 0; i < count; ++i) rows[i] = job.rgba.data() + stride * (first + i);
+        jpeg_read_scanlines(&job.info, rows.data(), count);
     }
     // Whatever follows the last row (the end marker included) is not needed.
     jpeg_abort_decompress(&job.info);
@@ -357,10 +363,7 @@ PictureResult<Picture> read_jpeg_pixels(std::span<const std::uint8_t> bytes) {
         case JpegStatus::NoMemory: return std::unexpected(no_memory());
         case JpegStatus::SmallBuffer: return std::unexpected(unreadable(ErrorMessageKind::ReadJpegDamaged));
     }
-    auto picture = to_rgba(job.width, job.height, job.rgb, 3);
-    if (!picture) return picture;
-    job.rgb = Bytes();
-    return apply_orientation(std::move(*picture), exif_orientation(job.exif).value_or(1));
+    return apply_orientation(Picture{job.width, job.height, std::move(job.rgba)}, exif_orientation(job.exif).value_or(1));
 }
 
 std::optional<std::uint8_t> exif_orientation(std::span<const std::uint8_t> exif) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/lanes.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::convert {
@@ -27,26 +28,45 @@ std::uint64_t chunk_charge(std::uint64_t m) { return 30 * m * bitlen(m); }
 
 
 // The nearest of k centres (given by component) to each pick, the lower
-// index winning ties, the distances to all centres worked out side by side.
+// index winning ties: eight picks side by side, the centres one by one.
 __attribute__((target_clones("avx2", "default"))) void nearest_centres(const core::Oklab* picks, std::size_t n,
                                                                         const float* centre_l, const float* centre_a,
                                                                         const float* centre_b, std::size_t k,
                                                                         std::uint8_t* out) {
-    std::array<float, 256> distance{};
-    if (k == 0 || k > distance.size()) text::fail();  // counts are 2 to 64
-    for (std::size_t i = 0; i < n; ++i) {
+    using namespace lanes;
+    if (k == 0 || k > 256) text::fail();  // counts are 2 to 64
+    std::size_t i = 0;
+    for (; i + width <= n; i += width) {
+        alignas(32) float l[width], a[width], b[width];
+        for (std::size_t j = 0; j < width; ++j) {
+            l[j] = picks[i + j].L;
+            a[j] = picks[i + j].a;
+            b[j] = picks[i + j].b;
+        }
+        const Floats pl = load(l), pa = load(a), pb = load(b);
+        Ints best_key = splat_int(0);
+        Ints best = splat_int(0);
+        for (std::size_t j = 0; j < k; ++j) {
+            const Floats dl = pl - splat(centre_l[j]);
+            const Floats da = pa - splat(centre_a[j]);
+            const Floats db = pb - splat(centre_b[j]);
+            const Ints key = order_key((dl * dl + da * da) + db * db);
+            const Ints nearer = j == 0 ? splat_int(-1) : key < best_key;
+            best_key = pick_int(nearer, key, best_key);
+            best = pick_int(nearer, splat_int(static_cast<std::int32_t>(j)), best);
+        }
+        for (std::size_t j = 0; j < width; ++j) out[i + j] = static_cast<std::uint8_t>(best[j]);
+    }
+    for (; i < n; ++i) {
         const core::Oklab& p = picks[i];
+        std::size_t best = 0;
+        std::uint32_t best_key = 0;
         for (std::size_t j = 0; j < k; ++j) {
             const float dl = p.L - centre_l[j];
             const float da = p.a - centre_a[j];
             const float db = p.b - centre_b[j];
-            distance[j] = (dl * dl + da * da) + db * db;
-        }
-        std::size_t best = 0;
-        std::uint32_t best_key = total_order_key(distance[0]);
-        for (std::size_t j = 1; j < k; ++j) {
-            const std::uint32_t d = total_order_key(distance[j]);
-            const bool nearer = d < best_key;
+            const std::uint32_t d = total_order_key((dl * dl + da * da) + db * db);
+            const bool nearer = j == 0 || d < best_key;
             best_key = nearer ? d : best_key;
             best = nearer ? j : best;
         }

@@ -1,6 +1,7 @@
 #include "quillmere_io/project/cels.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <span>
@@ -40,6 +41,13 @@ struct GlyphCheck {
             return word < bits->size() && ((*bits)[word] >> (id % 64) & 1) != 0;
         }
         return core::has_glyph(*font, id);
+    }
+    // The same without a branch on the answer, for the word-at-a-time reading.
+    bool has_at_once(core::GlyphId id) const {
+        const std::size_t size = bits->size();
+        if (size == 0) return has(id);
+        const std::size_t word = id / 64;
+        return (word < size) & (((*bits)[std::min(word, size - 1)] >> (id % 64) & 1) != 0);
     }
 };
 
@@ -129,12 +137,55 @@ std::expected<core::Cell, FormatError> read_cell(std::string_view token, std::ui
     return core::Cell{glyph, background};
 }
 
+// Tokens of up to eight bytes are found and read from one 8-byte load with
+// whole-word tests, so that the mix of tokens in a row costs no
+// mispredicted branches.
+
+constexpr std::uint64_t byte_ones = 0x0101'0101'0101'0101;
+constexpr std::uint64_t byte_highs = 0x8080'8080'8080'8080;
+constexpr std::uint64_t byte_lows = 0x7F7F'7F7F'7F7F'7F7F;
+
+// The high bit of every byte of w that equals b.
+std::uint64_t bytes_equal(std::uint64_t w, std::uint8_t b) {
+    const std::uint64_t x = w ^ (byte_ones * b);
+    return ~(((x & byte_lows) + byte_lows) | x | byte_lows);
+}
+
+// The high bit of every byte of w below b (b at most 0x80).
+std::uint64_t bytes_below(std::uint64_t w, std::uint8_t b) {
+    return ~(((w & byte_lows) + byte_ones * (0x80 - b)) | w) & byte_highs;
+}
+
+std::uint64_t digit_bytes(std::uint64_t w) {
+    return ~bytes_below(w, '0') & bytes_below(w, '9' + 1) & ~w & byte_highs;
+}
+
+// A field of one to three bytes: "-" or a number.
+struct Field {
+    bool dash = false;
+    bool number = false;
+    std::uint32_t value = 0;
+};
+
+[[gnu::always_inline]] inline Field field_at(std::uint64_t w, unsigned start, unsigned length) {
+    const unsigned n = length - 1 < 3 ? length : 0;
+    const std::uint64_t mask = (std::uint64_t{1} << (8 * n)) - 1;
+    const std::uint64_t bits = (w >> (8 * (start & 7))) & mask;
+    Field f;
+    f.dash = (n == 1) & (bits == '-');
+    f.number = (n != 0) & (digit_bytes(bits) == (byte_highs & mask));
+    // Right-aligned in three bytes, leading digits 0: most significant lowest.
+    const std::uint64_t d = (bits - (byte_ones * '0' & mask)) << (8 * (3 - n));
+    f.value = static_cast<std::uint32_t>((d & 0xFF) * 100 + ((d >> 8) & 0xFF) * 10 + ((d >> 16) & 0xFF));
+    return f;
+}
+
 // A row of only blank-separated tokens in their plain forms, every glyph
 // and colour known: read in one pass over its bytes, counting the filled
 // cells. False, with the cells in any state, for anything else; the
 // general reading then names what is wrong.
-bool read_plain_row(std::string_view row, std::span<core::Cell> cells, const GlyphCheck& glyphs,
-                    std::uint64_t palette_size, std::uint32_t& filled) {
+bool read_plain_row(std::string_view row, const char* readable_end, std::span<core::Cell> cells,
+                    const GlyphCheck& glyphs, std::uint64_t palette_size, std::uint32_t& filled) {
     const char* p = row.data();
     const char* const end = p + row.size();
     // Up to nine digits, which cannot overflow; longer numbers go the general way.
@@ -151,51 +202,91 @@ bool read_plain_row(std::string_view row, std::span<core::Cell> cells, const Gly
         value = v;
         return p != start && (p == end || static_cast<unsigned char>(*p - '0') >= 10);
     };
-    core::Cell* out = cells.data();
-    core::Cell* const out_end = out + cells.size();
+    // One token byte by byte.
+    const auto slow_token = [&](core::Cell& out) {
+        if (*p == '.') {
+            ++p;
+            out = core::Cell{};
+            return true;
+        }
+        std::optional<core::CellGlyph> glyph;
+        if (*p == '-') {
+            if (end - p < 4 || p[1] != ':' || p[2] != '-' || p[3] != ':') return false;
+            p += 4;
+        } else {
+            std::uint32_t id = 0;
+            std::uint32_t color = 0;
+            if (!number(id) || p == end || *p++ != ':') return false;
+            if (!number(color) || p == end || *p++ != ':') return false;
+            if (!glyphs.has(id) || color >= palette_size) return false;
+            glyph = core::CellGlyph{id, color};
+        }
+        std::optional<core::ColorId> background;
+        if (p < end && *p == '-') {
+            ++p;
+        } else {
+            std::uint32_t color = 0;
+            if (!number(color) || color >= palette_size) return false;
+            background = color;
+        }
+        out = core::Cell(glyph, background);
+        return true;
+    };
+    // One token of at most eight bytes from one load, or false.
+    const auto word_token = [&](core::Cell& out, bool& is_filled) {
+        if (std::endian::native != std::endian::little || readable_end - p < 9) return false;
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, 8);
+        // Blanks, line ends and the other control bytes end a token.
+        const std::uint64_t ends = bytes_below(w, '+');
+        unsigned length = 8;
+        if (ends != 0) length = static_cast<unsigned>(std::countr_zero(ends)) / 8;
+        else if (static_cast<unsigned char>(p[8]) >= '+') return false;
+        const std::uint64_t inside = length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+        const std::uint64_t colons = bytes_equal(w, ':') & inside & byte_highs;
+        const std::uint64_t after_first = colons & (colons - 1);
+        const bool two = (colons != 0) & (after_first != 0) & ((after_first & (after_first - 1)) == 0);
+        const auto c1 = static_cast<unsigned>(std::countr_zero(colons | (std::uint64_t{1} << 63))) / 8;
+        const auto c2 = static_cast<unsigned>(std::countr_zero(after_first | (std::uint64_t{1} << 63))) / 8;
+        const bool dot = (length == 1) & ((w & 0xFF) == '.');
+        const Field a = field_at(w, 0, c1);
+        const Field b = field_at(w, c1 + 1, c2 - c1 - 1);
+        const Field c = field_at(w, c2 + 1, length - c2 - 1);
+        const bool glyph = a.number & b.number & glyphs.has_at_once(a.value) & (b.value < palette_size);
+        const bool no_glyph = a.dash & b.dash;
+        const bool back = c.number & (c.value < palette_size);
+        if (!(dot | (two & (glyph | no_glyph) & (back | c.dash)))) return false;
+        const bool has_glyph = glyph & !dot;
+        const bool has_back = back & !dot;
+        out = core::Cell::of(has_glyph, core::CellGlyph{a.value, b.value}, has_back, c.value);
+        is_filled = has_glyph | has_back;
+        p += length;
+        return true;
+    };
+    std::size_t n = 0;
     std::uint32_t count = 0;
     for (;;) {
         while (p < end && *p == ' ') ++p;
         if (p == end) break;
-        if (out == out_end) return false;
-        if (*p == '.') {
-            ++p;
-            *out = core::Cell{};
-        } else {
-            std::optional<core::CellGlyph> glyph;
-            if (*p == '-') {
-                if (end - p < 4 || p[1] != ':' || p[2] != '-' || p[3] != ':') return false;
-                p += 4;
-            } else {
-                std::uint32_t id = 0;
-                std::uint32_t color = 0;
-                if (!number(id) || p == end || *p++ != ':') return false;
-                if (!number(color) || p == end || *p++ != ':') return false;
-                if (!glyphs.has(id) || color >= palette_size) return false;
-                glyph = core::CellGlyph{id, color};
-            }
-            std::optional<core::ColorId> background;
-            if (p < end && *p == '-') {
-                ++p;
-            } else {
-                std::uint32_t color = 0;
-                if (!number(color) || color >= palette_size) return false;
-                background = color;
-            }
-            *out = core::Cell(glyph, background);
-            count += out->is_filled() ? 1 : 0;
+        if (n == cells.size()) return false;
+        bool is_filled = false;
+        if (!word_token(cells[n], is_filled)) {
+            if (!slow_token(cells[n])) return false;
+            is_filled = cells[n].is_filled();
         }
-        ++out;
+        count += is_filled ? 1 : 0;
+        ++n;
         if (p < end && *p != ' ') return false;
     }
     filled = count;
-    return out == out_end;
+    return n == cells.size();
 }
 
 // Any row: the token count first, then the first bad token.
-std::optional<FormatError> read_row(std::string_view row, std::uint64_t line, std::span<core::Cell> cells,
-                                    const CelSection& section, const GlyphCheck& glyphs, std::uint32_t& filled) {
-    if (read_plain_row(row, cells, glyphs, section.palette_size, filled)) return std::nullopt;
+std::optional<FormatError> read_row(std::string_view row, const char* readable_end, std::uint64_t line,
+                                    std::span<core::Cell> cells, const CelSection& section, const GlyphCheck& glyphs,
+                                    std::uint32_t& filled) {
+    if (read_plain_row(row, readable_end, cells, glyphs, section.palette_size, filled)) return std::nullopt;
     std::optional<FormatError> token_error;
     std::size_t found = 0;
     Tokens tokens(row);
@@ -319,13 +410,14 @@ std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, c
             if (open[i].fresh) open[i].cells = fresh_cells(cel_cells, pool);
         }
     });
+    const char* const readable_end = lines.text.data() + lines.text.size();
     std::vector<std::optional<FormatError>> errors(rows.size());
     std::vector<std::uint32_t> filled(rows.size());
     core::parallel_for(pool, rows.size(), 8, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             const RowToRead& row = rows[i];
             const auto span = std::span(open[row.cel].cells).subspan(std::size_t{row.y} * section.width, section.width);
-            errors[i] = read_row(row.text, row.line, span, section, glyphs, filled[i]);
+            errors[i] = read_row(row.text, readable_end, row.line, span, section, glyphs, filled[i]);
         }
     });
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -482,6 +574,10 @@ void write_cel_records(std::string& out, const core::Document& document, core::W
     });
     std::size_t total = out.size();
     for (Piece& piece : pieces) total += std::exchange(piece.at, total);
+    // Hundreds of megabytes written once: in large pages where the system
+    // gives them, made ready over the pool.
+    out.reserve(total);
+    core::reserve_large_pages(out.data(), total, pool);
     // The size handed to the writer can be the capacity (g++ 12), not total.
     out.resize_and_overwrite(total, [&](char* data, std::size_t) {
         core::parallel_for(pool, pieces.size(), chunk, [&](std::size_t begin, std::size_t end) {

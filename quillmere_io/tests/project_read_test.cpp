@@ -288,7 +288,12 @@ TEST(ProjectRead, RefusedCels) {
     const std::uint64_t h = head_lines(1);
     const std::string two_layers = "layers 2\nlayer visible unlocked a\nlayer visible unlocked b\nframes 1\nframe 1\ntags 0\n";
     const std::string two_frames = "layers 1\nlayer visible unlocked a\nframes 2\nframe 1\nframe 1\ntags 0\n";
-    const auto row = [&](const std::string& tokens) { return project(1, one_layer, "cel 0 0\n  " + tokens + "\n"); };
+    // Rows are read a word of eight bytes at a time where the text goes on
+    // far enough: each row case at the end of the text and with blank lines after.
+    std::string tail;
+    const auto row = [&](const std::string& tokens) { return project(1, one_layer, "cel 0 0\n  " + tokens + "\n" + tail); };
+    for (const char* after : {"", "\n\n\n\n\n\n\n\n\n\n"}) {
+    tail = after;
     const BadCase cases[] = {
         {"same in frame 0", project(5, one_layer, "same 0 0\n"), {head_lines(5) + 6, ErrorMessage::file_expected_cel(0, 0)}},
         {"same in version 4", project(4, two_frames, "cel 0 0\n  . .\nsame 0 1\n"),
@@ -311,8 +316,11 @@ TEST(ProjectRead, RefusedCels) {
         {"a glyph not a number", row("x:1:- ."), {h + 7, ErrorMessage::file_bad_number("x")}},
         {"a background not a number", row(". -:-:+"), {h + 7, ErrorMessage::file_bad_number("+")}},
         {"text after the cels", project(1, one_layer, one_cel, "\nmore\n"), {h + 9, ErrorMessageKind::FileTrailing}},
+        {"three colons", row("0:1:2: ."), {h + 7, ErrorMessage::file_bad_cell("0:1:2:")}},
+        {"an empty background", row("0:1: ."), {h + 7, ErrorMessage::file_bad_number("")}},
     };
     expect_refused(cases);
+    }
 }
 
 TEST(ProjectRead, RefusedPictures) {

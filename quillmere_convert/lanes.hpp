@@ -1,0 +1,50 @@
+#pragma once
+// Eight floats or integers side by side, for the loops that do the same
+// steps on many glyphs, pixels or picks at once. The lane operations are the
+// scalar ones lane by lane, so the results are the same bits; the functions
+// that use them carry target clones so that each processor runs the widest
+// form it has.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// These helpers take and give lanes by value but are always inlined into
+// their callers, so the calling convention of wide vectors never applies
+// (GCC notes it at the end of the file, hence no pop).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace quillmere::convert::lanes {
+
+inline constexpr std::size_t width = 8;
+typedef float Floats __attribute__((vector_size(4 * width)));
+typedef std::int32_t Ints __attribute__((vector_size(4 * width)));
+typedef std::uint32_t Words __attribute__((vector_size(4 * width)));
+
+// A value in every lane, its bits as they are (-0 stays -0).
+[[gnu::always_inline]] inline Ints splat_int(std::int32_t x) { return Ints{} + x; }
+[[gnu::always_inline]] inline Floats splat(float x) {
+    return reinterpret_cast<Floats>(splat_int(std::bit_cast<std::int32_t>(x)));
+}
+[[gnu::always_inline]] inline Floats load(const float* p) {
+    Floats v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+[[gnu::always_inline]] inline void store(float* p, Floats v) { std::memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline void store_int(std::int32_t* p, Ints v) { std::memcpy(p, &v, sizeof v); }
+
+// Lane by lane m ? a : b, m being all ones or zero. Written with bit
+// operations, which every width lowers well.
+[[gnu::always_inline]] inline Ints pick_int(Ints m, Ints a, Ints b) { return (m & a) | (~m & b); }
+[[gnu::always_inline]] inline Floats pick(Ints m, Floats a, Floats b) {
+    return reinterpret_cast<Floats>(pick_int(m, reinterpret_cast<Ints>(a), reinterpret_cast<Ints>(b)));
+}
+
+// The float's IEEE total order as a signed integer order.
+[[gnu::always_inline]] inline Ints order_key(Floats v) {
+    const Ints bits = reinterpret_cast<Ints>(v);
+    return bits ^ reinterpret_cast<Ints>(reinterpret_cast<Words>(bits >> 31) >> 1);
+}
+
+}  // namespace quillmere::convert::lanes
