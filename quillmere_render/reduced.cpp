@@ -1,6 +1,8 @@
 #include "quillmere_render/reduced.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -109,6 +111,106 @@ RenderResult<Picture> reduce_planes(const ReduceContext& c, std::span<const core
     return picture;
 }
 
+// When the factor divides both sides of the cell box, every block lies in
+// one cell: it shows the cell's ink when the glyph has ink anywhere in the
+// block, else the cell's background, as block_pixel finds. Which blocks of a
+// glyph hold ink is worked out once per glyph.
+bool blocks_fit_cells(const ReduceContext& c) {
+    return c.box.width % c.factor == 0 && c.box.height % c.factor == 0;
+}
+
+class BlockInk {
+public:
+    explicit BlockInk(const ReduceContext& c)
+        : c_(&c),
+          across_(static_cast<std::uint32_t>(c.box.width / c.factor)),
+          down_(static_cast<std::uint32_t>(c.box.height / c.factor)) {}
+
+    // across x down bytes, row by row: 1 where the block holds ink.
+    const std::uint8_t* mask(const core::Bitmap& bitmap) {
+        Slot& slot = slots_[(reinterpret_cast<std::uintptr_t>(&bitmap) >> 4) % slots_.size()];
+        if (slot.bitmap == &bitmap) return slot.mask.data();
+        slot.bitmap = &bitmap;
+        slot.mask.assign(std::size_t{across_} * down_, 0);
+        const auto f = static_cast<std::uint32_t>(c_->factor);
+        const std::uint32_t bw = c_->box.width;
+        for (std::uint32_t j = 0; j < down_; ++j) {
+            for (std::uint32_t i = 0; i < across_; ++i) {
+                bool ink = false;
+                for (std::uint32_t r = j * f; r < (j + 1) * f && !ink; ++r) {
+                    for (std::uint32_t col = i * f; col < (i + 1) * f && !ink; ++col) {
+                        const std::int32_t index = c_->map[std::size_t{r} * bw + col];
+                        ink = index >= 0 && bitmap[static_cast<std::size_t>(index)] != 0;
+                    }
+                }
+                slot.mask[std::size_t{j} * across_ + i] = ink ? 1 : 0;
+            }
+        }
+        return slot.mask.data();
+    }
+    std::uint32_t across() const { return across_; }
+    std::uint32_t down() const { return down_; }
+
+private:
+    struct Slot {
+        const core::Bitmap* bitmap = nullptr;
+        std::vector<std::uint8_t> mask;
+    };
+    const ReduceContext* c_;
+    std::uint32_t across_;
+    std::uint32_t down_;
+    std::array<Slot, 64> slots_{};
+};
+
+// reduce_planes cell by cell, for blocks that fit the cells; rows of cells
+// over the pool.
+RenderResult<Picture> reduce_planes_by_cells(const ReduceContext& c, std::span<const core::Plane> planes,
+                                             core::WorkerPool* pool) {
+    if (planes.empty()) return std::unexpected(RenderError::Empty);
+    const auto width = static_cast<std::uint32_t>(c.across.last - c.across.first);
+    const auto height = static_cast<std::uint32_t>(c.down.last - c.down.first);
+    RenderResult<Picture> picture = blank_picture(width, height);
+    if (!picture) return picture;
+    std::uint8_t* const data = picture->pixels.data();
+    const std::vector<PixelLay> lays = plane_lays(planes);
+    const auto rows = static_cast<std::size_t>(c.down.cells);
+    const auto columns = static_cast<std::uint32_t>(c.across.cells);
+    core::parallel_for(pool, rows, rows_per_piece(rows, pool), [&](std::size_t begin, std::size_t end) {
+        GlyphLookup glyphs(*c.font);
+        BlockInk blocks(c);
+        const std::uint32_t across = blocks.across();
+        const std::uint32_t down = blocks.down();
+        for (std::size_t p = 0; p < planes.size(); ++p) {
+            const PixelLay& lay = lays[p];
+            if (lay.skip()) continue;
+            const core::Grid& grid = planes[p].grid;
+            if (grid.width() < columns || grid.height() < rows) text::fail("reduced block outside its composition");
+            const std::span<const core::Cell> cells = grid.cells();
+            for (std::size_t cy = begin; cy < end; ++cy) {
+                const core::Cell* row = cells.data() + cy * grid.width();
+                for (std::uint32_t cx = 0; cx < columns; ++cx) {
+                    const core::Cell& cell = row[cx];
+                    const std::optional<core::ColorId> background_id = cell.background();
+                    const std::optional<std::uint32_t> background =
+                        background_id ? palette_pixel(*c.palette, *background_id) : std::nullopt;
+                    const std::optional<CellInk> ink = cell_ink(glyphs, *c.palette, cell);
+                    if (!background && !ink) continue;
+                    const std::uint8_t* mask = ink ? blocks.mask(*ink->bitmap) : nullptr;
+                    for (std::uint32_t j = 0; j < down; ++j) {
+                        std::uint8_t* out =
+                            data + ((cy * down + j) * width + std::size_t{cx} * across) * 4;
+                        for (std::uint32_t i = 0; i < across; ++i, out += 4) {
+                            if (mask && mask[j * across + i]) lay.put(out, ink->pixel);
+                            else if (background) lay.put(out, *background);
+                        }
+                    }
+                }
+            }
+        }
+    });
+    return picture;
+}
+
 }  // namespace
 
 RenderResult<ReducedImage> render_reduced(const core::Document& document, std::uint64_t frame,
@@ -144,7 +246,8 @@ RenderResult<ReducedImage> render_reduced(const core::Document& document, std::u
     const std::optional<std::vector<core::Plane>> planes =
         core::compose_frame(document, frame, cells, compose.root, compose.raw_layer, compose.cache, pool);
     if (!planes) return std::unexpected(RenderError::OutsideCanvas);
-    RenderResult<Picture> picture = reduce_planes(c, *planes, pool);
+    RenderResult<Picture> picture =
+        blocks_fit_cells(c) ? reduce_planes_by_cells(c, *planes, pool) : reduce_planes(c, *planes, pool);
     if (!picture) return std::unexpected(picture.error());
     return ReducedImage{static_cast<std::uint32_t>(c.across.first), static_cast<std::uint32_t>(c.down.first),
                         std::move(*picture)};

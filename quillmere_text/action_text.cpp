@@ -6,6 +6,13 @@
 #include "quillmere_text/family_tables.hpp"
 
 namespace quillmere::text {
+
+const std::array<std::string_view, action_text_count> action_texts_en{
+    QUILLMERE_ACTION_TEXTS(QUILLMERE_TEXT_ENGLISH)};
+
+const std::array<std::string_view, action_text_count> action_texts_fr{
+    QUILLMERE_ACTION_TEXTS(QUILLMERE_TEXT_FRENCH)};
+
 namespace {
 
 using namespace action_text_data;

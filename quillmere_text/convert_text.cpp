@@ -7,6 +7,31 @@
 
 namespace quillmere::text {
 
+const std::array<std::string_view, convert_text_count> convert_texts_en{
+    QUILLMERE_CONVERT_TEXTS(QUILLMERE_TEXT_ENGLISH)};
+
+const std::array<std::string_view, convert_text_count> convert_texts_fr{
+    QUILLMERE_CONVERT_TEXTS(QUILLMERE_TEXT_FRENCH)};
+
+const ConvertWords convert_words_en{
+    .native = "native",
+    .square = "square",
+    .replace = "replace",
+    .current = "current",
+    .ink = "Ink",
+    .background = "Background",
+    .current_suffix = " · current",
+};
+const ConvertWords convert_words_fr{
+    .native = "natif",
+    .square = "carré",
+    .replace = "remplacer",
+    .current = "actuel",
+    .ink = "Encre",
+    .background = "Fond",
+    .current_suffix = " · actuelle",
+};
+
 namespace convert_text_data {
 bool operator==(const Lock& a, const Lock& b) {
     if (!a.inner || !b.inner) return a.inner == b.inner;

@@ -1,97 +1,28 @@
 #pragma once
 // Texts of the picture-to-character conversion workshop: title, progress,
 // sections, methods, settings, glyph rules, the shade inspector and failures.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
-#include "quillmere_text/family.hpp"
 #include "quillmere_text/failure.hpp"
+#include "quillmere_text/family.hpp"
 #include "quillmere_text/language.hpp"
+#include "quillmere_text/tables/convert_text.hpp"
 
 namespace quillmere::text {
 
-enum class ConvertTextKind : std::uint16_t {
-    ConvertImage,
-    ClickCellToReplace,
-    ConvertingProgress,
-    CellsShareShade,
-    ImageOf,
-    ResultSummary,
-    HoldToCompare,
-    Seed,
-    Shuffle,
-    HintApply,
-    HintCancel,
-    HintCompare,
-    HintGlyphs,
-    HintShuffle,
-    HintShape,
-    HintDensity,
-    HintEdges,
-    HintBlocks,
-    HintDrawingPalette,
-    HintFromImage,
-    HintLock,
-    HintBan,
-    HintFavourite,
-    Lock,
-    NoBlockGlyphs,
-    Edit,
-    MethodSection,
-    SizeSection,
-    ImageSection,
-    GlyphsSection,
-    ColoursSection,
-    DitherSection,
-    Shape,
-    Density,
-    Edges,
-    Blocks,
-    EdgeThreshold,
-    Brightness,
-    Contrast,
-    Gamma,
-    Sharpen,
-    DetailTexture,
-    Count,
-    Dither,
-    Variants,
-    DrawingPalette,
-    FromImage,
-    GridSummary,
-    Allowed,
-    Banned,
-    Favourite,
-    InRamp,
-    OutOfRamp,
-    GlyphsInRamp,
-    RuleCounts,
-    SelectedShadeSection,
-    GlyphMatchesSection,
-    ForegroundSection,
-    BackgroundSection,
-    ReplacementsSection,
-    ReplacementsNote,
-    GlyphOnColour,
-    InkCells,
-    Empty,
-    GlyphChoice,
-    ColourChoice,
-    BanGlyph,
-    FavouriteGlyph,
-    Cells,
-    RemoveRule,
-    PastedImage,
-    TooLargeToConvert,
-    StartFailed,
-    StoppedUnexpectedly,
-};
-inline constexpr std::size_t convert_text_count = 74;
-static_assert(static_cast<std::size_t>(ConvertTextKind::StoppedUnexpectedly) + 1 == convert_text_count);
+// The kinds in the order of tables/convert_text.hpp, which also gives their names and texts.
+enum class ConvertTextKind : std::uint16_t { QUILLMERE_CONVERT_TEXTS(QUILLMERE_TEXT_NAME) };
+
+// The kinds' names as the code spells them.
+inline constexpr std::array convert_text_names{ QUILLMERE_CONVERT_TEXTS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr std::size_t convert_text_count = convert_text_names.size();
 
 struct ConvertText;
 

@@ -6,6 +6,13 @@
 #include "quillmere_text/family_tables.hpp"
 
 namespace quillmere::text {
+
+const std::array<std::string_view, dialog_text_count> dialog_texts_en{
+    QUILLMERE_DIALOG_TEXTS(QUILLMERE_TEXT_ENGLISH)};
+
+const std::array<std::string_view, dialog_text_count> dialog_texts_fr{
+    QUILLMERE_DIALOG_TEXTS(QUILLMERE_TEXT_FRENCH)};
+
 namespace {
 
 using namespace dialog_text_data;

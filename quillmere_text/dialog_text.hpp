@@ -2,128 +2,27 @@
 // Texts of the modal dialogs and the windows beside them: new drawing,
 // export with previews, unsaved changes, recovery, replace, settings, the
 // shortcut sheet's mouse page, the about box and what's new.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
-#include "quillmere_text/family.hpp"
 #include "quillmere_text/failure.hpp"
+#include "quillmere_text/family.hpp"
 #include "quillmere_text/language.hpp"
+#include "quillmere_text/tables/dialog_text.hpp"
 
 namespace quillmere::text {
 
-enum class DialogTextKind : std::uint16_t {
-    NewDocument,
-    Columns,
-    Rows,
-    Create,
-    ExportDesktopOnly,
-    ExportPng,
-    ExportGif,
-    ExportText,
-    Png,
-    Gif,
-    Txt,
-    Scale,
-    PixelSize,
-    ImageTooLarge,
-    Export,
-    PreviewUnavailable,
-    PngPreview,
-    GifAlreadyPrepared,
-    Loop,
-    Bytes,
-    ExactPixels,
-    TimingAdjusted,
-    PreparingGifProgress,
-    PreparingGif,
-    GifStartFailed,
-    GifUnfinished,
-    Play,
-    Pause,
-    Restart,
-    HintCreate,
-    HintCancel,
-    HintSaveFirst,
-    HintDiscard,
-    HintCloseMessage,
-    HintRecover,
-    HintDiscardBackups,
-    HintLater,
-    HintBack,
-    HintReplace,
-    HintSaveAs,
-    HintCloseWindow,
-    HintExport,
-    HintPng,
-    HintGif,
-    HintText,
-    HintDownload,
-    HintLanguage,
-    HintPlay,
-    HintPause,
-    HintRestart,
-    HintStopWork,
-    GifPreview,
-    CharactersOnly,
-    ReadersOwnFont,
-    GlyphsWithoutCharacter,
-    NoCharacters,
-    UnsavedChanges,
-    SaveChangesQuestion,
-    SaveChanges,
-    DiscardChanges,
-    SaveDrawing,
-    Download,
-    SomethingWentWrong,
-    WaitingForFileDialog,
-    ExportingPng,
-    OpeningProject,
-    RecoverUnsavedWork,
-    ClosedBeforeSaved,
-    BackupsFound,
-    Recover,
-    DiscardBackups,
-    Later,
-    Back,
-    DiscardBackupQuestion,
-    DiscardBackupsQuestion,
-    CannotRecoverIt,
-    CannotRecoverThem,
-    BrowserKeptBackup,
-    BrowserKeptBackups,
-    BackupIsSafetyNet,
-    FileChangedOnDisk,
-    AnotherProgramChanged,
-    Replace,
-    SaveAs,
-    ReplaceQuestion,
-    FileExists,
-    Language,
-    FrameDuration,
-    Milliseconds,
-    FramesPerSecond,
-    HintDurationUnit,
-    Shortcuts,
-    SearchShortcuts,
-    NoShortcutMatches,
-    RightButtonOnCanvas,
-    DrawsWithRightClickTool,
-    RightClickOnTool,
-    MakesRightClickTool,
-    MouseAndCanvas,
-    Timeline,
-    Credits,
-    AboutVersion,
-    ReleaseHeading,
-    New,
-    Fixed,
-    NoVisibleChange,
-};
-inline constexpr std::size_t dialog_text_count = 106;
-static_assert(static_cast<std::size_t>(DialogTextKind::NoVisibleChange) + 1 == dialog_text_count);
+// The kinds in the order of tables/dialog_text.hpp, which also gives their names and texts.
+enum class DialogTextKind : std::uint16_t { QUILLMERE_DIALOG_TEXTS(QUILLMERE_TEXT_NAME) };
+
+// The kinds' names as the code spells them.
+inline constexpr std::array dialog_text_names{ QUILLMERE_DIALOG_TEXTS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr std::size_t dialog_text_count = dialog_text_names.size();
 
 namespace dialog_text_data {
 struct PixelSize {

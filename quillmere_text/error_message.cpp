@@ -9,6 +9,22 @@
 
 namespace quillmere::text {
 
+const std::array<std::string_view, error_message_count> error_messages_en{
+    QUILLMERE_ERROR_MESSAGES(QUILLMERE_TEXT_ENGLISH)};
+
+const std::array<std::string_view, error_message_count> error_messages_fr{
+    QUILLMERE_ERROR_MESSAGES(QUILLMERE_TEXT_FRENCH)};
+
+const std::array<std::string_view, gif_fault_count> gif_fault_texts_en{
+    QUILLMERE_GIF_FAULTS(QUILLMERE_TEXT_ENGLISH)};
+const std::array<std::string_view, gif_fault_count> gif_fault_texts_fr{ QUILLMERE_GIF_FAULTS(QUILLMERE_TEXT_FRENCH) };
+
+const std::array<std::string_view, 2> format_kind_words_en{"project", "font"};
+const std::array<std::string_view, 2> format_kind_words_fr{"projet", "police"};
+
+const std::array<std::string_view, 2> mirror_axis_words_en{"vertical", "horizontal"};
+const std::array<std::string_view, 2> mirror_axis_words_fr{"vertical", "horizontal"};
+
 NestedMessage::NestedMessage(ErrorMessage message) : message_(std::make_unique<ErrorMessage>(std::move(message))) {}
 NestedMessage::NestedMessage(const NestedMessage& other)
     : message_(other.message_ ? std::make_unique<ErrorMessage>(*other.message_) : nullptr) {}
@@ -31,155 +47,6 @@ bool operator==(const NestedMessage& a, const NestedMessage& b) {
 }
 
 namespace {
-
-constexpr std::array<std::string_view, error_message_count> kind_names{
-    "BadCanvasSize",
-    "NoLayer",
-    "NoFrame",
-    "CelCount",
-    "BadBlocks",
-    "TooManyCells",
-    "CelSize",
-    "UnknownGlyph",
-    "UnknownColor",
-    "BadTag",
-    "BadMirror",
-    "BadPicture",
-    "BadPlacement",
-    "BadGroups",
-    "Outdated",
-    "BadCellSize",
-    "BadBitmapSize",
-    "DuplicateId",
-    "IdExhausted",
-    "TooManyGlyphs",
-    "UnusableCharacter",
-    "CharacterTaken",
-    "NoSuchCel",
-    "OutOfBounds",
-    "BadCanvas",
-    "NoReference",
-    "ColorInUse",
-    "TooManyCellsNotice",
-    "LayerLocked",
-    "PosedLayer",
-    "FilterGlyphMissing",
-    "FilterLayerLocked",
-    "EffectLimit",
-    "ApplyLayerLocked",
-    "ApplyEffectOff",
-    "ApplyEffectNotFirst",
-    "ApplyGroupHasEffects",
-    "ApplyFontTrial",
-    "NoSuchFrame",
-    "BadScale",
-    "ExportTooLargeAtScaleOne",
-    "ExportTooLarge",
-    "EncodePng",
-    "ExportFinished",
-    "GifBadScale",
-    "GifTooLarge",
-    "GifTooManyColorsTransparent",
-    "GifTooManyColors",
-    "GifFileTooLarge",
-    "GifOutOfMemory",
-    "GifPlaybackTooLarge",
-    "GifPlaybackSize",
-    "GifNoImages",
-    "GifUnsupportedDisposal",
-    "GifOutsideCanvas",
-    "GifFinished",
-    "GifCodec",
-    "GifInternal",
-    "Overflow",
-    "ImportInvalidOptions",
-    "ImportFileTooLarge",
-    "ImportInvalidFont",
-    "ImportNoCharacters",
-    "ImportTooManyGlyphs",
-    "ImportResourceLimit",
-    "ImportFinished",
-    "NotAnImage",
-    "Unreadable",
-    "ReadAlready",
-    "ReadTooBig",
-    "ReadPixelBytes",
-    "ReadNoMemory",
-    "ReadColorKind",
-    "ReadHeader",
-    "ReadCutShort",
-    "ReadJpegDamaged",
-    "ReadNoScreen",
-    "ReadNoImage",
-    "ReadCodec",
-    "PictureBytes",
-    "PictureTooBig",
-    "ReferenceNotRgba",
-    "ReferenceSide",
-    "ReferenceDamaged",
-    "ReferenceEndsEarly",
-    "ReferenceRowWidth",
-    "TooManyPixels",
-    "ReferenceTooLarge",
-    "TooManyFrames",
-    "AnimationTooLarge",
-    "FormatLine",
-    "FileUnexpectedEnd",
-    "FileExpected",
-    "FileValueCount",
-    "FileBadNumber",
-    "FileTrailing",
-    "FileNotOfKind",
-    "FileNeedsNewer",
-    "FileAlreadyRead",
-    "FileBadCharacter",
-    "FileGlyphRow",
-    "FileBadColor",
-    "FileCellShape",
-    "FileMirrorSyntax",
-    "FileMirrorOutside",
-    "FileExpectedLayer",
-    "FileExpectedTag",
-    "FileGroupState",
-    "FileMotionProperty",
-    "FileMotionCurve",
-    "FileMotionValue",
-    "FileMotionOrder",
-    "FileMotionFrame",
-    "FileEffectLine",
-    "FileEffectParam",
-    "FileEffectOrder",
-    "FileExpectedCel",
-    "FileCellCount",
-    "FileBadCell",
-    "FileVisibility",
-    "FileOpacity",
-    "FileReferenceWidth",
-    "FileReferencePosition",
-    "FileImageTooLong",
-    "FileExpectedBase64",
-    "FileImagePadding",
-    "FigNotFont",
-    "FigCompressed",
-    "FigNotUtf8",
-    "FigBadHeader",
-    "FigNoEndMark",
-    "FigBadCode",
-    "ConvertNoFrame",
-    "ConvertFrameSize",
-    "ConvertEmptyGrid",
-    "ConvertTooLarge",
-    "RenderOutsideCanvas",
-    "RenderEmpty",
-    "RenderTooLarge",
-    "RenderOutOfMemory",
-};
-
-constexpr std::array<std::string_view, gif_fault_count> gif_fault_names{
-    "LostState",          "MissingFrame",   "RenderFailed",
-    "InvalidMemoryLimit", "MissingPalette", "MissingTransparencyEntry",
-    "MissingExactColor",
-};
 
 bool is_gif_kind(ErrorMessageKind kind) {
     return kind >= ErrorMessageKind::GifBadScale && kind <= ErrorMessageKind::GifInternal;
@@ -347,7 +214,7 @@ std::string_view gif_fault_text(GifFault fault, bool french) {
 std::string_view kind_name(ErrorMessageKind kind) {
     const auto index = static_cast<std::size_t>(kind);
     if (index >= error_message_count) fail();
-    return kind_names[index];
+    return error_message_names[index];
 }
 
 std::string debug_form(const ErrorMessage& message) {

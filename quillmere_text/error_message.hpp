@@ -12,156 +12,20 @@
 #include <utility>
 #include <variant>
 
-#include "quillmere_text/family.hpp"
 #include "quillmere_text/failure.hpp"
+#include "quillmere_text/family.hpp"
 #include "quillmere_text/language.hpp"
+#include "quillmere_text/tables/error_message.hpp"
+#include "quillmere_text/tables/gif_fault.hpp"
 
 namespace quillmere::text {
 
-enum class ErrorMessageKind : std::uint8_t {
-    BadCanvasSize,
-    NoLayer,
-    NoFrame,
-    CelCount,
-    BadBlocks,
-    TooManyCells,
-    CelSize,
-    UnknownGlyph,
-    UnknownColor,
-    BadTag,
-    BadMirror,
-    BadPicture,
-    BadPlacement,
-    BadGroups,
-    Outdated,
-    BadCellSize,
-    BadBitmapSize,
-    DuplicateId,
-    IdExhausted,
-    TooManyGlyphs,
-    UnusableCharacter,
-    CharacterTaken,
-    NoSuchCel,
-    OutOfBounds,
-    BadCanvas,
-    NoReference,
-    ColorInUse,
-    TooManyCellsNotice,
-    LayerLocked,
-    PosedLayer,
-    FilterGlyphMissing,
-    FilterLayerLocked,
-    EffectLimit,
-    ApplyLayerLocked,
-    ApplyEffectOff,
-    ApplyEffectNotFirst,
-    ApplyGroupHasEffects,
-    ApplyFontTrial,
-    NoSuchFrame,
-    BadScale,
-    ExportTooLargeAtScaleOne,
-    ExportTooLarge,
-    EncodePng,
-    ExportFinished,
-    GifBadScale,
-    GifTooLarge,
-    GifTooManyColorsTransparent,
-    GifTooManyColors,
-    GifFileTooLarge,
-    GifOutOfMemory,
-    GifPlaybackTooLarge,
-    GifPlaybackSize,
-    GifNoImages,
-    GifUnsupportedDisposal,
-    GifOutsideCanvas,
-    GifFinished,
-    GifCodec,
-    GifInternal,
-    Overflow,
-    ImportInvalidOptions,
-    ImportFileTooLarge,
-    ImportInvalidFont,
-    ImportNoCharacters,
-    ImportTooManyGlyphs,
-    ImportResourceLimit,
-    ImportFinished,
-    NotAnImage,
-    Unreadable,
-    ReadAlready,
-    ReadTooBig,
-    ReadPixelBytes,
-    ReadNoMemory,
-    ReadColorKind,
-    ReadHeader,
-    ReadCutShort,
-    ReadJpegDamaged,
-    ReadNoScreen,
-    ReadNoImage,
-    ReadCodec,
-    PictureBytes,
-    PictureTooBig,
-    ReferenceNotRgba,
-    ReferenceSide,
-    ReferenceDamaged,
-    ReferenceEndsEarly,
-    ReferenceRowWidth,
-    TooManyPixels,
-    ReferenceTooLarge,
-    TooManyFrames,
-    AnimationTooLarge,
-    FormatLine,
-    FileUnexpectedEnd,
-    FileExpected,
-    FileValueCount,
-    FileBadNumber,
-    FileTrailing,
-    FileNotOfKind,
-    FileNeedsNewer,
-    FileAlreadyRead,
-    FileBadCharacter,
-    FileGlyphRow,
-    FileBadColor,
-    FileCellShape,
-    FileMirrorSyntax,
-    FileMirrorOutside,
-    FileExpectedLayer,
-    FileExpectedTag,
-    FileGroupState,
-    FileMotionProperty,
-    FileMotionCurve,
-    FileMotionValue,
-    FileMotionOrder,
-    FileMotionFrame,
-    FileEffectLine,
-    FileEffectParam,
-    FileEffectOrder,
-    FileExpectedCel,
-    FileCellCount,
-    FileBadCell,
-    FileVisibility,
-    FileOpacity,
-    FileReferenceWidth,
-    FileReferencePosition,
-    FileImageTooLong,
-    FileExpectedBase64,
-    FileImagePadding,
-    FigNotFont,
-    FigCompressed,
-    FigNotUtf8,
-    FigBadHeader,
-    FigNoEndMark,
-    FigBadCode,
-    ConvertNoFrame,
-    ConvertFrameSize,
-    ConvertEmptyGrid,
-    ConvertTooLarge,
-    RenderOutsideCanvas,
-    RenderEmpty,
-    RenderTooLarge,
-    RenderOutOfMemory,
-};
-inline constexpr std::size_t error_message_count = 140;
-static_assert(static_cast<std::size_t>(ErrorMessageKind::RenderOutOfMemory) + 1 == error_message_count);
+// The kinds in the order of tables/error_message.hpp, which also gives their names and texts.
+enum class ErrorMessageKind : std::uint8_t { QUILLMERE_ERROR_MESSAGES(QUILLMERE_TEXT_NAME) };
+
+// The kinds' names as the code spells them.
+inline constexpr std::array error_message_names{ QUILLMERE_ERROR_MESSAGES(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr std::size_t error_message_count = error_message_names.size();
 
 // The kind of text file that a file error names.
 enum class FormatKind : std::uint8_t { Project = 0, Font = 1 };
@@ -171,16 +35,10 @@ using TextFileKind = FormatKind;
 enum class MirrorAxis : std::uint8_t { Vertical = 0, Horizontal = 1 };
 
 // Why a GIF export stopped inside the program itself.
-enum class GifFault : std::uint8_t {
-    LostState = 0,
-    MissingFrame = 1,
-    RenderFailed = 2,
-    InvalidMemoryLimit = 3,
-    MissingPalette = 4,
-    MissingTransparencyEntry = 5,
-    MissingExactColor = 6,
-};
-inline constexpr std::size_t gif_fault_count = 7;
+enum class GifFault : std::uint8_t { QUILLMERE_GIF_FAULTS(QUILLMERE_TEXT_NAME) };
+
+inline constexpr std::array gif_fault_names{ QUILLMERE_GIF_FAULTS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr std::size_t gif_fault_count = gif_fault_names.size();
 
 struct ErrorMessage;
 

@@ -4,8 +4,17 @@
 // alternative (std::monostate) stands for "no data".
 #include <array>
 #include <cstddef>
+#include <string_view>
 #include <type_traits>
 #include <variant>
+
+// The columns of a family's table (tables/*.hpp): QUILLMERE_ACTION_TEXTS(
+// QUILLMERE_TEXT_NAME) lists the kinds of the action texts, with
+// QUILLMERE_TEXT_ENGLISH their English texts, and so on.
+#define QUILLMERE_TEXT_NAME(name, english, french) name,
+#define QUILLMERE_TEXT_NAME_STRING(name, english, french) std::string_view(#name),
+#define QUILLMERE_TEXT_ENGLISH(name, english, french) english,
+#define QUILLMERE_TEXT_FRENCH(name, english, french) french,
 
 namespace quillmere::text {
 

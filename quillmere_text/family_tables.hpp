@@ -1,7 +1,8 @@
 #pragma once
-// The tables of the font, timeline, dialog, filter, conversion and action
-// texts, one per family and language, indexed by kind. Rows of texts that
-// carry data hold their pattern with {0}, {1} … placeholders.
+// The language columns of the font, timeline, dialog, filter, conversion and
+// action tables (tables/*.hpp), indexed by kind, and the few texts beside
+// them. Rows of texts that carry data hold their pattern with {0}, {1} …
+// placeholders.
 #include <array>
 #include <cstdint>
 #include <string_view>

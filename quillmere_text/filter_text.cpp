@@ -6,6 +6,16 @@
 #include "quillmere_text/family_tables.hpp"
 
 namespace quillmere::text {
+
+const std::array<std::string_view, filter_text_count> filter_texts_en{
+    QUILLMERE_FILTER_TEXTS(QUILLMERE_TEXT_ENGLISH)};
+
+const std::array<std::string_view, filter_text_count> filter_texts_fr{
+    QUILLMERE_FILTER_TEXTS(QUILLMERE_TEXT_FRENCH)};
+
+const std::string_view effects_none_en = "Effects";
+const std::string_view effects_none_fr = "Effets";
+
 namespace {
 
 using namespace filter_text_data;

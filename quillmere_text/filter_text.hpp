@@ -2,88 +2,27 @@
 // Texts of the filters window and the effects stack: the eight effect kinds
 // (in effect-kind order), their settings and choices, the reach of a filter,
 // and the stack's buttons and tooltips.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
-#include "quillmere_text/family.hpp"
 #include "quillmere_text/failure.hpp"
+#include "quillmere_text/family.hpp"
 #include "quillmere_text/language.hpp"
+#include "quillmere_text/tables/filter_text.hpp"
 
 namespace quillmere::text {
 
-enum class FilterTextKind : std::uint16_t {
-    Hue,
-    Levels,
-    ReplaceColor,
-    ReplaceGlyph,
-    Wave,
-    Jitter,
-    Scatter,
-    Trails,
-    ColorAndGlyph,
-    Motion,
-    Direction,
-    Rows,
-    Columns,
-    Amplitude,
-    Wavelength,
-    Speed,
-    Unit,
-    Layer,
-    Cells,
-    Amount,
-    Hold,
-    Distance,
-    All,
-    Up,
-    Down,
-    Left,
-    Right,
-    Length,
-    Fade,
-    Solid,
-    ThinOut,
-    Saturation,
-    Lightness,
-    Black,
-    White,
-    From,
-    To,
-    Background,
-    Both,
-    Filters,
-    OnSelection,
-    OnThisFrame,
-    OnSelectionEveryFrame,
-    OnEveryFrame,
-    AllFramesNote,
-    ChoosePaletteColor,
-    ChooseFontGlyph,
-    EffectsCount,
-    AddEffect,
-    HintApply,
-    HintCancel,
-    HintStack,
-    HintAddEffect,
-    NoEffect,
-    ShowEffect,
-    HideEffect,
-    ShowSettingsOf,
-    HideSettingsOf,
-    MenuOf,
-    MoveUp,
-    MoveDown,
-    Remove,
-    BakeEffect,
-    Animate,
-    StopAnimatingAnimated,
-    StopAnimatingKeyHere,
-};
-inline constexpr std::size_t filter_text_count = 66;
-static_assert(static_cast<std::size_t>(FilterTextKind::StopAnimatingKeyHere) + 1 == filter_text_count);
+// The kinds in the order of tables/filter_text.hpp, which also gives their names and texts.
+enum class FilterTextKind : std::uint16_t { QUILLMERE_FILTER_TEXTS(QUILLMERE_TEXT_NAME) };
+
+// The kinds' names as the code spells them.
+inline constexpr std::array filter_text_names{ QUILLMERE_FILTER_TEXTS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr std::size_t filter_text_count = filter_text_names.size();
 
 namespace filter_text_data {
 struct EffectsCount {

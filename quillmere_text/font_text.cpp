@@ -7,6 +7,17 @@
 #include "quillmere_text/family_tables.hpp"
 
 namespace quillmere::text {
+
+const std::array<std::string_view, font_text_count> font_texts_en{ QUILLMERE_FONT_TEXTS(QUILLMERE_TEXT_ENGLISH) };
+
+const std::array<std::string_view, font_text_count> font_texts_fr{ QUILLMERE_FONT_TEXTS(QUILLMERE_TEXT_FRENCH) };
+
+const FontLacksNouns font_lacks_nouns_en{.character = "character", .cell = "cell"};
+const FontLacksNouns font_lacks_nouns_fr{.character = "caractère", .cell = "case"};
+
+const std::string_view category_glyphs_other_en = "{0}: {1} glyphs";
+const std::string_view category_glyphs_other_fr = "{0} : {1} glyphes";
+
 namespace {
 
 using namespace font_text_data;

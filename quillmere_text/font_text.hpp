@@ -2,108 +2,27 @@
 // Texts of the fonts window and the font library: trying and converting a
 // font, outline-font import, glyph categories, the glyph bubble, the glyph
 // editor and the new-glyph window.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
-#include "quillmere_text/family.hpp"
 #include "quillmere_text/failure.hpp"
+#include "quillmere_text/family.hpp"
 #include "quillmere_text/language.hpp"
+#include "quillmere_text/tables/font_text.hpp"
 
 namespace quillmere::text {
 
-enum class FontTextKind : std::uint16_t {
-    MyFont,
-    FontSuffix,
-    DocumentFont,
-    Fonts,
-    MatchingCharactersChange,
-    FontLacks,
-    EveryCharacterInFont,
-    ReplaceWithClosest,
-    ConversionStartFailed,
-    FileNotReadToEnd,
-    ConversionUnfinished,
-    Cell,
-    PixelSize,
-    PixelSuffix,
-    PixelSizeDecimal,
-    AllPrintableImported,
-    ReadStartFailed,
-    ExportQuillface,
-    SizeAndCount,
-    ThisDrawing,
-    BuiltIn,
-    Yours,
-    NoneYet,
-    Import,
-    ShowsSheetBigger,
-    ShowsSheetSmaller,
-    ClosesCharacters,
-    AddsFontFromFile,
-    KeepsFontForDrawing,
-    GivesOwnFontBack,
-    TriesFontOnDrawing,
-    LackingBecomeClosest,
-    DrawsOwnGlyph,
-    MakesVariant,
-    DeletesFromYourFonts,
-    KeepsTheFont,
-    Converting,
-    From,
-    Size,
-    Ink,
-    Rename,
-    Delete,
-    KeepInMyFonts,
-    RemoveFromList,
-    DeleteFontQuestion,
-    LibraryReadFailed,
-    UseShortName,
-    ChooseDifferentName,
-    NoLongerInLibrary,
-    NoGlyph,
-    NoGlyphBackgroundsOnly,
-    TypeAGlyph,
-    NoGlyphForCharacter,
-    GlyphNamed,
-    FontSummary,
-    BiggerGlyphs,
-    SmallerGlyphs,
-    Characters,
-    Recent,
-    NoGlyphUsedYet,
-    CategoryGlyphCount,
-    Letters,
-    Digits,
-    Punctuation,
-    Math,
-    Arrows,
-    Lines,
-    Blocks,
-    Geometric,
-    Braille,
-    Other,
-    Mine,
-    All,
-    NewGlyph,
-    SelectGlyphToEdit,
-    CharacterCode,
-    Uses,
-    EditsUpdateEveryUse,
-    GlyphPixels,
-    DrawEraseHelp,
-    DuplicateGlyph,
-    CreateIndependentVariant,
-    CharacterOptional,
-    LeaveEmptyForSymbol,
-    CreateGlyph,
-    UseUnassignedCharacter,
-};
-inline constexpr std::size_t font_text_count = 86;
-static_assert(static_cast<std::size_t>(FontTextKind::UseUnassignedCharacter) + 1 == font_text_count);
+// The kinds in the order of tables/font_text.hpp, which also gives their names and texts.
+enum class FontTextKind : std::uint16_t { QUILLMERE_FONT_TEXTS(QUILLMERE_TEXT_NAME) };
+
+// The kinds' names as the code spells them.
+inline constexpr std::array font_text_names{ QUILLMERE_FONT_TEXTS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr std::size_t font_text_count = font_text_names.size();
 
 namespace font_text_data {
 struct FontLacks {

@@ -6,6 +6,16 @@
 #include "quillmere_text/tables.hpp"
 
 namespace quillmere::text {
+
+const std::array<std::string_view, layer_text_count> layer_texts_en{ QUILLMERE_LAYER_TEXTS(QUILLMERE_TEXT_ENGLISH) };
+
+const std::array<std::string_view, layer_text_count> layer_texts_fr{ QUILLMERE_LAYER_TEXTS(QUILLMERE_TEXT_FRENCH) };
+
+const std::array<std::string_view, motion_property_count> motion_property_names_en{
+    QUILLMERE_MOTION_PROPERTIES(QUILLMERE_TEXT_ENGLISH)};
+const std::array<std::string_view, motion_property_count> motion_property_names_fr{
+    QUILLMERE_MOTION_PROPERTIES(QUILLMERE_TEXT_FRENCH)};
+
 namespace {
 
 using namespace layer_text_data;

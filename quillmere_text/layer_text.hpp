@@ -1,6 +1,7 @@
 #pragma once
 // Texts of the move-layer tool and the layer settings panel: help lines,
 // default layer and group names, the motion properties and animate choices.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,46 +9,28 @@
 #include <utility>
 #include <variant>
 
-#include "quillmere_text/family.hpp"
 #include "quillmere_text/failure.hpp"
+#include "quillmere_text/family.hpp"
 #include "quillmere_text/language.hpp"
+#include "quillmere_text/tables/layer_text.hpp"
+#include "quillmere_text/tables/motion_property.hpp"
 
 namespace quillmere::text {
 
 // The five animatable properties of a layer, in track order.
-enum class MotionProperty : std::uint8_t { Position = 0, Anchor = 1, Scale = 2, Rotation = 3, Opacity = 4 };
-inline constexpr std::size_t motion_property_count = 5;
+enum class MotionProperty : std::uint8_t { QUILLMERE_MOTION_PROPERTIES(QUILLMERE_TEXT_NAME) };
+
+inline constexpr std::array motion_property_kind_names{ QUILLMERE_MOTION_PROPERTIES(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr std::size_t motion_property_count = motion_property_kind_names.size();
 
 std::string_view motion_property_name(MotionProperty property, bool french);
 
-enum class LayerTextKind : std::uint16_t {
-    MoveLayer,
-    MoveTheLayer,
-    DragWithMoveLayer,
-    TurnTheLayer,
-    ShiftDragWithMoveLayer,
-    ScaleTheLayer,
-    CtrlDragWithMoveLayer,
-    Layer,
-    PlaceSizeTurnOpacity,
-    LetsValueChange,
-    KeepsOneValue,
-    Verbatim,
-    SettingsOf,
-    NewLayerName,
-    NewGroupName,
-    PropertyName,
-    Animate,
-    StopAnimatingAnimated,
-    StopAnimatingKeyHere,
-    PropertyAxis,
-    AxisX,
-    AxisY,
-    Percent,
-    Degrees,
-};
-inline constexpr std::size_t layer_text_count = 24;
-static_assert(static_cast<std::size_t>(LayerTextKind::Degrees) + 1 == layer_text_count);
+// The kinds in the order of tables/layer_text.hpp, which also gives their names and texts.
+enum class LayerTextKind : std::uint16_t { QUILLMERE_LAYER_TEXTS(QUILLMERE_TEXT_NAME) };
+
+// The kinds' names as the code spells them.
+inline constexpr std::array layer_text_names{ QUILLMERE_LAYER_TEXTS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr std::size_t layer_text_count = layer_text_names.size();
 
 namespace layer_text_data {
 struct Verbatim {

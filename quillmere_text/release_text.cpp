@@ -4,6 +4,12 @@
 
 namespace quillmere::text {
 
+const std::array<std::string_view, release_text_count> release_texts_en{
+    QUILLMERE_RELEASE_TEXTS(QUILLMERE_TEXT_ENGLISH)};
+
+const std::array<std::string_view, release_text_count> release_texts_fr{
+    QUILLMERE_RELEASE_TEXTS(QUILLMERE_TEXT_FRENCH)};
+
 UiText release_text(ReleaseTextKind id, bool french) {
     const auto index = static_cast<std::size_t>(id);
     if (index >= release_text_count) fail();

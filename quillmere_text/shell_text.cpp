@@ -6,6 +6,11 @@
 #include "quillmere_text/tables.hpp"
 
 namespace quillmere::text {
+
+const std::array<std::string_view, shell_text_count> shell_texts_en{ QUILLMERE_SHELL_TEXTS(QUILLMERE_TEXT_ENGLISH) };
+
+const std::array<std::string_view, shell_text_count> shell_texts_fr{ QUILLMERE_SHELL_TEXTS(QUILLMERE_TEXT_FRENCH) };
+
 namespace {
 
 using namespace shell_text_data;

@@ -1,69 +1,27 @@
 #pragma once
 // Texts of the application shell: product name and title, name rules,
 // file-dialog kinds, size limits, backups and the failure report.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
-#include "quillmere_text/family.hpp"
 #include "quillmere_text/failure.hpp"
+#include "quillmere_text/family.hpp"
 #include "quillmere_text/language.hpp"
+#include "quillmere_text/tables/shell_text.hpp"
 
 namespace quillmere::text {
 
-enum class ShellTextKind : std::uint16_t {
-    ProductName,
-    WindowTitle,
-    InvalidUtf8,
-    EnterName,
-    NameForbiddenCharacters,
-    NameReserved,
-    NoFileDialog,
-    QuillmereProject,
-    PngImage,
-    GifAnimation,
-    PlainText,
-    Font,
-    QuillmereFont,
-    Images,
-    RefusingToOverwriteProject,
-    RefusingToOverwriteProjectWithFont,
-    ProjectFile,
-    FontFile,
-    ImageFile,
-    FileExceedsLimit,
-    BrowserCouldNotRead,
-    BrowserDownloadFailed,
-    UnsavedChanges,
-    BrowserKeepsNoBackup,
-    BrowserBackupUnreadable,
-    BackupNoLongerAvailable,
-    ExportStartFailed,
-    ReadStartFailed,
-    ImageReadStartFailed,
-    AutomaticBackupFailed,
-    BackupRemoveFailed,
-    NotAnEarlierBackup,
-    InvalidBackupName,
-    BackupGatePoisoned,
-    BackupOwnerMissing,
-    BackupDirectoryMissing,
-    BackupWorkerPanicked,
-    SettingsFromNewerVersion,
-    CannotStartTitle,
-    StoppedTitle,
-    WindowFailedDisplay,
-    WindowFailedDriver,
-    WindowFailed,
-    StartFailed,
-    InternalFailure,
-    UnknownError,
-    FailureAt,
-};
-inline constexpr std::size_t shell_text_count = 47;
-static_assert(static_cast<std::size_t>(ShellTextKind::FailureAt) + 1 == shell_text_count);
+// The kinds in the order of tables/shell_text.hpp, which also gives their names and texts.
+enum class ShellTextKind : std::uint16_t { QUILLMERE_SHELL_TEXTS(QUILLMERE_TEXT_NAME) };
+
+// The kinds' names as the code spells them.
+inline constexpr std::array shell_text_names{ QUILLMERE_SHELL_TEXTS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr std::size_t shell_text_count = shell_text_names.size();
 
 namespace shell_text_data {
 struct WindowTitle {

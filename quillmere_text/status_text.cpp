@@ -6,6 +6,16 @@
 #include "quillmere_text/tables.hpp"
 
 namespace quillmere::text {
+
+const std::array<std::string_view, status_text_count> status_texts_en{
+    QUILLMERE_STATUS_TEXTS(QUILLMERE_TEXT_ENGLISH)};
+
+const std::array<std::string_view, status_text_count> status_texts_fr{
+    QUILLMERE_STATUS_TEXTS(QUILLMERE_TEXT_FRENCH)};
+
+const std::string_view characters_not_in_font_other_en{"{0} characters not in the font: left empty"};
+const std::string_view characters_not_in_font_other_fr{"{0} caractères absents de la police : laissés vides"};
+
 namespace {
 
 using namespace status_text_data;

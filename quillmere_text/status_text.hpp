@@ -1,44 +1,27 @@
 #pragma once
 // What the status bar and the options bar say: write channels, fill reach,
 // paste and crop notices, two view toggles, and the name of an unsaved drawing.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
-#include "quillmere_text/family.hpp"
 #include "quillmere_text/failure.hpp"
+#include "quillmere_text/family.hpp"
 #include "quillmere_text/language.hpp"
+#include "quillmere_text/tables/status_text.hpp"
 
 namespace quillmere::text {
 
-enum class StatusTextKind : std::uint16_t {
-    ColorAloneErasesNothing,
-    WritesGlyphOnly,
-    WritesColorOnly,
-    WritesBackgroundOnly,
-    WritesGlyphAndColor,
-    WritesGlyphAndBackground,
-    WritesColorAndBackground,
-    FillEverywhereInFrame,
-    FillEverywhereInEveryFrame,
-    NothingToPaste,
-    CharactersNotInFont,
-    CutTo,
-    Cropped,
-    Grid,
-    Transparency,
-    Fonts,
-    SetsFloatingPasteDown,
-    DropsFloatingPaste,
-    Untitled,
-    PasteLayerRefuses,
-    PasteFontFull,
-    PasteFontFullNothingPasted,
-};
-inline constexpr std::size_t status_text_count = 22;
-static_assert(static_cast<std::size_t>(StatusTextKind::PasteFontFullNothingPasted) + 1 == status_text_count);
+// The kinds in the order of tables/status_text.hpp, which also gives their names and texts.
+enum class StatusTextKind : std::uint16_t { QUILLMERE_STATUS_TEXTS(QUILLMERE_TEXT_NAME) };
+
+// The kinds' names as the code spells them.
+inline constexpr std::array status_text_names{ QUILLMERE_STATUS_TEXTS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr std::size_t status_text_count = status_text_names.size();
 
 namespace status_text_data {
 struct CharactersNotInFont {

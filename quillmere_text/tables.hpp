@@ -1,6 +1,7 @@
 #pragma once
-// The text tables, one per family and language, indexed by kind. Rows of
-// texts that carry data hold their pattern with {0}, {1} … placeholders.
+// The language columns of the general, status, shell, layer and error
+// tables (tables/*.hpp), indexed by kind, and the few texts beside them. Rows
+// of texts that carry data hold their pattern with {0}, {1} … placeholders.
 #include <array>
 #include <string_view>
 

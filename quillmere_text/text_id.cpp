@@ -10,6 +10,14 @@
 #include "quillmere_text/tables.hpp"
 
 namespace quillmere::text {
+
+const std::array<std::string_view, text_id_count> text_ids_en{ QUILLMERE_TEXT_IDS(QUILLMERE_TEXT_ENGLISH) };
+
+const std::array<std::string_view, text_id_count> text_ids_fr{ QUILLMERE_TEXT_IDS(QUILLMERE_TEXT_FRENCH) };
+
+const CountForms swatch_users_en{"1 cell uses this swatch", "{0} cells use this swatch"};
+const CountForms swatch_users_fr{"1 case utilise cette pastille", "{0} cases utilisent cette pastille"};
+
 namespace {
 
 using namespace text_id_data;

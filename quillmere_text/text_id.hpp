@@ -1,227 +1,28 @@
 #pragma once
 // The general interface texts: canvas help, colours, tool options, the size
 // bar, resize handles, mirror axes and the reference image.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include "quillmere_text/family.hpp"
 #include "quillmere_text/failure.hpp"
+#include "quillmere_text/family.hpp"
 #include "quillmere_text/language.hpp"
+#include "quillmere_text/tables/text_id.hpp"
 
 namespace quillmere::text {
 
-enum class TextIdKind : std::uint16_t {
-    // Canvas help lines.
-    CanvasCannotBeDisplayed,
-    Canvas,
-    CanvasSize,
-    Zoom,
-    Wheel,
-    Pan,
-    SpaceDragMiddleDrag,
-    MoveTheSelection,
-    DragInsideIt,
-    AddToTheSelection,
-    ShiftDragWithSelect,
-    RemoveFromTheSelection,
-    AltDragWithSelect,
-    StraightLineFromLastPoint,
-    ShiftClickWithPencilOrEraser,
-    DrawOnlyAcrossOrDown,
-    ShiftDragWithPencilOrEraser,
-    SquareOrCircle,
-    ShiftDragWithRectangleOrEllipse,
-    CancelShapeOrSelection,
-    EscWhileDragging,
-    NewLineOfText,
-    Enter,
-    StopTyping,
-    EscWhileTyping,
-    // Colours, swatches and the picker hint.
-    Glyph,
-    GlyphColor,
-    BackgroundColor,
-    PalettePaintsIt,
-    NoBackground,
-    BrushGlyph,
-    ResetColors,
-    Hex,
-    AddColor,
-    EditSharedSwatch,
-    Done,
-    EditingSwatch,
-    EditingSwatchUsers,
-    ColorNumber,
-    SwatchTooltip,
-    ClickToPick,
-    LabelValue,
-    // Colour editor.
-    SaturationAndValue,
-    Hue,
-    // Brush and line thickness.
-    BrushSummary,
-    Round,
-    Square,
-    HorizontalLine,
-    VerticalLine,
-    SmallerBrush,
-    LargerBrush,
-    BrushSize,
-    SmallestSize,
-    LargestSize,
-    ChooseToolForSize,
-    ThicknessValue,
-    Thinner,
-    Thicker,
-    Thickness,
-    ThinnestLine,
-    ThickestLine,
-    // Box styles.
-    BoxLinesOneCellThick,
-    Single,
-    Double,
-    Heavy,
-    Rounded,
-    Ascii,
-    BoxStyle,
-    // Gradient, dither and ramp.
-    FontHasNo,
-    GradientShape,
-    Linear,
-    Radial,
-    Dither,
-    DitherStrength,
-    LessDither,
-    MoreDither,
-    NoDitherSharpSteps,
-    FullDither,
-    Ramp,
-    RampCharacters,
-    Reset,
-    BackToGradientCharacters,
-    RampLightToFull,
-    RampNeedsTwoCharacters,
-    // Writes, Fill, Frames, Filled and Mirror.
-    Writes,
-    Color,
-    BackgroundShort,
-    Local,
-    All,
-    Frames,
-    Fill,
-    Filled,
-    MirrorLeftRight,
-    MirrorTopBottom,
-    WritesGlyph,
-    WritesColor,
-    WritesBackground,
-    TouchingCells,
-    Everywhere,
-    AllFrames,
-    WritesGlyphHint,
-    WritesColorHint,
-    WritesBackgroundHint,
-    ChooseToolForReach,
-    FramesIsForFillWand,
-    FramesIsForFillGradient,
-    FilledHint,
-    ChooseToolForFilled,
-    // Right-click tool.
-    RightClickTool,
-    SetAsRightClickTool,
-    ShiftClickHelp,
-    ThisIsRightClickTool,
-    CannotBeRightClickTool,
-    ClickAgain,
-    // Selection bar.
-    RightClickMark,
-    SelectionActions,
-    // Big text.
-    TextToWriteBig,
-    TypeHere,
-    FigletFonts,
-    PixelCharacter,
-    PixelCharacterHint,
-    Place,
-    PlaceHint,
-    // Cell shape.
-    SquareCells,
-    CellsAlreadySquare,
-    DragBorderToResize,
-    SquareCellsHint,
-    // Stepper and panel tooltips.
-    AddColumn,
-    RemoveColumn,
-    AddRow,
-    RemoveRow,
-    HoldToRepeat,
-    ClosesWithoutWritingLetters,
-    PutsImageUnderDrawing,
-    TakesClipboardImageAsReference,
-    TakesReferenceAway,
-    TurnsReferenceIntoGlyphs,
-    TurnsImageFileIntoGlyphs,
-    TurnsClipboardImageIntoGlyphs,
-    ShapeAndSizeOfBrush,
-    ThicknessOfLine,
-    LinearOrRadialAndDither,
-    PaintsMirrorAcrossVertical,
-    PaintsMirrorAcrossHorizontal,
-    PutsPickerColorInPalette,
-    BrushPaintsNoBackground,
-    GlyphTheBrushPaints,
-    ChangesPaletteColorEverywhere,
-    KeepsNewColor,
-    GivesOldColorBack,
-    // Canvas size bar.
-    CanvasColumns,
-    CanvasRows,
-    Cells,
-    TimesSign,
-    PixelSize,
-    CellShape,
-    CellShapeHint,
-    AlreadySmallestSize,
-    AlreadyLargestSize,
-    NoRoomToAdd,
-    SizePair,
-    EachCellPixels,
-    EachCellPixelsCentered,
-    // Resize handles.
-    ResizeHandleLeft,
-    ResizeHandleRight,
-    ResizeHandleTop,
-    ResizeHandleBottom,
-    ResizeHandleTopLeft,
-    ResizeHandleTopRight,
-    ResizeHandleBottomLeft,
-    ResizeHandleBottomRight,
-    // Mirror axes.
-    DragToMoveAxis,
-    MirrorAxisLeftRight,
-    MirrorAxisTopBottom,
-    // Reference image and picture conversion.
-    ReferenceImage,
-    Convert,
-    ConvertReference,
-    ConvertImage,
-    ConvertPastedImage,
-    ImportImage,
-    PasteImage,
-    Opacity,
-    Visible,
-    RemoveReference,
-    ClipboardHoldsNoImage,
-    PressCtrlVToPaste,
-    ImportingImage,
-    ImageReduced,
-};
-inline constexpr std::size_t text_id_count = 188;
-static_assert(static_cast<std::size_t>(TextIdKind::ImageReduced) + 1 == text_id_count);
+// The kinds in the order of tables/text_id.hpp, which also gives their names and texts.
+enum class TextIdKind : std::uint16_t { QUILLMERE_TEXT_IDS(QUILLMERE_TEXT_NAME) };
+
+// The kinds' names as the code spells them.
+inline constexpr std::array text_id_names{ QUILLMERE_TEXT_IDS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr std::size_t text_id_count = text_id_names.size();
 
 // The data of the identifiers that carry some, one record per kind.
 namespace text_id_data {

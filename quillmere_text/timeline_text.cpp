@@ -6,6 +6,21 @@
 #include "quillmere_text/family_tables.hpp"
 
 namespace quillmere::text {
+
+const std::array<std::string_view, timeline_text_count> timeline_texts_en{
+    QUILLMERE_TIMELINE_TEXTS(QUILLMERE_TEXT_ENGLISH)};
+
+const std::array<std::string_view, timeline_text_count> timeline_texts_fr{
+    QUILLMERE_TIMELINE_TEXTS(QUILLMERE_TEXT_FRENCH)};
+
+const std::string_view moving_frames_other_en = "Moving {0} frames";
+const std::string_view moving_frames_other_fr = "Déplacement de {0} images";
+
+const std::array<std::string_view, easing_kind_count> easing_names_en{
+    QUILLMERE_EASING_KINDS(QUILLMERE_TEXT_ENGLISH)};
+const std::array<std::string_view, easing_kind_count> easing_names_fr{
+    QUILLMERE_EASING_KINDS(QUILLMERE_TEXT_FRENCH)};
+
 namespace {
 
 using namespace timeline_text_data;

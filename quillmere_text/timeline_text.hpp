@@ -1,6 +1,7 @@
 #pragma once
 // Texts of the timeline: transport and onion skin, durations and frame
 // rates, frame and layer rows, blocks of cels, motion-key rows and help lines.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,115 +9,29 @@
 #include <utility>
 #include <variant>
 
-#include "quillmere_text/family.hpp"
 #include "quillmere_text/failure.hpp"
+#include "quillmere_text/family.hpp"
 #include "quillmere_text/language.hpp"
 #include "quillmere_text/layer_text.hpp"
+#include "quillmere_text/tables/easing_kind.hpp"
+#include "quillmere_text/tables/timeline_text.hpp"
 
 namespace quillmere::text {
 
 // The easings of a motion key, in key order.
-enum class EasingKind : std::uint8_t { Linear = 0, EaseIn = 1, EaseOut = 2, EaseInOut = 3, Hold = 4 };
-inline constexpr std::size_t easing_kind_count = 5;
+enum class EasingKind : std::uint8_t { QUILLMERE_EASING_KINDS(QUILLMERE_TEXT_NAME) };
+
+inline constexpr std::array easing_kind_names{ QUILLMERE_EASING_KINDS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr std::size_t easing_kind_count = easing_kind_names.size();
 
 std::string_view easing_kind_name(EasingKind easing, bool french);
 
-enum class TimelineTextKind : std::uint16_t {
-    FirstFrame,
-    PreviousFrame,
-    NextFrame,
-    LastFrame,
-    LoopPlayback,
-    OnionSkin,
-    OnionSkinSettings,
-    Before,
-    After,
-    OnionFramesBefore,
-    OnionFramesAfter,
-    MillisecondsSuffix,
-    WidestDuration,
-    PickedFramesDuration,
-    FrameDuration,
-    FramesPerSecond,
-    BelowLowestRate,
-    DecimalNumber,
-    FpsSuffix,
-    Milliseconds,
-    Frames,
-    AddFrame,
-    DuplicateFrame,
-    DeleteFrame,
-    KeepsOneFrame,
-    PlaysAnimation,
-    PausesAnimation,
-    OnionFramesHint,
-    CopiesPickedFrames,
-    RemovesPickedFrames,
-    MoveFrameLeft,
-    MovingFrames,
-    MoveFrameRight,
-    LayerFrameCell,
-    Drawn,
-    Empty,
-    HeldFromTo,
-    SplitHere,
-    MakeUnique,
-    DeleteBlock,
-    Extend,
-    MergeIdenticalFrames,
-    LayerVisible,
-    HideLayer,
-    ShowLayer,
-    LayerLocked,
-    UnlockLayer,
-    LockLayer,
-    SoloLetter,
-    LayerSolo,
-    ShowOnlyThisLayer,
-    ShowEveryLayer,
-    FrameNumber,
-    FrameNamed,
-    Layers,
-    AddLayer,
-    KeepsOneLayer,
-    LayerIsLocked,
-    DeleteLayer,
-    MoveLayerUp,
-    MoveLayerDown,
-    RenameLayer,
-    GroupLayer,
-    Ungroup,
-    LayerContent,
-    ShowGroupLayers,
-    HideGroupLayers,
-    LayerTracks,
-    ShowTracks,
-    HideTracks,
-    LayerProperty,
-    LayerPropertyFrame,
-    LayerPropertyKey,
-    LabelValue,
-    LayerNamedRow,
-    LayerNamedRowFrame,
-    LayerNamedRowKey,
-    EasingName,
-    DeleteKey,
-    CopyKey,
-    PasteKey,
-    Animate,
-    SelectFramesInRow,
-    ShiftClickFrameNumber,
-    SelectFramesApart,
-    CtrlClickFrameNumbers,
-    RenameALayer,
-    DoubleClickName,
-    MoveFrameOrLayer,
-    DragIt,
-    MoreActions,
-    RightClickFrameOrLayer,
-};
-inline constexpr std::size_t timeline_text_count = 92;
-static_assert(static_cast<std::size_t>(TimelineTextKind::RightClickFrameOrLayer) + 1 == timeline_text_count);
+// The kinds in the order of tables/timeline_text.hpp, which also gives their names and texts.
+enum class TimelineTextKind : std::uint16_t { QUILLMERE_TIMELINE_TEXTS(QUILLMERE_TEXT_NAME) };
+
+// The kinds' names as the code spells them.
+inline constexpr std::array timeline_text_names{ QUILLMERE_TIMELINE_TEXTS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr std::size_t timeline_text_count = timeline_text_names.size();
 
 namespace timeline_text_data {
 struct PickedFramesDuration {

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 
+#include "quillmere_app/shell/work.hpp"
+#include "quillmere_app/ui/wake.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::app {
@@ -96,8 +100,107 @@ void refresh_onion(FrameTextures& textures, const RenderKey& key, ui::TextureOpt
     keep_options(slot, gpu, options);
 }
 
+// The texels a damage covers, reduced by the divisor.
+std::uint64_t damage_texels(const Damage& damage, const core::Document& document, const render::CellBox& box,
+                            std::uint32_t divisor) {
+    const std::uint64_t columns = document.width;
+    const std::uint64_t rows = document.height;
+    std::uint64_t cells = 0;
+    if (damage.is<Damage::Everything>()) cells = columns * rows;
+    PieceWalk walk = piece_walk(damage);
+    while (auto rect = next_render_piece(walk)) {
+        if (auto clipped = clip_piece(*rect, document.width, document.height))
+            cells += std::uint64_t{clipped->width} * clipped->height;
+    }
+    return cells * box.width * box.height / (std::uint64_t{divisor} * divisor);
+}
+
+void put_whole(TextureSlot& slot, ui::Textures& gpu, const render::Picture& picture, ui::TextureOptions options) {
+    if (!slot.texture)
+        slot.texture = gpu.create(picture.width, picture.height, picture.pixels, options, "canvas");
+    else
+        gpu.replace(*slot.texture, picture.width, picture.height, picture.pixels, options);
+    slot.options = options;
+}
+
 }  // namespace
 
+struct FrameJob {
+    core::Document document;  // a copy: it shares the cells
+    bool square = false;
+    std::uint32_t divisor = 1;
+    std::uint64_t frame = 0;
+    std::optional<std::size_t> solo;
+    std::shared_ptr<core::WorkerPool> pool;
+    core::LiveCache cache;  // its own: a cache serves one composition at a time
+    std::mutex mutex;       // guards done and result
+    std::condition_variable ended;
+    bool done = false;
+    FramePixels result;
+};
+
+namespace {
+
+void run_frame_job(FrameJob& job) {
+    FramePixels pixels = render_frame_pixels(job.document, job.square, job.divisor, job.frame, Damage::Everything{},
+                                             job.solo, std::nullopt, &job.cache, job.pool.get());
+    job.document = core::Document{};
+    {
+        std::lock_guard lock(job.mutex);
+        job.result = std::move(pixels);
+        job.done = true;
+    }
+    job.ended.notify_all();
+    ui::wake_ui();
+}
+
+std::shared_ptr<FrameJob> start_frame_job(const core::Document& document, bool square, std::uint32_t divisor,
+                                          std::uint64_t frame, std::optional<std::size_t> solo,
+                                          std::shared_ptr<core::WorkerPool> pool) {
+    auto job = std::make_shared<FrameJob>();
+    job->document = document;
+    job->square = square;
+    job->divisor = divisor;
+    job->frame = frame;
+    job->solo = solo;
+    job->pool = std::move(pool);
+    if (!spawn_named_thread(std::string(work_thread_name), [job] { run_frame_job(*job); })) return nullptr;
+    return job;
+}
+
+// The finished frame, once.
+std::optional<FramePixels> take_finished(FrameJob& job) {
+    std::lock_guard lock(job.mutex);
+    if (!job.done) return std::nullopt;
+    return std::move(job.result);
+}
+
+}  // namespace
+
+BesideJobs& BesideJobs::operator=(BesideJobs&& other) noexcept {
+    wait_all();
+    running_ = std::move(other.running_);
+    return *this;
+}
+
+BesideJobs::~BesideJobs() { wait_all(); }
+
+void BesideJobs::add(std::shared_ptr<FrameJob> job) { running_.push_back(std::move(job)); }
+
+void BesideJobs::forget_finished() {
+    std::erase_if(running_, [](const std::shared_ptr<FrameJob>& job) {
+        std::lock_guard lock(job->mutex);
+        return job->done;
+    });
+}
+
+void BesideJobs::wait_all() {
+    for (const std::shared_ptr<FrameJob>& job : running_) {
+        std::unique_lock lock(job->mutex);
+        job->ended.wait(lock, [&] { return job->done; });
+    }
+    running_.clear();
+}
 
 PieceWalk piece_walk(const Damage& damage) {
     PieceWalk walk;
@@ -224,7 +327,10 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     }
 
     const RenderKey canvas_key{pass.solo, live_layer, w, h, divisor, square, 0, 0};
-    if (!textures.canvas.texture || textures.canvas.key != canvas_key) d = Damage::Everything{};
+    textures.jobs.forget_finished();
+    // A frame rendering beside the window for another key is of no use now.
+    if (textures.beside && textures.beside->key != canvas_key) textures.beside.reset();
+    if ((!textures.canvas.texture && !textures.beside) || textures.canvas.key != canvas_key) d = Damage::Everything{};
     textures.canvas.key = canvas_key;
 
     RenderCache& cache = textures.cache;
@@ -233,6 +339,26 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         cache.live = std::make_unique<core::LiveCache>();
     }
 
+    // What changes while a frame renders beside the window is drawn over it
+    // once it has landed.
+    std::optional<FramePixels> landed;
+    if (textures.beside) {
+        BesideRender& beside = *textures.beside;
+        beside.since = core::merge_damage(beside.since, d);
+        d = Damage::None{};
+        landed = take_finished(*beside.job);
+        if (landed) {
+            d = beside.since;
+            textures.beside.reset();
+        }
+    }
+    if (!live && pass.beside_texels && damage_texels(d, document, box, divisor) > *pass.beside_texels) {
+        if (auto job = start_frame_job(document, square, divisor, session.current_frame, pass.solo, pass.beside_pool)) {
+            textures.beside = BesideRender{job, canvas_key, Damage::None{}};
+            textures.jobs.add(std::move(job));
+            d = Damage::None{};
+        }
+    }
     FramePixels p = render_frame_pixels(document, square, divisor, session.current_frame, d, pass.solo, live_layer,
                                         cache.live.get(), pass.pool);
 
@@ -246,19 +372,17 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     }
 
     TextureSlot& slot = textures.canvas;
-    if (auto* failed = std::get_if<RenderFailed>(&p)) {
-        (void)failed;
+    if (landed && std::holds_alternative<WholeFrame>(*landed)) {
+        put_whole(slot, gpu, std::get<WholeFrame>(*landed).picture, options);
+    }
+    if (std::holds_alternative<RenderFailed>(p) || (landed && std::holds_alternative<RenderFailed>(*landed))) {
+        textures.beside.reset();
         free_slot(slot, gpu);
         slot.key.reset();
         return std::nullopt;
     }
     if (auto* whole = std::get_if<WholeFrame>(&p)) {
-        const render::Picture& picture = whole->picture;
-        if (!slot.texture)
-            slot.texture = gpu.create(picture.width, picture.height, picture.pixels, options, "canvas");
-        else
-            gpu.replace(*slot.texture, picture.width, picture.height, picture.pixels, options);
-        slot.options = options;
+        put_whole(slot, gpu, whole->picture, options);
     } else if (auto* piece = std::get_if<render::ReducedImage>(&p)) {
         upload(gpu, *slot.texture, *piece);
     } else if (auto* pieces = std::get_if<FramePieces>(&p)) {
@@ -269,6 +393,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
 }
 
 void release_frame_textures(FrameTextures& textures, ui::Textures& gpu) {
+    textures.beside.reset();
     free_slot(textures.canvas, gpu);
     free_slot(textures.onion, gpu);
     textures.canvas.key.reset();

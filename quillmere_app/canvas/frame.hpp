@@ -62,6 +62,31 @@ struct RenderCache {
     std::unique_ptr<core::LiveCache> live = std::make_unique<core::LiveCache>();
 };
 
+// A whole frame rendered beside the window, on a thread of its own and a
+// copy of the drawing; the canvas texture shows what it showed until the
+// frame is ready.
+struct FrameJob;
+struct BesideRender {
+    std::shared_ptr<FrameJob> job;
+    RenderKey key;
+    core::Damage since;  // taken while it rendered; drawn once it has landed
+};
+// Frames still rendering, waited for when the textures go away: their
+// threads use the pool.
+class BesideJobs {
+public:
+    BesideJobs() = default;
+    BesideJobs(BesideJobs&&) noexcept = default;
+    BesideJobs& operator=(BesideJobs&& other) noexcept;
+    ~BesideJobs();
+    void add(std::shared_ptr<FrameJob> job);
+    void forget_finished();
+
+private:
+    void wait_all();
+    std::vector<std::shared_ptr<FrameJob>> running_;
+};
+
 struct FrameTextures {
     TextureSlot onion;
     TextureSlot canvas;
@@ -69,6 +94,8 @@ struct FrameTextures {
     // Set when the floating paste's tracker held damage; its overlay
     // rebuilds its textures and clears the flag.
     bool floating_refresh = false;
+    std::optional<BesideRender> beside;
+    BesideJobs jobs;
 };
 
 struct OnionSwitches {
@@ -101,7 +128,15 @@ struct FramePass {
     std::optional<std::size_t> solo;
     const OnionBuilder* onion = nullptr;
     core::WorkerPool* pool = nullptr;  // for whole-frame renders
+    // Damage of more than this many texels, outside live-layer edits, is
+    // rendered as a whole frame beside the window, over this pool, which its
+    // thread keeps alive.
+    std::optional<std::uint64_t> beside_texels;
+    std::shared_ptr<core::WorkerPool> beside_pool;
 };
+
+// Frames this large render beside the window in the application.
+inline constexpr std::uint64_t beside_frame_texels = std::uint64_t{1} << 22;
 
 // The frame painter's answer for one damage.
 struct NoPixels {};

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <format>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -89,12 +90,18 @@ private:
 
 // When QUILLMERE_FRAME_COUNT_FILE names a file, the number of frames drawn
 // so far is kept in it, for the tests that watch an idle window from outside.
+// When QUILLMERE_FRAME_TIME_FILE names one, each frame adds a line with the
+// milliseconds from the end of its wait to the end of its swap.
 class FrameCounter {
 public:
     FrameCounter() {
         if (const char* path = std::getenv("QUILLMERE_FRAME_COUNT_FILE"); path && path[0]) path_ = path;
+        if (const char* path = std::getenv("QUILLMERE_FRAME_TIME_FILE"); path && path[0])
+            times_.open(path, std::ios::trunc);
     }
+    void started() { start_ = glfwGetTime(); }
     void drawn() {
+        if (times_.is_open()) times_ << std::format("{:.1f}", (glfwGetTime() - start_) * 1000.0) << std::endl;
         if (path_.empty()) return;
         ++count_;
         std::ofstream(path_, std::ios::trunc) << count_ << '\n';
@@ -103,6 +110,8 @@ public:
 private:
     std::string path_;
     std::uint64_t count_ = 0;
+    std::ofstream times_;
+    double start_ = 0;
 };
 
 // After any input the toolkit needs a few frames to settle its layout (a
@@ -507,6 +516,7 @@ std::expected<void, WindowError> run_gui_host(const WindowOptions& options, cons
     int settling = settle_frames;
     for (;;) {
         wait_for_events(wait);
+        frames.started();
         if (g_stop_requested.exchange(false)) collector.close_requested = true;
         if (collector.input_seen) settling = settle_frames;
         collector.input_seen = false;

@@ -121,25 +121,77 @@ bool read_frame(Engine& engine, WorkBudget& budget) {
         };
         std::uint64_t seen = picking->seen;
         std::uint64_t i = picking->position;
+        // The eligible samples of the blocks this step can reach (each
+        // sample costs at least 15), counted over the pool.
+        const std::uint64_t reach = std::min(n, i + kReadBlock + budget.remaining / 15);
+        std::vector<std::uint64_t> counts((reach - i + kReadBlock - 1) / kReadBlock);
+        core::parallel_for(pool, counts.size(), 16, [&](std::size_t from, std::size_t to) {
+            for (std::size_t c = from; c < to; ++c) {
+                const std::uint64_t a = i + c * kReadBlock;
+                counts[c] = eligible_in(a, std::min(reach, a + kReadBlock));
+            }
+        });
+        // Blocks that fit whole are paid at once, as their pieces would be
+        // one by one, and their picks found over the pool afterwards; the
+        // others are paid and read sample by sample here.
+        struct Block {
+            std::uint64_t first = 0;
+            std::uint64_t end = 0;
+            std::uint64_t seen = 0;   // eligible samples passed before it
+            std::uint64_t picks = 0;  // where its picks start in `picked`
+            bool whole = false;
+        };
+        std::vector<Block> blocks;
         std::vector<std::uint64_t> picked;
-        while (i < n) {
-            const std::uint64_t block_end = std::min(n, i + kReadBlock);
-            // A block that fits whole is paid at once, as its pieces would be one by one.
-            bool paid = false;
+        std::uint64_t picks_total = 0;
+        while (i < reach) {
+            const std::uint64_t block_end = std::min(reach, i + kReadBlock);
+            // A block cut short by the reach cannot be paid whole (nor its
+            // samples past the reach one by one), so its count will do.
+            const std::uint64_t eligible = counts[(i - picking->position) / kReadBlock];
+            Block block{i, block_end, seen, picks_total, false};
             if (budget.spent != 0) {
-                const WorkSum cost =
-                    WorkSum{15} * (block_end - i) + WorkSum{2120} * picks_among(seen, eligible_in(i, block_end));
-                if (cost <= budget.remaining) paid = budget.charge(static_cast<std::uint64_t>(cost));
+                const std::uint64_t count = picks_among(seen, eligible);
+                const WorkSum cost = WorkSum{15} * (block_end - i) + WorkSum{2120} * count;
+                if (cost <= budget.remaining && budget.charge(static_cast<std::uint64_t>(cost))) {
+                    block.whole = true;
+                    blocks.push_back(block);
+                    picks_total += count;
+                    seen += eligible;
+                    i = block_end;
+                    continue;
+                }
             }
-            for (; i < block_end; ++i) {
-                const bool eligible = grid.weights[i] >= kEligible;
-                const bool pick = eligible && seen % stride == 0;
-                if (!paid && !budget.charge(pick ? 2135 : 15)) break;
-                if (pick) picked.push_back(i);
-                if (eligible) seen += 1;
+            std::uint64_t j = i;
+            for (; j < block_end; ++j) {
+                const bool is_eligible = grid.weights[j] >= kEligible;
+                const bool pick = is_eligible && seen % stride == 0;
+                if (!budget.charge(pick ? 2135 : 15)) break;
+                if (pick) {
+                    picked.resize(picks_total + 1);
+                    picked[picks_total++] = j;
+                }
+                if (is_eligible) seen += 1;
             }
-            if (i < block_end) break;
+            block.end = j;
+            blocks.push_back(block);
+            i = j;
+            if (j < block_end) break;
         }
+        picked.resize(picks_total);
+        core::parallel_for(pool, blocks.size(), 4, [&](std::size_t from, std::size_t to) {
+            for (std::size_t b = from; b < to; ++b) {
+                const Block& block = blocks[b];
+                if (!block.whole) continue;
+                std::uint64_t at = block.picks;
+                std::uint64_t passed = block.seen;
+                for (std::uint64_t j = block.first; j < block.end; ++j) {
+                    if (!(grid.weights[j] >= kEligible)) continue;
+                    if (passed % stride == 0) picked[at++] = j;
+                    passed += 1;
+                }
+            }
+        });
         const std::uint64_t end = i;
         const std::size_t before = picking->picks.size();
         picking->picks.resize(before + picked.size());
@@ -187,44 +239,73 @@ bool adjust_picks(ColourChoice& c, const std::vector<ColourPick>& picks, core::W
 }
 
 // A stable sort by adjusted lightness: chunks of 4,096 first, then single
-// merges of two runs, each a piece of its own.
-bool sort_picks(ColourChoice& c, WorkBudget& budget) {
+// merges of two runs, each a piece of its own. The pieces paid in a step are
+// done together over the pool: no two touch the same picks.
+bool sort_picks(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
     if (!c.order) engine_failure("the sort starts when the samples are taken");
     std::vector<std::uint32_t>& order = *c.order;
     const std::uint64_t n = order.size();
     auto key = [&](std::uint32_t pick) { return total_order_key(c.adjusted[pick].L); };
     while (c.merge_width == 0) {
-        const std::uint64_t end = std::min(c.position + kChunk, n);
-        if (!budget.charge(chunk_charge(end - c.position))) return false;
-        std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(c.position),
-                         order.begin() + static_cast<std::ptrdiff_t>(end),
-                         [&](std::uint32_t x, std::uint32_t y) { return key(x) < key(y); });
+        const std::uint64_t first = c.position;
+        std::uint64_t end = first;
+        bool stopped = false;
+        do {
+            const std::uint64_t next = std::min(end + kChunk, n);
+            if (!budget.charge(chunk_charge(next - end))) {
+                stopped = true;
+                break;
+            }
+            end = next;
+        } while (end < n);
+        core::parallel_for(pool, (end - first + kChunk - 1) / kChunk, 1, [&](std::size_t from, std::size_t to) {
+            for (std::size_t chunk = from; chunk < to; ++chunk) {
+                const std::uint64_t a = first + chunk * kChunk;
+                const std::uint64_t b = std::min(a + kChunk, end);
+                std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(a),
+                                 order.begin() + static_cast<std::ptrdiff_t>(b),
+                                 [&](std::uint32_t x, std::uint32_t y) { return key(x) < key(y); });
+            }
+        });
         c.position = end;
-        if (c.position >= n) {
-            c.merge_width = kChunk;
-            c.position = 0;
-        }
+        if (stopped) return false;
+        c.merge_width = kChunk;
+        c.position = 0;
     }
     while (c.merge_width < n) {
-        const std::uint64_t p = c.position;
-        const std::uint64_t mid = std::min(p + c.merge_width, n);
-        const std::uint64_t end = std::min(p + 2 * c.merge_width, n);
-        if (!budget.charge(30 * (end - p))) return false;
-        std::uint64_t left = p;
-        std::uint64_t right = mid;
-        for (std::uint64_t out = p; out < end; ++out) {
-            if (right < end && (left >= mid || key(order[right]) < key(order[left]))) {
-                c.scratch[out] = order[right++];
-            } else {
-                c.scratch[out] = order[left++];
+        const std::uint64_t width = c.merge_width;
+        const std::uint64_t first = c.position;
+        std::uint64_t end = first;
+        bool stopped = false;
+        while (end < n) {
+            const std::uint64_t next = std::min(end + 2 * width, n);
+            if (!budget.charge(30 * (next - end))) {
+                stopped = true;
+                break;
             }
+            end = next;
         }
+        core::parallel_for(pool, (end - first + 2 * width - 1) / (2 * width), 1, [&](std::size_t from, std::size_t to) {
+            for (std::size_t piece = from; piece < to; ++piece) {
+                const std::uint64_t p = first + piece * 2 * width;
+                const std::uint64_t mid = std::min(p + width, n);
+                const std::uint64_t stop = std::min(p + 2 * width, n);
+                std::uint64_t left = p;
+                std::uint64_t right = mid;
+                for (std::uint64_t out = p; out < stop; ++out) {
+                    if (right < stop && (left >= mid || key(order[right]) < key(order[left]))) {
+                        c.scratch[out] = order[right++];
+                    } else {
+                        c.scratch[out] = order[left++];
+                    }
+                }
+            }
+        });
         c.position = end;
-        if (c.position >= n) {
-            std::swap(c.scratch, order);
-            c.merge_width *= 2;
-            c.position = 0;
-        }
+        if (stopped) return false;
+        std::swap(c.scratch, order);
+        c.merge_width *= 2;
+        c.position = 0;
     }
     c.phase = ChoicePhase::Seeds;
     return true;
@@ -341,7 +422,7 @@ bool choose_colours(Engine& engine, const ColourKey& key, WorkBudget& budget) {
     }
     ColourChoice& c = *engine.choosing;
     if (c.phase == ChoicePhase::AdjustPicks && !adjust_picks(c, picks, engine.pool.get(), budget)) return false;
-    if (c.phase == ChoicePhase::Sort && !sort_picks(c, budget)) return false;
+    if (c.phase == ChoicePhase::Sort && !sort_picks(c, engine.pool.get(), budget)) return false;
     if (c.phase == ChoicePhase::Seeds && !seed_centres(c, budget)) return false;
     if (!run_kmeans(c, engine.pool.get(), budget)) return false;
     if (!budget.charge(100 + 100 * static_cast<std::uint64_t>(c.count))) return false;

@@ -75,6 +75,43 @@ TEST(RenderReduced, SummarisesBlocksByFirstInkElseFirstBackground) {
     }
 }
 
+// Factors that divide the cell box put every block inside one cell; square
+// boxes add margins. Glyph 2 has ink in one block only.
+TEST(RenderReduced, BlocksInsideCellsSummariseTheFullRender) {
+    core::FontHandle font = *core::new_font(4, 6);
+    core::Bitmap a(24, 0);
+    for (std::size_t i = 0; i < a.size(); i += 5) a[i] = 1;
+    core::Bitmap b(24, 0);
+    b[4 * 5 + 3] = 1;
+    ASSERT_TRUE(core::insert_font_glyph(font, 1, U'A', a));
+    ASSERT_TRUE(core::insert_font_glyph(font, 2, U'B', b));
+    for (const bool square : {false, true}) {
+        core::Document d = core::fixtures::layered_document(4, 2, font, {{}});
+        d.palette = test_palette();
+        d.cell_shape = square ? core::cell_shape_square : core::cell_shape_native;
+        const std::vector<Cell> cells = test_cells();
+        for (std::int32_t i = 0; i < 8; ++i) core::fixtures::put(d, 0, 0, i % 4, i / 4, cells[std::size_t(i)]);
+        core::fixtures::put(d, 0, 0, 3, 0, Cell(CellGlyph{2, green}, past_palette));
+        core::fixtures::put(d, 0, 0, 1, 1, Cell(CellGlyph{99, red}, white));
+        const RenderResult<Picture> full = render_frame(d, 0, {0, 0, 4, 2}, {1, square});
+        ASSERT_TRUE(full);
+        const std::uint32_t bw = square ? 6 : 4;
+        for (const std::uint32_t factor : {2u, 3u, 6u}) {
+            for (const core::ComposeRect rect : {core::ComposeRect{0, 0, 4, 2}, core::ComposeRect{1, 1, 2, 1}}) {
+                const RenderResult<ReducedImage> reduced = render_reduced(d, 0, rect, square, factor);
+                ASSERT_TRUE(reduced);
+                const std::size_t x0 = bw * rect.x / factor;
+                const std::size_t y0 = 6 * rect.y / factor;
+                const std::size_t x1 = (bw * (rect.x + rect.width) + factor - 1) / factor;
+                const std::size_t y1 = (6 * (rect.y + rect.height) + factor - 1) / factor;
+                EXPECT_EQ(art_of(reduced->picture), reduced_art(art_of(*full), factor, x0, x1, y0, y1))
+                    << (square ? "square" : "native") << " factor " << factor << " rect " << rect.x << ","
+                    << rect.y;
+            }
+        }
+    }
+}
+
 TEST(RenderReduced, FactorOneIsTheFullRenderWithItsOrigin) {
     const core::Document d = test_document(true);
     const RenderResult<ReducedImage> reduced = render_reduced(d, 0, {1, 1, 3, 1}, true, 1);

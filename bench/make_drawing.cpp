@@ -1,0 +1,34 @@
+// Writes the benchmarks' drawings as project files, for trying them in the
+// real window:
+//   make_drawing large FILE   1024 x 1024 cells of 8 x 16 pixels in 8 busy layers
+//   make_drawing moving FILE  256 x 256 cells, 6 waving, moving layers, 48 frames
+#include <cstdio>
+#include <fstream>
+#include <string_view>
+
+#include "bench/fixture.hpp"
+#include "quillmere_io/project.hpp"
+
+int main(int argc, char** argv) {
+    using namespace quillmere;
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_drawing large|moving FILE\n");
+        return 2;
+    }
+    const std::string_view kind = argv[1];
+    core::Document document;
+    if (kind == "large") document = bench::busy_document(1024, 1024, 8, bench::patterned_font(8, 16, 64));
+    else if (kind == "moving") document = bench::moving_animation(256, 6, 48);
+    else {
+        std::fprintf(stderr, "make_drawing: no drawing named %s\n", argv[1]);
+        return 2;
+    }
+    const std::string text = io::write_project_text(document);
+    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!out.flush()) {
+        std::fprintf(stderr, "make_drawing: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}

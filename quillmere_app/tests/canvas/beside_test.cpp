@@ -1,0 +1,182 @@
+// Large frames rendered beside the window: the texture keeps what it showed
+// until the frame lands, edits made meanwhile are drawn over it, and the
+// texture ends with the very pixels a render in the pass gives.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <thread>
+
+#include "quillmere_app/canvas/frame.hpp"
+#include "quillmere_core/grid.hpp"
+#include "quillmere_core/session/history.hpp"
+#include "quillmere_core/session/tools.hpp"
+#include "quillmere_io/builtin.hpp"
+
+namespace quillmere::app {
+namespace {
+
+// Keeps each texture's pixels, so that the tests can compare them.
+class PixelTextures final : public ui::Textures {
+public:
+    struct Image {
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        std::vector<std::uint8_t> pixels;
+        friend bool operator==(const Image&, const Image&) = default;
+    };
+    std::map<std::uint32_t, Image> images;
+    std::uint32_t whole_uploads = 0;
+
+    ui::TextureId create(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
+                         ui::TextureOptions = {}, std::string_view = {}) override {
+        images[++next_] = Image{width, height, {rgba.begin(), rgba.end()}};
+        ++whole_uploads;
+        return ui::TextureId{next_};
+    }
+    void update(ui::TextureId id, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                std::span<const std::uint8_t> rgba) override {
+        Image& image = images.at(id.value);
+        for (std::uint32_t row = 0; row < height; ++row) {
+            std::memcpy(&image.pixels[(std::size_t{y + row} * image.width + x) * 4], &rgba[std::size_t{row} * width * 4],
+                        std::size_t{width} * 4);
+        }
+    }
+    void replace(ui::TextureId id, std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
+                 ui::TextureOptions) override {
+        images.at(id.value) = Image{width, height, {rgba.begin(), rgba.end()}};
+        ++whole_uploads;
+    }
+    void set_options(ui::TextureId, ui::TextureOptions) override {}
+    void destroy(ui::TextureId id) override { images.erase(id.value); }
+    std::uint32_t max_side() const override { return 16384; }
+
+private:
+    std::uint32_t next_ = 0;
+};
+
+struct Canvas {
+    PixelTextures gpu;
+    FrameTextures textures;
+    FramePass pass;
+
+    explicit Canvas(std::optional<std::uint64_t> beside) {
+        pass.textures = &gpu;
+        pass.session_identity = 1;
+        pass.beside_texels = beside;
+    }
+    void refresh(core::Session& session) { ASSERT_TRUE(frame_textures(textures, {}, pass, session)); }
+    // Passes until no frame renders beside the window any more.
+    void settle(core::Session& session) {
+        for (int i = 0; i < 5000 && (i == 0 || textures.beside); ++i) {
+            refresh(session);
+            if (textures.beside) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(textures.beside);
+    }
+    PixelTextures::Image shown() const {
+        if (!textures.canvas.texture) return {};
+        return gpu.images.at(textures.canvas.texture->value);
+    }
+};
+
+// 40 x 30 cells of the built-in 8 x 8 font in two layers, the upper one
+// partly covering the lower.
+core::Session two_layers() {
+    core::Document d = *core::new_document(40, 30, io::default_builtin_font());
+    d.layers.resize(2);
+    d.slot_stride = 2;
+    d.cel_slots = {0, 1};
+    d.cels = {core::new_grid(40, 30), core::new_grid(40, 30)};
+    const core::GlyphId glyph = d.font->glyphs.at(40).id;
+    for (std::int32_t y = 0; y < 30; ++y) {
+        for (std::int32_t x = 0; x < 40; ++x) {
+            core::set_grid_cell(d.cels[0], x, y, core::Cell(core::CellGlyph{glyph, 5}, (x + y) % 7 == 0 ? 2 : 9));
+            if ((x * y) % 5 == 1) core::set_grid_cell(d.cels[1], x, y, core::Cell(core::CellGlyph{glyph, 12}, 4));
+        }
+    }
+    core::Session session = core::new_session(std::move(d));
+    session.brush.has_glyph = false;
+    session.brush.background = 3;
+    return session;
+}
+
+void dab(core::Session& session, std::int32_t x, std::int32_t y) {
+    core::tool_press(session, 0, x, y);
+    core::tool_release(session, 0, x, y);
+}
+
+// The same drawing on a canvas that renders beside the window from any
+// damage on and on one that renders everything in the pass.
+struct Twins {
+    core::Session session = two_layers();
+    core::Session reference = session;
+    Canvas beside{0};
+    Canvas in_pass{std::nullopt};
+
+    void dab_both(std::int32_t x, std::int32_t y) {
+        dab(session, x, y);
+        dab(reference, x, y);
+    }
+    void expect_same_pixels() {
+        in_pass.refresh(reference);
+        EXPECT_EQ(beside.shown(), in_pass.shown());
+    }
+};
+
+TEST(BesideRender, TheLandedFrameAndTheEditsMadeMeanwhileMatchARenderInThePass) {
+    Twins t;
+    // The first frame: nothing is shown until it lands.
+    t.beside.refresh(t.session);
+    ASSERT_TRUE(t.beside.textures.beside);
+    EXPECT_FALSE(t.beside.textures.canvas.texture);
+    t.beside.settle(t.session);
+    t.expect_same_pixels();
+
+    // A change of everything starts a render beside the window; a dab made
+    // while it runs is drawn over it once it has landed.
+    const PixelTextures::Image before = t.beside.shown();
+    t.session.damage.front() = core::Damage::Everything{};
+    t.beside.refresh(t.session);
+    ASSERT_TRUE(t.beside.textures.beside);
+    t.dab_both(7, 4);
+    t.beside.refresh(t.session);
+    if (t.beside.textures.beside) {
+        EXPECT_EQ(t.beside.shown(), before) << "the old frame stays until the new one lands";
+    }
+    t.beside.settle(t.session);
+    t.expect_same_pixels();
+
+    // Undo renders beside the window too: any damage is over this threshold.
+    ASSERT_EQ(core::undo_step(t.session), core::HistoryStep::Stepped);
+    core::undo_step(t.reference);
+    t.beside.settle(t.session);
+    t.expect_same_pixels();
+}
+
+TEST(BesideRender, AFrameForAnotherKeyIsDroppedAndSmallDamageStaysInThePass) {
+    Twins t;
+    t.beside.settle(t.session);
+
+    // Showing one layer alone while the whole frame renders: the frame of
+    // every layer is of no use and never shown.
+    t.session.damage.front() = core::Damage::Everything{};
+    t.beside.refresh(t.session);
+    t.beside.pass.solo = 0;
+    t.in_pass.pass.solo = 0;
+    t.beside.settle(t.session);
+    t.expect_same_pixels();
+
+    // Damage under the threshold is rendered in the pass, in place.
+    t.beside.pass.beside_texels = 64 * 64;
+    const std::uint32_t uploads = t.beside.gpu.whole_uploads;
+    t.dab_both(3, 3);
+    t.beside.refresh(t.session);
+    EXPECT_FALSE(t.beside.textures.beside);
+    EXPECT_EQ(t.beside.gpu.whole_uploads, uploads);
+    t.expect_same_pixels();
+}
+
+}  // namespace
+}  // namespace quillmere::app
