@@ -270,8 +270,7 @@ struct CommandRunner {
         request_file_dialog(app, std::move(request));
     }
     void operator()(command::SaveThenContinue& c) {
-        FollowUp copy = c.follow_up;
-        if (save_current(app, false, copy)) run_follow_up(app, c.follow_up);
+        save_current(app, false, c.follow_up);
     }
     void operator()(command::SaveInBrowser&) {}  // no page host on the desktop
     void operator()(command::DiscardThenContinue& c) {
@@ -300,12 +299,7 @@ struct CommandRunner {
     void operator()(command::ReplaceChangedFile& c) {
         if (!app.editor.path) return;
         const auto path = *app.editor.path;
-        auto saved = save_project_to(app, path);
-        if (!saved) {
-            show_error(app, saved.error());
-            return;
-        }
-        if (c.follow_up) run_follow_up(app, *c.follow_up);
+        save_project_to(app, path, c.follow_up);
     }
     void operator()(command::SaveChangedFileAs& c) {
         FileRequest request = make_request(FileKind::SaveProject);
@@ -315,10 +309,18 @@ struct CommandRunner {
     void operator()(command::ReplaceConfirmed& c) { save_by_kind(app, std::move(c.request), c.path); }
     void operator()(command::PngExported& c) {
         if (!c.path || !c.bytes) return;
-        auto written = write_export_bytes(app, *c.path, *c.bytes);
-        if (!written) show_error(app, written.error());
+        write_export_bytes(app, *c.path, c.bytes);
     }
     void operator()(command::JobFailed& c) { show_error(app, std::move(c.text)); }
+    void operator()(command::FileWritten& c) {
+        if (!c.save) return;  // an export: nothing more to do
+        // Marked as the drawing was when copied, and only for that drawing.
+        if (c.save->editor != app.editor.number) return;
+        app.editor.saved = SavedMark{c.save->state_id, c.save->colour_additions};
+        app.editor.path = c.written.path;
+        app.editor.watch = c.written.watch;
+        if (c.save->follow_up && !app.ending) run_follow_up(app, *c.save->follow_up);
+    }
     void operator()(command::FileDialogAnswer& c) { save_dialog_result(app, std::move(c.request), c.path); }
     void operator()(command::ProjectOpened& c) {
         EditorState editor = editor_over(std::move(c.opened.document));

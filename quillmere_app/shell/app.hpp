@@ -162,6 +162,9 @@ struct App {
     std::shared_ptr<core::WorkerPool> pool;
     std::optional<ui::Size> last_fitted_size;
     bool quit_requested = false;
+    // A termination signal came: the program ends as soon as no file is
+    // being written, its unsaved work kept in the recovery backup.
+    bool ending = false;
     bool picture_for_workshop = false;
     bool web_page_requested = false;
 };

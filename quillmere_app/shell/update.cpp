@@ -2,6 +2,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstdio>
 #include <format>
 #include <utility>
 
@@ -54,9 +55,34 @@ void fit_to_monitor(App& app, ui::Frame& frame) {
     app.last_fitted_size = inner;
 }
 
+bool writing_file(const App& app) {
+    const auto* working = app.shown_dialog ? std::get_if<dialog::Working>(&*app.shown_dialog) : nullptr;
+    return working && dialog::is_write_job(working->kind);
+}
+
+// The session is ending and nobody can answer a question: a file being
+// written is waited for, then unsaved work goes into the recovery backup,
+// to be offered at the next start, and the program ends.
+bool end_session(App& app) {
+    if (writing_file(app)) return false;
+    if (!app.autosave) return true;
+    if (is_saved(app)) {
+        leave_drawing(*app.autosave);
+    } else if (auto written = write_backup_now(*app.autosave, app.editor.session); !written) {
+        std::fprintf(stderr, "Quillmere: %s\n",
+                     text::shell_text(text::ShellText::automatic_backup_failed(written.error().message),
+                                      text::current_is_french())
+                         .into_string()
+                         .c_str());
+    }
+    return true;
+}
+
 // True when the window is to close in this frame.
 bool handle_close(App& app, ui::Frame& frame) {
     if (app.quit_requested) return true;
+    if (frame.input.viewport.stop_signal) app.ending = true;
+    if (app.ending) return end_session(app);
     if (!frame.input.viewport.close_requested) return false;
     const bool busy = app.shown_dialog && (std::holds_alternative<dialog::FileDialogWait>(*app.shown_dialog) ||
                                     std::holds_alternative<dialog::Working>(*app.shown_dialog));

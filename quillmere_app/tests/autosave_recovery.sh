@@ -3,10 +3,12 @@
 # backup, draw a second stroke, wait for the backup to follow, kill -9, start
 # again, recover, and check that both strokes came back, in a folder and a
 # file that only their owner may read. A clean start and close first must
-# leave nothing in the recovery folder. The screenshot after recovery is kept (the second argument). Exit 77 tells ctest it was skipped.
+# leave nothing in the recovery folder. Last, a third stroke and at once a
+# termination signal: the program ends without a question, and the next
+# start offers all three strokes. The screenshot after recovery is kept (the second argument). Exit 77 tells ctest it was skipped.
 set -u
 . "$(dirname "$0")/x_session.sh"
-x_session 150 xwininfo xdotool import convert -- "$@"
+x_session 170 xwininfo xdotool import convert -- "$@"
 program="$1"
 shot="$2"
 out="$(mktemp -d)"
@@ -104,6 +106,26 @@ for y in "$row1" "$row2"; do
   [ "$before" = "$after" ] || fail "the row at y=$y differs after recovery"
   ink="$(convert "$shot" -crop "$crop" +repage -format '%k' info:)"
   [ "$ink" -ge 2 ] || fail "nothing drawn in the row at y=$y"
+done
+
+row3=$((row2 + 48))
+stroke "$row3"
+import -window root "$out/drawn3.png" || fail "screenshot"
+kill -TERM "$pid"
+for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end on a termination signal with unsaved changes"
+wait "$pid"; rc=$?; pid=""
+[ "$rc" -eq 0 ] || fail "exit code $rc after the termination signal"
+[ -n "$(backups)" ] || fail "no backup left after the termination signal"
+start
+xdotool key --window "$window_id" Return
+sleep 1.5
+import -window root "$out/after_term.png" || fail "screenshot"
+for y in "$row1" "$row2" "$row3"; do
+  crop="$((ww * 3 / 5))x40+$((wx + ww / 5))+$((y - 20))"
+  before="$(convert "$out/drawn3.png" -crop "$crop" +repage -format '%#' info:)"
+  after="$(convert "$out/after_term.png" -crop "$crop" +repage -format '%#' info:)"
+  [ "$before" = "$after" ] || fail "the row at y=$y differs after the termination signal and recovery"
 done
 echo "screenshot kept in $shot"
 echo "PASS"

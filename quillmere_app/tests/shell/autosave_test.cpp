@@ -246,6 +246,45 @@ TEST_F(Recovery, TheOfferWaitsForTheFileGivenAtStart) {
     EXPECT_TRUE(app.shown_dialog && std::holds_alternative<dialog::RecoverWork>(*app.shown_dialog));
 }
 
+// A termination signal ends the program without a question: unsaved work
+// goes into the backup at once (long before the next autosave), a clean
+// drawing leaves none, and a file being written is waited for.
+TEST_F(Recovery, ATerminationSignalKeepsUnsavedWorkInTheBackup) {
+    const auto stop = [](App& app) {
+        ui::Frame frame;
+        frame.input.time = 1.0;
+        frame.input.viewport.stop_signal = true;
+        update_frame(app, frame);
+        return frame.output.close;
+    };
+    App clean = start_app(std::make_unique<FakeServices>(), StartOptions{});
+    ASSERT_TRUE(clean.autosave);
+    EXPECT_TRUE(stop(clean));
+    EXPECT_FALSE(std::filesystem::exists(clean.autosave->file_path));
+
+    App app = start_app(std::make_unique<FakeServices>(), StartOptions{});
+    ASSERT_TRUE(app.autosave);
+    core::tool_press(app.editor.session, 0, 2, 1);
+    core::tool_release(app.editor.session, 0, 2, 1);
+    ASSERT_FALSE(is_saved(app));
+    auto [sender, receiver] = make_channel<WriteJobResult>();
+    dialog::Working writing;
+    writing.kind = dialog::JobKind::FileWrite;
+    writing.handle = WorkHandle<WriteJobResult>(std::move(receiver), std::make_shared<JobShared>());
+    app.shown_dialog = std::move(writing);
+    EXPECT_FALSE(stop(app)) << "the file being written is waited for";
+    sender.send(WrittenFile{root / "export.txt", std::nullopt});
+    bool closed = false;
+    for (int i = 0; i < 3 && !closed; ++i) {
+        ui::Frame after;
+        after.input.time = 1.1;
+        update_frame(app, after);
+        closed = after.output.close;
+    }
+    EXPECT_TRUE(closed) << "the program ends once the write has ended";
+    EXPECT_EQ(read_all(app.autosave->file_path), io::write_project_text(app.editor.session.document));
+}
+
 TEST_F(Recovery, TheNameIsGivenUpWhenTheApplicationEnds) {
     const auto locks = [&] {
         std::size_t n = 0;
