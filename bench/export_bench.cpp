@@ -175,6 +175,34 @@ struct GifFloor {
     }
 };
 
+// The images of a GIF file: its image descriptors, found by walking the blocks.
+std::size_t gif_images(const std::vector<std::uint8_t>& gif) {
+    std::size_t at = 13;
+    if (gif.size() < at) return 0;
+    if (gif[10] & 0x80) at += std::size_t{3} << ((gif[10] & 7) + 1);
+    const auto skip_sub_blocks = [&] {
+        while (at < gif.size() && gif[at] != 0) at += std::size_t{gif[at]} + 1;
+        ++at;
+    };
+    std::size_t images = 0;
+    while (at < gif.size() && gif[at] != 0x3B) {
+        if (gif[at] == 0x21) {
+            at += 2;
+            skip_sub_blocks();
+        } else if (gif[at] == 0x2C && at + 10 <= gif.size()) {
+            ++images;
+            const std::uint8_t flags = gif[at + 9];
+            at += 10;
+            if (flags & 0x80) at += std::size_t{3} << ((flags & 7) + 1);
+            ++at;  // the LZW code size
+            skip_sub_blocks();
+        } else {
+            return images;
+        }
+    }
+    return images;
+}
+
 // The export over frames rendered beforehand (each handed over as a copy,
 // as a render hands over a new picture), against giflib alone on the same
 // images. Goal: at most 1.3 times giflib.
@@ -185,6 +213,7 @@ void BM_GifExportAgainstGiflib(benchmark::State& state) {
     const GifFrameSource source = [&](std::uint64_t k) -> GifResult<GifSourceFrame> {
         return GifSourceFrame{frames[k], 40};
     };
+    std::size_t images = 0;
     bench::measure_against_floor(
         state, [&] { benchmark::DoNotOptimize(floor.encode()); },
         [&] {
@@ -192,10 +221,17 @@ void BM_GifExportAgainstGiflib(benchmark::State& state) {
             for (;;) {
                 auto step = export_gif_frames(*job, gif_frames, source);
                 if (!step) state.SkipWithError("export failed");
-                if (!step || std::holds_alternative<GifFinished>(*step)) break;
+                if (!step) break;
+                if (auto* done = std::get_if<GifFinished>(&*step)) {
+                    images = gif_images(done->bytes);
+                    break;
+                }
             }
         },
         1.3);
+    // Like with like: the floor encodes every frame whole, one image each.
+    state.counters["images"] = static_cast<double>(images);
+    state.counters["floor_images"] = static_cast<double>(floor.indices.size());
 }
 BENCHMARK(BM_GifExportAgainstGiflib)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 

@@ -58,21 +58,24 @@ std::vector<std::uint16_t> nearest_colours(std::span<const Oklab> points, Oklab 
         std::uint32_t key;
         std::uint16_t index;
     };
-    std::vector<Near> list;
-    list.reserve(std::min(k, points.size()) + 1);
+    // The ranking asks for a few colours per cell: their list stays on the
+    // stack.
+    std::array<Near, 17> small;
+    std::vector<Near> large(k >= small.size() ? std::min(k, points.size()) + 1 : 0);
+    Near* list = large.empty() ? small.data() : large.data();
+    std::size_t size = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (excluded && *excluded == i) continue;
         const std::uint32_t key = total_order_key(squared_distance(query, points[i]));
-        const bool full = list.size() >= k;
-        if (full && (k == 0 || key >= list.back().key)) continue;
-        auto at = std::upper_bound(list.begin(), list.end(), key,
-                                   [](std::uint32_t d, const Near& n) { return d < n.key; });
-        list.insert(at, Near{key, static_cast<std::uint16_t>(i)});
-        if (full) list.pop_back();
+        const bool full = size >= k;
+        if (full && (k == 0 || key >= list[size - 1].key)) continue;
+        Near* at = std::upper_bound(list, list + size, key, [](std::uint32_t d, const Near& n) { return d < n.key; });
+        std::copy_backward(at, list + size, list + size + 1);
+        *at = Near{key, static_cast<std::uint16_t>(i)};
+        if (!full) ++size;
     }
-    std::vector<std::uint16_t> indices;
-    indices.reserve(list.size());
-    for (const Near& n : list) indices.push_back(n.index);
+    std::vector<std::uint16_t> indices(size);
+    for (std::size_t j = 0; j < size; ++j) indices[j] = list[j].index;
     return indices;
 }
 

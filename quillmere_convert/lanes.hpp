@@ -9,9 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
-// These helpers take and give lanes by value but are always inlined into
-// their callers, so the calling convention of wide vectors never applies
-// (GCC notes it at the end of the file, hence no pop).
+// These helpers give lanes by value but are always inlined into their
+// callers, so the calling convention of wide vectors never applies (GCC
+// notes it at the end of the file, hence no pop). They take lanes by
+// reference, which has no such convention to note.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace quillmere::convert::lanes {
@@ -31,18 +32,18 @@ typedef std::uint32_t Words __attribute__((vector_size(4 * width)));
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-[[gnu::always_inline]] inline void store(float* p, Floats v) { std::memcpy(p, &v, sizeof v); }
-[[gnu::always_inline]] inline void store_int(std::int32_t* p, Ints v) { std::memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline void store(float* p, const Floats& v) { std::memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline void store_int(std::int32_t* p, const Ints& v) { std::memcpy(p, &v, sizeof v); }
 
 // Lane by lane m ? a : b, m being all ones or zero. Written with bit
 // operations, which every width lowers well.
-[[gnu::always_inline]] inline Ints pick_int(Ints m, Ints a, Ints b) { return (m & a) | (~m & b); }
-[[gnu::always_inline]] inline Floats pick(Ints m, Floats a, Floats b) {
+[[gnu::always_inline]] inline Ints pick_int(const Ints& m, const Ints& a, const Ints& b) { return (m & a) | (~m & b); }
+[[gnu::always_inline]] inline Floats pick(const Ints& m, const Floats& a, const Floats& b) {
     return reinterpret_cast<Floats>(pick_int(m, reinterpret_cast<Ints>(a), reinterpret_cast<Ints>(b)));
 }
 
 // The float's IEEE total order as a signed integer order.
-[[gnu::always_inline]] inline Ints order_key(Floats v) {
+[[gnu::always_inline]] inline Ints order_key(const Floats& v) {
     const Ints bits = reinterpret_cast<Ints>(v);
     return bits ^ reinterpret_cast<Ints>(reinterpret_cast<Words>(bits >> 31) >> 1);
 }

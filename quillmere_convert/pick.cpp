@@ -18,17 +18,91 @@ Oklab minus(const Oklab& u, const Oklab& v) { return {u.L - v.L, u.a - v.a, u.b 
 Oklab deviation_sum(const CellPixels& cell) { return {cell.totals[0], cell.totals[1], cell.totals[2]}; }
 
 // The first deviation farthest from `from`; a later one wins only when
-// strictly farther.
-Oklab farthest(const std::vector<Oklab>& deviations, const Oklab& from) {
+// strictly farther. Eight pixels side by side, pixel i in lane i mod 8: each
+// lane keeps its first farthest, and of the lanes' the farthest with the
+// lowest pixel wins, which is the first farthest of them all.
+__attribute__((target_clones("avx2", "default"))) Oklab farthest(const std::vector<Oklab>& deviations,
+                                                                 const Oklab& from) {
+    using namespace lanes;
     std::size_t best = 0;
-    std::uint32_t best_key = total_order_key(norm2(minus(deviations.front(), from)));
-    for (std::size_t i = 1; i < deviations.size(); ++i) {
+    std::uint32_t best_key = 0;
+    std::size_t i = 0;
+    if (deviations.size() >= width) {
+        const Floats fl = splat(from.L), fa = splat(from.a), fb = splat(from.b);
+        Ints lane_key = splat_int(0);
+        Ints lane_best = splat_int(0);
+        for (; i + width <= deviations.size(); i += width) {
+            alignas(32) float l[width], a[width], b[width];
+            alignas(32) std::int32_t at[width];
+            for (std::size_t j = 0; j < width; ++j) {
+                l[j] = deviations[i + j].L;
+                a[j] = deviations[i + j].a;
+                b[j] = deviations[i + j].b;
+                at[j] = static_cast<std::int32_t>(i + j);
+            }
+            const Floats dl = load(l) - fl;
+            const Floats da = load(a) - fa;
+            const Floats db = load(b) - fb;
+            const Ints key = order_key((dl * dl + da * da) + db * db);
+            Ints index;
+            std::memcpy(&index, at, sizeof index);
+            const Ints farther = i == 0 ? splat_int(-1) : key > lane_key;
+            lane_key = pick_int(farther, key, lane_key);
+            lane_best = pick_int(farther, index, lane_best);
+        }
+        best = static_cast<std::size_t>(lane_best[0]);
+        std::int32_t key = lane_key[0];
+        for (std::size_t j = 1; j < width; ++j) {
+            const auto index = static_cast<std::size_t>(lane_best[j]);
+            if (lane_key[j] > key || (lane_key[j] == key && index < best)) {
+                key = lane_key[j];
+                best = index;
+            }
+        }
+        best_key = static_cast<std::uint32_t>(key) ^ 0x8000'0000u;  // back to the unsigned order
+    } else {
+        best_key = total_order_key(norm2(minus(deviations.front(), from)));
+        i = 1;
+    }
+    for (; i < deviations.size(); ++i) {
         const std::uint32_t k = total_order_key(norm2(minus(deviations[i], from)));
         const bool farther = k > best_key;
         best_key = farther ? k : best_key;
         best = farther ? i : best;
     }
     return deviations[best];
+}
+
+// The membership bits of the split: a pixel joins the second group when
+// strictly nearer to b than to a. Eight pixels side by side.
+__attribute__((target_clones("avx2", "default"))) void second_group(const std::vector<Oklab>& deviations,
+                                                                    const Oklab& a, const Oklab& b,
+                                                                    std::vector<std::uint64_t>& membership) {
+    using namespace lanes;
+    const std::size_t n = deviations.size();
+    std::size_t i = 0;
+    const Floats al = splat(a.L), aa = splat(a.a), ab = splat(a.b);
+    const Floats bl = splat(b.L), ba = splat(b.a), bb = splat(b.b);
+    for (; i + width <= n; i += width) {
+        alignas(32) float l[width], x[width], y[width];
+        for (std::size_t j = 0; j < width; ++j) {
+            l[j] = deviations[i + j].L;
+            x[j] = deviations[i + j].a;
+            y[j] = deviations[i + j].b;
+        }
+        const Floats dl = load(l), da = load(x), db = load(y);
+        const Floats el = dl - al, ea = da - aa, eb = db - ab;
+        const Floats fl = dl - bl, fa = da - ba, fb = db - bb;
+        const Ints second = order_key((el * el + ea * ea) + eb * eb) > order_key((fl * fl + fa * fa) + fb * fb);
+        std::uint64_t bits = 0;
+        for (std::size_t j = 0; j < width; ++j) bits |= std::uint64_t{second[j] != 0 ? 1u : 0u} << j;
+        membership[i / 64] |= bits << (i % 64);
+    }
+    for (; i < n; ++i) {
+        const Oklab& d = deviations[i];
+        const bool second = total_order_key(norm2(minus(d, a))) > total_order_key(norm2(minus(d, b)));
+        membership[i / 64] |= std::uint64_t{second} << (i % 64);
+    }
 }
 
 std::optional<Oklab> group_mean(const Oklab& target, const Oklab& sum, std::uint64_t count) {
@@ -80,13 +154,14 @@ CellSplit split_cell(const CellPixels& cell) {
     if (dev.empty()) return split;
     const Oklab a = farthest(dev, dev.front());
     const Oklab b = farthest(dev, a);
+    second_group(dev, a, b, split.membership);
     Oklab first_sum{0.0f, 0.0f, 0.0f};
     Oklab second_sum{0.0f, 0.0f, 0.0f};
     std::uint64_t first_count = 0;
     std::uint64_t second_count = 0;
     for (std::size_t i = 0; i < dev.size(); ++i) {
         const Oklab& d = dev[i];
-        const bool second = total_order_key(norm2(minus(d, a))) > total_order_key(norm2(minus(d, b)));
+        const bool second = ((split.membership[i / 64] >> (i % 64)) & 1u) != 0;
         // Without branches: adding +0 to a sum that started at +0 changes
         // nothing, so each group's sum is that of its own pixels.
         first_sum.L += second ? 0.0f : d.L;
@@ -95,7 +170,6 @@ CellSplit split_cell(const CellPixels& cell) {
         second_sum.L += second ? d.L : 0.0f;
         second_sum.a += second ? d.a : 0.0f;
         second_sum.b += second ? d.b : 0.0f;
-        split.membership[i / 64] |= std::uint64_t{second} << (i % 64);
         second_count += second ? 1 : 0;
         first_count += second ? 0 : 1;
     }
@@ -350,7 +424,7 @@ struct LaneNearest {
     Ints p1 = splat_int(0);
 };
 
-[[gnu::always_inline]] inline void offer(LaneNearest& n, Ints key, std::int32_t index, std::int32_t position) {
+[[gnu::always_inline]] inline void offer(LaneNearest& n, const Ints& key, std::int32_t index, std::int32_t position) {
     const Ints idx = splat_int(index);
     const Ints pos = splat_int(position);
     const Ints before_first = (key < n.k0) | ((key == n.k0) & (idx < n.i0));
@@ -365,7 +439,8 @@ struct LaneNearest {
 
 // One group of eight lanes from its sums of the deviations under the ink.
 [[gnu::always_inline]] inline void finish_group(const BatchCell& cell, const BatchGlyphs& glyphs, std::size_t g,
-                                                Floats oL, Floats oa, Floats ob, BatchFits& out) {
+                                                const Floats& oL, const Floats& oa, const Floats& ob,
+                                                BatchFits& out) {
     const std::size_t at = g * kGroup;
     const Floats zero = splat(0.0f);
     Floats gL = zero;
@@ -486,11 +561,12 @@ __attribute__((target_clones("avx2", "default"))) void fit_lanes(const BatchCell
     for (std::size_t g = 0; g < 2; ++g) finish_group(cell, glyphs, g, oL[g], oa[g], ob[g], out);
 }
 
-// A fitted glyph as ranked_order numbers: its best pair and its best pair
-// that draws the glyph (none when glyph_pair is 4).
+// A fitted glyph: its best pair and its best pair that draws the glyph
+// (none when glyph_pair is 4), ordered among the glyph's pairs by a number
+// whose top half is the score's total order key.
 struct LaneFit {
-    RankNumber best = 0;
-    RankNumber glyph = 0;
+    std::uint64_t best = 0;
+    std::uint64_t glyph = 0;
     std::uint64_t index = 0;
     std::uint8_t best_pair = 0;
     std::uint8_t glyph_pair = 4;
@@ -528,6 +604,7 @@ public:
             for (std::size_t j = 0; j < candidates.size(); ++j) {
                 const bool same = colours[candidates[i].colour] == colours[candidates[j].colour];
                 same_[i] |= static_cast<std::uint32_t>(same ? 1u : 0u) << j;
+                place_[i] += candidates[j].colour < candidates[i].colour ? 1u : 0u;
             }
         }
         halves_per_glyph_ = (cell_.pixels + 31) / 32;
@@ -561,17 +638,20 @@ public:
             const std::uint64_t index = indices[l];
             LaneFit& fit = out[l];
             fit.index = index;
-            fit.best = ~RankNumber{0};
-            fit.glyph = ~RankNumber{0};
+            fit.best = ~std::uint64_t{0};
+            fit.glyph = ~std::uint64_t{0};
             fit.glyph_pair = 4;
+            // ranked_order among one glyph's pairs: the score, uniform before
+            // glyph, then fg and bg, which order as their places among the
+            // cell's colours do.
             for (std::uint8_t p = 0; p < 4; ++p) {
                 const std::size_t i = pair_colour(l, p, true);
                 const std::size_t j = pair_colour(l, p, false);
-                const ColourCandidate& fg = candidates_[i];
                 const bool uniform = ((same_[i] >> j) & 1u) != 0;
-                const RankNumber number =
-                    uniform ? rank_number(fg.uniform_score, std::nullopt, fg.colour, fg.colour)
-                            : rank_number(fits_.score[p][l], index, fg.colour, candidates_[j].colour);
+                const float score = uniform ? candidates_[i].uniform_score : fits_.score[p][l];
+                const std::uint64_t number = std::uint64_t{total_order_key(score)} << 32 |
+                                             std::uint64_t{uniform ? 0u : 1u} << 8 | place_[i] << 4 |
+                                             place_[uniform ? i : j];
                 if (number < fit.best) {
                     fit.best = number;
                     fit.best_pair = p;
@@ -614,6 +694,7 @@ private:
     BatchGlyphs glyphs_;
     BatchFits fits_;
     std::array<std::uint32_t, kMaxColours> same_{};  // bit j of i: candidates i and j have one RGB
+    std::array<std::uint64_t, kMaxColours> place_{};  // how many candidate colours have a lower index
     std::size_t halves_per_glyph_ = 0;
     bool use_terms_ = false;
     alignas(64) std::array<std::uint32_t, 4 * kLanes> small_{};  // a cell of up to 128 pixels
@@ -668,10 +749,12 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
     std::array<std::uint64_t, kLanes> batch;
     std::array<LaneFit, kLanes> lane_fits;
     std::size_t in_batch = 0;
-    RankNumber eighth = ~RankNumber{0};
+    // The score key of the list's eighth entry: an entry of a greater one
+    // orders after it.
+    std::uint32_t eighth = 0xFFFF'FFFFu;
     auto offer = [&](const ScoredEntry& e) {
         insert_ranked(list, e);
-        if (list.size() >= max_ranked_entries) eighth = rank_number(list[max_ranked_entries - 1]);
+        if (list.size() >= max_ranked_entries) eighth = total_order_key(list[max_ranked_entries - 1].candidate.score);
     };
     auto keep_favourite = [&](std::uint64_t index, auto&& make_fit) {
         const auto at = std::lower_bound(favs.begin(), favs.end(), index);
@@ -681,7 +764,7 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
         batches->fit(std::span(batch.data(), in_batch), lane_fits);
         for (std::size_t l = 0; l < in_batch; ++l) {
             const LaneFit& f = lane_fits[l];
-            if (f.best <= eighth) offer(batches->entry(f, l, f.best_pair));
+            if ((f.best >> 32) <= eighth) offer(batches->entry(f, l, f.best_pair));
             if (!favs.empty()) keep_favourite(f.index, [&] { return batches->glyph_fit(f, l); });
         }
         in_batch = 0;

@@ -203,6 +203,7 @@ std::optional<CellPixels> gather_cell(const AdjustedGrid& adjusted, std::uint32_
     float* weights = n > small.size() ? large.data() : small.data();
     float weight_sum = 0.0f;
     bool partial = false;  // a pixel of weight below 1
+    Oklab sum{0.0f, 0.0f, 0.0f};  // of the pixels as gathered, the mean's when none is partial
     for (std::uint32_t y = 0; y < height; ++y) {
         const std::uint64_t first =
             ((std::uint64_t{row} * height + y) * columns + column) * std::uint64_t{width};
@@ -211,9 +212,13 @@ std::optional<CellPixels> gather_cell(const AdjustedGrid& adjusted, std::uint32_
                            adjusted.samples.begin() + static_cast<std::ptrdiff_t>(first + width));
         for (std::uint32_t x = 0; x < width; ++x) {
             const float w = adjusted.weights[first + x];
+            const Oklab& p = adjusted.samples[first + x];
             weights[std::uint64_t{y} * width + x] = w;
             weight_sum += w;
             partial = partial || w < 1.0f;
+            sum.L += p.L;
+            sum.a += p.a;
+            sum.b += p.b;
         }
     }
     const auto count = static_cast<float>(n);
@@ -235,12 +240,12 @@ std::optional<CellPixels> gather_cell(const AdjustedGrid& adjusted, std::uint32_
             Oklab& p = cell.pixels[i];
             p = {w * p.L + (1.0f - w) * m_w.L, w * p.a + (1.0f - w) * m_w.a, w * p.b + (1.0f - w) * m_w.b};
         }
-    }
-    Oklab sum{0.0f, 0.0f, 0.0f};
-    for (const Oklab& p : cell.pixels) {
-        sum.L += p.L;
-        sum.a += p.a;
-        sum.b += p.b;
+        sum = {0.0f, 0.0f, 0.0f};
+        for (const Oklab& p : cell.pixels) {
+            sum.L += p.L;
+            sum.a += p.a;
+            sum.b += p.b;
+        }
     }
     cell.mean = {sum.L / count, sum.a / count, sum.b / count};
 

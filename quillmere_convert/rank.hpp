@@ -132,18 +132,6 @@ inline std::strong_ordering ranked_order(const ScoredEntry& a, const ScoredEntry
     return a.candidate.bg <=> b.candidate.bg;
 }
 
-// ranked_order as one number: equal numbers are equal entries, a smaller
-// number orders first.
-__extension__ typedef unsigned __int128 RankNumber;
-inline RankNumber rank_number(float score, std::optional<std::uint64_t> atlas_index, std::uint16_t fg,
-                              std::uint16_t bg) {
-    return RankNumber{total_order_key(score)} << 65 | RankNumber{atlas_index ? 1u : 0u} << 64 |
-           RankNumber{atlas_index.value_or(0) & 0xFFFF'FFFFu} << 32 | RankNumber{fg} << 16 | bg;
-}
-inline RankNumber rank_number(const ScoredEntry& e) {
-    return rank_number(e.candidate.score, e.atlas_index, e.candidate.fg, e.candidate.bg);
-}
-
 // Keeps the list in ranked order with at most 8 entries and no exact
 // duplicates.
 void insert_ranked(std::vector<ScoredEntry>& list, const ScoredEntry& entry);

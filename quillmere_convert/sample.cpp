@@ -213,9 +213,14 @@ bool run_sample_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
         });
     };
     take_ahead(s.ahead, first, end, total, more, take, [&](std::span<const Sampling::Taken> paid) {
-        for (const Sampling::Taken& t : paid) {
-            s.result.colours.push_back(t.colour);
-            s.result.weights.push_back(t.weight);
+        // Grown once, within the room reserved, then filled: quicker than a
+        // push a sample.
+        const std::size_t at = s.result.colours.size();
+        s.result.colours.resize(at + paid.size());
+        s.result.weights.resize(at + paid.size());
+        for (std::size_t j = 0; j < paid.size(); ++j) {
+            s.result.colours[at + j] = paid[j].colour;
+            s.result.weights[at + j] = paid[j].weight;
         }
     });
     if (end < total) return false;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "quillmere_text/hex.hpp"
+
 namespace quillmere::core {
 namespace {
 
@@ -334,16 +336,9 @@ std::optional<Rgb> parse_hex_color(std::string_view text) {
     if (text.size() != 6) return std::nullopt;
     std::array<std::uint8_t, 6> digits{};
     for (std::size_t i = 0; i < 6; ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            digits[i] = static_cast<std::uint8_t>(c - '0');
-        } else if (c >= 'a' && c <= 'f') {
-            digits[i] = static_cast<std::uint8_t>(c - 'a' + 10);
-        } else if (c >= 'A' && c <= 'F') {
-            digits[i] = static_cast<std::uint8_t>(c - 'A' + 10);
-        } else {
-            return std::nullopt;
-        }
+        const int digit = text::hex_digit_value(text[i]);
+        if (digit < 0) return std::nullopt;
+        digits[i] = static_cast<std::uint8_t>(digit);
     }
     auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(digits[i] * 16 + digits[i + 1]); };
     return Rgb{byte(0), byte(2), byte(4)};

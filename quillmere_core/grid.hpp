@@ -63,6 +63,18 @@ public:
         return cell;
     }
 
+    // The parts as plain values with their presence, the other way round:
+    // an absent part's value is of no meaning.
+    struct Parts {
+        bool has_glyph = false;
+        CellGlyph glyph;
+        bool has_background = false;
+        ColorId background = 0;
+    };
+    constexpr Parts parts() const {
+        return Parts{glyph_color_ != 0, CellGlyph{glyph_id_, glyph_color_ - 1}, background_ != 0, background_ - 1};
+    }
+
     constexpr void set_glyph(std::optional<CellGlyph> glyph) {
         glyph_id_ = glyph ? glyph->id : 0;
         glyph_color_ = glyph ? stored(glyph->color) : 0;

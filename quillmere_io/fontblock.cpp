@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "quillmere_core/op.hpp"
+#include "quillmere_text/hex.hpp"
 
 namespace quillmere::io {
 namespace {
@@ -11,13 +12,6 @@ using text::ErrorMessageKind;
 
 bool is_scalar_value(std::uint64_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // The character token: "-" for none, or "U+" and hexadecimal digits naming
 // a scalar value. False for any other token.
 bool parse_character(std::string_view token, bool& has_character, char32_t& character) {
@@ -25,19 +19,10 @@ bool parse_character(std::string_view token, bool& has_character, char32_t& char
     character = 0;
     if (token == "-") return true;
     if (token.size() < 3 || token.substr(0, 2) != "U+") return false;
-    std::string_view digits = token.substr(2);
-    if (digits.front() == '+') digits.remove_prefix(1);
-    if (digits.empty()) return false;
-    std::uint64_t value = 0;
-    for (char c : digits) {
-        const int digit = hex_digit(c);
-        if (digit < 0) return false;
-        value = value * 16 + static_cast<std::uint64_t>(digit);
-        if (value > 0xFFFF'FFFF) return false;
-    }
-    if (!is_scalar_value(value)) return false;
+    const std::optional<char32_t> value = text::parse_hex_scalar(token.substr(2));
+    if (!value) return false;
     has_character = true;
-    character = static_cast<char32_t>(value);
+    character = *value;
     return true;
 }
 
@@ -75,7 +60,7 @@ std::expected<void, FormatError> read_one_glyph(FontInProgress& building, TextLi
     for (std::uint32_t y = 0; y < height; ++y) {
         auto line = next_line(lines);
         if (!line) return std::unexpected(line.error());
-        const std::string_view row = trim(*line);
+        const std::string_view row = trim_white_space(*line);
         if (row.size() != width) return std::unexpected(error_here(lines, ErrorMessage::file_glyph_row(width)));
         std::uint8_t* out = bitmap.data() + static_cast<std::size_t>(y) * width;
         for (std::uint32_t x = 0; x < width; ++x) {

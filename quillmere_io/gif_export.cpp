@@ -67,8 +67,14 @@ GifResult<GifStep> scan_step(GifExport& job, std::uint64_t frame_count, const Gi
         GifFrame& pixels = frame->pixels;
         work = std::uint64_t{pixels.width} * pixels.height;
         if (!scan.last || *scan.last != pixels) {
-            if (has_transparent_pixel(pixels)) scan.transparency = true;
-            if (scan.shared_palette && !scan.table.add_opaque(pixels.pixels)) scan.shared_palette = false;
+            // One pass finds the colours and the transparency while the palette is shared.
+            bool transparent = false;
+            bool whole_pass = false;
+            if (scan.shared_palette) {
+                whole_pass = scan.table.add_opaque(pixels.pixels, &transparent);
+                if (!whole_pass) scan.shared_palette = false;
+            }
+            if (transparent || (!whole_pass && has_transparent_pixel(pixels))) scan.transparency = true;
             const auto area = [](std::optional<GifRect> r) { return r ? std::uint64_t{r->width} * r->height : 1; };
             scan.changed_pixels += scan.last ? area(changed_bounds(pixels, *scan.last)) : work;
             scan.opaque_pixels += area(opaque_bounds(pixels));

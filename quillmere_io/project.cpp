@@ -74,7 +74,7 @@ std::expected<void, FormatError> read_start(ProjectReadState& state, TextLines& 
     for (std::uint64_t i = 0; i < *colours; ++i) {
         auto line = next_line(lines);
         if (!line) return std::unexpected(line.error());
-        const std::string_view colour = trim(*line);
+        const std::string_view colour = trim_white_space(*line);
         const auto rgb = core::parse_hex_color(colour);
         if (!rgb) return std::unexpected(error_here(lines, ErrorMessage::file_bad_color(std::string(colour))));
         parts.palette.push_back(*rgb);

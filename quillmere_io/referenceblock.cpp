@@ -160,7 +160,7 @@ std::expected<StepStatus, FormatError> read_base64_lines(ReferenceProgress& p, T
         if (limit_reached(lines, byte_limit)) return StepStatus::NotFinished;
         auto line = next_line(lines);
         if (!line) return std::unexpected(line.error());
-        const std::string_view text = trim(*line);
+        const std::string_view text = trim_white_space(*line);
         const std::uint64_t left = p.declared - p.png.size();
         // Written as a sum: (n / 4) x 3 - 2 > left, with no wrap for short lines.
         if ((text.size() / 4) * 3 > left + 2) {

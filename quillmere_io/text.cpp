@@ -11,17 +11,6 @@ constexpr std::size_t step_bytes = 524'288;
 
 std::uint8_t byte_at(std::string_view text, std::size_t i) { return static_cast<std::uint8_t>(text[i]); }
 
-// The length of the white-space character that ends at end (exclusive), or 0.
-std::size_t white_space_before(std::string_view text, std::size_t end) {
-    if (end == 0) return 0;
-    const std::uint8_t last = byte_at(text, end - 1);
-    if (last < 0x80) return text::is_white_space(last) ? 1 : 0;
-    for (std::size_t length = 2; length <= 3 && length <= end; ++length) {
-        if (white_space_length(text, end - length) == length) return length;
-    }
-    return 0;
-}
-
 std::optional<std::uint64_t> parse_digits(std::string_view digits) {
     if (digits.empty()) return std::nullopt;
     std::uint64_t value = 0;
@@ -102,23 +91,7 @@ std::size_t white_space_length(std::string_view text, std::size_t pos) {
     return c && text::is_white_space(*c) ? end - pos : 0;
 }
 
-std::string_view trim(std::string_view text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t n = white_space_length(text, start);
-        if (n == 0) break;
-        start += n;
-    }
-    std::size_t end = text.size();
-    while (end > start) {
-        const std::size_t n = white_space_before(text, end);
-        if (n == 0 || end - n < start) break;
-        end -= n;
-    }
-    return text.substr(start, end - start);
-}
-
-bool is_blank(std::string_view text) { return trim(text).empty(); }
+bool is_blank(std::string_view text) { return text::trim_white_space(text).empty(); }
 
 std::size_t Tokens::count() const {
     Tokens copy = *this;

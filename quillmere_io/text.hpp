@@ -63,10 +63,10 @@ FormatError unexpected_end(const TextLines& lines);
 // White space is the Unicode White_Space set; a byte sequence that is not
 // valid UTF-8 is never white space.
 std::size_t white_space_length(std::string_view text, std::size_t pos);
-std::string_view trim(std::string_view text);
 // The program's one UTF-8 decoder lives with the texts.
 using text::is_valid_utf8;
 using text::lossy_utf8;
+using text::trim_white_space;
 bool is_blank(std::string_view text);
 
 inline bool is_ascii_space(std::uint8_t c) { return c == 0x20 || (c >= 0x09 && c <= 0x0D); }

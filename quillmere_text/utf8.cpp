@@ -107,4 +107,30 @@ bool is_white_space(char32_t c) {
            c == 0x3000;
 }
 
+std::string_view trim_end_white_space(std::string_view text) {
+    std::size_t keep = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto c = decode_utf8_at(text, pos);
+        if (!c) {
+            ++pos;  // an invalid byte is no white space
+            keep = pos;
+        } else if (!is_white_space(*c)) {
+            keep = pos;
+        }
+    }
+    return text.substr(0, keep);
+}
+
+std::string_view trim_white_space(std::string_view text) {
+    text = trim_end_white_space(text);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t next = pos;
+        const auto c = decode_utf8_at(text, next);
+        if (!c || !is_white_space(*c)) break;
+        pos = next;
+    }
+    return text.substr(pos);
+}
+
 }  // namespace quillmere::text

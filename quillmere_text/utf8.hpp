@@ -1,6 +1,6 @@
 #pragma once
 // UTF-8 for the whole program: one decoder, one encoder, and the Unicode
-// White_Space test the name and list filters share.
+// White_Space test and trim the name and list filters share.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -25,5 +25,9 @@ void append_utf8(std::string& out, char32_t c);
 
 // The Unicode White_Space property.
 bool is_white_space(char32_t c);
+// The text without the White_Space characters at its ends (or its end); a
+// byte that starts no valid sequence is never white space.
+std::string_view trim_white_space(std::string_view text);
+std::string_view trim_end_white_space(std::string_view text);
 
 }  // namespace quillmere::text

@@ -13,6 +13,7 @@
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/selection.hpp"
 #include "quillmere_text/failure.hpp"
+#include "quillmere_text/utf8.hpp"
 
 namespace quillmere::app {
 
@@ -135,7 +136,7 @@ std::optional<std::vector<std::uint64_t>> normalized_frames(std::vector<std::uin
 void commit_layer_rename(core::Session& session, TimelineState& state) {
     std::optional<LayerRename> rename = std::exchange(state.rename, std::nullopt);
     if (!rename) return;
-    const std::string_view name = trim_white(rename->edit_text);
+    const std::string_view name = text::trim_white_space(rename->edit_text);
     const std::vector<core::Layer>& layers = session.document.layers;
     if (name.empty() || layers.size() != rename->layer_count || rename->layer >= layers.size() ||
         layers[rename->layer].name != rename->old_name) {

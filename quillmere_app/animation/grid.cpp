@@ -21,8 +21,8 @@ namespace {
 using ui::Point;
 using ui::Rect;
 
-constexpr ui::Rgba corner_fill = ui::Rgba::opaque(13, 17, 23);
-constexpr ui::Rgba corner_line = ui::Rgba::opaque(40, 48, 57);
+constexpr ui::Rgba corner_fill = BACKGROUND;
+constexpr ui::Rgba corner_line = BORDER;
 constexpr float corner_inset = 8.0f;
 
 // A member of a folded group, however deep, has no row.

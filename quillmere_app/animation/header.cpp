@@ -22,11 +22,11 @@ using ui::Point;
 using ui::Rect;
 using ui::Rgba;
 
-constexpr Rgba band_fill = Rgba::opaque(13, 17, 23);
+constexpr Rgba band_fill = BACKGROUND;
 constexpr Rgba current_cell{14, 27, 41, 41};
 constexpr Rgba picked_cell{9, 17, 26, 26};
 constexpr Rgba column_line{22, 26, 31, 140};
-constexpr Rgba bottom_line = Rgba::opaque(40, 48, 57);
+constexpr Rgba bottom_line = BORDER;
 constexpr Rgba duration_colour = WEAK_TEXT;
 // The most decimals a rate is written with; far more than any duration needs.
 constexpr std::int64_t most_decimals = 65535;

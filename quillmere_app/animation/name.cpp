@@ -1,6 +1,7 @@
 #include "quillmere_app/animation/name.hpp"
 
 #include <imgui.h>
+#include <imgui_stdlib.h>
 
 #include <algorithm>
 
@@ -22,15 +23,6 @@ constexpr float plain_indent = 104.0f;
 constexpr float group_indent = 120.0f;
 constexpr float depth_indent = 14.0f;
 
-int resize_edit_text(ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        auto* text = static_cast<std::string*>(data->UserData);
-        text->resize(static_cast<std::size_t>(data->BufTextLen));
-        data->Buf = text->data();
-    }
-    return 0;
-}
-
 void rename_field(core::Session& session, TimelineState& state, Rect field) {
     LayerRename& rename = *state.rename;
     ImGui::SetCursorScreenPos(ImVec2(field.min.x, field.min.y));
@@ -43,8 +35,7 @@ void rename_field(core::Session& session, TimelineState& state, Rect field) {
         rename.focus_requested = true;
     }
     ImGui::PushID(static_cast<int>(area_id("timeline-rename", {rename.layer})));
-    ImGui::InputText("##name", rename.edit_text.data(), rename.edit_text.capacity() + 1,
-                     ImGuiInputTextFlags_CallbackResize, resize_edit_text, &rename.edit_text);
+    ImGui::InputText("##name", &rename.edit_text);
     ImGui::PopID();
     ImGui::PopStyleVar();
     if (!asking && ImGui::IsItemDeactivated()) rename_focus_lost(session, state, ui::escape_pressed());

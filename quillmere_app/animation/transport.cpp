@@ -11,10 +11,12 @@
 
 #include "quillmere_app/animation/area.hpp"
 #include "quillmere_app/animation/header.hpp"
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/hint.hpp"
+#include "quillmere_app/widgets/row.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_app/ui/popup.hpp"
 #include "quillmere_core/numbers.hpp"
 #include "quillmere_core/session/history.hpp"
 #include "quillmere_core/session/interaction.hpp"
@@ -77,16 +79,6 @@ void centre_in_row(float row_y, float height) {
 
 const ImGuiID onion_popup_key = ImHashStr("quillmere-onion-settings-open-at-press");
 
-// Closes the popup and any opened from it, wherever the caller stands.
-void close_popup(ImGuiID id) {
-    const ImGuiContext& g = *ImGui::GetCurrentContext();
-    for (int level = 0; level < g.OpenPopupStack.Size; ++level) {
-        if (g.OpenPopupStack[level].PopupId == id) {
-            ImGui::ClosePopupToLevel(level, true);
-            return;
-        }
-    }
-}
 
 }  // namespace
 
@@ -399,14 +391,12 @@ TransportPass transport_bar_pass(core::Session& session, TimelineState& state) {
         const ImGuiID popup = ImGui::GetID("onion-settings");
         const ButtonResponse response = icon_button(Icon::Chevron, onion_settings_side, name, tip, false, true);
         pass.onion_settings = response.rect;
-        // A press outside the open popup closes it before the click lands:
-        // remember whether it was open when the press began.
-        ImGuiStorage* storage = ImGui::GetStateStorage();
-        if (ImGui::IsItemActivated()) storage->SetBool(onion_popup_key, ImGui::IsPopupOpen(popup, 0));
+        // Its state is noted as the press on the button itself begins.
+        const bool was_open =
+            ui::popup_open_at_press(popup, onion_popup_key, ImGui::IsItemActivated(), response.clicked);
         if (response.clicked) {
-            if (storage->GetBool(onion_popup_key, false)) close_popup(popup);
+            if (was_open) ui::close_popup(popup, true);
             else ImGui::OpenPopupEx(popup, ImGuiPopupFlags_None);
-            storage->SetBool(onion_popup_key, false);
         }
         ImGui::SetNextWindowPos(ImVec2(response.rect.min.x, response.rect.min.y), ImGuiCond_Always, ImVec2(0, 1));
         if (ImGui::BeginPopupEx(popup, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |

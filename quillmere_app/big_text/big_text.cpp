@@ -1,6 +1,7 @@
 #include "quillmere_app/big_text/big_text.hpp"
 
 #include <imgui.h>
+#include <imgui_stdlib.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/layer_panel/effect_fields.hpp"
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/widgets/icons.hpp"
 #include "quillmere_app/shell/preferences/preferences.hpp"
@@ -17,6 +18,7 @@
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_app/ui/popup.hpp"
 #include "quillmere_core/session/big_text.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/utf8.hpp"
@@ -33,7 +35,7 @@ constexpr const char* modal_id = "big-text";
 constexpr float inset = 18;
 constexpr float row_height = 52;
 constexpr float heading_scale = 1.3f;
-constexpr ui::Rgba row_fill = ui::Rgba::opaque(28, 35, 44);
+constexpr ui::Rgba row_fill = WIDGET_FILL;
 
 std::string utf8_of(char32_t c) {
     std::string out;
@@ -137,8 +139,7 @@ WindowClicks window_contents(BigTextWindow& window, core::Session& session, cons
     }
     const ImVec2 field_at = ImGui::GetCursorScreenPos();
     const float field_height = 3 * ImGui::GetTextLineHeight() + 2 * style.FramePadding.y;
-    if (ImGui::InputTextMultiline("##big-text", window.text.data(), window.text.capacity() + 1, ImVec2(width, field_height),
-                                  ImGuiInputTextFlags_CallbackResize, string_resize_callback, &window.text))
+    if (ImGui::InputTextMultiline("##big-text", &window.text, ImVec2(width, field_height)))
         keep_within_limit(window.text);
     out.text_focused = ImGui::IsItemActive();
     if (window.text.empty()) {
@@ -158,8 +159,7 @@ WindowClicks window_contents(BigTextWindow& window, core::Session& session, cons
         ImGui::SameLine();
         ImGui::SetNextItemWidth(36);
         std::string field = window.pixel_char;
-        if (ImGui::InputText("##pixel", field.data(), field.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
-                             string_resize_callback, &field))
+        if (ImGui::InputText("##pixel", &field))
             out.pixel_field = std::move(field);
         ui::hover_tooltip(text::current_text(text::TextIdKind::PixelCharacterHint));
         ImGui::EndChild();
@@ -284,7 +284,7 @@ void big_text_window(BigTextWindow& window, ui::Frame& frame, App& app) {
     core::Session& session = app.editor.session;
     const ImGuiID modal = ImGui::GetID(modal_id);
     if (!follow_big_text_request(window, session)) {
-        close_popup(modal);
+        ui::close_popup(modal);
         return;
     }
     if (!window.area || std::min(window.area->width(), window.area->height()) <= inset) return;
@@ -303,13 +303,13 @@ void big_text_window(BigTextWindow& window, ui::Frame& frame, App& app) {
     if (clicks.pixel_field) edit_pixel_character(window, session, std::move(*clicks.pixel_field));
     if (clicks.cancel) {
         cancel_big_text(window, session);
-        close_popup(modal);
+        ui::close_popup(modal);
         return;
     }
     redo_big_text(window, session);
     if (clicks.place) {
         place_big_text_letters(window, session);
-        close_popup(modal);
+        ui::close_popup(modal);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "quillmere_core/session/tools.hpp"
 #include "quillmere_text/language.hpp"
 #include "quillmere_text/text_id.hpp"
+#include "quillmere_app/widgets/style.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -351,12 +352,12 @@ void paint_canvas_resize_handles(ui::Painter& painter, const CanvasState& state,
         const Point c = centres[i];
         if (!inside(c, canvas)) continue;
         const Rect square{{c.x - 5, c.y - 5}, {c.x + 5, c.y + 5}};
-        painter.rect(square, 2.0f, ui::Rgba::opaque(28, 35, 44), std::nullopt);
+        painter.rect(square, 2.0f, WIDGET_FILL, std::nullopt);
         const bool lit = hovered == i || dragged == i;
         // A border of one point inside the square's edge.
         painter.rect({{square.min.x + 0.5f, square.min.y + 0.5f}, {square.max.x - 0.5f, square.max.y - 0.5f}}, 1.5f,
                      std::nullopt,
-                     ui::Stroke{1.0f, lit ? ui::Rgba::opaque(88, 166, 255) : ui::Rgba::opaque(40, 48, 57)});
+                     ui::Stroke{1.0f, lit ? ACCENT : BORDER});
     }
     if (!state.size_preview || !dragged || !pointer) return;
     const std::string label = canvas_size_text(state.size_preview->width, state.size_preview->height);
@@ -366,7 +367,7 @@ void paint_canvas_resize_handles(ui::Painter& painter, const CanvasState& state,
     if (at.y + size.y > canvas.max.y) at.y = pointer->y - 14 - size.y;
     at.x = std::clamp(at.x, canvas.min.x, std::max(canvas.min.x, canvas.max.x - size.x));
     at.y = std::clamp(at.y, canvas.min.y, std::max(canvas.min.y, canvas.max.y - size.y));
-    painter.text(at, label, ui::Rgba::opaque(230, 237, 243));
+    painter.text(at, label, TEXT);
 }
 
 void canvas_unavailable_label() {

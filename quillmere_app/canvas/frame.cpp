@@ -123,6 +123,47 @@ void put_whole(TextureSlot& slot, ui::Textures& gpu, const render::Picture& pict
     slot.options = options;
 }
 
+bool wants_mipmaps(ui::TextureOptions options) { return options.mipmap != 2; }
+
+// The picture's smaller levels down to one texel, each the mean of 2 x 2
+// texels of the one before (of 2 x 1 or 1 x 2 once a side is one).
+std::vector<render::Picture> smaller_levels(const render::Picture& picture, core::WorkerPool* pool) {
+    std::vector<render::Picture> levels;
+    std::uint32_t width = picture.width;
+    std::uint32_t height = picture.height;
+    while (width > 1 || height > 1) {
+        const render::Picture& above = levels.empty() ? picture : levels.back();
+        const std::uint32_t sx = width > 1 ? 2 : 1;
+        const std::uint32_t sy = height > 1 ? 2 : 1;
+        render::Picture level;
+        level.width = width / sx;
+        level.height = height / sy;
+        level.pixels.resize(std::size_t{level.width} * level.height * 4);
+        const std::uint32_t count = sx * sy;
+        core::parallel_for(pool, level.height, render::rows_per_piece(level.height, pool),
+                           [&](std::size_t begin, std::size_t end) {
+                               for (std::size_t y = begin; y < end; ++y) {
+                                   std::uint8_t* out = level.pixels.data() + y * level.width * 4;
+                                   for (std::uint32_t x = 0; x < level.width; ++x) {
+                                       for (std::uint32_t c = 0; c < 4; ++c) {
+                                           std::uint32_t sum = 0;
+                                           for (std::uint32_t dy = 0; dy < sy; ++dy) {
+                                               const std::size_t row = (y * sy + dy) * above.width;
+                                               for (std::uint32_t dx = 0; dx < sx; ++dx)
+                                                   sum += above.pixels[(row + std::size_t{x} * sx + dx) * 4 + c];
+                                           }
+                                           *out++ = static_cast<std::uint8_t>((sum + count / 2) / count);
+                                       }
+                                   }
+                               }
+                           });
+        width = level.width;
+        height = level.height;
+        levels.push_back(std::move(level));
+    }
+    return levels;
+}
+
 }  // namespace
 
 struct FrameJob {
@@ -135,8 +176,15 @@ struct FrameJob {
     core::LiveCache cache;  // its own: a cache serves one composition at a time
     std::mutex mutex;       // guards done and result
     std::condition_variable ended;
+    bool with_levels = false;  // the texture wanted mipmaps when it began
     bool done = false;
     FramePixels result;
+    std::vector<render::Picture> levels;  // below the frame's own, when made
+};
+
+struct LandedFrame {
+    FramePixels pixels;
+    std::vector<render::Picture> levels;
 };
 
 namespace {
@@ -145,9 +193,13 @@ void run_frame_job(FrameJob& job) {
     FramePixels pixels = render_frame_pixels(job.document, job.square, job.divisor, job.frame, Damage::Everything{},
                                              job.solo, std::nullopt, &job.cache, job.pool.get());
     job.document = core::Document{};
+    std::vector<render::Picture> levels;
+    if (const auto* whole = std::get_if<WholeFrame>(&pixels); whole && job.with_levels)
+        levels = smaller_levels(whole->picture, job.pool.get());
     {
         std::lock_guard lock(job.mutex);
         job.result = std::move(pixels);
+        job.levels = std::move(levels);
         job.done = true;
     }
     job.ended.notify_all();
@@ -156,8 +208,9 @@ void run_frame_job(FrameJob& job) {
 
 std::shared_ptr<FrameJob> start_frame_job(const core::Document& document, bool square, std::uint32_t divisor,
                                           std::uint64_t frame, std::optional<std::size_t> solo,
-                                          std::shared_ptr<core::WorkerPool> pool) {
+                                          std::shared_ptr<core::WorkerPool> pool, bool with_levels) {
     auto job = std::make_shared<FrameJob>();
+    job->with_levels = with_levels;
     job->document = document;
     job->square = square;
     job->divisor = divisor;
@@ -169,10 +222,28 @@ std::shared_ptr<FrameJob> start_frame_job(const core::Document& document, bool s
 }
 
 // The finished frame, once.
-std::optional<FramePixels> take_finished(FrameJob& job) {
+std::optional<LandedFrame> take_finished(FrameJob& job) {
     std::lock_guard lock(job.mutex);
     if (!job.done) return std::nullopt;
-    return std::move(job.result);
+    return LandedFrame{std::move(job.result), std::move(job.levels)};
+}
+
+// A whole frame from beside the window, with the levels it brought when the
+// texture is sampled through mipmaps.
+void put_landed(TextureSlot& slot, ui::Textures& gpu, const LandedFrame& landed, ui::TextureOptions options) {
+    const render::Picture& picture = std::get<WholeFrame>(landed.pixels).picture;
+    if (landed.levels.empty() || !wants_mipmaps(options)) {
+        put_whole(slot, gpu, picture, options);
+        return;
+    }
+    std::vector<ui::TextureLevel> levels{{picture.width, picture.height, picture.pixels}};
+    for (const render::Picture& level : landed.levels) levels.push_back({level.width, level.height, level.pixels});
+    if (!slot.texture) {
+        ui::TextureOptions plain = options;
+        plain.mipmap = 2;
+        slot.texture = gpu.create(picture.width, picture.height, picture.pixels, plain, "canvas");
+    }
+    gpu.replace_levels(*slot.texture, levels, options);
 }
 
 }  // namespace
@@ -341,7 +412,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
 
     // What changes while a frame renders beside the window is drawn over it
     // once it has landed.
-    std::optional<FramePixels> landed;
+    std::optional<LandedFrame> landed;
     if (textures.beside) {
         BesideRender& beside = *textures.beside;
         beside.since = core::merge_damage(beside.since, d);
@@ -353,7 +424,8 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         }
     }
     if (!live && pass.beside_texels && damage_texels(d, document, box, divisor) > *pass.beside_texels) {
-        if (auto job = start_frame_job(document, square, divisor, session.current_frame, pass.solo, pass.beside_pool)) {
+        if (auto job = start_frame_job(document, square, divisor, session.current_frame, pass.solo, pass.beside_pool,
+                                       wants_mipmaps(options))) {
             textures.beside = BesideRender{job, canvas_key, Damage::None{}};
             textures.jobs.add(std::move(job));
             d = Damage::None{};
@@ -372,10 +444,8 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     }
 
     TextureSlot& slot = textures.canvas;
-    if (landed && std::holds_alternative<WholeFrame>(*landed)) {
-        put_whole(slot, gpu, std::get<WholeFrame>(*landed).picture, options);
-    }
-    if (std::holds_alternative<RenderFailed>(p) || (landed && std::holds_alternative<RenderFailed>(*landed))) {
+    if (landed && std::holds_alternative<WholeFrame>(landed->pixels)) put_landed(slot, gpu, *landed, options);
+    if (std::holds_alternative<RenderFailed>(p) || (landed && std::holds_alternative<RenderFailed>(landed->pixels))) {
         textures.beside.reset();
         free_slot(slot, gpu);
         slot.key.reset();

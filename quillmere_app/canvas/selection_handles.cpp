@@ -7,6 +7,7 @@
 #include "quillmere_core/motion/mapping.hpp"
 #include "quillmere_core/numbers.hpp"
 #include "quillmere_core/session/selection.hpp"
+#include "quillmere_app/widgets/style.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -14,10 +15,9 @@ namespace {
 using ui::Point;
 using ui::Rect;
 
-constexpr ui::Rgba frame_colour = ui::Rgba::opaque(139, 152, 165);
+constexpr ui::Rgba frame_colour = WEAK_TEXT;
 constexpr ui::Rgba handle_fill = ui::Rgba::opaque(250, 250, 250);
 constexpr ui::Rgba dark = ui::Rgba::opaque(32, 32, 32);
-constexpr ui::Rgba white = ui::Rgba::opaque(255, 255, 255);
 
 struct HalfExtents {
     float hw = 0;
@@ -60,7 +60,7 @@ void paint_turn_sign(ui::Painter& painter, Point p) {
     }
     const Point e = arc.back();
     const std::array<Point, 3> head{Point{e.x - 4, e.y - 1}, e, Point{e.x + 1, e.y + 4}};
-    for (const ui::Stroke stroke : {ui::Stroke{3.0f, dark}, ui::Stroke{1.5f, white}}) {
+    for (const ui::Stroke stroke : {ui::Stroke{3.0f, dark}, ui::Stroke{1.5f, WHITE}}) {
         painter.polyline(arc, stroke);
         painter.polyline(head, stroke);
     }

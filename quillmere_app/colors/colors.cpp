@@ -7,7 +7,8 @@
 #include <cmath>
 #include <utility>
 
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/hint.hpp"
+#include "quillmere_app/widgets/text_field.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/canvas/screen_pick/screen_pick.hpp"
 #include "quillmere_app/widgets/style.hpp"
@@ -22,12 +23,8 @@
 namespace quillmere::app {
 namespace {
 
-constexpr ui::Rgba faint = ui::Rgba::opaque(22, 27, 34);
-constexpr ui::Rgba chosen_fill = ui::Rgba::opaque(28, 35, 44);
-constexpr ui::Rgba border = ui::Rgba::opaque(40, 48, 57);
-constexpr ui::Rgba weak = ui::Rgba::opaque(139, 152, 165);
-constexpr ui::Rgba strong = ui::Rgba::opaque(230, 237, 243);
-constexpr ui::Rgba accent = ui::Rgba::opaque(88, 166, 255);
+constexpr ui::Rgba faint = WINDOW_FILL;
+constexpr ui::Rgba chosen_fill = WIDGET_FILL;
 constexpr float row_spacing = 4.0f;
 constexpr float pick_repaint_seconds = 0.25;
 
@@ -43,7 +40,7 @@ void inner_frame(ui::Painter& painter, ui::Rect r, float width, ui::Rgba colour)
 // The crossed look of a square without a colour.
 void crossed(ui::Painter& painter, ui::Rect r) {
     painter.rect(r, 0, faint, std::nullopt);
-    painter.line({r.min.x, r.max.y}, {r.max.x, r.min.y}, ui::Stroke{1.5f, weak});
+    painter.line({r.min.x, r.max.y}, {r.max.x, r.min.y}, ui::Stroke{1.5f, WEAK_TEXT});
 }
 
 core::ColourSlot slot_of(std::uint8_t slot) {
@@ -198,12 +195,12 @@ void paint_glyph_button(ui::Painter& painter, ui::Rect button, const core::Sessi
             if (const auto index = core::glyph_index(font, s.brush.glyph)) {
                 if (const auto slot = glyph_texture(cache, pass, doc.font, *index)) {
                     const std::optional<core::Rgb> ink = core::brush_color(s, core::ColourSlot::Glyph);
-                    paint_glyph_texture(painter, *slot, font, layout.glyph, ink ? opaque(*ink) : strong, ppp);
+                    paint_glyph_texture(painter, *slot, font, layout.glyph, ink ? opaque(*ink) : TEXT, ppp);
                 }
             }
         }
     }
-    painter.rect(grown(button, 0.5f), 0, std::nullopt, ui::Stroke{1.0f, lit ? accent : border});
+    painter.rect(grown(button, 0.5f), 0, std::nullopt, ui::Stroke{1.0f, lit ? ACCENT : BORDER});
 }
 
 void paint_color_slots(ui::Painter& painter, ui::Point top_left, const core::Session& s, std::uint8_t active_slot) {
@@ -214,9 +211,9 @@ void paint_color_slots(ui::Painter& painter, ui::Point top_left, const core::Ses
             painter.rect(r, 0, opaque(*colour), std::nullopt);
         else
             crossed(painter, r);
-        if (slot != active_slot) inner_frame(painter, r, 1.0f, border);
+        if (slot != active_slot) inner_frame(painter, r, 1.0f, BORDER);
     }
-    inner_frame(painter, squares[active_slot == background_slot ? 1 : 0], 2.0f, accent);
+    inner_frame(painter, squares[active_slot == background_slot ? 1 : 0], 2.0f, ACCENT);
 }
 
 // ---------------------------------------------------------------------------
@@ -256,7 +253,7 @@ void color_slots(core::Session& s, ColorColumnState& state) {
     if (ImGui::IsItemVisible()) {
         ui::DrawListPainter painter = ui::DrawListPainter::for_window();
         crossed(painter, r);
-        painter.rect(grown(r, 0.5f), 0, std::nullopt, ui::Stroke{1.0f, border});
+        painter.rect(grown(r, 0.5f), 0, std::nullopt, ui::Stroke{1.0f, BORDER});
     }
     if (ui::item_pointer_hovered()) ui::pointing_hand();
     ui::hover_tooltip(hint_text(name, text::current_text(text::TextIdKind::BrushPaintsNoBackground), std::nullopt));

@@ -28,6 +28,7 @@
 #include "quillmere_core/document.hpp"
 #include "quillmere_core/font.hpp"
 #include "quillmere_core/session.hpp"
+#include "quillmere_app/widgets/style.hpp"
 
 namespace quillmere::app {
 
@@ -106,9 +107,9 @@ struct PanelScrollLook {
     float bar_width = 6.0f;
     float bar_margin = 2.0f;
     float handle_least = 12.0f;
-    ui::Rgba track = ui::Rgba::opaque(22, 27, 34);
-    ui::Rgba handle = ui::Rgba::opaque(139, 152, 165);
-    ui::Rgba handle_active = ui::Rgba::opaque(230, 237, 243);
+    ui::Rgba track = WINDOW_FILL;
+    ui::Rgba handle = WEAK_TEXT;
+    ui::Rgba handle_active = TEXT;
 };
 inline constexpr PanelScrollLook panel_scroll_look{};
 // The width a vertical list gives up for its bar.

@@ -1,13 +1,13 @@
 // The colour picker: the conversions between RGB and hue, saturation and
 // value, the saturation-value square over the hue strip, and the "Hex" row.
 #include <imgui.h>
+#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <format>
 
 #include "quillmere_app/colors/colors.hpp"
-#include "quillmere_app/helpers.hpp"
 #include "quillmere_app/shortcuts/shortcuts.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/widgets/style.hpp"
@@ -21,10 +21,9 @@
 namespace quillmere::app {
 namespace {
 
-constexpr ui::Rgba outline_colour = ui::Rgba::opaque(40, 48, 57);
+constexpr ui::Rgba outline_colour = BORDER;
 constexpr ui::Rgba black = ui::Rgba::opaque(0, 0, 0);
-constexpr ui::Rgba white = ui::Rgba::opaque(255, 255, 255);
-constexpr ui::Rgba invalid_text = ui::Rgba::opaque(248, 81, 73);
+constexpr ui::Rgba invalid_text = DANGER;
 constexpr float eyedropper_side = 22.0f;
 
 // The hue wrapped into 0..1 and scaled to the six sectors.
@@ -76,7 +75,7 @@ ui::Rgba opaque(core::Rgb c) { return ui::Rgba::opaque(c.red, c.green, c.blue); 
 
 float lerp_edge(float a, float b, float k) { return a * (1.0f - k) + b * k; }
 
-// The mesh into the window's draw list, on ImGui's white texel.
+// The mesh into the window's draw list, on ImGui's WHITE texel.
 void draw_mesh(ImDrawList* list, const ColorMesh& mesh) {
     const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
     list->PrimReserve(static_cast<int>(mesh.indices.size()), static_cast<int>(mesh.vertices.size()));
@@ -210,7 +209,7 @@ bool show_color_picker(ui::Frame& frame, Hsv& hsv) {
         inner_outline(painter, square);
         const ui::Point marker{square.min.x + hsv[1] * square.width(), square.max.y - hsv[2] * square.height()};
         painter.circle(marker, 6.0f, std::nullopt, ui::Stroke{1.0f, black});
-        painter.circle(marker, 5.0f, std::nullopt, ui::Stroke{1.5f, white});
+        painter.circle(marker, 5.0f, std::nullopt, ui::Stroke{1.5f, WHITE});
         list->PopClipRect();
     }
 
@@ -229,7 +228,7 @@ bool show_color_picker(ui::Frame& frame, Hsv& hsv) {
         inner_outline(painter, strip);
         const float x = strip.min.x + hsv[0] * strip.width();
         painter.line({x, strip.min.y}, {x, strip.max.y}, ui::Stroke{3.5f, black});
-        painter.line({x, strip.min.y}, {x, strip.max.y}, ui::Stroke{1.5f, white});
+        painter.line({x, strip.min.y}, {x, strip.max.y}, ui::Stroke{1.5f, WHITE});
         list->PopClipRect();
     }
     return touched;
@@ -257,19 +256,6 @@ void apply_hex_text(ColorColumnState& state, core::Session& session) {
     core::pick_palette_color(session, static_cast<core::ColourSlot>(state.active_slot), *colour);
 }
 
-namespace {
-
-int resize_hex_text(ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        auto* text = static_cast<std::string*>(data->UserData);
-        text->resize(static_cast<std::size_t>(data->BufTextLen));
-        data->Buf = text->data();
-    }
-    return 0;
-}
-
-}  // namespace
-
 void hex_color_row(ColorColumnState& state, core::Session& session) {
     const float row_width = ImGui::CalcItemWidth();
     const std::string label = text::current_text(text::TextIdKind::Hex);
@@ -282,8 +268,7 @@ void hex_color_row(ColorColumnState& state, core::Session& session) {
     const float label_width = ImGui::CalcTextSize(label.c_str()).x + spacing;
     ImGui::SetNextItemWidth(std::max(row_width - label_width - reserved, 1.0f));
     if (state.hex_invalid) ImGui::PushStyleColor(ImGuiCol_Text, ui::to_imgui_colour(invalid_text));
-    const bool changed = ImGui::InputText("##hex", state.hex_text.data(), state.hex_text.capacity() + 1,
-                                          ImGuiInputTextFlags_CallbackResize, resize_hex_text, &state.hex_text);
+    const bool changed = ImGui::InputText("##hex", &state.hex_text);
     if (state.hex_invalid) ImGui::PopStyleColor();
     if (changed) apply_hex_text(state, session);
     if (!pick_available) return;

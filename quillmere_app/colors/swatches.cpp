@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "quillmere_app/colors/colors.hpp"
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
@@ -23,10 +23,10 @@
 namespace quillmere::app {
 namespace {
 
-constexpr ui::Rgba add_fill = ui::Rgba::opaque(22, 27, 34);
-constexpr ui::Rgba add_fill_hovered = ui::Rgba::opaque(28, 35, 44);
-constexpr ui::Rgba light_outline = ui::Rgba::opaque(230, 237, 243);
-constexpr ui::Rgba blue_outline = ui::Rgba::opaque(88, 166, 255);
+constexpr ui::Rgba add_fill = WINDOW_FILL;
+constexpr ui::Rgba add_fill_hovered = WIDGET_FILL;
+constexpr ui::Rgba light_outline = TEXT;
+constexpr ui::Rgba blue_outline = ACCENT;
 constexpr float outline_width = 2.0f;
 constexpr float edit_button_side = 32.0f;
 

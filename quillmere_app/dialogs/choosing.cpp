@@ -1,10 +1,12 @@
 #include "quillmere_app/dialogs/choosing.hpp"
 
 #include <imgui.h>
+#include <imgui_stdlib.h>
 
 #include <algorithm>
 
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/hint.hpp"
+#include "quillmere_app/shell/file_names.hpp"
 #include "quillmere_app/shell/file_names.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_text/action_text.hpp"
@@ -115,15 +117,6 @@ void replace_file(std::optional<DialogCommand>& command, const dialog::ReplaceFi
     if (chosen == DialogButton::Cancel) command = command::Close{};
 }
 
-int resize_string(ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        auto* text = static_cast<std::string*>(data->UserData);
-        text->resize(static_cast<std::size_t>(data->BufTextLen));
-        data->Buf = text->data();
-    }
-    return 0;
-}
-
 }  // namespace
 
 void language_row(std::optional<DialogCommand>& command) {
@@ -188,9 +181,7 @@ void save_name_field(dialog::SaveDrawing& save, bool& enter_in_field) {
         save.focus_once = false;
     }
     ImGui::SetNextItemWidth(-1);
-    const bool entered = ImGui::InputText("##name", save.name.data(), save.name.capacity() + 1,
-                                          ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_EnterReturnsTrue,
-                                          resize_string, &save.name);
+    const bool entered = ImGui::InputText("##name", &save.name, ImGuiInputTextFlags_EnterReturnsTrue);
     if (entered) {
         if (has_error || check_name(save.name))
             ImGui::SetKeyboardFocusHere(-1);  // back into the field

@@ -13,7 +13,8 @@
 #include "quillmere_app/dialogs/recovery.hpp"
 #include "quillmere_app/shortcuts/dialogs.hpp"
 #include "quillmere_app/dialogs/working.hpp"
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/hint.hpp"
+#include "quillmere_app/widgets/text_field.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/colour.hpp"
 #include "quillmere_app/ui/sense.hpp"
@@ -111,7 +112,8 @@ void show_modal(std::optional<DialogCommand>& command, ui::Frame& frame, Dialog&
     const ImGuiIO& io = ImGui::GetIO();
     const std::optional<double> unseen = unseen_for(dialog);
     if (unseen) frame.repaint_after(*unseen);
-    ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, unseen ? 0.0f : 100.0f / 255.0f);
+    ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] =
+        unseen ? ImVec4(0, 0, 0, 0) : ImGui::ColorConvertU32ToFloat4(ui::to_imgui_colour(MODAL_DIM));
     ImGui::PushStyleVar(ImGuiStyleVar_Alpha, unseen ? 0.0f : ImGui::GetStyle().Alpha);
     struct PopAlpha {
         ~PopAlpha() { ImGui::PopStyleVar(); }

@@ -7,7 +7,8 @@
 
 #include "quillmere_app/canvas/canvas_overlay/backdrop.hpp"
 #include "quillmere_app/dialogs/dialogs.hpp"
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/hint.hpp"
+#include "quillmere_app/widgets/text_field.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_io/export_text.hpp"
 #include "quillmere_render/thumbnail.hpp"

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "quillmere_app/helpers.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_text/action_text.hpp"

@@ -123,7 +123,7 @@ std::optional<fs::path> fonts_folder() {
 }
 
 std::expected<std::string, std::string> valid_font_name(std::string_view typed) {
-    const std::string_view name = trim_white(typed);
+    const std::string_view name = text::trim_white_space(typed);
     const auto refused = [] { return std::unexpected(text::current_text(text::FontTextKind::UseShortName)); };
     if (name.empty() || name.size() > max_font_name_bytes || !io::is_valid_utf8(name)) return refused();
     for (std::size_t pos = 0; pos < name.size();) {
@@ -156,7 +156,7 @@ std::string font_name_from_file(std::string_view stem) {
         }
         pos = end + 1;
     }
-    name = std::string(trim_end_white(cut_at_boundary(name, max_font_name_bytes)));
+    name = std::string(text::trim_end_white_space(cut_at_boundary(name, max_font_name_bytes)));
     if (name.empty()) return text::current_text(text::FontTextKind::MyFont);
     if (is_reserved_windows_name(name)) name += text::current_text(text::FontTextKind::FontSuffix);
     return name;
@@ -180,7 +180,7 @@ std::expected<WrittenFont, std::string> write_font_file(const fs::path& folder, 
         std::string candidate = *name;
         if (k > 1) {
             const std::string suffix = std::format(" {}", k);
-            candidate = std::string(trim_end_white(cut_at_boundary(*name, max_font_name_bytes - suffix.size()))) + suffix;
+            candidate = std::string(text::trim_end_white_space(cut_at_boundary(*name, max_font_name_bytes - suffix.size()))) + suffix;
         }
         const fs::path file = folder / font_file_name(candidate);
         // The exclusive create reserves the name: no other font is ever replaced.

@@ -1,13 +1,13 @@
 #include "quillmere_app/fonts/list.hpp"
 
 #include <imgui.h>
+#include <imgui_stdlib.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
 
 #include "quillmere_app/fonts/operations.hpp"
 #include "quillmere_app/fonts/row.hpp"
-#include "quillmere_app/helpers.hpp"
 #include "quillmere_app/shortcuts/shortcuts.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/sense.hpp"
@@ -96,8 +96,7 @@ void rename_field(FontsWindow& window, const LibraryEntry& entry, ListPass& pass
         rename.focused = true;
     }
     ImGui::SetNextItemWidth(width);
-    ImGui::InputText("##rename", rename.text.data(), rename.text.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
-                     string_resize_callback, &rename.text);
+    ImGui::InputText("##rename", &rename.text);
     ImGui::PopStyleVar();
     if (ImGui::IsItemActivated()) ImGui::SetScrollHereY();
     if (ImGui::IsItemDeactivated()) {

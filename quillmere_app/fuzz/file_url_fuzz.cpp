@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quillmere_app/shell/failure.hpp"
+#include "quillmere_app/shell/file_names.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace quillmere::app;

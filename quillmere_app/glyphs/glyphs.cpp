@@ -11,6 +11,7 @@
 #include "quillmere_render/render.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/language.hpp"
+#include "quillmere_app/widgets/style.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -213,7 +214,7 @@ void paint_cell(GlyphCache& cache, const GlyphPass& pass, ui::Painter& painter, 
                 const core::Palette* palette, CellLook look, ui::Rect rect, float ppp) {
     constexpr float radius = 3.0f;
     if (look.kind == convert::ShadeKind::nothing) {
-        painter.rect(rect, radius, ui::Rgba::opaque(22, 27, 34), std::nullopt);
+        painter.rect(rect, radius, WINDOW_FILL, std::nullopt);
         return;
     }
     if (palette && look.glyph_colour < palette->size() && look.background < palette->size()) {
@@ -229,9 +230,9 @@ void paint_cell(GlyphCache& cache, const GlyphPass& pass, ui::Painter& painter, 
         paint_glyph_in(painter, *slot, *font, inner, ui::Rgba::opaque(fg.red, fg.green, fg.blue), ppp);
         return;
     }
-    painter.rect(rect, radius, ui::Rgba::opaque(28, 35, 44), std::nullopt);
+    painter.rect(rect, radius, WIDGET_FILL, std::nullopt);
     const ui::Rect inset{{rect.min.x + 0.5f, rect.min.y + 0.5f}, {rect.max.x - 0.5f, rect.max.y - 0.5f}};
-    painter.rect(inset, radius, std::nullopt, ui::Stroke{1.0f, ui::Rgba::opaque(40, 48, 57)});
+    painter.rect(inset, radius, std::nullopt, ui::Stroke{1.0f, BORDER});
 }
 
 void glyph_grid_list(GlyphGridNav& grid, const Font& font) {

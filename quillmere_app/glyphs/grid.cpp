@@ -10,7 +10,7 @@
 
 #include "quillmere_app/colors/colors.hpp"
 #include "quillmere_app/glyphs/painting.hpp"
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/canvas/zoom.hpp"
 #include "quillmere_app/shortcuts/shortcuts.hpp"

@@ -12,13 +12,16 @@
 
 #include "quillmere_app/colors/colors.hpp"
 #include "quillmere_app/glyphs/painting.hpp"
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/number_text.hpp"
+#include "quillmere_app/widgets/row.hpp"
 #include "quillmere_app/shell/preferences/convert.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_app/ui/popup.hpp"
 #include "quillmere_core/core_text.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/filter_text.hpp"
+#include "quillmere_app/widgets/style.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -365,7 +368,7 @@ std::optional<std::size_t> chip_popup(EffectFieldsState& state, std::uint64_t fi
             closed = true;  // the toolkit closed it: a click outside
         }
     } else {
-        close_popup(popup);
+        ui::close_popup(popup);
     }
     ImGui::PopID();
     settle_chip_popup(state, field_id, closed, chosen.has_value());
@@ -484,7 +487,7 @@ bool begin_rect_modal(const char* id, ui::Rect rect, float padding, float roundi
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding, padding));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, rounding);
-    ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, IM_COL32(0, 0, 0, 100));
+    ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, ui::to_imgui_colour(MODAL_DIM));
     const bool shown = ImGui::BeginPopupModal(id, nullptr,
                                               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
                                                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
@@ -494,22 +497,10 @@ bool begin_rect_modal(const char* id, ui::Rect rect, float padding, float roundi
     return shown;
 }
 
-void close_popup(std::uint32_t popup_id) {
-    ImGuiContext& g = *GImGui;
-    for (int level = 0; level < g.OpenPopupStack.Size; ++level) {
-        if (g.OpenPopupStack[level].PopupId != popup_id) continue;
-        ImGui::ClosePopupToLevel(level, false);
-        return;
-    }
-}
-
 bool popup_button_click_counts(std::uint32_t popup_id, const ButtonResponse& button) {
-    ImGuiStorage* storage = ImGui::GetStateStorage();
-    if (button.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left, false))
-        storage->SetBool(popup_id, ImGui::IsPopupOpen(popup_id, 0));
-    const bool pressed_while_open = storage->GetBool(popup_id, false);
-    if (button.clicked || !ImGui::IsMouseDown(ImGuiMouseButton_Left)) storage->SetBool(popup_id, false);
-    return button.clicked && !pressed_while_open;
+    const bool pressed_on_button = button.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left, false);
+    const bool was_open = ui::popup_open_at_press(popup_id, popup_id, pressed_on_button, button.clicked);
+    return button.clicked && !was_open;
 }
 
 ButtonResponse chip_button(std::string_view label, std::string_view text, std::string_view tooltip) {

@@ -19,6 +19,7 @@
 #include "quillmere_app/ui/painter.hpp"
 #include "quillmere_core/document.hpp"
 #include "quillmere_core/effects.hpp"
+#include "quillmere_app/widgets/style.hpp"
 
 namespace quillmere::app {
 
@@ -46,11 +47,11 @@ inline constexpr float popup_grid_columns = 8;
 inline constexpr float popup_grid_spacing = 2;
 inline constexpr float popup_grid_max_height = 208;
 inline constexpr float popup_row_pitch = small_chip_side + popup_grid_spacing;
-inline constexpr ui::Rgba chip_fill = ui::Rgba::opaque(22, 27, 34);
-inline constexpr ui::Rgba chip_hover_fill = ui::Rgba::opaque(28, 35, 44);
-inline constexpr ui::Rgba chip_border = ui::Rgba::opaque(40, 48, 57);
-inline constexpr ui::Rgba chip_glyph_colour = ui::Rgba::opaque(230, 237, 243);
-inline constexpr ui::Rgba chip_selected_stroke = ui::Rgba::opaque(88, 166, 255);
+inline constexpr ui::Rgba chip_fill = WINDOW_FILL;
+inline constexpr ui::Rgba chip_hover_fill = WIDGET_FILL;
+inline constexpr ui::Rgba chip_border = BORDER;
+inline constexpr ui::Rgba chip_glyph_colour = TEXT;
+inline constexpr ui::Rgba chip_selected_stroke = ACCENT;
 
 // ---- Integers ----
 
@@ -115,8 +116,6 @@ std::optional<core::ParamValue> choice_clicked(std::uint8_t current, std::size_t
 // when a press goes down outside it, also on the button that opened it; the
 // click that press ends must then not open it again.
 bool popup_button_click_counts(std::uint32_t popup_id, const ButtonResponse& button);
-// Closes the toolkit's popup of this identity if it is open.
-void close_popup(std::uint32_t popup_id);
 // A side window as a modal over a dimmed backdrop (black at alpha 100),
 // filling the rectangle, with no title bar; true when its contents are to be
 // drawn (then EndPopup follows).

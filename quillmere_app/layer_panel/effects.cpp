@@ -9,10 +9,11 @@
 #include <utility>
 
 #include "quillmere_app/colors/colors.hpp"
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_app/ui/popup.hpp"
 #include "quillmere_core/core_text.hpp"
 #include "quillmere_core/session/effects.hpp"
 #include "quillmere_core/session/groups.hpp"
@@ -21,6 +22,7 @@
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/filter_text.hpp"
 #include "quillmere_text/layer_text.hpp"
+#include "quillmere_app/widgets/style.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -199,8 +201,8 @@ void apply_effect_commands(LayerPanelState& state, core::Session& s, std::span<c
 
 namespace {
 
-constexpr ui::Rgba fold_hover = ui::Rgba::opaque(88, 166, 255);
-constexpr ui::Rgba fold_rest = ui::Rgba::opaque(139, 152, 165);
+constexpr ui::Rgba fold_hover = ACCENT;
+constexpr ui::Rgba fold_rest = WEAK_TEXT;
 
 struct StackPass {
     LayerPanelState& state;
@@ -263,8 +265,9 @@ void add_effect_row(StackPass& p) {
         if (p.state.add_menu_open) ImGui::OpenPopupEx(menu, ImGuiPopupFlags_None);
     }
     if (refusal) p.state.add_menu_open = false;
+    // Not opened again here: a press outside, or on the button, that the
+    // toolkit closed it at must leave it closed.
     if (p.state.add_menu_open) {
-        if (!ImGui::IsPopupOpen(menu, 0)) ImGui::OpenPopupEx(menu, ImGuiPopupFlags_None);
         ImGui::SetNextWindowPos(ImVec2(button.rect.min.x, button.rect.max.y), ImGuiCond_Appearing);
         if (ImGui::BeginPopupEx(menu, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
                                           ImGuiWindowFlags_NoSavedSettings)) {
@@ -282,7 +285,7 @@ void add_effect_row(StackPass& p) {
         return std::holds_alternative<cmd::AddEffect>(c);
     });
     if (added) p.state.add_menu_open = false;
-    if (!p.state.add_menu_open) close_popup(menu);
+    if (!p.state.add_menu_open) ui::close_popup(menu);
 }
 
 void effect_menu(StackPass& p, std::uint64_t i, std::uint64_t count) {

@@ -9,11 +9,13 @@
 #include <utility>
 
 #include "quillmere_app/shell/app.hpp"
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/hint.hpp"
+#include "quillmere_app/widgets/text_field.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/layer_panel/effects.hpp"
 #include "quillmere_app/shortcuts/shortcuts.hpp"
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_app/ui/popup.hpp"
 #include "quillmere_core/core_text.hpp"
 #include "quillmere_core/session/filters.hpp"
 #include "quillmere_core/session/interaction.hpp"
@@ -156,7 +158,7 @@ std::optional<core::EffectKind> filter_list(FiltersState& state, ui::Frame& fram
     ImGuiStorage* storage = ImGui::GetStateStorage();
     const ImGuiID shown_key = ImGui::GetID("filter_list-shown");
     if (!button_drawn || !state.list_open) {
-        close_popup(popup);
+        ui::close_popup(popup);
         storage->SetBool(shown_key, false);
         return std::nullopt;
     }
@@ -255,7 +257,7 @@ void show_filters_window(FiltersState& state, ui::Frame& frame, App& app) {
         state.column_rect && state.column_rect->width() > filters_window_inset && state.column_rect->height() > filters_window_inset;
     if (!s.filter_preview || !column_usable) {
         if (!s.filter_preview) state.field_state.open_popup = 0;
-        close_popup(modal);
+        ui::close_popup(modal);
         return;
     }
     const ui::Rect column = *state.column_rect;
@@ -269,7 +271,7 @@ void show_filters_window(FiltersState& state, ui::Frame& frame, App& app) {
     if (!popup_above && frame.consume_key(ui::Key::Escape)) out.cancel = true;
     ImGui::EndPopup();
     finish_filters_window(state, s, out);
-    if (!s.filter_preview) close_popup(modal);
+    if (!s.filter_preview) ui::close_popup(modal);
 }
 
 }  // namespace quillmere::app

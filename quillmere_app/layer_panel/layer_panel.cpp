@@ -10,7 +10,7 @@
 
 #include "quillmere_app/animation/name.hpp"
 #include "quillmere_app/layer_panel/filters.hpp"
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/layer_panel/effects.hpp"
 #include "quillmere_app/shortcuts/shortcuts.hpp"
 #include "quillmere_app/widgets/style.hpp"

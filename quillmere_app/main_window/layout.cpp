@@ -17,6 +17,7 @@
 #include "quillmere_app/main_window/top_bar.hpp"
 #include "quillmere_app/main_window/tools_panel.hpp"
 #include "quillmere_app/ui/colour.hpp"
+#include "quillmere_app/widgets/style.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -30,8 +31,8 @@ constexpr float panel_margin_y = 2.0f;
 const ImVec2 panel_padding{panel_margin_x, panel_margin_y};
 constexpr float bar_height = bar_least_height + 2.0f * panel_margin_y;
 constexpr float resize_grip = 4.0f;
-constexpr ui::Rgba panel_fill = ui::Rgba::opaque(13, 17, 23);
-constexpr ui::Rgba separator = ui::Rgba::opaque(40, 48, 57);
+constexpr ui::Rgba panel_fill = BACKGROUND;
+constexpr ui::Rgba separator = BORDER;
 
 enum class Edge { None, Top, Bottom, Left, Right };
 

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/hint.hpp"
+#include "quillmere_app/widgets/row.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/ui/colour.hpp"
 #include "quillmere_core/session/interaction.hpp"
@@ -13,12 +14,13 @@
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/language.hpp"
 #include "quillmere_text/text_id.hpp"
+#include "quillmere_app/widgets/style.hpp"
 
 namespace quillmere::app {
 namespace {
 
-constexpr ui::Rgba bar_fill = ui::Rgba::opaque(22, 27, 34);
-constexpr ui::Rgba bar_border = ui::Rgba::opaque(40, 48, 57);
+constexpr ui::Rgba bar_fill = WINDOW_FILL;
+constexpr ui::Rgba bar_border = BORDER;
 
 // The bar's size as its row lays out: the buttons 2 points apart, the
 // separator line with its spacing on both sides, inside the frame's margins.

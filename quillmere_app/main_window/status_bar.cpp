@@ -10,7 +10,7 @@
 #include "quillmere_app/main_window/top_bar.hpp"
 #include "quillmere_app/ui/colour.hpp"
 #include "quillmere_app/ui/sense.hpp"
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/row.hpp"
 #include "quillmere_core/session/selection.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/error_message.hpp"

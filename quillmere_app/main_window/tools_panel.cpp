@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "quillmere_app/helpers.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_app/ui/popup.hpp"
 #include "quillmere_core/font.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/selection.hpp"
@@ -25,8 +25,8 @@ using core::BoxStyle;
 using core::Tool;
 using text::TextIdKind;
 
-constexpr ui::Rgba badge_fill = ui::Rgba::opaque(210, 153, 34);
-constexpr ui::Rgba badge_text = ui::Rgba::opaque(13, 17, 23);
+constexpr ui::Rgba badge_fill = AMBER;
+constexpr ui::Rgba badge_text = BACKGROUND;
 // WEAK_TEXT at 40 %, premultiplied.
 constexpr ui::Rgba disabled_row = ui::Rgba{90, 99, 108, 102};
 
@@ -73,16 +73,6 @@ std::optional<Tool> right_click_line_tool(Action action) {
 
 bool font_draws(BoxStyle style, const core::Session& session) {
     return core::missing_box_characters(style, *core::drawing_font(session)).empty();
-}
-
-// Popups are kept open by ImGui; these close one from outside it.
-void close_popup(ImGuiID id) {
-    ImGuiContext& g = *GImGui;
-    for (int i = 0; i < g.OpenPopupStack.Size; ++i)
-        if (g.OpenPopupStack[i].PopupId == id) {
-            ImGui::ClosePopupToLevel(i, false);
-            return;
-        }
 }
 
 float pixels_per_point() {
@@ -160,25 +150,19 @@ std::optional<ToolModeEntry> show_tool_mode_menu(ui::Rect button, const char* po
                                                  const ShortcutContext& keys, core::Session& session,
                                                  ToolsPanelState& state, ui::Textures* textures) {
     const ImGuiID id = ImGui::GetID(popup_name);
-    // ImGui closes a popup at the press outside it, before the click on the
-    // button arrives: a toggle counts the state as it was at that press.
-    ImGuiStorage* storage = ImGui::GetStateStorage();
-    const ImGuiID at_press = ImGui::GetID("menu-open-at-press");
+    // A toggle counts the menu as it was at any press of the mouse button.
     const bool open_now = ImGui::IsPopupOpen(id, 0);
-    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) storage->SetBool(at_press, open_now);
-    // Only the click under way remembers it (a key activation has no press).
-    else if (!ImGui::IsMouseDown(ImGuiMouseButton_Left) && !ImGui::IsMouseReleased(ImGuiMouseButton_Left))
-        storage->SetBool(at_press, false);
-    const bool was_open = open_now || storage->GetBool(at_press, false);
+    const bool was_open = ui::popup_open_at_press(id, ImGui::GetID("menu-open-at-press"),
+                                                  ImGui::IsMouseClicked(ImGuiMouseButton_Left),
+                                                  command == MenuCommand::Toggle);
     bool open = open_now;
     switch (command) {
     case MenuCommand::Toggle: open = !was_open; break;
     case MenuCommand::Close: open = false; break;
     case MenuCommand::Keep: break;
     }
-    if (command == MenuCommand::Toggle) storage->SetBool(at_press, false);
     if (!open) {
-        if (open_now) close_popup(id);
+        if (open_now) ui::close_popup(id);
         return std::nullopt;
     }
     if (!open_now) ImGui::OpenPopupEx(id);

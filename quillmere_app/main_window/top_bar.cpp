@@ -6,7 +6,8 @@
 #include <algorithm>
 
 #include "quillmere_app/dialogs/menus.hpp"
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/hint.hpp"
+#include "quillmere_app/widgets/row.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_text/action_text.hpp"

@@ -7,7 +7,6 @@
 #include <format>
 #include <thread>
 
-#include "quillmere_app/helpers.hpp"
 #include "quillmere_app/workshop/workshop.hpp"
 #include "quillmere_app/canvas/screen_pick/screen_pick.hpp"
 #include "quillmere_app/widgets/style.hpp"

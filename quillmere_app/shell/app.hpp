@@ -27,7 +27,6 @@
 #include "quillmere_app/glyphs/glyph_window.hpp"
 #include "quillmere_app/glyphs/grid.hpp"
 #include "quillmere_app/shell/gui_host.hpp"
-#include "quillmere_app/helpers.hpp"
 #include "quillmere_app/layer_panel/layer_panel.hpp"
 #include "quillmere_app/shell/platform.hpp"
 #include "quillmere_app/shell/preferences/preferences.hpp"

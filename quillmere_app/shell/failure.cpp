@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "quillmere_app/shell/app.hpp"
+#include "quillmere_app/shell/file_names.hpp"
 #include "quillmere_app/shell/gtk_thread.hpp"
 #include "quillmere_app/shell/language.hpp"
 #include "quillmere_app/shell/work.hpp"
@@ -43,24 +44,6 @@ std::atomic<void*> g_memory_reserve{nullptr};
 thread_local bool t_out_of_memory = false;
 constexpr std::string_view out_of_memory_text = "out of memory";
 
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 std::string unrecognized(std::string_view argument) {
     return std::format("quillmere: unrecognized argument '{}'\nTry 'quillmere --help' for more information.\n",
@@ -158,42 +141,6 @@ void install_failure_hook() {
         std::set_new_handler(&out_of_memory);
         std::set_terminate(&on_terminate);
     });
-}
-
-std::optional<std::string_view> file_url_rest(std::string_view argument) {
-    if (argument.size() < 7 || !ascii_iequal(argument.substr(0, 7), "file://")) return std::nullopt;
-    if (argument.size() > 7 && (static_cast<unsigned char>(argument[7]) & 0xC0) == 0x80) return std::nullopt;
-    return argument.substr(7);
-}
-
-std::optional<std::filesystem::path> file_url_to_path(std::string_view rest) {
-    const std::size_t slash = rest.find('/');
-    if (slash == std::string_view::npos) return std::nullopt;
-    const std::string_view host = rest.substr(0, slash);
-    if (!host.empty() && !ascii_iequal(host, "localhost")) return std::nullopt;
-    const std::string_view encoded = rest.substr(slash);
-    std::string decoded;
-    decoded.reserve(encoded.size());
-    for (std::size_t i = 0; i < encoded.size(); ++i) {
-        if (encoded[i] != '%') {
-            decoded += encoded[i];
-            continue;
-        }
-        if (i + 2 >= encoded.size() + 0 && i + 2 > encoded.size() - 1) return std::nullopt;
-        const int high = hex_value(encoded[i + 1]);
-        const int low = hex_value(encoded[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        decoded += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    if (!text::is_valid_utf8(decoded)) return std::nullopt;
-    // A NUL would cut the path short and other control bytes have no place
-    // in a file name a user typed: the URL is refused.
-    for (char c : decoded) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F) return std::nullopt;
-    }
-    return std::filesystem::path(decoded);
 }
 
 std::string failure_details(std::string_view message, const std::optional<std::string>& position) {

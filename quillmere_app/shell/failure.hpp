@@ -42,11 +42,6 @@ void install_failure_hook();
 // it also shows the failure report before the process ends.
 void failure_hook(const std::source_location& where, std::string_view message);
 
-std::optional<std::string_view> file_url_rest(std::string_view argument);
-// A local absolute path, or none: another host, a bad escape, bytes that are
-// not UTF-8, or a decoded control byte (which would change the path).
-std::optional<std::filesystem::path> file_url_to_path(std::string_view rest);
-
 // The message of a failure (empty: "unknown error"), with "at" and the position.
 std::string failure_details(std::string_view message, const std::optional<std::string>& position);
 FailureMessage start_failure_message(std::string_view details);

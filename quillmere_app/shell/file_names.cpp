@@ -1,4 +1,5 @@
 #include "quillmere_app/shell/file_names.hpp"
+#include "quillmere_text/hex.hpp"
 #include "quillmere_text/utf8.hpp"
 
 #include <algorithm>
@@ -15,23 +16,6 @@ char32_t decode(std::string_view s, std::size_t i, std::size_t* len) {
 }
 
 
-std::string_view trim(std::string_view s) {
-    std::size_t begin = 0;
-    while (begin < s.size()) {
-        std::size_t len = 1;
-        if (!text::is_white_space(decode(s, begin, &len))) break;
-        begin += len;
-    }
-    std::size_t end = begin;
-    for (std::size_t i = begin; i < s.size();) {
-        std::size_t len = 1;
-        const char32_t c = decode(s, i, &len);
-        i += len;
-        if (!text::is_white_space(c)) end = i;
-    }
-    return s.substr(begin, end - begin);
-}
-
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool iequal(std::string_view a, std::string_view b) {
@@ -39,6 +23,25 @@ bool iequal(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < a.size(); ++i)
         if (lower(a[i]) != lower(b[i])) return false;
     return true;
+}
+
+// The %xx escapes decoded; none at an escape without two hexadecimal digits.
+std::optional<std::string> decode_percent_escapes(std::string_view encoded) {
+    std::string decoded;
+    decoded.reserve(encoded.size());
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] != '%') {
+            decoded += encoded[i];
+            continue;
+        }
+        if (i + 2 >= encoded.size()) return std::nullopt;
+        const int high = text::hex_digit_value(encoded[i + 1]);
+        const int low = text::hex_digit_value(encoded[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        decoded += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return decoded;
 }
 
 bool ends_with_extension(std::string_view name) {
@@ -51,9 +54,9 @@ bool ends_with_extension(std::string_view name) {
 }  // namespace
 
 std::string strip_project_extension(std::string_view name) {
-    std::string_view t = trim(name);
+    std::string_view t = text::trim_white_space(name);
     while (t.size() >= 10 && t[t.size() - 10] == '.' && iequal(t.substr(t.size() - 9), "quillmere"))
-        t = trim(t.substr(0, t.size() - 10));
+        t = text::trim_white_space(t.substr(0, t.size() - 10));
     return std::string(t);
 }
 
@@ -87,6 +90,34 @@ bool is_project_path(const std::filesystem::path& path) {
     std::error_code error;
     auto resolved = std::filesystem::canonical(path, error);
     return !error && ends_with_extension(resolved.filename().string());
+}
+
+std::string file_name_text(const std::filesystem::path& path) {
+    const std::filesystem::path name = path.filename();
+    if (name.empty() || name == "..") return text::lossy_utf8(path.string());
+    return text::lossy_utf8(name.string());
+}
+
+std::optional<std::string_view> file_url_rest(std::string_view argument) {
+    if (argument.size() < 7 || !iequal(argument.substr(0, 7), "file://")) return std::nullopt;
+    if (argument.size() > 7 && (static_cast<unsigned char>(argument[7]) & 0xC0) == 0x80) return std::nullopt;
+    return argument.substr(7);
+}
+
+std::optional<std::filesystem::path> file_url_to_path(std::string_view rest) {
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    const std::string_view host = rest.substr(0, slash);
+    if (!host.empty() && !iequal(host, "localhost")) return std::nullopt;
+    const std::optional<std::string> decoded = decode_percent_escapes(rest.substr(slash));
+    if (!decoded || !text::is_valid_utf8(*decoded)) return std::nullopt;
+    // A NUL would cut the path short and other control bytes have no place
+    // in a file name a user typed: the URL is refused.
+    for (char c : *decoded) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) return std::nullopt;
+    }
+    return std::filesystem::path(*decoded);
 }
 
 }  // namespace quillmere::app

@@ -5,7 +5,7 @@
 #include <format>
 #include <thread>
 
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/shell/file_names.hpp"
 #include "quillmere_app/shell/file_names.hpp"
 #include "quillmere_app/canvas/screen_pick/screen_pick.hpp"
 #include "quillmere_app/widgets/style.hpp"

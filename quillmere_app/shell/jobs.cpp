@@ -1,9 +1,9 @@
 // The job starters of the shell: opening a project, importing a picture and
 // writing a file.
 #include <format>
+#include <utility>
 
 #include "quillmere_app/shell/app.hpp"
-#include "quillmere_app/helpers.hpp"
 #include "quillmere_app/shell/jobs.hpp"
 #include "quillmere_io/image_import.hpp"
 #include "quillmere_io/project.hpp"
@@ -116,6 +116,38 @@ void spawn_write_job(App& app, const std::filesystem::path& path, WriteSource so
     // Nothing is in front of a write: whatever was waits behind it.
     if (app.shown_dialog) put_waiting(app, std::move(*app.shown_dialog));
     app.shown_dialog = std::move(working);
+}
+
+io::PictureResult<DecodedPicture> decode_picture_source(PictureSource& record) {
+    auto source = std::exchange(record.source, std::monostate{});
+    if (std::holds_alternative<std::monostate>(source))
+        return std::unexpected(io::PictureError::unreadable(text::ErrorMessageKind::ReadAlready));
+    io::PictureResult<DecodedPicture> decoded = std::unexpected(io::PictureError(io::PictureError::Kind::NotAnImage));
+    if (auto* file = std::get_if<PictureFileBytes>(&source)) {
+        const std::span bytes(reinterpret_cast<const std::uint8_t*>(file->bytes->data()), file->bytes->size());
+        if (record.all_frames) {
+            if (auto frames = io::read_picture_frames(bytes)) decoded = DecodedPicture(std::move(*frames));
+            else decoded = std::unexpected(frames.error());
+        } else {
+            if (auto picture = io::read_picture(bytes)) decoded = DecodedPicture(std::move(*picture));
+            else decoded = std::unexpected(picture.error());
+        }
+    } else {
+        auto& pixels = std::get<PicturePixels>(source);
+        if (record.all_frames) {
+            if (auto frames = io::picture_from_rgba(pixels.width, pixels.height, pixels.rgba))
+                decoded = DecodedPicture(std::move(*frames));
+            else
+                decoded = std::unexpected(frames.error());
+        } else {
+            if (auto picture = io::fit_picture(pixels.width, pixels.height, pixels.rgba))
+                decoded = DecodedPicture(std::move(*picture));
+            else
+                decoded = std::unexpected(picture.error());
+        }
+    }
+    if (decoded) record.stage = 1;
+    return decoded;
 }
 
 void spawn_path_open_job(App& app, const std::filesystem::path& path) {

@@ -1,9 +1,35 @@
 #pragma once
 // Background jobs of the shell: reading and parsing a project, decoding a
 // picture, saving a project and writing an export.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
 #include "quillmere_app/shell/app.hpp"
+#include "quillmere_io/image_import.hpp"
 
 namespace quillmere::app {
+
+// The source of a picture import: taken once by its decoding step.
+struct PictureFileBytes {
+    std::shared_ptr<const std::string> bytes;
+};
+struct PicturePixels {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+struct PictureSource {
+    std::variant<std::monostate, PictureFileBytes, PicturePixels> source;
+    bool all_frames = false;
+    std::uint32_t stage = 0;  // 1 once decoded
+};
+using DecodedPicture = std::variant<io::FittedPicture, std::vector<io::PictureFrame>>;
+// One step of the picture import: the source decoded, or its error; a
+// second call finds the source taken.
+io::PictureResult<DecodedPicture> decode_picture_source(PictureSource& source);
 
 void spawn_open_job(App& app, std::string name, std::string bytes, std::filesystem::path path, FileWatch watch);
 // Reads the project file on a worker (a regular file within the limit), then parses it there.

@@ -5,13 +5,14 @@
 
 #include "quillmere_app/shell/platform.hpp"
 #include "quillmere_io/text.hpp"
+#include "quillmere_text/utf8.hpp"
 
 namespace quillmere::app {
 
 std::optional<text::Language> parse_language_file(std::string_view bytes) {
     if (!io::is_valid_utf8(bytes)) return std::nullopt;
     while (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    const std::string_view code = trim_white(bytes);
+    const std::string_view code = text::trim_white_space(bytes);
     if (code == "en") return text::Language::English;
     if (code == "fr") return text::Language::French;
     return std::nullopt;

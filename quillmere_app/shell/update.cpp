@@ -8,7 +8,6 @@
 
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/glyphs/glyph_editor/new_glyph.hpp"
-#include "quillmere_app/helpers.hpp"
 #include "quillmere_app/main_window/layout.hpp"
 #include "quillmere_app/shell/actions.hpp"
 #include "quillmere_app/shell/keys.hpp"

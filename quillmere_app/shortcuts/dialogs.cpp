@@ -15,6 +15,8 @@
 #include "quillmere_text/layer_text.hpp"
 #include "quillmere_text/text_id.hpp"
 #include "quillmere_text/timeline_text.hpp"
+#include "quillmere_app/widgets/hint.hpp"
+#include "quillmere_app/shortcuts/search.hpp"
 
 namespace quillmere::app {
 namespace {

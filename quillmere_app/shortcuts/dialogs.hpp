@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "quillmere_app/dialogs/dialogs.hpp"
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/shortcuts/search.hpp"
 #include "quillmere_app/shortcuts/shortcut_editor.hpp"
 
 namespace quillmere::app {

@@ -9,7 +9,8 @@
 #include <cmath>
 
 #include "quillmere_app/dialogs/dialogs.hpp"
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/hint.hpp"
+#include "quillmere_app/shortcuts/search.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/shell/preferences/preferences.hpp"
 #include "quillmere_app/shortcuts/shortcut_sheet.hpp"
@@ -310,8 +311,7 @@ ChipInfo filter_chip_info(std::string_view label, bool selected, std::optional<s
 
 namespace {
 
-constexpr ui::Rgba AMBER = ui::Rgba::opaque(210, 153, 34);
-constexpr ui::Rgba CONFLICT_RED = ui::Rgba::opaque(248, 81, 73);
+constexpr ui::Rgba CONFLICT_RED = DANGER;
 constexpr ui::Rgba CONFLICT_FILL = ui::Rgba::opaque(48, 15, 18);
 
 ImU32 col(ui::Rgba c) { return ui::to_imgui_colour(c); }

@@ -1,6 +1,7 @@
 #include "quillmere_app/shortcuts/shortcut_sheet.hpp"
 
 #include <imgui.h>
+#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -8,7 +9,8 @@
 
 #include "quillmere_app/dialogs/dialogs.hpp"
 #include "quillmere_app/shortcuts/dialogs.hpp"
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/hint.hpp"
+#include "quillmere_app/shortcuts/search.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
@@ -576,8 +578,7 @@ float search_field_width(std::string_view hint, float least) {
 bool search_field(const char* id, std::string& value, std::string_view hint, float width) {
     const std::string hint_text_z(hint);
     ImGui::SetNextItemWidth(width);
-    return ImGui::InputTextWithHint(id, hint_text_z.c_str(), value.data(), value.capacity() + 1,
-                                    ImGuiInputTextFlags_CallbackResize, string_resize_callback, &value);
+    return ImGui::InputTextWithHint(id, hint_text_z.c_str(), &value);
 }
 
 SheetChoice show_shortcut_sheet(bool in_page, bool mac, std::string& query, bool& focus_search) {

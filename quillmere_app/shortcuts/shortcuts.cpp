@@ -13,6 +13,7 @@
 #include "quillmere_text/language.hpp"
 #include "quillmere_text/layer_text.hpp"
 #include "quillmere_text/text_id.hpp"
+#include "quillmere_app/widgets/hint.hpp"
 
 namespace quillmere::app {
 namespace {

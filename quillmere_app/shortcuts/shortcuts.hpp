@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/shortcuts/search.hpp"
 #include "quillmere_app/widgets/icons.hpp"
 #include "quillmere_app/shortcuts/binding.hpp"
 #include "quillmere_app/shortcuts/table.hpp"
@@ -95,6 +95,6 @@ struct ShortcutLabels {
 };
 ShortcutLabels shortcut_labels(bool in_page, bool mac);
 
-// lowercase_text, the search key of the list filters, comes with helpers.hpp.
+// lowercase_text, the search key of the list filters, comes with search.hpp.
 
 }  // namespace quillmere::app

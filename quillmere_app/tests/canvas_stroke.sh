@@ -6,32 +6,15 @@
 set -u
 program="$1"
 shot="$2"
-for tool in xvfb-run xwininfo xdotool import convert; do
-  if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool not found, no virtual X server to be had"; exit 77; fi
-done
-if [ "${QUILLMERE_STROKE_INNER:-}" != 1 ]; then
-  export QUILLMERE_STROKE_INNER=1
-  exec timeout 100 xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$program" "$shot"
-fi
+. "$(dirname "$0")/x_session.sh"
+x_session 100 xwininfo xdotool import convert -- "$program" "$shot"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 export XDG_CONFIG_HOME="$out/config"
 unset APPDATA
 "$program" >"$out/stdout" 2>"$out/stderr" &
 pid=$!
-window_id=""
-for _ in $(seq 1 100); do
-  if ! kill -0 "$pid" 2>/dev/null; then echo "FAIL: program exited early"; cat "$out/stderr"; exit 1; fi
-  window_id="$(xwininfo -root -tree 2>/dev/null | awk '/"[^"]*Quillmere"/{print $1; exit}')"
-  [ -n "$window_id" ] && break
-  sleep 0.2
-done
-[ -n "$window_id" ] || { echo "FAIL: no window with a title ending in Quillmere"; kill "$pid"; exit 1; }
-info="$(xwininfo -id "$window_id")"
-wx="$(awk '/Absolute upper-left X:/{print $4}' <<<"$info")"
-wy="$(awk '/Absolute upper-left Y:/{print $4}' <<<"$info")"
-ww="$(awk '/Width:/{print $2}' <<<"$info")"
-wh="$(awk '/Height:/{print $2}' <<<"$info")"
+find_window "$pid" || { echo "FAIL: no window with a title ending in Quillmere"; cat "$out/stderr"; kill "$pid" 2>/dev/null; exit 1; }
 # The stroke runs along one row through the middle of the canvas area.
 y=$((wy + wh * 3 / 8))
 x0=$((wx + ww * 2 / 5))

@@ -5,12 +5,12 @@
 set -u
 tests="$1"
 filter="$2"
-if ! command -v xvfb-run >/dev/null; then echo "SKIP: xvfb-run not found, no virtual X server to be had"; exit 77; fi
+if ! command -v Xvfb >/dev/null; then echo "SKIP: Xvfb not found, no virtual X server to be had"; exit 77; fi
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 # GTK would otherwise look for the person's own settings and session bus.
 export XDG_CONFIG_HOME="$out/config" XDG_RUNTIME_DIR="$out" NO_AT_BRIDGE=1
-timeout 100 xvfb-run -a -s "-screen 0 800x600x24" "$tests" --gtest_filter="$filter" >"$out/log" 2>&1
+timeout 100 "$(dirname "$0")/virtual_x.sh" 800x600x24 "$tests" --gtest_filter="$filter" >"$out/log" 2>&1
 rc=$?
 cat "$out/log"
 # A test that skipped itself under the virtual display did not run.

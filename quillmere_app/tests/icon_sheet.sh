@@ -5,12 +5,12 @@
 set -u
 program="$1"
 shot="$2"
-for tool in xvfb-run xwininfo import; do
+for tool in Xvfb xwininfo import; do
   if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool not found, no virtual X server to be had"; exit 77; fi
 done
 if [ "${QUILLMERE_SHEET_INNER:-}" != 1 ]; then
   export QUILLMERE_SHEET_INNER=1
-  exec timeout 100 xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$program" "$shot"
+  exec timeout 100 "$(dirname "$0")/virtual_x.sh" 1600x1000x24 "$0" "$program" "$shot"
 fi
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT

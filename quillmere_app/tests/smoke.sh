@@ -4,12 +4,12 @@
 # Exit 77 tells ctest the test was skipped.
 set -u
 program="$1"
-for tool in xvfb-run xwininfo xdotool import convert; do
+for tool in Xvfb xwininfo xdotool import convert; do
   if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool not found, no virtual X server to be had"; exit 77; fi
 done
 if [ "${QUILLMERE_SMOKE_INNER:-}" != 1 ]; then
   export QUILLMERE_SMOKE_INNER=1
-  exec timeout 100 xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$program"
+  exec timeout 100 "$(dirname "$0")/virtual_x.sh" 1600x1000x24 "$0" "$program"
 fi
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT

@@ -3,6 +3,7 @@
 
 # Skips without the tools; otherwise runs the calling script again inside a
 # virtual X server, ended after the given seconds. Usage: x_session SECONDS TOOLS... -- ARGS...
+# The screen is 1600x1000 unless the caller sets x_screen (e.g. 1400x900x24).
 x_session() {
   local seconds=$1
   shift
@@ -11,10 +12,10 @@ x_session() {
     shift
   done
   shift
-  command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run not found, no virtual X server to be had"; exit 77; }
+  command -v Xvfb >/dev/null || { echo "SKIP: Xvfb not found, no virtual X server to be had"; exit 77; }
   [ -n "${QUILLMERE_IN_X_SESSION:-}" ] && return 0
   export QUILLMERE_IN_X_SESSION=1
-  exec timeout "$seconds" xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
+  exec timeout "$seconds" "$(dirname "${BASH_SOURCE[0]}")/virtual_x.sh" "${x_screen:-1600x1000x24}" "$0" "$@"
 }
 
 # Waits for the window of process $1 (its title ends in "Quillmere") and sets

@@ -103,6 +103,28 @@ void GlTextures::replace(TextureId id, std::uint32_t width, std::uint32_t height
                  GL_UNSIGNED_BYTE, rgba.data());
 }
 
+void GlTextures::replace_levels(TextureId id, std::span<const TextureLevel> levels, TextureOptions options) {
+    if (levels.empty()) text::fail("a texture gets at least its first level");
+    for (const TextureLevel& level : levels) {
+        if (level.rgba.size() != std::size_t{level.width} * level.height * 4)
+            text::fail("a texture level gets width x height pixels");
+    }
+    if (options.mipmap == 2 || levels.size() == 1) {
+        replace(id, levels.front().width, levels.front().height, levels.front().rgba, options);
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, id.value);
+    apply_options(options);
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(k), GL_RGBA, static_cast<GLsizei>(levels[k].width),
+                     static_cast<GLsizei>(levels[k].height), 0, GL_RGBA, GL_UNSIGNED_BYTE, levels[k].rgba.data());
+    }
+    // Later uploads of parts keep the levels up to date.
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+}
+
 std::uint32_t GlTextures::max_side() const {
     GLint side = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);

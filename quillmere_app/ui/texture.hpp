@@ -23,6 +23,14 @@ struct TextureOptions {
     friend bool operator==(const TextureOptions&, const TextureOptions&) = default;
 };
 
+// One level of a texture's image, for uploads that bring their own
+// smaller levels.
+struct TextureLevel {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::span<const std::uint8_t> rgba;
+};
+
 class Textures {
 public:
     virtual ~Textures() = default;
@@ -38,6 +46,12 @@ public:
                          TextureOptions options) = 0;
     // Samples the texture another way; its pixels stay as they are.
     virtual void set_options(TextureId id, TextureOptions options) = 0;
+    // The whole image and its smaller levels down to one texel, each half
+    // the one before, so that the driver need not make them; without
+    // mipmaps in the options only the first is used.
+    virtual void replace_levels(TextureId id, std::span<const TextureLevel> levels, TextureOptions options) {
+        replace(id, levels.front().width, levels.front().height, levels.front().rgba, options);
+    }
     virtual void destroy(TextureId id) = 0;
     // The largest side a texture may have.
     virtual std::uint32_t max_side() const = 0;
@@ -52,6 +66,7 @@ public:
     void replace(TextureId id, std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
                  TextureOptions options) override;
     void set_options(TextureId id, TextureOptions options) override;
+    void replace_levels(TextureId id, std::span<const TextureLevel> levels, TextureOptions options) override;
     void destroy(TextureId id) override;
     std::uint32_t max_side() const override;
 };

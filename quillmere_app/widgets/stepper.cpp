@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "quillmere_app/widgets/style.hpp"
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/numbers.hpp"

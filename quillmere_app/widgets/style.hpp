@@ -24,6 +24,13 @@ inline constexpr ui::Rgba ACCENT = ui::Rgba::opaque(88, 166, 255);
 // ImGui's style has no slot for these; panels that warn or report take them here.
 inline constexpr ui::Rgba WARNING_COLOR = ui::Rgba::opaque(255, 143, 0);
 inline constexpr ui::Rgba ERROR_COLOR = ui::Rgba::opaque(255, 0, 0);
+// Invalid input, conflicts and strike-outs; badges and the shortcut editor's notes.
+inline constexpr ui::Rgba DANGER = ui::Rgba::opaque(248, 81, 73);
+inline constexpr ui::Rgba AMBER = ui::Rgba::opaque(210, 153, 34);
+// Textures drawn untinted, and light handles.
+inline constexpr ui::Rgba WHITE = ui::Rgba::opaque(255, 255, 255);
+// What a modal dialog lays over the window behind it.
+inline constexpr ui::Rgba MODAL_DIM{0, 0, 0, 100};
 
 // How a selected item is marked: fill and outline.
 inline constexpr ui::Rgba SELECTION_FILL = WIDGET_FILL;

@@ -5,7 +5,8 @@
 #include <limits>
 
 #include "quillmere_app/shell/app.hpp"
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/hint.hpp"
+#include "quillmere_app/widgets/text_field.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/shortcuts/shortcuts.hpp"
 #include "quillmere_app/workshop/job.hpp"

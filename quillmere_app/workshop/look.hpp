@@ -9,7 +9,7 @@
 
 namespace quillmere::app {
 
-inline constexpr ui::Rgba workshop_warning = ui::Rgba::opaque(248, 81, 73);
+inline constexpr ui::Rgba workshop_warning = DANGER;
 
 // Solid bars 6 points wide, a handle at least 12 long, 2 points from the content.
 class ScrollLook {

@@ -20,6 +20,7 @@
 #include "quillmere_core/numbers.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/text_id.hpp"
+#include "quillmere_app/widgets/style.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -93,7 +94,7 @@ void paint_compare(ui::Painter& painter, Workshop& w, App& app, Rect drawing) {
         return Point{(q.x - picture.min.x) / picture.width() * extent.x,
                      (q.y - picture.min.y) / picture.height() * extent.y};
     };
-    painter.image(*w.source_cache.texture, part, uv(part.min), uv(part.max), ui::Rgba::opaque(255, 255, 255));
+    painter.image(*w.source_cache.texture, part, uv(part.min), uv(part.max), WHITE);
 }
 
 void preview_area(ui::Frame& frame, Workshop& w, App& app, Rect area) {
@@ -160,9 +161,8 @@ void preview_area(ui::Frame& frame, Workshop& w, App& app, Rect area) {
     if (w.compare_held) {
         paint_compare(painter, w, app, drawing);
     } else {
-        const ui::Rgba white = ui::Rgba::opaque(255, 255, 255);
-        if (w.preview_texture) painter.image(w.preview_texture->texture, drawing, {0, 0}, {1, 1}, white);
-        if (w.shade_highlight) painter.image(*w.shade_highlight, drawing, {0, 0}, {1, 1}, white);
+        if (w.preview_texture) painter.image(w.preview_texture->texture, drawing, {0, 0}, {1, 1}, WHITE);
+        if (w.shade_highlight) painter.image(*w.shade_highlight, drawing, {0, 0}, {1, 1}, WHITE);
     }
     list->PopClipRect();
 }

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "quillmere_app/shell/app.hpp"
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/shell/file_names.hpp"
 #include "quillmere_app/workshop/workshop.hpp"
 #include "quillmere_core/converted_layer.hpp"
 #include "quillmere_core/text_art.hpp"

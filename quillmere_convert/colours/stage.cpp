@@ -18,7 +18,9 @@ constexpr std::uint64_t kChunk = 4096;
 constexpr std::uint64_t kMaxPasses = 12;
 constexpr float kEligible = 0.5f;
 constexpr std::uint64_t kReadBlock = 4096;
-constexpr std::uint64_t kParallelDistances = 500'000;
+// A pass of fewer distances is quicker on one thread than with a meeting of
+// them all, which on a busy machine waits for the slowest.
+constexpr std::uint64_t kParallelDistances = 4'000'000;
 
 std::uint64_t bitlen(std::uint64_t m) { return static_cast<std::uint64_t>(std::bit_width(m)); }
 
@@ -28,34 +30,49 @@ std::uint64_t chunk_charge(std::uint64_t m) { return 30 * m * bitlen(m); }
 
 
 // The nearest of k centres (given by component) to each pick, the lower
-// index winning ties: eight picks side by side, the centres one by one.
+// index winning ties: sixteen picks side by side, the centres one by one.
 __attribute__((target_clones("avx2", "default"))) void nearest_centres(const core::Oklab* picks, std::size_t n,
                                                                         const float* centre_l, const float* centre_a,
                                                                         const float* centre_b, std::size_t k,
                                                                         std::uint8_t* out) {
     using namespace lanes;
     if (k == 0 || k > 256) text::fail();  // counts are 2 to 64
+    // Two groups at a time, so that their comparisons overlap in time.
+    constexpr std::size_t groups = 2;
     std::size_t i = 0;
-    for (; i + width <= n; i += width) {
-        alignas(32) float l[width], a[width], b[width];
-        for (std::size_t j = 0; j < width; ++j) {
-            l[j] = picks[i + j].L;
-            a[j] = picks[i + j].a;
-            b[j] = picks[i + j].b;
+    for (; i + groups * width <= n; i += groups * width) {
+        Floats pl[groups], pa[groups], pb[groups];
+        Ints best_key[groups], best[groups];
+        for (std::size_t g = 0; g < groups; ++g) {
+            alignas(32) float l[width], a[width], b[width];
+            for (std::size_t j = 0; j < width; ++j) {
+                const core::Oklab& p = picks[i + g * width + j];
+                l[j] = p.L;
+                a[j] = p.a;
+                b[j] = p.b;
+            }
+            pl[g] = load(l);
+            pa[g] = load(a);
+            pb[g] = load(b);
+            best_key[g] = splat_int(0);
+            best[g] = splat_int(0);
         }
-        const Floats pl = load(l), pa = load(a), pb = load(b);
-        Ints best_key = splat_int(0);
-        Ints best = splat_int(0);
         for (std::size_t j = 0; j < k; ++j) {
-            const Floats dl = pl - splat(centre_l[j]);
-            const Floats da = pa - splat(centre_a[j]);
-            const Floats db = pb - splat(centre_b[j]);
-            const Ints key = order_key((dl * dl + da * da) + db * db);
-            const Ints nearer = j == 0 ? splat_int(-1) : key < best_key;
-            best_key = pick_int(nearer, key, best_key);
-            best = pick_int(nearer, splat_int(static_cast<std::int32_t>(j)), best);
+            const Floats cl = splat(centre_l[j]), ca = splat(centre_a[j]), cb = splat(centre_b[j]);
+            const Ints index = splat_int(static_cast<std::int32_t>(j));
+            for (std::size_t g = 0; g < groups; ++g) {
+                const Floats dl = pl[g] - cl;
+                const Floats da = pa[g] - ca;
+                const Floats db = pb[g] - cb;
+                const Ints key = order_key((dl * dl + da * da) + db * db);
+                const Ints nearer = j == 0 ? splat_int(-1) : key < best_key[g];
+                best_key[g] = pick_int(nearer, key, best_key[g]);
+                best[g] = pick_int(nearer, index, best[g]);
+            }
         }
-        for (std::size_t j = 0; j < width; ++j) out[i + j] = static_cast<std::uint8_t>(best[j]);
+        for (std::size_t g = 0; g < groups; ++g) {
+            for (std::size_t j = 0; j < width; ++j) out[i + g * width + j] = static_cast<std::uint8_t>(best[g][j]);
+        }
     }
     for (; i < n; ++i) {
         const core::Oklab& p = picks[i];
@@ -74,6 +91,110 @@ __attribute__((target_clones("avx2", "default"))) void nearest_centres(const cor
     }
 }
 
+// The multiples of the stride among seen .. seen + count - 1: the picks
+// among count eligible samples after seen others.
+std::uint64_t picks_among(std::uint64_t seen, std::uint64_t count, std::uint64_t stride) {
+    if (count == 0) return 0;
+    const std::uint64_t below = seen == 0 ? 0 : (seen - 1) / stride + 1;
+    return (seen + count - 1) / stride + 1 - below;
+}
+
+std::uint64_t eligible_between(const SampleGrid& grid, std::uint64_t a, std::uint64_t b) {
+    std::uint64_t count = 0;
+    for (std::uint64_t i = a; i < b; ++i) count += grid.weights[i] >= kEligible ? 1 : 0;
+    return count;
+}
+
+// Every pick of the frame from `origin` on, `seen` eligible samples having
+// been passed before it, found over the pool block by block: which samples
+// the pass picks depends on the weights alone, not on the budget.
+GatherPicking::Ahead find_picks(const SampleGrid& grid, std::uint64_t frame, std::uint64_t origin,
+                                std::uint64_t seen, std::uint64_t stride, core::WorkerPool* pool) {
+    const std::uint64_t n = grid.weights.size();
+    const std::uint64_t blocks = (n - std::min(origin, n) + kReadBlock - 1) / kReadBlock;
+    std::vector<std::uint64_t> counts(blocks);
+    core::parallel_for(pool, blocks, 16, [&](std::size_t from, std::size_t to) {
+        for (std::size_t b = from; b < to; ++b) {
+            const std::uint64_t a = origin + b * kReadBlock;
+            counts[b] = eligible_between(grid, a, std::min(n, a + kReadBlock));
+        }
+    });
+    std::vector<std::uint64_t> seen_before(blocks);
+    std::vector<std::uint64_t> first_pick(blocks + 1, 0);
+    for (std::uint64_t b = 0; b < blocks; ++b) {
+        seen_before[b] = seen;
+        first_pick[b + 1] = first_pick[b] + picks_among(seen, counts[b], stride);
+        seen += counts[b];
+    }
+    GatherPicking::Ahead ahead;
+    ahead.frame = frame;
+    ahead.origin = origin;
+    ahead.indices.resize(first_pick[blocks]);
+    ahead.picks.resize(first_pick[blocks]);
+    core::parallel_for(pool, blocks, 4, [&](std::size_t from, std::size_t to) {
+        for (std::size_t b = from; b < to; ++b) {
+            std::uint64_t at = first_pick[b];
+            std::uint64_t passed = seen_before[b];
+            const std::uint64_t a = origin + b * kReadBlock;
+            for (std::uint64_t j = a; j < std::min(n, a + kReadBlock); ++j) {
+                if (!(grid.weights[j] >= kEligible)) continue;
+                if (passed % stride == 0) {
+                    ahead.indices[at] = j;
+                    ahead.picks[at] = pick_neighbourhood(grid, j);
+                    ++at;
+                }
+                passed += 1;
+            }
+        }
+    });
+    return ahead;
+}
+
+// The picking pass with a pool: the frame's picks found ahead once, then
+// each step pays block by block (a block that fits whole at once, as its
+// samples would be one by one) and takes the picks of what it paid for.
+bool read_picks_ahead(GatherPicking& picking, const SampleGrid& grid, std::uint64_t frame, core::WorkerPool* pool,
+                      WorkBudget& budget) {
+    const std::uint64_t n = grid.weights.size();
+    const std::uint64_t stride = picking.stride;
+    if (!picking.ahead || picking.ahead->frame != frame || picking.ahead->origin > picking.position) {
+        picking.ahead = find_picks(grid, frame, picking.position, picking.seen, stride, pool);
+    }
+    std::uint64_t seen = picking.seen;
+    std::uint64_t i = picking.position;
+    while (i < n) {
+        const std::uint64_t block_end = std::min(n, i + kReadBlock);
+        if (budget.spent != 0) {
+            const std::uint64_t eligible = eligible_between(grid, i, block_end);
+            const WorkSum cost = WorkSum{15} * (block_end - i) + WorkSum{2120} * picks_among(seen, eligible, stride);
+            if (cost <= budget.remaining && budget.charge(static_cast<std::uint64_t>(cost))) {
+                seen += eligible;
+                i = block_end;
+                continue;
+            }
+        }
+        for (; i < block_end; ++i) {
+            const bool eligible = grid.weights[i] >= kEligible;
+            const bool pick = eligible && seen % stride == 0;
+            if (!budget.charge(pick ? 2135 : 15)) break;
+            if (eligible) seen += 1;
+        }
+        if (i < block_end) break;
+    }
+    const std::vector<std::uint64_t>& indices = picking.ahead->indices;
+    const auto from = static_cast<std::size_t>(std::lower_bound(indices.begin(), indices.end(), picking.position) - indices.begin());
+    const auto to = static_cast<std::size_t>(std::lower_bound(indices.begin(), indices.end(), i) - indices.begin());
+    picking.picks.insert(picking.picks.end(), picking.ahead->picks.begin() + static_cast<std::ptrdiff_t>(from),
+                         picking.ahead->picks.begin() + static_cast<std::ptrdiff_t>(to));
+    picking.seen = seen;
+    picking.position = i;
+    if (i < n) return false;
+    picking.ahead.reset();
+    picking.frame += 1;
+    picking.position = 0;
+    return true;
+}
+
 // Reads the cursor's frame from its position on; true at the frame's end.
 bool read_frame(Engine& engine, WorkBudget& budget) {
     GatherCursor& cursor = engine.gathering;
@@ -88,23 +209,15 @@ bool read_frame(Engine& engine, WorkBudget& budget) {
     const SampleGrid& grid = std::get<SampleGrid>(state.sampling);
     const std::uint64_t n = grid.weights.size();
     core::WorkerPool* pool = engine.pool.get();
-    auto eligible_in = [&](std::uint64_t a, std::uint64_t b) {
-        std::uint64_t count = 0;
-        for (std::uint64_t i = a; i < b; ++i) count += grid.weights[i] >= kEligible ? 1 : 0;
-        return count;
-    };
+    auto eligible_in = [&](std::uint64_t a, std::uint64_t b) { return eligible_between(grid, a, b); };
     if (counting) {
         const std::uint64_t first = counting->position;
         const std::uint64_t end = pay_pieces(
             budget, first, n, kReadBlock, [](std::uint64_t a, std::uint64_t b) { return WorkSum{15} * (b - a); },
             [](std::uint64_t) { return std::uint64_t{15}; });
-        std::vector<std::uint64_t> counts((end - first + kReadBlock - 1) / kReadBlock);
-        core::parallel_for(pool, counts.size(), 1, [&](std::size_t from, std::size_t to) {
-            for (std::size_t c = from; c < to; ++c) {
-                counts[c] = eligible_in(first + c * kReadBlock, std::min(end, first + (c + 1) * kReadBlock));
-            }
-        });
-        for (std::uint64_t c : counts) counting->eligible += c;
+        // A step counts a few hundred thousand samples: quicker alone than
+        // with a meeting of the threads.
+        counting->eligible += eligible_in(first, end);
         counting->position = end;
         if (end < n) return false;
         counting->frame += 1;
@@ -112,13 +225,12 @@ bool read_frame(Engine& engine, WorkBudget& budget) {
     } else {
         // A sample is picked when it is eligible and the eligible samples
         // passed before it in this pass are a multiple of the stride.
+        if (pool) {
+            if (!read_picks_ahead(*picking, grid, frame, pool, budget)) return false;
+            advance_gather(cursor);
+            return true;
+        }
         const std::uint64_t stride = picking->stride;
-        auto picks_among = [&](std::uint64_t seen, std::uint64_t count) {
-            // multiples of the stride in seen .. seen + count - 1
-            if (count == 0) return std::uint64_t{0};
-            const std::uint64_t below = seen == 0 ? 0 : (seen - 1) / stride + 1;
-            return (seen + count - 1) / stride + 1 - below;
-        };
         std::uint64_t seen = picking->seen;
         std::uint64_t i = picking->position;
         // The eligible samples of the blocks this step can reach (each
@@ -151,7 +263,7 @@ bool read_frame(Engine& engine, WorkBudget& budget) {
             const std::uint64_t eligible = counts[(i - picking->position) / kReadBlock];
             Block block{i, block_end, seen, picks_total, false};
             if (budget.spent != 0) {
-                const std::uint64_t count = picks_among(seen, eligible);
+                const std::uint64_t count = picks_among(seen, eligible, stride);
                 const WorkSum cost = WorkSum{15} * (block_end - i) + WorkSum{2120} * count;
                 if (cost <= budget.remaining && budget.charge(static_cast<std::uint64_t>(cost))) {
                     block.whole = true;
@@ -245,7 +357,12 @@ bool sort_picks(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
     if (!c.order) engine_failure("the sort starts when the samples are taken");
     std::vector<std::uint32_t>& order = *c.order;
     const std::uint64_t n = order.size();
-    auto key = [&](std::uint32_t pick) { return total_order_key(c.adjusted[pick].L); };
+    // Every run holds lower picks than the run after it and a merge takes
+    // from the left on a tie, so the stable order is that of (key, pick):
+    // the pieces sort and merge such pairs, which need no lookups.
+    auto pair = [&](std::uint32_t pick) {
+        return std::uint64_t{total_order_key(c.adjusted[pick].L)} << 32 | pick;
+    };
     while (c.merge_width == 0) {
         const std::uint64_t first = c.position;
         std::uint64_t end = first;
@@ -259,12 +376,14 @@ bool sort_picks(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
             end = next;
         } while (end < n);
         core::parallel_for(pool, (end - first + kChunk - 1) / kChunk, 1, [&](std::size_t from, std::size_t to) {
+            std::vector<std::uint64_t> pairs;
             for (std::size_t chunk = from; chunk < to; ++chunk) {
                 const std::uint64_t a = first + chunk * kChunk;
                 const std::uint64_t b = std::min(a + kChunk, end);
-                std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(a),
-                                 order.begin() + static_cast<std::ptrdiff_t>(b),
-                                 [&](std::uint32_t x, std::uint32_t y) { return key(x) < key(y); });
+                pairs.resize(b - a);
+                for (std::uint64_t j = a; j < b; ++j) pairs[j - a] = pair(order[j]);
+                std::sort(pairs.begin(), pairs.end());
+                for (std::uint64_t j = a; j < b; ++j) order[j] = static_cast<std::uint32_t>(pairs[j - a]);
             }
         });
         c.position = end;
@@ -286,19 +405,17 @@ bool sort_picks(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
             end = next;
         }
         core::parallel_for(pool, (end - first + 2 * width - 1) / (2 * width), 1, [&](std::size_t from, std::size_t to) {
+            std::vector<std::uint64_t> pairs;
+            std::vector<std::uint64_t> merged;
             for (std::size_t piece = from; piece < to; ++piece) {
                 const std::uint64_t p = first + piece * 2 * width;
-                const std::uint64_t mid = std::min(p + width, n);
+                const auto mid = static_cast<std::ptrdiff_t>(std::min(p + width, n) - p);
                 const std::uint64_t stop = std::min(p + 2 * width, n);
-                std::uint64_t left = p;
-                std::uint64_t right = mid;
-                for (std::uint64_t out = p; out < stop; ++out) {
-                    if (right < stop && (left >= mid || key(order[right]) < key(order[left]))) {
-                        c.scratch[out] = order[right++];
-                    } else {
-                        c.scratch[out] = order[left++];
-                    }
-                }
+                pairs.resize(stop - p);
+                merged.resize(stop - p);
+                for (std::uint64_t j = p; j < stop; ++j) pairs[j - p] = pair(order[j]);
+                std::merge(pairs.begin(), pairs.begin() + mid, pairs.begin() + mid, pairs.end(), merged.begin());
+                for (std::uint64_t j = p; j < stop; ++j) c.scratch[j] = static_cast<std::uint32_t>(merged[j - p]);
             }
         });
         c.position = end;

@@ -42,6 +42,15 @@ struct GatherPicking {
     std::uint64_t position = 0;
     std::uint64_t seen = 0;
     std::vector<ColourPick> picks;
+    // With a pool, the picks of a frame from `origin` on, found in one go
+    // before the steps pay for them, with their sample indices.
+    struct Ahead {
+        std::uint64_t frame = 0;
+        std::uint64_t origin = 0;
+        std::vector<std::uint64_t> indices;
+        std::vector<ColourPick> picks;
+    };
+    std::optional<Ahead> ahead{};
 };
 struct GatherDone {  // between picking and ready
     std::vector<ColourPick> picks;

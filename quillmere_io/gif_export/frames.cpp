@@ -209,7 +209,7 @@ bool ColorTable::add(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return true;
 }
 
-bool ColorTable::add_opaque(std::span<const std::uint8_t> rgba) {
+bool ColorTable::add_opaque(std::span<const std::uint8_t> rgba, bool* transparent) {
     // Pixels already added, kept by a hash of their four bytes: a rendered
     // frame holds few colours, so nearly every pixel ends at this test.
     // An opaque pixel is never 0, the empty mark.
@@ -217,7 +217,10 @@ bool ColorTable::add_opaque(std::span<const std::uint8_t> rgba) {
     for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
         std::uint32_t pixel = 0;
         std::memcpy(&pixel, &rgba[i], 4);
-        if (rgba[i + 3] == 0) continue;
+        if (rgba[i + 3] == 0) {
+            if (transparent) *transparent = true;
+            continue;
+        }
         std::uint32_t& slot = known[known_slot(pixel)];
         if (slot == pixel) continue;
         if (!add(rgba[i], rgba[i + 1], rgba[i + 2])) return false;

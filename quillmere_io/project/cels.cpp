@@ -1,6 +1,7 @@
 #include "quillmere_io/project/cels.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -499,18 +500,94 @@ struct Piece {
     std::size_t at = 0;  // the piece's length, then where it starts
 };
 
+// Numbers below 1000 as their digits and length, and "-" after them: most
+// tokens are put together from three entries with no branch on their form.
+struct ShortNumber {
+    char text[4] = {};
+    std::uint32_t length = 0;
+};
+constexpr std::uint32_t dash_entry = 1000;
+
+const std::array<ShortNumber, dash_entry + 1>& short_numbers() {
+    static const std::array<ShortNumber, dash_entry + 1> table = [] {
+        std::array<ShortNumber, dash_entry + 1> t{};
+        for (std::uint32_t v = 0; v < dash_entry; ++v) {
+            t[v].length = static_cast<std::uint32_t>(std::to_chars(t[v].text, t[v].text + 3, v).ptr - t[v].text);
+        }
+        t[dash_entry] = ShortNumber{{'-'}, 1};
+        return t;
+    }();
+    return table;
+}
+
+// A token's three entries, "-" for an absent part, picked with masks: a
+// branch on the kind of cell would be mispredicted half the time. False
+// when a number has four digits or more.
+struct ShortToken {
+    std::uint32_t glyph = 0;
+    std::uint32_t color = 0;
+    std::uint32_t back = 0;
+    std::uint32_t empty = 0;  // all ones for "."
+};
+
+bool short_token(const core::Cell& cell, ShortToken& t) {
+    const core::Cell::Parts parts = cell.parts();
+    const std::uint32_t g = 0u - static_cast<std::uint32_t>(parts.has_glyph);
+    const std::uint32_t b = 0u - static_cast<std::uint32_t>(parts.has_background);
+    const std::uint32_t id = parts.glyph.id & g;
+    const std::uint32_t color = parts.glyph.color & g;
+    const std::uint32_t back = parts.background & b;
+    t.glyph = id | (dash_entry & ~g);
+    t.color = color | (dash_entry & ~g);
+    t.back = back | (dash_entry & ~b);
+    t.empty = ~(g | b);
+    return (id < dash_entry) & (color < dash_entry) & (back < dash_entry);
+}
+
+// The token's length: one for ".".
+std::size_t short_length(const ShortToken& t) {
+    const auto& numbers = short_numbers();
+    const std::uint32_t full = numbers[t.glyph].length + numbers[t.color].length + numbers[t.back].length + 2;
+    return full ^ ((full ^ 1) & t.empty);
+}
+
 std::size_t row_length(const core::Cell* row, std::uint32_t width) {
     std::size_t n = 2 + width;  // the indent, the blanks and the line feed
-    for (std::uint32_t x = 0; x < width; ++x) n += cell_token_length(row[x]);
+    for (std::uint32_t x = 0; x < width; ++x) {
+        ShortToken t;
+        n += short_token(row[x], t) ? short_length(t) : cell_token_length(row[x]);
+    }
     return n;
 }
 
+// Each entry is copied as four bytes and "." is made over "-:-:-", so a
+// token may write up to seven bytes past its end; the four tokens after it
+// and their blanks are at least eight bytes, written again after it, and
+// the last four tokens of the row go the exact way.
 char* put_row(char* p, const core::Cell* row, std::uint32_t width) {
+    constexpr std::uint32_t exact_tail = 4;
+    const auto& numbers = short_numbers();
     *p++ = ' ';
     *p++ = ' ';
+    const std::uint32_t quick_end = width > exact_tail ? width - exact_tail : 0;
     for (std::uint32_t x = 0; x < width; ++x) {
         if (x > 0) *p++ = ' ';
-        p = put_cell_token(p, row[x]);
+        ShortToken t;
+        if (x >= quick_end || !short_token(row[x], t)) {
+            p = put_cell_token(p, row[x]);
+            continue;
+        }
+        char* q = p;
+        std::memcpy(q, numbers[t.glyph].text, 4);
+        q += numbers[t.glyph].length;
+        *q++ = ':';
+        std::memcpy(q, numbers[t.color].text, 4);
+        q += numbers[t.color].length;
+        *q++ = ':';
+        std::memcpy(q, numbers[t.back].text, 4);
+        const auto first = static_cast<std::uint8_t>(p[0]);
+        p[0] = static_cast<char>(first ^ ((first ^ '.') & t.empty));
+        p += short_length(t);
     }
     *p++ = '\n';
     return p;

@@ -360,8 +360,9 @@ TEST(ProjectOpening, SteppedReadingStopsInBoundedSteps) {
     expect_same_document(*stepped, d);
 }
 
-// The pool reads the rows of many records at once: the same drawing as
-// one thread, whole or in steps, and the same first fault.
+// The pool writes the same text and reads the rows of many records at
+// once: the same drawing as one thread, whole or in steps, and the same
+// first fault.
 TEST(ProjectOpening, ThePoolReadsAsOneThreadDoes) {
     core::LoadedParts parts = parts_of(700, 300, 3, 2);
     fixtures::share_cel(parts, 1, 0, 1);
@@ -376,6 +377,7 @@ TEST(ProjectOpening, ThePoolReadsAsOneThreadDoes) {
     const std::string text = write_project_text(d);
     ASSERT_GT(text.size(), 1u << 20);
     core::WorkerPool pool(4);
+    EXPECT_TRUE(write_project_text(d, &pool) == text);
     auto whole = open_project_bytes(text, &pool);
     ASSERT_TRUE(whole.has_value()) << describe(whole);
     expect_same_document(*whole, d);

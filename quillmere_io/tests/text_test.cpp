@@ -51,8 +51,6 @@ TEST(Tokens, RunsOfUnicodeWhiteSpaceSeparate) {
     // Other characters and broken sequences stay inside tokens.
     EXPECT_EQ(tokens_of("\xC3\xA9t\xC3\xA9 \xE2\x80\x8B \xE2\x80"), (V{"\xC3\xA9t\xC3\xA9", "\xE2\x80\x8B", "\xE2\x80"}));
     EXPECT_TRUE(tokens_of(" \t\xE2\x80\x80 ").empty());
-    EXPECT_EQ(trim("\xE2\x80\x89 #.# \xE3\x80\x80"), "#.#");
-    EXPECT_EQ(trim("\xC2"), "\xC2");
 }
 
 TEST(FormatHeader, VersionsAndKinds) {

@@ -38,5 +38,14 @@ TEST(Utf8, WhiteSpaceIsTheUnicodeSet) {
         EXPECT_FALSE(is_white_space(c)) << static_cast<int>(c);
 }
 
+TEST(Utf8, TrimTakesWhiteSpaceCharactersNeverLoneBytes) {
+    EXPECT_EQ(trim_white_space("\xE2\x80\x89 #.# \xE3\x80\x80"), "#.#");
+    EXPECT_EQ(trim_end_white_space(" a\xC2\xA0\t"), " a");
+    // 0xA0 and 0x85 alone are broken sequences, not no-break space or next line.
+    EXPECT_EQ(trim_white_space("\xA0" "1\x85"), "\xA0" "1\x85");
+    EXPECT_EQ(trim_white_space("\xC2"), "\xC2");
+    EXPECT_EQ(trim_white_space(" \t\xE2\x80\xA8"), "");
+}
+
 }  // namespace
 }  // namespace quillmere::text

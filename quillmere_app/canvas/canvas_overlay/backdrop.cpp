@@ -1,4 +1,5 @@
 #include "quillmere_app/canvas/canvas_overlay/backdrop.hpp"
+#include "quillmere_app/widgets/style.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -9,7 +10,6 @@ namespace {
 using ui::Point;
 using ui::Rect;
 
-constexpr ui::Rgba white = ui::Rgba::opaque(255, 255, 255);
 
 bool is_empty(Rect r) { return !(r.max.x > r.min.x) || !(r.max.y > r.min.y); }
 
@@ -40,7 +40,7 @@ void paint_backdrop(const Backdrop& backdrop, ui::Painter& painter, Rect rect) {
     painter.rect(rect, 0.0f, backdrop_colour, std::nullopt);
     if (backdrop.transparency && backdrop.checkerboard) {
         const Rect r = intersect(rect, painter.clip());
-        if (!is_empty(r)) painter.image(*backdrop.checkerboard, r, checker_uv(r.min), checker_uv(r.max), white);
+        if (!is_empty(r)) painter.image(*backdrop.checkerboard, r, checker_uv(r.min), checker_uv(r.max), WHITE);
     }
     if (backdrop.reference) paint_reference_picture(*backdrop.reference, painter, rect);
 }
@@ -52,7 +52,7 @@ void paint_cell_backdrops(const Backdrop& backdrop, ui::Painter& painter, std::s
     const bool checker = backdrop.transparency && backdrop.checkerboard;
     for (const Rect& r : rects) quads.push_back(checker ? ui::Quad{r, checker_uv(r.min), checker_uv(r.max)}
                                                         : ui::Quad{r, {0, 0}, {0, 0}});
-    if (checker) painter.quads(backdrop.checkerboard, quads, white);
+    if (checker) painter.quads(backdrop.checkerboard, quads, WHITE);
     else painter.quads(std::nullopt, quads, backdrop_colour);
     if (backdrop.reference) paint_reference_in_rects(*backdrop.reference, painter, rects);
 }

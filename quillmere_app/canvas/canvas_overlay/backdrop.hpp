@@ -9,10 +9,11 @@
 #include "quillmere_app/canvas/reference/reference.hpp"
 #include "quillmere_app/ui/painter.hpp"
 #include "quillmere_app/ui/texture.hpp"
+#include "quillmere_app/widgets/style.hpp"
 
 namespace quillmere::app {
 
-inline constexpr ui::Rgba backdrop_colour = ui::Rgba::opaque(22, 27, 34);
+inline constexpr ui::Rgba backdrop_colour = WINDOW_FILL;
 // One texel of the checkerboard covers this many points.
 inline constexpr float checker_square = 8.0f;
 

@@ -12,6 +12,7 @@
 #include "quillmere_core/document/groups.hpp"
 #include "quillmere_core/motion/mapping.hpp"
 #include "quillmere_core/numbers.hpp"
+#include "quillmere_app/widgets/style.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -22,15 +23,11 @@ using ui::Rect;
 using ui::Rgba;
 using ui::Stroke;
 
-constexpr Rgba view_fill = Rgba::opaque(13, 17, 23);
-constexpr Rgba border = Rgba::opaque(40, 48, 57);
+constexpr Rgba view_fill = BACKGROUND;
 constexpr Rgba grid_line{28, 28, 28, 28};
-constexpr Rgba weak = Rgba::opaque(139, 152, 165);
-constexpr Rgba accent = Rgba::opaque(88, 166, 255);
 constexpr Rgba shade{0, 0, 0, 150};
 constexpr Rgba mirror_colour = Rgba::opaque(210, 168, 255);
-constexpr Rgba marker_outline = Rgba::opaque(230, 237, 243);
-constexpr Rgba white = Rgba::opaque(255, 255, 255);
+constexpr Rgba marker_outline = TEXT;
 
 struct CellGrid {
     Rect doc;
@@ -112,7 +109,7 @@ void paint_size_preview(ui::Painter& painter, const CellGrid& g, const core::Doc
     if (l > d.min.x && bottom > top) fill({{d.min.x, top}, {l, bottom}});
     const float r = std::min(d.max.x, p.max.x);
     if (d.max.x > r && bottom > top) fill({{r, top}, {d.max.x, bottom}});
-    dashed_rect(painter, p, 4.0f, 4.0f, Stroke{1.0f, accent});
+    dashed_rect(painter, p, 4.0f, 4.0f, Stroke{1.0f, ACCENT});
 }
 
 CellPos shifted(CellPos c, core::CellOffset offset) {
@@ -179,9 +176,9 @@ void paint_canvas_overlays(ui::Painter& painter, Rect canvas, Rect document, con
     backdrop.transparency = view.transparency;
     backdrop.checkerboard = view.checkerboard;
     paint_backdrop(backdrop, painter, document);
-    if (view.frame.canvas.texture) painter.image(*view.frame.canvas.texture, document, {0, 0}, {1, 1}, white);
-    if (view.frame.onion.texture) painter.image(*view.frame.onion.texture, document, {0, 0}, {1, 1}, white);
-    painter.rect(grown(document, 0.5f), 0.0f, std::nullopt, Stroke{1.0f, border});
+    if (view.frame.canvas.texture) painter.image(*view.frame.canvas.texture, document, {0, 0}, {1, 1}, WHITE);
+    if (view.frame.onion.texture) painter.image(*view.frame.onion.texture, document, {0, 0}, {1, 1}, WHITE);
+    painter.rect(grown(document, 0.5f), 0.0f, std::nullopt, Stroke{1.0f, BORDER});
     if (doc.font) paint_preview_cells(painter, view.previews, backdrop, *doc.font, state.pixels_per_point);
     paint_floating_pieces(painter, view.floating, backdrop, document, doc.width, doc.height);
 
@@ -189,7 +186,7 @@ void paint_canvas_overlays(ui::Painter& painter, Rect canvas, Rect document, con
 
     for (CellPos c : font_trial_marks(session)) {
         const Rect r = g.cell(c);
-        if (touches(r, canvas)) dashed_rect(painter, grown(r, -1.0f), 2.0f, 2.0f, Stroke{1.0f, weak});
+        if (touches(r, canvas)) dashed_rect(painter, grown(r, -1.0f), 2.0f, 2.0f, Stroke{1.0f, WEAK_TEXT});
     }
 
     paint_selection_outline(painter, document, session, view.outline, state.pixels_per_point, clock);
@@ -197,12 +194,12 @@ void paint_canvas_overlays(ui::Painter& painter, Rect canvas, Rect document, con
     const bool typing = session.tool == core::Tool::Text && session.typing.active != 0;
     if (typing) {
         const CellPos c = shifted({session.typing.column, session.typing.row}, core::layer_offset(session));
-        outline_inside(painter, g.cell(c), 2.0f, accent);
+        outline_inside(painter, g.cell(c), 2.0f, ACCENT);
     }
     if (state.size_preview) paint_size_preview(painter, g, doc, *state.size_preview);
-    if (state.hover) outline_inside(painter, g.cell(*state.hover), 1.0f, weak);
+    if (state.hover) outline_inside(painter, g.cell(*state.hover), 1.0f, WEAK_TEXT);
     if (state.cursor.active && !typing)
-        outline_inside(painter, g.cell({state.cursor.x, state.cursor.y}), 2.0f, accent);
+        outline_inside(painter, g.cell({state.cursor.x, state.cursor.y}), 2.0f, ACCENT);
 
     if (session.interaction) {
         const auto* stroke = std::get_if<core::ToolStroke>(&*session.interaction);
@@ -211,7 +208,7 @@ void paint_canvas_overlays(ui::Painter& painter, Rect canvas, Rect document, con
             const core::CellOffset offset = core::layer_offset(session);
             for (CellPos c : stroke->lasso_path) {
                 const Rect r = g.cell(shifted(c, offset));
-                if (touches(r, clip)) dashed_rect(painter, grown(r, -1.0f), 2.0f, 2.0f, Stroke{1.0f, accent});
+                if (touches(r, clip)) dashed_rect(painter, grown(r, -1.0f), 2.0f, 2.0f, Stroke{1.0f, ACCENT});
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "quillmere_core/session/selection.hpp"
 #include "quillmere_render/reduced.hpp"
 #include "quillmere_text/failure.hpp"
+#include "quillmere_app/widgets/style.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -18,7 +19,6 @@ namespace {
 using ui::Point;
 using ui::Rect;
 
-constexpr ui::Rgba white = ui::Rgba::opaque(255, 255, 255);
 
 std::uint32_t to_cells(float v) { return v <= 0.0f ? 0u : core::saturating_cast<std::uint32_t>(v); }
 
@@ -227,7 +227,7 @@ void paint_floating_pieces(ui::Painter& painter, const std::optional<FloatingPie
         runs.reserve(slot.backdrop_runs.size());
         for (const core::ComposeRect& r : slot.backdrop_runs) runs.push_back(cells_in_points(r, doc, cw, ch));
         paint_cell_backdrops(backdrop, painter, runs);
-        painter.image(*slot.texture, cells_in_points(*slot.piece, doc, cw, ch), {0, 0}, {1, 1}, white);
+        painter.image(*slot.texture, cells_in_points(*slot.piece, doc, cw, ch), {0, 0}, {1, 1}, WHITE);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "quillmere_core/motion/mapping.hpp"
 #include "quillmere_core/numbers.hpp"
 #include "quillmere_core/session/selection.hpp"
+#include "quillmere_text/failure.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -109,6 +110,30 @@ void visible_segments(const OutlineSegments& s, std::uint32_t lo, std::uint32_t 
 }
 
 }  // namespace
+
+std::vector<std::size_t> outline_line_starts(std::span<const OutlineRun> runs, std::uint32_t first_line,
+                                             std::uint32_t last_line) {
+    std::vector<std::size_t> starts;
+    for (std::uint64_t y = first_line; y <= last_line; ++y) {
+        auto it = std::partition_point(runs.begin(), runs.end(), [&](const OutlineRun& r) { return r.line < y; });
+        starts.push_back(static_cast<std::size_t>(it - runs.begin()));
+    }
+    return starts;
+}
+
+std::span<const OutlineRun> outline_run_at(std::span<const OutlineRun> runs, std::span<const std::size_t> line_starts,
+                                           std::size_t k, std::uint32_t x0, std::uint32_t x1) {
+    if (k + 1 >= line_starts.size() || line_starts[k] > line_starts[k + 1] || line_starts[k + 1] > runs.size())
+        text::fail("an outline line lies inside its run table");
+    const auto slice = runs.subspan(line_starts[k], line_starts[k + 1] - line_starts[k]);
+    const auto a = static_cast<std::size_t>(
+        std::partition_point(slice.begin(), slice.end(), [&](const OutlineRun& r) { return r.end <= x0; }) -
+        slice.begin());
+    const auto b = static_cast<std::size_t>(
+        std::partition_point(slice.begin(), slice.end(), [&](const OutlineRun& r) { return r.start < x1; }) -
+        slice.begin());
+    return slice.subspan(a, std::max(a, b) - a);
+}
 
 BuiltOutline outline_segments(const core::Region& region) {
     BuiltOutline out;

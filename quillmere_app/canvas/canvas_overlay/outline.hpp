@@ -7,17 +7,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
-#include "quillmere_app/helpers.hpp"
 #include "quillmere_app/ui/painter.hpp"
 #include "quillmere_core/region.hpp"
 #include "quillmere_core/session.hpp"
+#include "quillmere_app/widgets/style.hpp"
 
 namespace quillmere::app {
 
-inline constexpr ui::Rgba outline_band_colour = ui::Rgba::opaque(88, 166, 255);
-inline constexpr ui::Rgba outline_dash_colour = ui::Rgba::opaque(230, 237, 243);
+inline constexpr ui::Rgba outline_band_colour = ACCENT;
+inline constexpr ui::Rgba outline_dash_colour = TEXT;
 // Beyond this many segments in view only the bounding rectangle is outlined.
 inline constexpr std::size_t max_outline_segments = 10'000;
 // How soon the moving dashes ask to be painted again, in seconds.
@@ -36,6 +37,19 @@ struct OutlineSegment {
     std::uint8_t outside_before = 0;  // the outside lies above (left of) the line
     friend bool operator==(const OutlineSegment&, const OutlineSegment&) = default;
 };
+
+// One segment's line and span, the key the line search walks.
+struct OutlineRun {
+    std::uint32_t line = 0;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+};
+// Where each line from first_line to last_line starts in runs sorted by line.
+std::vector<std::size_t> outline_line_starts(std::span<const OutlineRun> runs, std::uint32_t first_line,
+                                             std::uint32_t last_line);
+// The runs of line k (counted from the first line of line_starts) that reach into [x0, x1).
+std::span<const OutlineRun> outline_run_at(std::span<const OutlineRun> runs, std::span<const std::size_t> line_starts,
+                                           std::size_t k, std::uint32_t x0, std::uint32_t x1);
 
 // Segments of one orientation sorted by line, with the runs the line search
 // walks (parallel to the segments) and the line start offsets.

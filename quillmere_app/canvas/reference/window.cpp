@@ -7,7 +7,8 @@
 #include <string>
 
 #include "quillmere_app/shell/app.hpp"
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/hint.hpp"
+#include "quillmere_app/shell/jobs.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/shortcuts/shortcuts.hpp"
 #include "quillmere_app/workshop/workshop.hpp"

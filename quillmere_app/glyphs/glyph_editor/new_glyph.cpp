@@ -1,6 +1,7 @@
 #include "quillmere_app/glyphs/glyph_editor/new_glyph.hpp"
 
 #include <imgui.h>
+#include <imgui_stdlib.h>
 #include <imgui_internal.h>
 
 #include <string>
@@ -32,15 +33,6 @@ FieldCharacters field_characters(std::string_view text) {
     out.first = reader.next();
     out.more = !reader.at_end();
     return out;
-}
-
-int resize_field(ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        auto* text = static_cast<std::string*>(data->UserData);
-        text->resize(static_cast<std::size_t>(data->BufTextLen));
-        data->Buf = text->data();
-    }
-    return 0;
 }
 
 // The modal's backdrop was clicked: a press outside its window.
@@ -89,8 +81,7 @@ bool new_glyph_form(GlyphEditorState& state, core::Session& session) {
     ImGui::TextUnformatted(text::current_text(FontTextKind::CharacterOptional).c_str());
     ImGui::SetNextItemWidth(-1.0f);
     // ImGui 1.86 has no accessibility relation; the label above names the field.
-    ImGui::InputText("##character", state.character_text.data(), state.character_text.capacity() + 1,
-                     ImGuiInputTextFlags_CallbackResize, resize_field, &state.character_text);
+    ImGui::InputText("##character", &state.character_text);
     ImGui::PushStyleColor(ImGuiCol_Text, ui::to_imgui_colour(WEAK_TEXT));
     ImGui::TextUnformatted(text::current_text(FontTextKind::LeaveEmptyForSymbol).c_str());
     ImGui::PopStyleColor();
@@ -129,7 +120,8 @@ void show_new_glyph_window(GlyphEditorState& state, ui::Frame& frame, core::Sess
     if (!ImGui::IsPopupOpen(window_id)) ImGui::OpenPopup(window_id);
     const ImGuiIO& io = ImGui::GetIO();
     // The backdrop is drawn when the frame ends, from the style as it is then.
-    ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, 100.0f / 255.0f);
+    ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] =
+        ImGui::ColorConvertU32ToFloat4(ui::to_imgui_colour(MODAL_DIM));
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowContentSize(ImVec2(new_glyph_width, 0));

@@ -22,7 +22,7 @@ using text::TextIdKind;
 constexpr float preview_most_height = 18.0f;
 constexpr float row_gap = 4.0f;
 constexpr float ramp_row_padding_y = 3.0f;
-constexpr ui::Rgba strike_red = ui::Rgba::opaque(248, 81, 73);
+constexpr ui::Rgba strike_red = DANGER;
 
 // The byte length of the text's first n characters.
 std::size_t first_characters(std::string_view text, std::size_t n) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/main_window/options_bar/brush.hpp"
 #include "quillmere_app/main_window/options_bar/gradient_popup.hpp"
 #include "quillmere_core/font.hpp"

@@ -5,11 +5,12 @@
 
 #include <algorithm>
 
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/shortcuts/shortcuts.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_app/ui/popup.hpp"
 #include "quillmere_text/current_text.hpp"
 
 namespace quillmere::app {
@@ -20,15 +21,6 @@ constexpr std::uint8_t greatest_size = 20;
 constexpr const char* popup_id = "size-chip-popup";
 
 float text_height(std::string_view s) { return ImGui::CalcTextSize(s.data(), s.data() + s.size()).y; }
-
-void close_popup(ImGuiID id) {
-    ImGuiContext& g = *GImGui;
-    for (int i = 0; i < g.OpenPopupStack.Size; ++i)
-        if (g.OpenPopupStack[i].PopupId == id) {
-            ImGui::ClosePopupToLevel(i, false);
-            return;
-        }
-}
 
 bool pointer_over_popup(ImGuiID id) {
     ImGuiContext& g = *GImGui;
@@ -159,21 +151,14 @@ std::uint8_t stored_size(std::uint32_t v) {
 void show_chip_popup(const ChipResponse& chip, ToolOptionsState& state, ChipNumber n, bool enabled,
                      std::optional<ChipWheel> wheel, const std::function<void()>& content) {
     const ImGuiID id = ImGui::GetID(popup_id);
-    // ImGui shuts a popup at the press outside it, before the click on the
-    // chip arrives: the toggle counts the state as it was at that press.
-    ImGuiStorage* storage = ImGui::GetStateStorage();
-    const ImGuiID at_press = ImGui::GetID("size-chip-open-at-press");
-    const bool open_now = ImGui::IsPopupOpen(id, 0);
-    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) storage->SetBool(at_press, open_now);
-    else if (!ImGui::IsMouseDown(ImGuiMouseButton_Left) && !ImGui::IsMouseReleased(ImGuiMouseButton_Left))
-        storage->SetBool(at_press, false);
+    // The toggle counts the popup as it was at any press of the mouse button.
+    const bool was_open = ui::popup_open_at_press(id, ImGui::GetID("size-chip-open-at-press"),
+                                                  ImGui::IsMouseClicked(ImGuiMouseButton_Left), chip.button.clicked);
     if (chip.button.clicked) {
-        const bool was_open = open_now || storage->GetBool(at_press, false);
-        storage->SetBool(at_press, false);
-        if (was_open) close_popup(id);
+        if (was_open) ui::close_popup(id);
         else ImGui::OpenPopupEx(id);
     }
-    if (chip_popup_must_close(enabled, state.last_chip, n)) close_popup(id);
+    if (chip_popup_must_close(enabled, state.last_chip, n)) ui::close_popup(id);
     state.last_chip = n;
 
     bool open = ImGui::IsPopupOpen(id, 0);
@@ -187,7 +172,7 @@ void show_chip_popup(const ChipResponse& chip, ToolOptionsState& state, ChipNumb
     // A press outside shuts the popup. Shut it now, before its content: a
     // value box let go in this pass would take what was half typed into it.
     if (open && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !pointer_over_popup(id)) {
-        close_popup(id);
+        ui::close_popup(id);
         open = false;
     }
     if (open) {

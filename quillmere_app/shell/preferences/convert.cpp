@@ -3,7 +3,7 @@
 #include <format>
 #include <limits>
 
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/shell/preferences/store.hpp"
 
 namespace quillmere::app {
 namespace {

@@ -7,7 +7,6 @@
 #include <format>
 #include <limits>
 
-#include "quillmere_app/helpers.hpp"
 #include "quillmere_text/utf8.hpp"
 #include "quillmere_io/text.hpp"
 #include "quillmere_text/language.hpp"
@@ -170,32 +169,6 @@ std::string slot_text(const Binding& binding) { return binding.empty() ? "-" : b
 
 }  // namespace
 
-std::string_view trim_end_white(std::string_view text) {
-    std::size_t keep = 0;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const auto c = text::decode_utf8_at(text, pos);
-        if (!c) {
-            ++pos;  // an invalid byte is no white space
-            keep = pos;
-        } else if (!text::is_white_space(*c)) {
-            keep = pos;
-        }
-    }
-    return text.substr(0, keep);
-}
-
-std::string_view trim_white(std::string_view text) {
-    text = trim_end_white(text);
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t next = pos;
-        const auto c = text::decode_utf8_at(text, next);
-        if (!c || !text::is_white_space(*c)) break;
-        pos = next;
-    }
-    return text.substr(pos);
-}
-
 Preferences default_preferences() { return Preferences{}; }
 
 std::optional<std::filesystem::path> user_folder() {
@@ -275,7 +248,7 @@ Preferences read_preferences(std::string_view text) {
     Preferences p = default_preferences();
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     const std::size_t first_end = text.find('\n');
-    if (trim_end_white(text.substr(0, first_end)) != preferences_header) return p;
+    if (text::trim_end_white_space(text.substr(0, first_end)) != preferences_header) return p;
     if (first_end == std::string_view::npos) return p;
     text.remove_prefix(first_end + 1);
 
@@ -352,7 +325,7 @@ Preferences read_preferences(std::string_view text) {
         else if (key.starts_with("convert-")) read_convert_setting(p.convert, key, value);
         else if (key.starts_with("filter-")) read_filter_setting(p.filters, key, value);
         else if (key == "language") {
-            const std::string_view code = trim_white(value);
+            const std::string_view code = text::trim_white_space(value);
             if (!code.empty()) p.language = std::string(code);
         } else if (key == "shortcut") read_shortcut(p.shortcuts, value);
     }

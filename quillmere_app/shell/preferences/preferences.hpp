@@ -83,8 +83,4 @@ inline constexpr std::array<std::string_view, 18> big_font_stems = {
     "standard", "big",      "slant",  "small", "block",   "banner", "lean",   "shadow", "smslant",
     "smshadow", "script",   "smscript", "mini", "bubble", "digital", "future", "pebble", "smblock"};
 
-// The text without its trailing (or leading and trailing) white space.
-std::string_view trim_end_white(std::string_view text);
-std::string_view trim_white(std::string_view text);
-
 }  // namespace quillmere::app

@@ -1,7 +1,8 @@
 #include "quillmere_app/shell/preferences/saver.hpp"
 
-#include "quillmere_app/helpers.hpp"
+#include "quillmere_app/shell/preferences/store.hpp"
 #include "quillmere_app/shell/preferences/convert.hpp"
+#include "quillmere_text/utf8.hpp"
 
 namespace quillmere::app {
 
@@ -21,7 +22,7 @@ bool written_by_newer_version(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::string_view line = text.substr(0, text.find('\n'));
     if (line.ends_with('\r')) line.remove_suffix(1);
-    line = trim_end_white(line);
+    line = text::trim_end_white_space(line);
     constexpr std::string_view word = "quillmere-preferences ";
     if (line.size() < 22 || !line.starts_with(word)) return false;
     const auto version = parse_decimal_u64(line.substr(word.size()));

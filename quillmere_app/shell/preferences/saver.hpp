@@ -8,6 +8,7 @@
 #include <string>
 
 #include "quillmere_app/shell/preferences/preferences.hpp"
+#include "quillmere_app/shell/preferences/store.hpp"
 
 namespace quillmere::app {
 

@@ -28,6 +28,7 @@ public:
     };
     std::map<std::uint32_t, Image> images;
     std::uint32_t whole_uploads = 0;
+    std::vector<Image> smaller_levels;  // of the last upload that brought them
 
     ui::TextureId create(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
                          ui::TextureOptions = {}, std::string_view = {}) override {
@@ -49,6 +50,13 @@ public:
         ++whole_uploads;
     }
     void set_options(ui::TextureId, ui::TextureOptions) override {}
+    void replace_levels(ui::TextureId id, std::span<const ui::TextureLevel> levels,
+                        ui::TextureOptions options) override {
+        replace(id, levels[0].width, levels[0].height, levels[0].rgba, options);
+        smaller_levels.clear();
+        for (const ui::TextureLevel& level : levels.subspan(1))
+            smaller_levels.push_back(Image{level.width, level.height, {level.rgba.begin(), level.rgba.end()}});
+    }
     void destroy(ui::TextureId id) override { images.erase(id.value); }
     std::uint32_t max_side() const override { return 16384; }
 
@@ -176,6 +184,35 @@ TEST(BesideRender, AFrameForAnotherKeyIsDroppedAndSmallDamageStaysInThePass) {
     EXPECT_FALSE(t.beside.textures.beside);
     EXPECT_EQ(t.beside.gpu.whole_uploads, uploads);
     t.expect_same_pixels();
+}
+
+// Shown smaller than its texels, the frame brings its mipmap levels from
+// beside the window: each the mean of 2 x 2 texels of the one before.
+TEST(BesideRender, AFrameShownSmallBringsItsSmallerLevels) {
+    Twins t;
+    t.beside.pass.zoom = 0.25f;
+    t.beside.settle(t.session);
+    t.expect_same_pixels();
+    const std::vector<PixelTextures::Image>& levels = t.beside.gpu.smaller_levels;
+    ASSERT_EQ(levels.size(), 8u);  // 320 x 240 down to 1 x 1
+    EXPECT_EQ(levels[0].width, 160u);
+    EXPECT_EQ(levels[0].height, 120u);
+    EXPECT_EQ(levels[5].width, 5u);
+    EXPECT_EQ(levels[5].height, 3u);
+    EXPECT_EQ(levels[6].width, 2u);
+    EXPECT_EQ(levels[6].height, 1u);
+    EXPECT_EQ(levels[7].width, 1u);
+    EXPECT_EQ(levels[7].height, 1u);
+    const PixelTextures::Image full = t.beside.shown();
+    for (const auto [x, y] : {std::pair{0u, 0u}, std::pair{37u, 81u}, std::pair{159u, 119u}}) {
+        for (std::uint32_t c = 0; c < 4; ++c) {
+            std::uint32_t sum = 0;
+            for (std::uint32_t dy = 0; dy < 2; ++dy)
+                for (std::uint32_t dx = 0; dx < 2; ++dx)
+                    sum += full.pixels[((2 * y + dy) * full.width + 2 * x + dx) * 4 + c];
+            EXPECT_EQ(levels[0].pixels[(y * levels[0].width + x) * 4 + c], (sum + 2) / 4) << x << "," << y;
+        }
+    }
 }
 
 }  // namespace

@@ -211,20 +211,35 @@ TEST(HexField, TypingDuringASwatchEditChangesTheEntry) {
     EXPECT_FALSE(s.colour_picks[0]);
 }
 
-TEST(HexField, TypedIntoTheWidget) {
+// A headless toolkit over four colours and a fresh column state; each pass
+// draws one frame of a widget of the column, noting where its content begins.
+class ColumnWidgets : public ::testing::Test {
+protected:
+    template <class Widget>
+    auto pass_of(Widget widget) {
+        return [this, widget] {
+            ui.frame([&] {
+                origin = ImGui::GetCursorScreenPos();
+                widget();
+            });
+            return false;
+        };
+    }
+
     testing::HeadlessUi ui;
     core::Session s = four_colours();
     ColorColumnState state;
+    ImVec2 origin;
+};
+
+TEST_F(ColumnWidgets, HexTypedIntoTheWidget) {
     state.pick_available = [] { return false; };
     sync_picker_to_rgb(state, red);
-    auto pass = [&] {
-        ui.frame([&] {
-            ImGui::PushItemWidth(150);
-            hex_color_row(state, s);
-            ImGui::PopItemWidth();
-        });
-        return false;
-    };
+    auto pass = pass_of([&] {
+        ImGui::PushItemWidth(150);
+        hex_color_row(state, s);
+        ImGui::PopItemWidth();
+    });
     pass();
     const ImVec2 field = ImGui::GetStyle().WindowPadding;
     testing::click_at(ui, field.x + 140, field.y + 8, pass);
@@ -580,19 +595,11 @@ TEST(BrushRow, APickerColourThePaletteLacksStaysPending) {
 
 // ---------------------------------------------------------------------------
 
-TEST(ColumnWidgets, SwatchClicksInTheGrid) {
-    testing::HeadlessUi ui;
-    core::Session s = four_colours();
-    ColorColumnState state;
-    ImVec2 origin;
-    auto pass = [&] {
-        ui.frame([&] {
-            origin = ImGui::GetCursorScreenPos();
-            state.hovered_swatch.reset();
-            swatch_grid(144, swatch_snapshot(s, state.active_slot), s, state);
-        });
-        return false;
-    };
+TEST_F(ColumnWidgets, SwatchClicksInTheGrid) {
+    auto pass = pass_of([&] {
+        state.hovered_swatch.reset();
+        swatch_grid(144, swatch_snapshot(s, state.active_slot), s, state);
+    });
     pass();
     const float y = origin.y + 9;
     const auto x = [&](int cell) { return origin.x + 18.0f * static_cast<float>(cell) + 9; };
@@ -639,18 +646,8 @@ TEST(ColumnWidgets, SwatchClicksInTheGrid) {
     EXPECT_EQ(s.brush.glyph_colour, 4u);
 }
 
-TEST(ColumnWidgets, TheGlyphSlotWinsWhereTheSlotsOverlap) {
-    testing::HeadlessUi ui;
-    core::Session s = four_colours();
-    ColorColumnState state;
-    ImVec2 origin;
-    auto pass = [&] {
-        ui.frame([&] {
-            origin = ImGui::GetCursorScreenPos();
-            color_slots(s, state);
-        });
-        return false;
-    };
+TEST_F(ColumnWidgets, TheGlyphSlotWinsWhereTheSlotsOverlap) {
+    auto pass = pass_of([&] { color_slots(s, state); });
     pass();
     state.active_slot = background_slot;
     testing::click_at(ui, origin.x + 21, origin.y + 21, pass);
@@ -661,10 +658,7 @@ TEST(ColumnWidgets, TheGlyphSlotWinsWhereTheSlotsOverlap) {
     EXPECT_EQ(state.active_slot, glyph_slot);
 }
 
-TEST(ColumnWidgets, TheWholeColumnRecordsItsRectangles) {
-    testing::HeadlessUi ui;
-    core::Session s = four_colours();
-    ColorColumnState state;
+TEST_F(ColumnWidgets, TheWholeColumnRecordsItsRectangles) {
     GlyphCache cache;
     EXPECT_FALSE(state.glyph_button_rect);
     EXPECT_FALSE(state.brush_row_rect);

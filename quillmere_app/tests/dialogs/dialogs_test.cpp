@@ -14,6 +14,7 @@
 #include "quillmere_app/tests/headless_ui.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_app/shell/update.hpp"
+#include "quillmere_app/tests/app_fixture.hpp"
 #include "quillmere_io/builtin.hpp"
 #include "quillmere_io/project.hpp"
 #include "quillmere_io/recovery.hpp"
@@ -550,21 +551,12 @@ TEST(Menus, TheHelpMenuHangsBelowTheRememberedHelpButton) {
 
 // ---- The slots ------------------------------------------------------------------------
 
-class Slots : public ::testing::Test {
+class Slots : public testing::AppTest {
 protected:
-    void SetUp() override {
-        app = new_app();
-        app.services = std::make_unique<FakeServices>();
-    }
-    template <class D>
-    D* shown_dialog() {
-        return app.shown_dialog ? std::get_if<D>(&*app.shown_dialog) : nullptr;
-    }
     std::string error1() {
         auto* error = shown_dialog<dialog::Error>();
         return error ? error->text : "(none)";
     }
-    App app;
 };
 
 TEST_F(Slots, WaitingErrorsQueueInTheOrderTheyCame) {

@@ -15,6 +15,7 @@
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/tests/headless_ui.hpp"
 #include "quillmere_app/tests/recording_textures.hpp"
+#include "quillmere_app/tests/app_fixture.hpp"
 #include "quillmere_core/session/fonts.hpp"
 #include "quillmere_core/session/history.hpp"
 #include "quillmere_io/builtin.hpp"
@@ -35,19 +36,13 @@ ui::KeyEvent press(ui::Key key) {
 }
 
 // An App with the fonts window's area known, drawn in a headless toolkit.
-class FontsWindowTest : public ::testing::Test {
+class FontsWindowTest : public testing::AppTest {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("quillmere-fonts-window-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        app = new_app();
         app.textures = std::make_unique<testing::RecordingTextures>();
         app.fonts.folder = folder;
         app.fonts.area = ui::Rect{{500, 40}, {800, 580}};
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     // One frame of the window with these key presses; its request.
     FontsRequest frame(std::vector<ui::InputEvent> events = {}, double time = 0) {
@@ -67,8 +62,6 @@ protected:
     void write(std::string_view name, std::string_view text) { std::ofstream(folder / name, std::ios::binary) << text; }
 
     testing::HeadlessUi ui;
-    App app;
-    fs::path folder;
     ui::Frame last;
 };
 

@@ -180,8 +180,9 @@ TEST(StackPieces, FieldOutcomeBecomesCommandsInOrder) {
 namespace quillmere::app {
 namespace {
 
-// The stack drawn in a window: the "Add effect" menu adds the kind clicked
-// after the pass, and closes.
+// The stack drawn in a window: the "Add effect" button opens and closes its
+// menu, a click outside closes it, and the kind clicked is added after the
+// pass and closes it too.
 TEST(StackUi, AddingThroughTheMenu) {
     testing::HeadlessUi ui;
     core::Session s = core::fixtures::small_session();
@@ -191,11 +192,24 @@ TEST(StackUi, AddingThroughTheMenu) {
     draw();
     const ImGuiStyle& style = ImGui::GetStyle();
     const float button_top = style.WindowPadding.y + style.ItemSpacing.y;
-    testing::click_at(ui, style.WindowPadding.x + 20, button_top + 8, [&] {
+    const auto click = [&](float x, float y) {
+        testing::click_at(ui, x, y, [&] {
+            draw();
+            return false;
+        });
         draw();
-        return false;
-    });
+    };
+    const float button_x = style.WindowPadding.x + 20;
+    click(button_x, button_top + 8);
     EXPECT_TRUE(state.add_menu_open);
+    click(button_x, button_top + 8);
+    EXPECT_FALSE(state.add_menu_open) << "its button closes it";
+    click(button_x, button_top + 8);
+    ASSERT_TRUE(state.add_menu_open);
+    click(280, button_top + 8);
+    EXPECT_FALSE(state.add_menu_open) << "a click outside closes it";
+    click(button_x, button_top + 8);
+    ASSERT_TRUE(state.add_menu_open);
     EXPECT_TRUE(s.document.layers[0].settings.effects.empty());
 
     const float button_height = std::max(ImGui::GetFrameHeight(), 19.0f);

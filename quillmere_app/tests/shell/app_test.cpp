@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "quillmere_core/session/tools.hpp"
+#include "quillmere_app/tests/app_fixture.hpp"
 #include "quillmere_io/project.hpp"
 
 namespace quillmere::app {
@@ -19,21 +20,11 @@ std::string read_all(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// An App with fake platform services, frames without a window, and a
-// temporary folder for the files it writes.
-class AppHarness : public ::testing::Test {
+// The shared App fixture, with frames without a window; start-up reads the
+// per-user folder, which is kept inside the test's folder.
+class AppHarness : public testing::AppTest {
 protected:
     void SetUp() override {
-        app = new_app();
-        auto fake = std::make_unique<FakeServices>();
-        services = fake.get();
-        app.services = std::move(fake);
-        folder = std::filesystem::temp_directory_path() /
-                 ("quillmere-app-test-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        // Start-up reads the per-user folder: keep it inside the test's folder.
         if (const char* old = std::getenv("APPDATA")) saved_appdata = old;
         ::setenv("APPDATA", folder.c_str(), 1);
     }
@@ -42,7 +33,6 @@ protected:
             ::setenv("APPDATA", saved_appdata->c_str(), 1);
         else
             ::unsetenv("APPDATA");
-        std::filesystem::remove_all(folder);
     }
     std::optional<std::string> saved_appdata;
 
@@ -53,14 +43,6 @@ protected:
         return f;
     }
     void change_drawing() { app.editor.session.state_id = core::take_stamp(); }
-    template <class D>
-    D* shown_dialog() {
-        return app.shown_dialog ? std::get_if<D>(&*app.shown_dialog) : nullptr;
-    }
-    template <class D>
-    D* next_dialog() {
-        return app.next_dialog ? std::get_if<D>(&*app.next_dialog) : nullptr;
-    }
     std::string error_text() {
         auto* error = shown_dialog<dialog::Error>();
         return error ? error->text : std::string("(no error)");
@@ -69,10 +51,6 @@ protected:
     void settle_jobs() {
         while (shown_dialog<dialog::Working>()) frame();
     }
-
-    App app;
-    FakeServices* services = nullptr;
-    std::filesystem::path folder;
 };
 
 TEST_F(AppHarness, StartsAsASavedUntitledDrawing) {

@@ -45,5 +45,11 @@ TEST(Names, ProjectPathsInAnyCaseWithTrailingDotsAndBlanks) {
     EXPECT_FALSE(is_project_path("/tmp/a.png"));
 }
 
+TEST(Names, FileNameTextIsTheLastComponent) {
+    EXPECT_EQ(file_name_text("/a/b/c.quillmere"), "c.quillmere");
+    EXPECT_EQ(file_name_text("/"), "/");
+    EXPECT_EQ(file_name_text("/a/\xFF.txt"), "\uFFFD.txt");
+}
+
 }  // namespace
 }  // namespace quillmere::app

@@ -11,7 +11,7 @@
 namespace quillmere::app {
 namespace {
 
-// Needs an X server (run under xvfb-run); skipped without one.
+// Needs an X server (display_tests.sh gives it one); skipped without one.
 class GtkThreadTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -13,6 +13,7 @@
 #include "quillmere_app/glyphs/glyph_editor/glyph_editor.hpp"
 #include "quillmere_app/shell/actions.hpp"
 #include "quillmere_app/shell/files.hpp"
+#include "quillmere_app/tests/app_fixture.hpp"
 #include "quillmere_core/document.hpp"
 #include "quillmere_core/font.hpp"
 #include "quillmere_core/grid.hpp"
@@ -31,22 +32,10 @@ struct SettleCase {
     std::size_t steps;  // undo steps once the gesture is over
 };
 
-class SettleHarness : public ::testing::Test {
+// Each case starts from an App of its own; the fixture's folder takes the saves.
+class SettleHarness : public testing::AppTest {
 protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("quillmere-settle-test-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    App fresh_app() {
-        App app = new_app();
-        auto fake = std::make_unique<FakeServices>();
-        services = fake.get();
-        app.services = std::move(fake);
-        return app;
-    }
+    App fresh_app() { return testing::fake_app(&services); }
 
     void cut_in(App& app, Cut cut) {
         switch (cut) {
@@ -65,9 +54,6 @@ protected:
         case Cut::SwatchEdit: start_swatch_edit(app.editor.session, 0); return;
         }
     }
-
-    std::filesystem::path folder;
-    FakeServices* services = nullptr;
 };
 
 StrokeInput glyph_pointer(int x, int y, bool press, bool down) {
@@ -98,7 +84,7 @@ TEST_F(SettleHarness, AGestureCutByASaveExportFontsOrSwatchEditStaysOneStep) {
         cases.push_back({cut, Gesture::SelectionDrag, 0});
     }
     for (const SettleCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "cut " << static_cast<int>(c.cut) << ", gesture "
+        SCOPED_TRACE(::testing::Message() << "cut " << static_cast<int>(c.cut) << ", gesture "
                                         << static_cast<int>(c.gesture));
         App app = fresh_app();
         core::Session& s = app.editor.session;

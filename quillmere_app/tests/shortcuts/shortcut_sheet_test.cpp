@@ -10,6 +10,7 @@
 #include "quillmere_app/tests/headless_ui.hpp"
 #include "quillmere_text/dialog_text.hpp"
 #include "quillmere_text/language.hpp"
+#include "quillmere_app/shortcuts/search.hpp"
 
 namespace quillmere::app {
 namespace {

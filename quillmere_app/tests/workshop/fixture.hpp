@@ -13,6 +13,7 @@
 #include "quillmere_app/workshop/job.hpp"
 #include "quillmere_app/workshop/source.hpp"
 #include "quillmere_app/workshop/workshop.hpp"
+#include "quillmere_app/tests/app_fixture.hpp"
 #include "quillmere_core/session/animation.hpp"
 #include "quillmere_io/builtin.hpp"
 
@@ -37,13 +38,9 @@ inline WorkshopSource file_source(std::vector<SourcePicture> pictures, std::stri
                           std::move(pictures)};
 }
 
-class WorkshopHarness : public ::testing::Test {
+class WorkshopHarness : public AppTest {
 protected:
-    void SetUp() override {
-        app = new_app();
-        app.services = std::make_unique<FakeServices>();
-        use_drawing(16, 8);
-    }
+    void SetUp() override { use_drawing(16, 8); }
 
     void use_drawing(std::uint32_t columns, std::uint32_t rows, std::uint32_t frames = 1) {
         auto document = core::new_document(columns, rows, io::default_builtin_font());
@@ -77,7 +74,6 @@ protected:
         }
     }
 
-    App app;
     std::uint64_t next_number = 1'000'000;
 };
 

@@ -201,7 +201,9 @@ TEST_F(WorkshopHarness, TheFooterSaysWhatApplyWouldDo) {
 
     frame();  // a preview job starts
     ASSERT_TRUE(w.running_job);
-    EXPECT_EQ(footer_texts(w, false).progress.rfind("Converting… 0 / ", 0), 0u) << footer_texts(w, false).progress;
+    // The worker may already have done some of the work: only the form is certain.
+    EXPECT_EQ(footer_texts(w, false).progress.rfind("Converting… ", 0), 0u) << footer_texts(w, false).progress;
+    EXPECT_NE(footer_texts(w, false).progress.find(" / "), std::string::npos) << footer_texts(w, false).progress;
     w.running_job->request = PrepareRequest{};
     EXPECT_TRUE(footer_texts(w, false).progress.empty()) << "the background preparation shows no progress";
     w.failed = true;

@@ -120,7 +120,7 @@ TEST_F(WorkshopHarness, OpensOnTheReferencePictureThroughItsWindowRequest) {
 }
 
 TEST_F(WorkshopHarness, APastedImageGoesThroughThePictureImportToTheWorkshop) {
-    auto& fake = static_cast<FakeServices&>(*app.services);
+    auto& fake = *services;
     carry_out_reference_request(app, reference_request_convert_pasted);
     EXPECT_FALSE(app.workshop.workshop) << "an empty clipboard opens nothing";
     ASSERT_TRUE(app.shown_dialog);

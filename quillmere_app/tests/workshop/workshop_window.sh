@@ -7,13 +7,8 @@
 set -u
 program="$1"
 shot="$2"
-for tool in xvfb-run xwininfo xdotool import convert; do
-  if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool not found, no virtual X server to be had"; exit 77; fi
-done
-if [ "${QUILLMERE_WORKSHOP_INNER:-}" != 1 ]; then
-  export QUILLMERE_WORKSHOP_INNER=1
-  exec timeout 110 xvfb-run -a -s "-screen 0 1400x900x24" "$0" "$program" "$shot"
-fi
+. "$(dirname "$0")/../x_session.sh"
+x_screen=1400x900x24 x_session 110 xwininfo xdotool import convert -- "$program" "$shot"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 export XDG_CONFIG_HOME="$out/config" XDG_DATA_HOME="$out/data" QUILLMERE_NO_MESSAGE_BOX=1
@@ -24,19 +19,8 @@ convert -seed 7 -size 640x400 plasma:fractal -blur 0x2 \( -size 640x400 radial-g
 "$program" >"$out/stdout" 2>"$out/stderr" &
 pid=$!
 finish() { kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
-main_window=""
-for _ in $(seq 1 100); do
-  if ! kill -0 "$pid" 2>/dev/null; then echo "FAIL: program exited early"; cat "$out/stderr"; exit 1; fi
-  main_window="$(xwininfo -root -tree 2>/dev/null | awk '/"[^"]*Quillmere"/{print $1; exit}')"
-  [ -n "$main_window" ] && break
-  sleep 0.2
-done
-[ -n "$main_window" ] || { echo "FAIL: no window with a title ending in Quillmere"; finish; exit 1; }
-info="$(xwininfo -id "$main_window")"
-wx="$(awk '/Absolute upper-left X:/{print $4}' <<<"$info")"
-wy="$(awk '/Absolute upper-left Y:/{print $4}' <<<"$info")"
-ww="$(awk '/Width:/{print $2}' <<<"$info")"
-wh="$(awk '/Height:/{print $2}' <<<"$info")"
+find_window "$pid" || { echo "FAIL: no window with a title ending in Quillmere"; cat "$out/stderr"; finish; exit 1; }
+main_window="$window_id"
 park() { xdotool mousemove --sync $((wx + 5)) $((wy + wh - 5)); sleep 1; }
 # The changed pixels of two screenshots outside the top bar, the status bar
 # and the right-hand column (the undo buttons, the pointer cell and the glyph

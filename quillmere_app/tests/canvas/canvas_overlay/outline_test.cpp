@@ -188,5 +188,17 @@ TEST(SelectionOutline, FloatingPasteIsOutlinedAtItsPlace) {
     EXPECT_EQ(std::get<ui::RectCall>(f.painter.calls[0]).rect, (Rect{{149.5f, 129.5f}, {170.5f, 150.5f}}));
 }
 
+TEST(OutlineRuns, LineStartsAndTheRunsInASpan) {
+    const std::vector<OutlineRun> runs = {{2, 0, 3}, {2, 5, 8}, {2, 10, 12}, {4, 1, 2}};
+    const auto starts = outline_line_starts(runs, 1, 5);
+    EXPECT_EQ(starts, (std::vector<std::size_t>{0, 0, 3, 3, 4}));
+    const auto hit = outline_run_at(runs, starts, 1, 3, 11);  // line 2, positions [3, 11)
+    ASSERT_EQ(hit.size(), 2u);
+    EXPECT_EQ(hit[0].start, 5u);
+    EXPECT_EQ(hit[1].start, 10u);
+    EXPECT_TRUE(outline_run_at(runs, starts, 0, 0, 100).empty());
+    EXPECT_TRUE(outline_line_starts({}, 0, 2) == (std::vector<std::size_t>{0, 0, 0}));
+}
+
 }  // namespace
 }  // namespace quillmere::app

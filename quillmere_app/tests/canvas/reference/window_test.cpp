@@ -10,6 +10,7 @@
 #include "quillmere_app/tests/headless_ui.hpp"
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/canvas/reference/window.hpp"
+#include "quillmere_app/tests/app_fixture.hpp"
 #include "quillmere_core/session/history.hpp"
 #include "quillmere_core/session/reference.hpp"
 #include "quillmere_io/builtin.hpp"
@@ -210,10 +211,8 @@ TEST(ReferenceWindow, DrawnOnlyUnderItsButtonAndClosedByAClickOutside) {
 }
 
 TEST(ReferenceWindow, TheAppCarriesOutTheRequests) {
-    App app = new_app();
-    auto fake = std::make_unique<FakeServices>();
-    FakeServices* services = fake.get();
-    app.services = std::move(fake);
+    FakeServices* services = nullptr;
+    App app = testing::fake_app(&services);
 
     carry_out_reference_request(app, reference_request_paste);  // the clipboard is empty
     ASSERT_TRUE(app.shown_dialog);

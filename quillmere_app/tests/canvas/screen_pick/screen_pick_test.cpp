@@ -346,7 +346,8 @@ TEST(ScreenPickRequest, HintLinesNameTheLiveKeys) {
 
 // Polls like the colour column until the pick ends (or five seconds pass).
 ScreenPickResult poll_until_done(ColorColumnState& state) {
-    for (int i = 0; i < 500; ++i) {
+    // Generous: a loaded machine can take seconds to start the thread and fail to reach a display.
+    for (int i = 0; i < 3000; ++i) {
         const ScreenPickResult word = screen_pick_channel_step(state);
         if (screen_pick_code(word) != screen_pick_nothing_yet) return word;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -13,6 +13,7 @@
 #include "quillmere_app/shell/preferences/convert.hpp"
 #include "quillmere_app/shell/preferences/saver.hpp"
 #include "quillmere_io/builtin.hpp"
+#include "quillmere_app/shell/preferences/store.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -356,6 +357,33 @@ TEST(LanguageChoice, PreferencesThenFileThenLocale) {
     EXPECT_EQ(pick_language(none, std::nullopt, std::string("fr-CA")), Language::French);
     EXPECT_EQ(pick_language(none, std::nullopt, std::string("en-US")), Language::English);
     EXPECT_EQ(pick_language(none, std::nullopt, none), Language::English);
+}
+
+TEST(PreferencesStore, ValueTokens) {
+    auto read = [](std::string_view value) {
+        PrefTokens tokens(value);
+        std::u32string out;
+        while (auto c = tokens.next()) out += *c;
+        return std::make_pair(out, tokens.failed());
+    };
+    EXPECT_EQ(read("41 42"), std::make_pair(std::u32string(U"AB"), false));
+    EXPECT_TRUE(read("41  42").second);
+    EXPECT_TRUE(read("D800").second);
+    EXPECT_TRUE(read("").second);
+    EXPECT_TRUE(read("41 ").second);
+    EXPECT_TRUE(read("+").second);
+    EXPECT_TRUE(read("1FFFFFFFF").second);
+    EXPECT_EQ(read("+1F600"), std::make_pair(std::u32string(U"\U0001F600"), false));
+}
+
+TEST(PreferencesStore, RoundTripLossyAndMissing) {
+    const auto folder = std::filesystem::temp_directory_path() / "quillmere-preferences-store-test";
+    std::filesystem::remove_all(folder);
+    const auto path = folder / "deep" / "preferences.txt";
+    ASSERT_TRUE(save_prefs_text(path, "quillmere-preferences 1\n\xFF\n"));
+    EXPECT_EQ(prefs_text_lossy(path), std::optional<std::string>("quillmere-preferences 1\n\uFFFD\n"));
+    EXPECT_EQ(prefs_text_lossy(folder / "none"), std::nullopt);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#include "quillmere_app/widgets/hint.hpp"
+
+#include "quillmere_text/action_text.hpp"
+#include "quillmere_text/current_text.hpp"
+#include "quillmere_text/language.hpp"
+
+namespace quillmere::app {
+
+std::string hint_text(std::string_view name, std::string_view description, std::optional<std::string_view> key) {
+    using text::ActionText;
+    const ActionText joined =
+        key ? ActionText::name_hint_key(std::string(name), std::string(description), std::string(*key))
+            : ActionText::name_hint(std::string(name), std::string(description));
+    return text::current_text(joined);
+}
+
+std::string convert_hint_text(const text::ConvertText& name, const text::ConvertText& description) {
+    const bool french = text::current_is_french();
+    return hint_text(text::convert_text(name, french).view(), text::convert_text(description, french).view(),
+                     std::nullopt);
+}
+
+}  // namespace quillmere::app

@@ -1,0 +1,24 @@
+#include "quillmere_app/widgets/row.hpp"
+
+#include <imgui.h>
+
+namespace quillmere::app {
+
+void upright_separator(float height, float spacing, float inset) {
+    ImGui::SameLine(0.0f, spacing);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(at.x + 0.5f, at.y + inset), ImVec2(at.x + 0.5f, at.y + height - inset),
+                                        ImGui::GetColorU32(ImGuiCol_Separator));
+    ImGui::Dummy(ImVec2(1.0f, height));
+    ImGui::SameLine(0.0f, spacing);
+}
+
+float sample_text_width(std::string_view sample) {
+    if (!ImGui::GetCurrentContext()) return 0;
+    const ImVec2 size = ImGui::CalcTextSize(sample.data(), sample.data() + sample.size());
+    return size.x + 2 * ImGui::GetStyle().FramePadding.x;
+}
+
+void empty_label() { ImGui::TextUnformatted(""); }
+
+}  // namespace quillmere::app

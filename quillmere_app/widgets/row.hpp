@@ -1,0 +1,15 @@
+#pragma once
+// Small pieces of a row of widgets.
+#include <string_view>
+
+namespace quillmere::app {
+
+// A thin upright line between two items of a row, with spacing on both sides
+// and inset from the row's top and bottom.
+void upright_separator(float height, float spacing, float inset);
+// The width a button or field needs for the sample text, its padding on both sides included.
+float sample_text_width(std::string_view sample);
+// A label with no text, holding a row's place.
+void empty_label();
+
+}  // namespace quillmere::app
