@@ -125,43 +125,77 @@ void put_whole(TextureSlot& slot, ui::Textures& gpu, const render::Picture& pict
 
 bool wants_mipmaps(ui::TextureOptions options) { return options.mipmap != 2; }
 
+// The next smaller level: each texel the mean of sx x sy texels above.
+render::Picture halved(const render::Picture& above, std::uint32_t sx, std::uint32_t sy, core::WorkerPool* pool) {
+    render::Picture level;
+    level.width = above.width / sx;
+    level.height = above.height / sy;
+    level.pixels.resize(std::size_t{level.width} * level.height * 4);
+    const std::uint32_t count = sx * sy;
+    core::parallel_for(pool, level.height, render::rows_per_piece(level.height, pool),
+                       [&](std::size_t begin, std::size_t end) {
+                           for (std::size_t y = begin; y < end; ++y) {
+                               std::uint8_t* out = level.pixels.data() + y * level.width * 4;
+                               for (std::uint32_t x = 0; x < level.width; ++x) {
+                                   for (std::uint32_t c = 0; c < 4; ++c) {
+                                       std::uint32_t sum = 0;
+                                       for (std::uint32_t dy = 0; dy < sy; ++dy) {
+                                           const std::size_t row = (y * sy + dy) * above.width;
+                                           for (std::uint32_t dx = 0; dx < sx; ++dx)
+                                               sum += above.pixels[(row + std::size_t{x} * sx + dx) * 4 + c];
+                                       }
+                                       *out++ = static_cast<std::uint8_t>((sum + count / 2) / count);
+                                   }
+                               }
+                           }
+                       });
+    return level;
+}
+
 // The picture's smaller levels down to one texel, each the mean of 2 x 2
 // texels of the one before (of 2 x 1 or 1 x 2 once a side is one).
 std::vector<render::Picture> smaller_levels(const render::Picture& picture, core::WorkerPool* pool) {
     std::vector<render::Picture> levels;
-    std::uint32_t width = picture.width;
-    std::uint32_t height = picture.height;
-    while (width > 1 || height > 1) {
+    while (true) {
         const render::Picture& above = levels.empty() ? picture : levels.back();
-        const std::uint32_t sx = width > 1 ? 2 : 1;
-        const std::uint32_t sy = height > 1 ? 2 : 1;
-        render::Picture level;
-        level.width = width / sx;
-        level.height = height / sy;
-        level.pixels.resize(std::size_t{level.width} * level.height * 4);
-        const std::uint32_t count = sx * sy;
-        core::parallel_for(pool, level.height, render::rows_per_piece(level.height, pool),
-                           [&](std::size_t begin, std::size_t end) {
-                               for (std::size_t y = begin; y < end; ++y) {
-                                   std::uint8_t* out = level.pixels.data() + y * level.width * 4;
-                                   for (std::uint32_t x = 0; x < level.width; ++x) {
-                                       for (std::uint32_t c = 0; c < 4; ++c) {
-                                           std::uint32_t sum = 0;
-                                           for (std::uint32_t dy = 0; dy < sy; ++dy) {
-                                               const std::size_t row = (y * sy + dy) * above.width;
-                                               for (std::uint32_t dx = 0; dx < sx; ++dx)
-                                                   sum += above.pixels[(row + std::size_t{x} * sx + dx) * 4 + c];
-                                           }
-                                           *out++ = static_cast<std::uint8_t>((sum + count / 2) / count);
-                                       }
-                                   }
-                               }
-                           });
-        width = level.width;
-        height = level.height;
-        levels.push_back(std::move(level));
+        if (above.width <= 1 && above.height <= 1) return levels;
+        levels.push_back(halved(above, above.width > 1 ? 2 : 1, above.height > 1 ? 2 : 1, pool));
+    }
+}
+
+// The levels of a piece placed at (x, y) in a texture of width x height, for
+// as long as each level of it is made of the piece's own texels alone.
+std::vector<render::Picture> piece_levels(const render::ReducedImage& piece, std::uint32_t width,
+                                          std::uint32_t height) {
+    std::vector<render::Picture> levels;
+    std::uint32_t x = piece.x;
+    std::uint32_t y = piece.y;
+    const render::Picture* above = &piece.picture;
+    while (width >= 2 && height >= 2 && x % 2 == 0 && y % 2 == 0 &&
+           (above->width % 2 == 0 || x + above->width == width) &&
+           (above->height % 2 == 0 || y + above->height == height) && above->width >= 2 && above->height >= 2) {
+        levels.push_back(halved(*above, 2, 2, nullptr));
+        above = &levels.back();
+        x /= 2;
+        y /= 2;
+        width /= 2;
+        height /= 2;
     }
     return levels;
+}
+
+// A piece into the texture, with its levels when the texture's came with it.
+void upload_piece(const FrameTextures& textures, ui::Textures& gpu, const render::ReducedImage& piece,
+                  std::uint32_t width, std::uint32_t height) {
+    const ui::TextureId id = *textures.canvas.texture;
+    if (!textures.own_levels) {
+        upload(gpu, id, piece);
+        return;
+    }
+    const std::vector<render::Picture> smaller = piece_levels(piece, width, height);
+    std::vector<ui::TextureLevel> levels{{piece.picture.width, piece.picture.height, piece.picture.pixels}};
+    for (const render::Picture& level : smaller) levels.push_back({level.width, level.height, level.pixels});
+    gpu.update_levels(id, piece.x, piece.y, levels);
 }
 
 }  // namespace
@@ -229,12 +263,12 @@ std::optional<LandedFrame> take_finished(FrameJob& job) {
 }
 
 // A whole frame from beside the window, with the levels it brought when the
-// texture is sampled through mipmaps.
-void put_landed(TextureSlot& slot, ui::Textures& gpu, const LandedFrame& landed, ui::TextureOptions options) {
+// texture is sampled through mipmaps; true when it brought them.
+bool put_landed(TextureSlot& slot, ui::Textures& gpu, const LandedFrame& landed, ui::TextureOptions options) {
     const render::Picture& picture = std::get<WholeFrame>(landed.pixels).picture;
     if (landed.levels.empty() || !wants_mipmaps(options)) {
         put_whole(slot, gpu, picture, options);
-        return;
+        return false;
     }
     std::vector<ui::TextureLevel> levels{{picture.width, picture.height, picture.pixels}};
     for (const render::Picture& level : landed.levels) levels.push_back({level.width, level.height, level.pixels});
@@ -244,6 +278,7 @@ void put_landed(TextureSlot& slot, ui::Textures& gpu, const LandedFrame& landed,
         slot.texture = gpu.create(picture.width, picture.height, picture.pixels, plain, "canvas");
     }
     gpu.replace_levels(*slot.texture, levels, options);
+    return true;
 }
 
 }  // namespace
@@ -431,6 +466,12 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
             d = Damage::None{};
         }
     }
+    // Whole tiles keep the pieces' levels their own.
+    if (const auto* rect = std::get_if<Damage::Rect>(&d.value); rect && textures.own_levels && !landed) {
+        Damage::Tiles tiles;
+        core::add_rect_to_tiles(tiles.mask, *rect);
+        d = tiles;
+    }
     FramePixels p = render_frame_pixels(document, square, divisor, session.current_frame, d, pass.solo, live_layer,
                                         cache.live.get(), pass.pool);
 
@@ -444,19 +485,25 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     }
 
     TextureSlot& slot = textures.canvas;
-    if (landed && std::holds_alternative<WholeFrame>(landed->pixels)) put_landed(slot, gpu, *landed, options);
+    if (landed && std::holds_alternative<WholeFrame>(landed->pixels))
+        textures.own_levels = put_landed(slot, gpu, *landed, options);
     if (std::holds_alternative<RenderFailed>(p) || (landed && std::holds_alternative<RenderFailed>(landed->pixels))) {
         textures.beside.reset();
+        textures.own_levels = false;
         free_slot(slot, gpu);
         slot.key.reset();
         return std::nullopt;
     }
+    const auto texels_across = static_cast<std::uint32_t>(ceil_div(w, divisor));
+    const auto texels_down = static_cast<std::uint32_t>(ceil_div(h, divisor));
     if (auto* whole = std::get_if<WholeFrame>(&p)) {
         put_whole(slot, gpu, whole->picture, options);
+        textures.own_levels = false;
     } else if (auto* piece = std::get_if<render::ReducedImage>(&p)) {
-        upload(gpu, *slot.texture, *piece);
+        upload_piece(textures, gpu, *piece, texels_across, texels_down);
     } else if (auto* pieces = std::get_if<FramePieces>(&p)) {
-        for (const render::ReducedImage& each : pieces->pieces) upload(gpu, *slot.texture, each);
+        for (const render::ReducedImage& each : pieces->pieces)
+            upload_piece(textures, gpu, each, texels_across, texels_down);
     }
     keep_options(slot, gpu, options);
     return std::pair{w, h};
@@ -464,6 +511,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
 
 void release_frame_textures(FrameTextures& textures, ui::Textures& gpu) {
     textures.beside.reset();
+    textures.own_levels = false;
     free_slot(textures.canvas, gpu);
     free_slot(textures.onion, gpu);
     textures.canvas.key.reset();

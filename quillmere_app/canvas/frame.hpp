@@ -96,6 +96,9 @@ struct FrameTextures {
     bool floating_refresh = false;
     std::optional<BesideRender> beside;
     BesideJobs jobs;
+    // The canvas texture's smaller levels came with its image; pieces then
+    // bring theirs too, as far as they reach.
+    bool own_levels = false;
 };
 
 struct OnionSwitches {

@@ -125,6 +125,26 @@ void GlTextures::replace_levels(TextureId id, std::span<const TextureLevel> leve
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
 }
 
+void GlTextures::update_levels(TextureId id, std::uint32_t x, std::uint32_t y, std::span<const TextureLevel> levels) {
+    if (levels.empty()) text::fail("a texture update gets at least its first level");
+    for (const TextureLevel& level : levels) {
+        if (level.rgba.size() != std::size_t{level.width} * level.height * 4)
+            text::fail("a texture level gets width x height pixels");
+    }
+    glBindTexture(GL_TEXTURE_2D, id.value);
+    // The driver would make every level again from the whole first one.
+    GLint generate = GL_FALSE;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, &generate);
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(k), static_cast<GLint>(x >> k), static_cast<GLint>(y >> k),
+                        static_cast<GLsizei>(levels[k].width), static_cast<GLsizei>(levels[k].height), GL_RGBA,
+                        GL_UNSIGNED_BYTE, levels[k].rgba.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, generate);
+}
+
 std::uint32_t GlTextures::max_side() const {
     GLint side = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);

@@ -52,6 +52,12 @@ public:
     virtual void replace_levels(TextureId id, std::span<const TextureLevel> levels, TextureOptions options) {
         replace(id, levels.front().width, levels.front().height, levels.front().rgba, options);
     }
+    // A rectangle of the first level at (x, y) and the same rectangle of
+    // each further level k at (x >> k, y >> k), made by the caller; levels
+    // past the last given stay as they are.
+    virtual void update_levels(TextureId id, std::uint32_t x, std::uint32_t y, std::span<const TextureLevel> levels) {
+        update(id, x, y, levels.front().width, levels.front().height, levels.front().rgba);
+    }
     virtual void destroy(TextureId id) = 0;
     // The largest side a texture may have.
     virtual std::uint32_t max_side() const = 0;
@@ -67,6 +73,7 @@ public:
                  TextureOptions options) override;
     void set_options(TextureId id, TextureOptions options) override;
     void replace_levels(TextureId id, std::span<const TextureLevel> levels, TextureOptions options) override;
+    void update_levels(TextureId id, std::uint32_t x, std::uint32_t y, std::span<const TextureLevel> levels) override;
     void destroy(TextureId id) override;
     std::uint32_t max_side() const override;
 };

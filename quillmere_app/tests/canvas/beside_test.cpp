@@ -57,6 +57,19 @@ public:
         for (const ui::TextureLevel& level : levels.subspan(1))
             smaller_levels.push_back(Image{level.width, level.height, {level.rgba.begin(), level.rgba.end()}});
     }
+    void update_levels(ui::TextureId id, std::uint32_t x, std::uint32_t y,
+                       std::span<const ui::TextureLevel> levels) override {
+        update(id, x, y, levels[0].width, levels[0].height, levels[0].rgba);
+        for (std::size_t k = 1; k < levels.size(); ++k) {
+            Image& image = smaller_levels.at(k - 1);
+            const std::uint32_t lx = x >> k;
+            const std::uint32_t ly = y >> k;
+            for (std::uint32_t row = 0; row < levels[k].height; ++row) {
+                std::memcpy(&image.pixels[(std::size_t{ly + row} * image.width + lx) * 4],
+                            &levels[k].rgba[std::size_t{row} * levels[k].width * 4], std::size_t{levels[k].width} * 4);
+            }
+        }
+    }
     void destroy(ui::TextureId id) override { images.erase(id.value); }
     std::uint32_t max_side() const override { return 16384; }
 
@@ -204,7 +217,7 @@ TEST(BesideRender, AFrameShownSmallBringsItsSmallerLevels) {
     EXPECT_EQ(levels[7].width, 1u);
     EXPECT_EQ(levels[7].height, 1u);
     const PixelTextures::Image full = t.beside.shown();
-    for (const auto [x, y] : {std::pair{0u, 0u}, std::pair{37u, 81u}, std::pair{159u, 119u}}) {
+    for (const auto& [x, y] : {std::pair{0u, 0u}, std::pair{37u, 81u}, std::pair{159u, 119u}}) {
         for (std::uint32_t c = 0; c < 4; ++c) {
             std::uint32_t sum = 0;
             for (std::uint32_t dy = 0; dy < 2; ++dy)
@@ -213,6 +226,26 @@ TEST(BesideRender, AFrameShownSmallBringsItsSmallerLevels) {
             EXPECT_EQ(levels[0].pixels[(y * levels[0].width + x) * 4 + c], (sum + 2) / 4) << x << "," << y;
         }
     }
+}
+
+// Pieces drawn into such a frame bring their levels too, whole tiles at a
+// time: the levels a view samples match those of a frame made afresh.
+TEST(BesideRender, PiecesKeepTheLevelsUpToDate) {
+    Twins t;
+    t.beside.pass.zoom = 0.25f;
+    t.beside.settle(t.session);
+    t.beside.pass.beside_texels = 64 * 64;
+    for (const auto& [x, y] : {std::pair{7, 4}, std::pair{39, 29}}) {
+        t.dab_both(x, y);
+        t.beside.refresh(t.session);
+        ASSERT_FALSE(t.beside.textures.beside);
+    }
+    Canvas fresh(0);
+    fresh.pass.zoom = 0.25f;
+    fresh.settle(t.reference);
+    EXPECT_EQ(t.beside.shown(), fresh.shown());
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(t.beside.gpu.smaller_levels.at(k), fresh.gpu.smaller_levels.at(k)) << "level " << k + 1;
 }
 
 }  // namespace
