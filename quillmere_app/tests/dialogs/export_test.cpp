@@ -225,7 +225,8 @@ TEST(GifExport, ASettingChangeWhileRunningWaitsForTheStoppedWorker) {
     ASSERT_TRUE(gif.job);
     update_gif_request(gif, GifSettings{2, true}, frame);
     EXPECT_FALSE(gif.job);
-    EXPECT_TRUE(gif.stopping);
+    // The stopped worker is kept aside while it runs; a small drawing may
+    // already be done by this call, so its absence proves nothing here.
     // Never two at work: nothing starts until the stopped one has ended.
     for (int i = 0; i < 2000 && !gif.job; ++i) {
         const bool was_stopping = gif.stopping.has_value();
