@@ -94,8 +94,11 @@ __attribute__((target_clones("avx2", "default"))) void second_group(const std::v
         const Floats el = dl - al, ea = da - aa, eb = db - ab;
         const Floats fl = dl - bl, fa = da - ba, fb = db - bb;
         const Ints second = order_key((el * el + ea * ea) + eb * eb) > order_key((fl * fl + fa * fa) + fb * fb);
+        // Through an array: the undefined-behaviour checker misreads subscripts of a comparison's lanes.
+        alignas(32) std::int32_t nearer_b[width];
+        store_int(nearer_b, second);
         std::uint64_t bits = 0;
-        for (std::size_t j = 0; j < width; ++j) bits |= std::uint64_t{second[j] != 0 ? 1u : 0u} << j;
+        for (std::size_t j = 0; j < width; ++j) bits |= std::uint64_t{nearer_b[j] != 0 ? 1u : 0u} << j;
         membership[i / 64] |= bits << (i % 64);
     }
     for (; i < n; ++i) {

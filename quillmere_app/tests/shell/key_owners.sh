@@ -119,14 +119,16 @@ drawing="$out/resize.quillmere"
 write_drawing "$drawing"
 start "$drawing"
 find_drawing
+# Copy and paste go through the system clipboard: generous waits, for
+# builds with the sanitizers.
 xdotool key ctrl+a ctrl+c
-sleep 0.3
+sleep 1
 # The keyboard cursor comes up near the middle of the canvas; the paste
 # lands there.
 xdotool key Right
 sleep 0.3
 xdotool key ctrl+v
-sleep 0.5
+sleep 1.5
 hy=$(((dy0 + dy1) / 2))
 hx=$((dx1 + 9))
 xdotool mousemove --sync "$hx" "$hy"
