@@ -65,6 +65,8 @@ bool writing_file(const App& app) {
 bool end_session(App& app) {
     if (writing_file(app)) return false;
     if (!app.autosave) return true;
+    // A stroke still running is part of the work to keep.
+    settle_for_save(app.editor.session);
     if (is_saved(app)) {
         leave_drawing(*app.autosave);
     } else if (auto written = write_backup_now(*app.autosave, app.editor.session); !written) {
