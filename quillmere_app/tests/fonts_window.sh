@@ -32,11 +32,25 @@ xdotool key ctrl+t
 sleep 1
 # Import…: the first button of the fonts window's bottom row.
 xdotool mousemove --sync $((wx + ww - 256)) $((wy + wh - 52)) click 1
-sleep 2.5
-# The native dialog lists the one font first.
-xdotool mousemove --sync 255 83 click --repeat 2 --delay 80 1
-sleep 4
-[ -f "$XDG_CONFIG_HOME/Quillmere/fonts/DejaVuSansMono.quillface" ] || fail "the imported font is not in the library"
+# The native dialog, titled "Import", lists the one font first; a loaded
+# machine or the sanitizers can make it slow to come and the import slow to end.
+dialog=""
+for _ in $(seq 1 100); do
+  dialog="$(xdotool search --onlyvisible --name '^Import$' 2>/dev/null | head -1)"
+  [ -n "$dialog" ] && break
+  sleep 0.2
+done
+[ -n "$dialog" ] || fail "no file dialog came"
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+sleep 1
+xdotool mousemove --sync $((X + 255)) $((Y + 83)) click --repeat 2 --delay 80 1
+library="$XDG_CONFIG_HOME/Quillmere/fonts/DejaVuSansMono.quillface"
+for _ in $(seq 1 200); do
+  [ -f "$library" ] && break
+  sleep 0.2
+done
+[ -f "$library" ] || fail "the imported font is not in the library"
+sleep 1
 # Apply: the second button from the right.
 xdotool mousemove --sync $((wx + ww - 59)) $((wy + wh - 52)) click 1
 sleep 1.5
