@@ -518,6 +518,8 @@ std::expected<void, WindowError> run_gui_host(const WindowOptions& options, cons
         wait_for_events(wait);
         frames.started();
         const bool stop_signal = g_stop_requested.exchange(false);
+        // Events the display had sent before the signal belong to this frame.
+        if (stop_signal) glfwPollEvents();
         if (collector.input_seen) settling = settle_frames;
         collector.input_seen = false;
         ui::Frame frame;

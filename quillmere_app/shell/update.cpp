@@ -82,7 +82,6 @@ bool end_session(App& app) {
 // True when the window is to close in this frame.
 bool handle_close(App& app, ui::Frame& frame) {
     if (app.quit_requested) return true;
-    if (frame.input.viewport.stop_signal) app.ending = true;
     if (app.ending) return end_session(app);
     if (!frame.input.viewport.close_requested) return false;
     const bool busy = app.shown_dialog && (std::holds_alternative<dialog::FileDialogWait>(*app.shown_dialog) ||
@@ -239,7 +238,10 @@ void update_frame(App& app, ui::Frame& frame) {
     set_keyboard_in_page(false);
     keep_title(app, frame);
     fit_to_monitor(app, frame);
-    if (handle_close(app, frame)) {
+    // The input that came before a termination signal is handled first, so
+    // that the work kept holds it.
+    const bool signalled = frame.input.viewport.stop_signal && !app.ending;
+    if (!signalled && handle_close(app, frame)) {
         frame.output.close = true;
         keep_preferences(app, frame, true);
         return;
@@ -258,7 +260,12 @@ void update_frame(App& app, ui::Frame& frame) {
     }
     remember_window(app, frame.input);
     report_characters(app, frame);
-    keep_preferences(app, frame, app.quit_requested);
+    if (signalled) {
+        app.ending = true;
+        if (app.quit_requested || end_session(app)) frame.output.close = true;
+        else frame.repaint_after(0);
+    }
+    keep_preferences(app, frame, app.quit_requested || frame.output.close);
     if (app.quit_requested) frame.output.close = true;
 }
 

@@ -9,6 +9,8 @@
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/shell/update.hpp"
 #include "quillmere_core/session/history.hpp"
+#include "quillmere_core/session/selection.hpp"
+#include "quillmere_core/session/text.hpp"
 #include "quillmere_core/session/tools.hpp"
 #include "quillmere_io/builtin.hpp"
 #include "quillmere_io/project.hpp"
@@ -283,6 +285,26 @@ TEST_F(Recovery, ATerminationSignalKeepsUnsavedWorkInTheBackup) {
     }
     EXPECT_TRUE(closed) << "the program ends once the write has ended";
     EXPECT_EQ(read_all(app.autosave->file_path), io::write_project_text(app.editor.session.document));
+
+    // What the frame of the signal brings was typed before it: it is kept too.
+    App typing = start_app(std::make_unique<FakeServices>(), StartOptions{});
+    ASSERT_TRUE(typing.autosave);
+    core::set_tool(typing.editor.session, core::Tool::Text);
+    core::place_text_cursor(typing.editor.session, 1, 1);
+    ui::Frame last;
+    last.input.time = 1.0;
+    last.input.viewport.stop_signal = true;
+    last.input.events = {ui::TextEvent{"hi"}};
+    update_frame(typing, last);
+    EXPECT_TRUE(last.output.close);
+    auto kept = io::open_project_bytes(read_all(typing.autosave->file_path));
+    ASSERT_TRUE(kept);
+    const core::Session& s = typing.editor.session;
+    const core::Grid* cel = core::cel_at(*kept, s.current_layer, s.current_frame);
+    ASSERT_NE(cel, nullptr);
+    const auto cell = core::grid_cell(*cel, 2, 1);
+    ASSERT_TRUE(cell && cell->glyph());
+    EXPECT_EQ(std::optional(cell->glyph()->id), core::glyph_of_character(*kept->font, U'i'));
 }
 
 TEST_F(Recovery, TheNameIsGivenUpWhenTheApplicationEnds) {
