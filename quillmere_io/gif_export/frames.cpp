@@ -458,6 +458,28 @@ std::optional<GifRect> changed_bounds(const GifFrame& frame, const GifFrame& pre
     return box.rect();
 }
 
+GifResult<std::uint64_t> estimate_gif_bytes(const GifEncoder& encoder, const GifFrame& first, std::uint32_t scale,
+                                            std::uint64_t image_pixels) {
+    std::optional<ColorTable> local;
+    if (!encoder.shared_palette) {
+        auto table = local_table(first, encoder.transparency);
+        if (!table) return std::unexpected(table.error());
+        local = std::move(*table);
+    }
+    const GifRect rect = (encoder.transparency ? opaque_bounds(first) : GifRect{0, 0, first.width, first.height})
+                             .value_or(GifRect{0, 0, 1, 1});
+    auto image = index_gif_frame(first, local ? &*local : &encoder.shared,
+                                 local ? PaletteUse::Local : PaletteUse::Global, scale, rect,
+                                 encoder.transparency ? 2 : 1);
+    if (!image) return std::unexpected(image.error());
+    const long double per_pixel = static_cast<long double>(image->lzw.size()) / static_cast<long double>(area(rect));
+    const long double bytes = per_pixel * static_cast<long double>(image_pixels);
+    if (bytes >= static_cast<long double>(std::numeric_limits<std::uint64_t>::max())) {
+        return std::numeric_limits<std::uint64_t>::max();
+    }
+    return static_cast<std::uint64_t>(bytes);
+}
+
 GifResult<void> write_gif_frame(GifEncoder& encoder, GifFrame frame, std::uint32_t scale) {
     const std::uint64_t d = encoder.pending_ms;
     const std::uint64_t delay = encoder.clock.next_delay(d);
