@@ -164,6 +164,10 @@ TEST(RenderFrame, DrawsExactlyTheRectangle) {
             const RenderResult<Picture> whole = render_frame(d, 0, {0, 0, 4, 2}, {scale, square});
             ASSERT_TRUE(whole);
             EXPECT_EQ(art_of(*whole), enlarged(art, scale)) << "scale " << scale;
+            // A buffer of the same size left over from other pixels.
+            Picture recycled{whole->width, whole->height, std::vector<std::uint8_t>(whole->pixels.size(), 0x5A)};
+            EXPECT_EQ(render_frame(d, 0, {0, 0, 4, 2}, {scale, square}, {}, nullptr, &recycled), whole)
+                << "recycled, scale " << scale;
 
             // Columns 1 and 2 of the second row.
             const RenderResult<Picture> part = render_frame(d, 0, {1, 1, 2, 1}, {scale, square});
