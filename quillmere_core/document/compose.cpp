@@ -65,6 +65,8 @@ struct RunLayer {
     bool moved = false;
 };
 
+constexpr std::uint32_t compose_block = 32;
+
 // The rectangle's cells visited in blocks of 32 x 32, so that turned and
 // scaled layers read their grids near where they read last; each cell is
 // written at its place in the row-major result. Rows of blocks are spread
@@ -72,7 +74,7 @@ struct RunLayer {
 // function, since a sampler keeps memos of its own.
 template <class MakeCellOf>
 Grid compose_blocks(ComposeRect rect, MakeCellOf make_cell_of, WorkerPool* pool) {
-    constexpr std::uint32_t block = 32;
+    constexpr std::uint32_t block = compose_block;
     std::vector<Cell> out(std::size_t{rect.width} * rect.height);
     const std::size_t block_rows = (rect.height + block - 1) / block;
     std::vector<std::uint64_t> filled(block_rows);
@@ -117,8 +119,7 @@ std::optional<Grid> compose_moved(const Document& d, ComposeRect rect, std::span
                                   std::span<const RunLayer> layers, WorkerPool* pool) {
     const CellGeometry geometry = cell_geometry(d);
     const std::size_t width = d.width;
-    std::atomic<bool> failed = false;
-    Grid grid = compose_blocks(
+    return compose_blocks(
         rect,
         [&] {
             std::vector<ChainSampler> samplers;
@@ -126,8 +127,25 @@ std::optional<Grid> compose_moved(const Document& d, ComposeRect rect, std::span
             for (std::size_t i = 0; i < run.size(); ++i) {
                 samplers.emplace_back(d, run[i].transforms, layers[i].effects, geometry);
             }
-            return [&, samplers = std::move(samplers)](std::uint32_t x, std::uint32_t y) mutable {
+            // Each moved layer's grid indexes for the band of block rows
+            // being composed, mapped a row at a time.
+            std::vector<std::vector<std::int32_t>> maps(run.size());
+            std::optional<std::uint32_t> band;
+            return [&, samplers = std::move(samplers), maps = std::move(maps), band](std::uint32_t x,
+                                                                                    std::uint32_t y) mutable {
+                const std::uint32_t top = rect.y + (y - rect.y) / compose_block * compose_block;
+                if (band != top) {
+                    band = top;
+                    const std::uint32_t rows = std::min(compose_block, rect.y + rect.height - top);
+                    for (std::size_t i = 0; i < layers.size(); ++i) {
+                        if (!layers[i].moved) continue;
+                        maps[i].resize(std::size_t{rows} * rect.width);
+                        for (std::uint32_t r = 0; r < rows; ++r)
+                            samplers[i].map_row(rect.x, rect.width, top + r, maps[i].data() + std::size_t{r} * rect.width);
+                    }
+                }
                 const std::size_t index = std::size_t{y} * width + x;
+                const std::size_t in_band = std::size_t{y - top} * rect.width + (x - rect.x);
                 CellStack stack;
                 for (std::size_t i = 0; i < layers.size(); ++i) {
                     const RunLayer& layer = layers[i];
@@ -136,13 +154,8 @@ std::optional<Grid> compose_moved(const Document& d, ComposeRect rect, std::span
                         cell = layer.cells[index];
                         if (layer.effects) cell = apply_cell_effects(*layer.effects, cell);
                     } else {
-                        const CellPos at{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
-                        const std::optional<Cell> sampled = samplers[i].sample(*layer.grid, at);
-                        if (!sampled) {
-                            failed = true;
-                            return Cell{};
-                        }
-                        cell = *sampled;
+                        const std::int32_t at = maps[i][in_band];
+                        cell = samplers[i].finish(at >= 0 ? layer.cells[static_cast<std::size_t>(at)] : Cell{});
                     }
                     if (stack.add(cell)) break;
                 }
@@ -150,8 +163,6 @@ std::optional<Grid> compose_moved(const Document& d, ComposeRect rect, std::span
             };
         },
         pool);
-    if (failed) return std::nullopt;
-    return grid;
 }
 
 }  // namespace

@@ -214,11 +214,74 @@ std::optional<Cell> ChainSampler::sample(const Grid& grid, CellPos canvas) {
             cell = grid.cells()[std::size_t{y} * grid.width() + x];
         }
     }
-    if (effects_) cell = apply_cell_effects(*effects_, *cell);
+    return finish(*cell);
+}
+
+void ChainSampler::map_row(std::uint32_t x0, std::uint32_t count, std::uint32_t y, std::int32_t* out) {
+    const std::size_t width = document_->width;
+    if (transforms_.empty()) {
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const CellPos p{static_cast<std::int32_t>(x0 + k), static_cast<std::int32_t>(y)};
+            out[k] = outside_canvas(*document_, p) ? -1 : static_cast<std::int32_t>(p.y * width + p.x);
+        }
+        return;
+    }
+    const PreparedTransform& first = transforms_.front();
+    const Transform& t = first.transform;
+    // Cells the first step lands on, -1 where it gives none; the same
+    // arithmetic as point_in_cel, with what depends on the row alone done once.
+    std::int64_t* xs = row_x_.data();
+    std::int64_t* ys = row_y_.data();
+    if (row_x_.size() < count) {
+        row_x_.resize(count);
+        row_y_.resize(count);
+        xs = row_x_.data();
+        ys = row_y_.data();
+    }
+    if (first.pure_shift) {
+        const std::int64_t cy = std::int64_t{y} - t.y;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::int64_t cx = std::int64_t{x0 + k} - t.x;
+            const bool in = cx >= 0 && cy >= 0 && cx < std::int64_t{first.width} && cy < std::int64_t{first.height};
+            xs[k] = in ? cx : -1;
+            ys[k] = cy;
+        }
+    } else if (first.maps_nothing) {
+        std::fill(xs, xs + count, -1);
+    } else {
+        const double ry = (static_cast<double>(y) + 0.5 - static_cast<double>(t.y)) * first.cell_height - first.pivot_y;
+        const double sin_ry = first.sin * ry;
+        const double cos_ry = first.cos * ry;
+        const double w = first.width;
+        const double h = first.height;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const double rx =
+                (static_cast<double>(x0 + k) + 0.5 - static_cast<double>(t.x)) * first.cell_width - first.pivot_x;
+            const double fx = std::floor(((first.cos * rx + sin_ry) / t.scale + first.pivot_x) / first.cell_width + 1e-9);
+            const double fy = std::floor(((cos_ry - first.sin * rx) / t.scale + first.pivot_y) / first.cell_height + 1e-9);
+            // Not-a-number fails both tests, as it gives no cell.
+            const bool in = fx >= 0.0 && fx < w && fy >= 0.0 && fy < h;
+            xs[k] = in ? static_cast<std::int64_t>(fx) : -1;
+            ys[k] = in ? static_cast<std::int64_t>(fy) : 0;
+        }
+    }
+    for (std::uint32_t k = 0; k < count; ++k) {
+        if (xs[k] < 0) {
+            out[k] = -1;
+            continue;
+        }
+        std::optional<CellPos> p = CellPos{static_cast<std::int32_t>(xs[k]), static_cast<std::int32_t>(ys[k])};
+        for (std::size_t i = 1; i < transforms_.size() && p; ++i) p = point_in_cel(transforms_[i], *p);
+        out[k] = !p || outside_canvas(*document_, *p) ? -1 : static_cast<std::int32_t>(p->y * width + p->x);
+    }
+}
+
+Cell ChainSampler::finish(Cell cell) {
+    if (effects_) cell = apply_cell_effects(*effects_, cell);
     if (turns_ != 0) {
-        if (std::optional<CellGlyph> glyph = cell->glyph()) {
+        if (std::optional<CellGlyph> glyph = cell.glyph()) {
             glyph->id = turned(glyph->id);
-            cell->set_glyph(glyph);
+            cell.set_glyph(glyph);
         }
     }
     return cell;

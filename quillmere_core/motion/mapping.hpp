@@ -106,6 +106,14 @@ public:
     // As sample_grid_cell.
     std::optional<Cell> sample(const Grid& grid, CellPos canvas);
 
+    // The canvas cells x0..x0+count-1 of row y through the chain, for a grid
+    // of the canvas's size: the index of the grid cell each shows, or -1
+    // where the layer shows nothing. The very cells sample reads, with what
+    // depends on the row alone worked out once.
+    void map_row(std::uint32_t x0, std::uint32_t count, std::uint32_t y, std::int32_t* out);
+    // A grid cell as sample gives it once read: cell effects, glyph turned.
+    Cell finish(Cell cell);
+
 private:
     GlyphId turned(GlyphId glyph);
 
@@ -120,6 +128,8 @@ private:
     const CellEffects* effects_;
     std::uint8_t turns_ = 0;
     std::array<TurnEntry, 256> memo_{};
+    std::vector<std::int64_t> row_x_;  // map_row's first step
+    std::vector<std::int64_t> row_y_;
 };
 
 // A layer grid's cell as the canvas cell shows it: the cell itself, an

@@ -322,6 +322,29 @@ TEST(ComposeFrame, ATileIsTheFrameCutOut) {
     expect_tiles_match_frame(d, &cache);
 }
 
+// Whole rectangles of moved layers, composed in bands, against each cell
+// sampled on its own; with tiles that start off the bands and a scale of 0.
+TEST(ComposeRun, MovedLayersShowWhatEachCellSampledAloneShows) {
+    Document d = busy_document(75, 70);
+    const std::vector<LayerSampler> items = layer_items(d, 0, std::nullopt, std::nullopt, nullptr);
+    for (const ComposeRect rect : {whole(d), ComposeRect{13, 29, 50, 38}}) {
+        const std::optional<Grid> run = compose_text_rect(d, 0, rect, std::nullopt);
+        ASSERT_TRUE(run);
+        for (std::uint32_t y = 0; y < rect.height; ++y) {
+            for (std::uint32_t x = 0; x < rect.width; ++x) {
+                const CellPos canvas{static_cast<std::int32_t>(rect.x + x), static_cast<std::int32_t>(rect.y + y)};
+                ASSERT_EQ(grid_cell(*run, x, y), compose_cell(d, items, 0, canvas, std::nullopt))
+                    << "cell " << canvas.x << ", " << canvas.y;
+            }
+        }
+    }
+    d.layers[7].settings.scale.static_value = 0;
+    const std::optional<Grid> run = compose_text_rect(d, 0, whole(d), std::nullopt);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(grid_cell(*run, 40, 40), compose_cell(d, layer_items(d, 0, std::nullopt, std::nullopt, nullptr), 0,
+                                                    {40, 40}, std::nullopt));
+}
+
 TEST(LiveCache, NeverShowsALiveGridOfCellsThatChanged) {
     Document d = busy_document(40, 40);
     LiveCache cache;
