@@ -331,19 +331,19 @@ std::expected<bool, FormatError> read_record_line(CelProgress& progress, const C
     return false;
 }
 
-// A cel's cells in large pages where the system gives them: millions of
-// cells written for the first time cost a page fault each 4 KiB otherwise.
-std::vector<core::Cell> fresh_cells(std::size_t count, core::WorkerPool* pool) {
-    std::vector<core::Cell> cells;
-    cells.reserve(count);
+// A cel's cells, not cleared (every row is written before the cel is made,
+// and a failed read drops them), in large pages where the system gives
+// them: millions of cells written for the first time cost a page fault
+// each 4 KiB otherwise.
+core::FreshCells fresh_cells(std::size_t count, core::WorkerPool* pool) {
+    core::FreshCells cells(count);
     core::reserve_large_pages(cells.data(), count * sizeof(core::Cell), pool);
-    cells.resize(count);
     return cells;
 }
 
 // A "cel" record met in this step: its cells and how far its rows got.
 struct OpenCel {
-    std::vector<core::Cell> cells;
+    core::FreshCells cells;
     std::uint64_t filled = 0;
     std::uint32_t rows = 0;
     bool fresh = false;
@@ -417,7 +417,7 @@ std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, c
     core::parallel_for(pool, rows.size(), 8, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             const RowToRead& row = rows[i];
-            const auto span = std::span(open[row.cel].cells).subspan(std::size_t{row.y} * section.width, section.width);
+            const auto span = open[row.cel].cells.cells().subspan(std::size_t{row.y} * section.width, section.width);
             errors[i] = read_row(row.text, readable_end, row.line, span, section, glyphs, filled[i]);
         }
     });
@@ -435,7 +435,7 @@ std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, c
             break;  // only the last one can be unfinished
         }
         progress.cels.push_back(
-            core::grid_from_counted_cells(section.width, section.height, std::move(cel.cells), cel.filled));
+            core::grid_from_fresh_cells(section.width, section.height, std::move(cel.cells), cel.filled));
     }
     if (progress.cells_in_progress || progress.slots.size() < slot_count) return StepStatus::NotFinished;
     return StepStatus::Done;
