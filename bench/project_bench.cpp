@@ -17,6 +17,7 @@
 
 #include "bench/fixture.hpp"
 #include "quillmere_core/document.hpp"
+#include "quillmere_core/session.hpp"
 #include "quillmere_core/worker_pool.hpp"
 #include "quillmere_io/project.hpp"
 #include "quillmere_io/safe_write.hpp"
@@ -151,6 +152,18 @@ void BM_SafeSaveProjectAgainstFwriteAndFsync(benchmark::State& state) {
     std::filesystem::remove(target);
 }
 BENCHMARK(BM_SafeSaveProjectAgainstFwriteAndFsync)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// What Ctrl+S costs the interface thread on the largest drawing in eight
+// layers: the copy handed to the worker, whose cells are shared. Formatting
+// and writing it are the worker's (the saves above).
+void BM_SaveCopyOnTheInterfaceThread(benchmark::State& state) {
+    const core::Session session = core::new_session(bench::busy_layered_document());
+    for (auto _ : state) {
+        auto copy = std::make_shared<const core::Document>(core::document_to_save(session));
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(BM_SaveCopyOnTheInterfaceThread)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quillmere::io

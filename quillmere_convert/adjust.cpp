@@ -39,13 +39,22 @@ std::uint64_t pay_samples(WorkBudget& budget, const std::vector<float>& weights,
 // here unless sharpening needs the unadjusted neighbours first.
 bool first_pass(Adjusting& a, const SampleGrid& grid, core::WorkerPool* pool, WorkBudget& budget) {
     const AdjustParams& p = a.params;
-    const std::uint64_t first = a.result.samples.size();
+    const std::uint64_t total = a.sw * a.sh;
+    const std::uint64_t first = a.position;
     // A weight is either above 0 or exactly 0.
     const std::uint64_t end = pay_samples(budget, grid.weights, first, p.sharpen == 0 ? 230 + p.light_charge : 230);
-    auto convert = [&](std::uint64_t from, std::uint64_t to, std::span<core::Oklab> out) {
+    // Straight into the result, and with a pool well ahead of what is paid
+    // for, so that the threads meet a few times a stage.
+    fill_ahead(a.result.samples.size(), end, total, pieces_ahead(pool, total, kAheadPerThread),
+               [&](std::uint64_t from, std::uint64_t to) {
+        a.result.samples.resize(to);
+        a.result.weights.resize(to);
         core::parallel_for(pool, to - from, kGrain, [&](std::size_t lo, std::size_t hi) {
-            const std::span<core::Oklab> labs = out.subspan(lo, hi - lo);
+            const std::span<core::Oklab> labs = std::span(a.result.samples).subspan(from + lo, hi - lo);
             core::oklab_from_linear_many(std::span(grid.colours).subspan(from + lo, hi - lo), labs);
+            std::copy(grid.weights.begin() + static_cast<std::ptrdiff_t>(from + lo),
+                      grid.weights.begin() + static_cast<std::ptrdiff_t>(from + hi),
+                      a.result.weights.begin() + static_cast<std::ptrdiff_t>(from + lo));
             for (std::uint64_t i = from + lo; i < from + hi; ++i) {
                 core::Oklab& lab = labs[i - from - lo];
                 if (!(grid.weights[i] > 0.0f)) {
@@ -55,13 +64,9 @@ bool first_pass(Adjusting& a, const SampleGrid& grid, core::WorkerPool* pool, Wo
                 }
             }
         });
-    };
-    take_ahead(a.ahead, first, end, a.sw * a.sh, pieces_ahead(pool, a.sw * a.sh, kAheadPerThread), convert, [&](std::span<const core::Oklab> paid) {
-        a.result.samples.insert(a.result.samples.end(), paid.begin(), paid.end());
     });
-    a.result.weights.insert(a.result.weights.end(), grid.weights.begin() + static_cast<std::ptrdiff_t>(first),
-                            grid.weights.begin() + static_cast<std::ptrdiff_t>(end));
-    return end == a.sw * a.sh;
+    a.position = end;
+    return end == total;
 }
 
 // The second pass sharpens in place: each sample from the unchanged

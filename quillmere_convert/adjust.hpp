@@ -40,7 +40,7 @@ struct AdjustedGrid {
     std::vector<float> weights;
 };
 
-// An adjustment under way: the first pass appends to result; the second
+// An adjustment under way: the first pass fills result; the second
 // (sharpening) rewrites L in place with two row buffers.
 struct Adjusting {
     AdjustParams params;
@@ -50,7 +50,7 @@ struct Adjusting {
     std::uint64_t second_pass = 0;
     std::vector<float> previous_row;
     std::vector<float> current_row;
-    WorkAhead<core::Oklab> ahead;  // with a pool, first-pass samples ahead of those paid for
+    std::uint64_t position = 0;  // the first pass's next sample to pay for; result holds those worked out ahead
 };
 
 struct EdgeMap {

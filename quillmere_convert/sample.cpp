@@ -12,6 +12,11 @@ namespace {
 
 __extension__ typedef unsigned __int128 u128;
 
+struct Taken {
+    core::LinearRgb colour;
+    float weight = 0;
+};
+
 constexpr std::size_t kGrain = 2048;
 constexpr std::uint64_t kAheadPerThread = 16384;
 
@@ -102,7 +107,7 @@ RunPrice run_price(const Sampling& s, std::uint64_t a, std::uint64_t b) {
 }
 
 // The alpha-weighted mean in linear light of the pixels under one sample.
-Sampling::Taken take_sample(const Sampling& s, const AxisWeights::Span& xs, const AxisWeights::Span& ys,
+Taken take_sample(const Sampling& s, const AxisWeights::Span& xs, const AxisWeights::Span& ys,
                             const std::array<float, 256>& lin) {
     const std::uint8_t* bytes = s.pixels ? s.pixels->data() : nullptr;
     const double full = static_cast<double>(static_cast<u128>(255) * s.source_area);
@@ -189,7 +194,7 @@ bool run_sample_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     }
     Sampling& s = std::get<Sampling>(state.sampling);
     const std::uint64_t total = s.sw * s.sh;
-    const std::uint64_t first = s.result.colours.size();
+    const std::uint64_t first = s.position;
     const std::uint64_t end = pay_pieces(
         budget, first, total, s.sw, [&](std::uint64_t a, std::uint64_t b) { return run_price(s, a, b).cost; },
         [&](std::uint64_t i) { return sample_cost(sample_pairs(s, i)); });
@@ -197,32 +202,28 @@ bool run_sample_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     s.pairs_done = pairs > std::numeric_limits<std::uint64_t>::max() - s.pairs_done
                        ? std::numeric_limits<std::uint64_t>::max()
                        : s.pairs_done + static_cast<std::uint64_t>(pairs);
+    // Straight into the result, and with a pool well ahead of what is paid
+    // for, so that the threads meet a few times a stage.
     const std::uint64_t more = pieces_ahead(engine.pool.get(), total, kAheadPerThread);
-    auto take = [&](std::uint64_t from, std::uint64_t to, std::span<Sampling::Taken> out) {
+    fill_ahead(s.result.colours.size(), end, total, more, [&](std::uint64_t from, std::uint64_t to) {
+        s.result.colours.resize(to);
+        s.result.weights.resize(to);
         core::parallel_for(engine.pool.get(), to - from, kGrain, [&](std::size_t a, std::size_t b) {
             const auto& lin = core::srgb_to_linear_table().linear;
             std::uint64_t x = (from + a) % s.sw;
             std::uint64_t y = (from + a) / s.sw;
             for (std::uint64_t i = from + a; i < from + b; ++i) {
-                out[i - from] = take_sample(s, s.x.spans[x], s.y.spans[y], lin);
+                const Taken taken = take_sample(s, s.x.spans[x], s.y.spans[y], lin);
+                s.result.colours[i] = taken.colour;
+                s.result.weights[i] = taken.weight;
                 if (++x == s.sw) {
                     x = 0;
                     ++y;
                 }
             }
         });
-    };
-    take_ahead(s.ahead, first, end, total, more, take, [&](std::span<const Sampling::Taken> paid) {
-        // Grown once, within the room reserved, then filled: quicker than a
-        // push a sample.
-        const std::size_t at = s.result.colours.size();
-        s.result.colours.resize(at + paid.size());
-        s.result.weights.resize(at + paid.size());
-        for (std::size_t j = 0; j < paid.size(); ++j) {
-            s.result.colours[at + j] = paid[j].colour;
-            s.result.weights[at + j] = paid[j].weight;
-        }
     });
+    s.position = end;
     if (end < total) return false;
     SampleGrid done = std::move(s.result);
     state.sampling = std::move(done);

@@ -44,8 +44,7 @@ struct SampleGrid {
     std::uint32_t cell_height = 0;
 };
 
-// A frame's sampling under way; the length of result.colours is the
-// position of the next sample.
+// A frame's sampling under way.
 struct Sampling {
     AxisWeights x;
     AxisWeights y;
@@ -65,12 +64,7 @@ struct Sampling {
     // a run of samples is priced without walking it.
     std::vector<std::uint64_t> covered_before;
     std::vector<std::uint64_t> weights_before;
-    // With a pool, samples taken ahead of those paid for.
-    struct Taken {
-        core::LinearRgb colour;
-        float weight = 0;
-    };
-    WorkAhead<Taken> ahead;
+    std::uint64_t position = 0;  // the next sample to pay for; result holds those taken ahead
 };
 
 bool run_sample_task(Engine& engine, std::uint64_t frame, WorkBudget& budget);

@@ -111,4 +111,15 @@ void take_ahead(WorkAhead<T>& ahead, std::uint64_t position, std::uint64_t end, 
     use(std::span<T>(ahead.values).subspan(position - ahead.first, end - position));
 }
 
+// For values worked out straight into their final list: has compute(from,
+// to) work out pieces computed .. to - 1 when those paid for, up to end, are
+// not all there yet, with as many as `more` beyond end (up to total) in the
+// same go. `computed` is the number already there.
+template <class Compute>
+void fill_ahead(std::uint64_t computed, std::uint64_t end, std::uint64_t total, std::uint64_t more,
+                const Compute& compute) {
+    if (end <= computed) return;
+    compute(computed, std::min(total, std::max(end, computed + more)));
+}
+
 }  // namespace quillmere::convert

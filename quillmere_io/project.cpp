@@ -378,16 +378,6 @@ ProjectOpenJob new_project_open_job(std::shared_ptr<const std::string> text, cor
     return job;
 }
 
-ProjectOpenJob new_pooled_project_open_job(std::shared_ptr<const std::string> text) {
-    const bool large = text && step_limit(0) < text->size();
-    ProjectOpenJob job = new_project_open_job(std::move(text));
-    if (large) {
-        job.own_pool = std::make_shared<core::WorkerPool>();
-        job.pool = job.own_pool.get();
-    }
-    return job;
-}
-
 std::expected<ProjectStep, FormatError> open_project_job(ProjectOpenJob& job) {
     const std::size_t start = next_line_offset(job.lines);
     job.state.extra_work = 0;

@@ -65,14 +65,10 @@ struct ProjectOpenJob {
     std::uint32_t steps_done = 0;
     std::uint32_t steps_in_all = 0;
     core::WorkerPool* pool = nullptr;  // must outlive the job
-    std::shared_ptr<core::WorkerPool> own_pool;  // when the job made its pool
+    std::shared_ptr<core::WorkerPool> pool_owner;  // keeps the pool alive when set
 };
 
 ProjectOpenJob new_project_open_job(std::shared_ptr<const std::string> text, core::WorkerPool* pool = nullptr);
-
-// The same for a text that one step does not hold, read over a pool of the
-// machine's cores made for the job and dropped with it.
-ProjectOpenJob new_pooled_project_open_job(std::shared_ptr<const std::string> text);
 
 struct ProjectStep {
     std::optional<core::Document> document;  // none while not finished

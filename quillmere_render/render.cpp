@@ -1,6 +1,9 @@
 #include "quillmere_render/render.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -99,18 +102,45 @@ const core::Glyph* GlyphLookup::find(core::GlyphId id) {
     return slot.glyph;
 }
 
-std::vector<PixelLay> plane_lays(std::span<const core::Plane> planes) {
+namespace {
+
+std::vector<PixelLay> lays_of(std::span<const std::uint8_t> opacities) {
     std::vector<PixelLay> lays;
-    lays.reserve(planes.size());
-    for (std::size_t p = 0; p < planes.size(); ++p) {
-        lays.push_back(p == 0 ? PixelLay::bottom(planes[p].opacity) : PixelLay::above(planes[p].opacity));
+    lays.reserve(opacities.size());
+    for (std::size_t p = 0; p < opacities.size(); ++p) {
+        lays.push_back(p == 0 ? PixelLay::bottom(opacities[p]) : PixelLay::above(opacities[p]));
     }
     return lays;
+}
+
+}  // namespace
+
+std::vector<PixelLay> plane_lays(std::span<const core::Plane> planes) {
+    std::vector<std::uint8_t> opacities;
+    for (const core::Plane& plane : planes) opacities.push_back(plane.opacity);
+    return lays_of(opacities);
+}
+
+std::vector<PixelLay> run_lays(std::span<const core::PlaneRun> runs) {
+    std::vector<std::uint8_t> opacities;
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) opacities.push_back(run->opacity);
+    return lays_of(opacities);
 }
 
 std::size_t rows_per_piece(std::size_t rows, const core::WorkerPool* pool) {
     if (!pool) return std::max<std::size_t>(rows, 1);
     return std::max<std::size_t>(1, rows / (std::size_t{4} * pool->size()));
+}
+
+core::ComposeRect RectTiles::at(std::size_t index) const {
+    const auto tx = static_cast<std::uint32_t>(index % across) * side;
+    const auto ty = static_cast<std::uint32_t>(index / across) * side;
+    return core::ComposeRect{rect.x + tx, rect.y + ty, std::min(side, rect.width - tx), std::min(side, rect.height - ty)};
+}
+
+std::size_t tiles_per_piece(std::size_t tiles, const core::WorkerPool* pool) {
+    if (!pool) return std::max<std::size_t>(tiles, 1);
+    return std::max<std::size_t>(1, tiles / (std::size_t{8} * pool->size()));
 }
 
 CellBox cell_box(const core::Font& font, bool square) {
@@ -180,19 +210,63 @@ RenderResult<Picture> blank_picture(std::uint32_t width, std::uint32_t height) {
     return picture;
 }
 
-RenderResult<Picture> render_composed(std::span<const core::Plane> planes, const core::Font& font,
-                                      const core::Palette& palette, RenderOptions options, core::WorkerPool* pool) {
-    if (planes.empty()) return std::unexpected(RenderError::Empty);
-    if (options.scale < 1 || options.scale > max_render_scale) return std::unexpected(RenderError::BadScale);
-    const core::Grid& first = planes[0].grid;
-    const CellBox box = cell_box(font, options.square);
-    const std::uint64_t width = std::uint64_t{first.width()} * box.width * options.scale;
-    const std::uint64_t height = std::uint64_t{first.height()} * box.height * options.scale;
+RenderResult<Picture> fresh_picture(std::uint32_t width, std::uint32_t height, core::WorkerPool* pool,
+                                    const std::function<void()>& alongside) {
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    const std::size_t bytes = std::size_t{width} * height * 4;
+    try {
+        picture.pixels.reserve(bytes);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(RenderError::OutOfMemory);
+    }
+    // The reserved pages are faulted in by the kernel over the pool, so that
+    // zeroing them below writes to memory that is already there.
+    constexpr std::uintptr_t page = 4096;
+    const auto start = reinterpret_cast<std::uintptr_t>(picture.pixels.data());
+    const std::uintptr_t first_page = (start + page - 1) / page * page;
+    const std::uintptr_t end_page = (start + bytes) / page * page;
+    const std::size_t pages = end_page > first_page ? (end_page - first_page) / page : 0;
+    const std::size_t pieces = pool && pool->size() > 1 ? std::min<std::size_t>(pages, std::size_t{4} * pool->size()) : 0;
+    core::parallel_for(pool, pieces + 1, 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t piece = begin; piece < end; ++piece) {
+            if (piece == 0) {
+                if (alongside) alongside();
+                continue;
+            }
+#ifdef MADV_POPULATE_WRITE
+            const std::uintptr_t from = first_page + pages * (piece - 1) / pieces * page;
+            const std::uintptr_t to = first_page + pages * piece / pieces * page;
+            // Only a hint: where the kernel cannot, the zeroing faults them in.
+            (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#endif
+        }
+    });
+    picture.pixels.resize(bytes);
+    return picture;
+}
+
+RenderResult<PixelSize> picture_size(std::uint32_t columns, std::uint32_t rows, const CellBox& box,
+                                     std::uint32_t scale) {
+    if (scale < 1 || scale > max_render_scale) return std::unexpected(RenderError::BadScale);
+    const std::uint64_t width = std::uint64_t{columns} * box.width * scale;
+    const std::uint64_t height = std::uint64_t{rows} * box.height * scale;
     if (width == 0 || height == 0) return std::unexpected(RenderError::Empty);
     // Each side alone first, so that the product cannot overflow.
     if (width > max_render_pixels || height > max_render_pixels || width * height > max_render_pixels) {
         return std::unexpected(RenderError::TooLarge);
     }
+    return PixelSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+}
+
+RenderResult<Picture> render_composed(std::span<const core::Plane> planes, const core::Font& font,
+                                      const core::Palette& palette, RenderOptions options, core::WorkerPool* pool) {
+    if (planes.empty()) return std::unexpected(RenderError::Empty);
+    const core::Grid& first = planes[0].grid;
+    const CellBox box = cell_box(font, options.square);
+    const RenderResult<PixelSize> size = picture_size(first.width(), first.height(), box, options.scale);
+    if (!size) return std::unexpected(size.error());
     for (const core::Plane& plane : planes) {
         const core::Grid& grid = plane.grid;
         if (grid.width() != first.width() || grid.height() != first.height()) {
@@ -202,9 +276,9 @@ RenderResult<Picture> render_composed(std::span<const core::Plane> planes, const
             text::fail("grid holds the wrong cell count");
         }
     }
-    RenderResult<Picture> picture = blank_picture(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    RenderResult<Picture> picture = fresh_picture(size->width, size->height, pool);
     if (!picture) return picture;
-    PaintSetup setup{&palette, box, box_map(font, box), options.scale, static_cast<std::size_t>(width) * 4};
+    PaintSetup setup{&palette, box, box_map(font, box), options.scale, std::size_t{size->width} * 4};
     std::uint8_t* const data = picture->pixels.data();
     const std::uint32_t rows = first.height();
     const std::vector<PixelLay> lays = plane_lays(planes);
@@ -290,10 +364,53 @@ RenderResult<Picture> render_planes(const core::Document& document,
 RenderResult<Picture> render_frame(const core::Document& document, std::uint64_t frame, core::ComposeRect rect,
                                    RenderOptions options, const ComposeOptions& compose, core::WorkerPool* pool) {
     if (frame >= document.frames.size()) return std::unexpected(RenderError::NoSuchFrame);
-    const std::optional<std::vector<core::Plane>> planes =
-        core::compose_frame(document, frame, rect, compose.root, compose.raw_layer, compose.cache, pool);
-    if (!planes) return std::unexpected(RenderError::OutsideCanvas);
-    return blend_cells(document, *planes, options, pool);
+    if ((compose.root && *compose.root >= document.layers.size()) || !core::rect_in_canvas(document, rect)) {
+        return std::unexpected(RenderError::OutsideCanvas);
+    }
+    const core::Font& font = document_font(document);
+    const CellBox box = cell_box(font, options.square);
+    std::optional<core::FramePlan> plan;
+    const auto find_plan = [&] {
+        plan = core::plan_frame(document, frame, compose.root, compose.raw_layer, compose.cache);
+    };
+    // A frame that does not compose is refused before the picture is.
+    const auto refuse = [&](RenderError error) -> RenderResult<Picture> {
+        if (!plan) find_plan();
+        return std::unexpected(plan ? error : RenderError::OutsideCanvas);
+    };
+    const RenderResult<PixelSize> size = picture_size(rect.width, rect.height, box, options.scale);
+    if (!size) return refuse(size.error());
+    RenderResult<Picture> picture = fresh_picture(size->width, size->height, pool, find_plan);
+    if (!picture) return refuse(picture.error());
+    if (!plan) return std::unexpected(RenderError::OutsideCanvas);
+
+    // Each tile is composed and painted on one thread, its cells and pixels
+    // still in that core's cache.
+    const std::size_t stride = std::size_t{size->width} * 4;
+    const PaintSetup setup{&document.palette, box, box_map(font, box), options.scale, stride};
+    const std::vector<PixelLay> lays = run_lays(plan->runs);
+    const RectTiles tiles(rect);
+    std::uint8_t* const data = picture->pixels.data();
+    std::atomic<bool> failed = false;
+    core::parallel_for(pool, tiles.count(), tiles_per_piece(tiles.count(), pool), [&](std::size_t begin, std::size_t end) {
+        GlyphLookup glyphs(font);
+        for (std::size_t t = begin; t < end; ++t) {
+            const core::ComposeRect cells = tiles.at(t);
+            const std::optional<std::vector<core::Plane>> planes = core::compose_planned(document, cells, *plan);
+            if (!planes || planes->size() != lays.size()) {
+                failed = true;
+                return;
+            }
+            std::uint8_t* const origin = data + std::size_t{cells.y - rect.y} * box.height * options.scale * stride +
+                                         std::size_t{cells.x - rect.x} * box.width * options.scale * 4;
+            for (std::size_t p = 0; p < planes->size(); ++p) {
+                if (lays[p].skip()) continue;
+                paint_plane_rows(origin, setup, glyphs, (*planes)[p].grid, lays[p], 0, cells.height);
+            }
+        }
+    });
+    if (failed) return std::unexpected(RenderError::OutsideCanvas);
+    return picture;
 }
 
 }  // namespace quillmere::render

@@ -31,6 +31,7 @@ inline constexpr std::size_t onion_tracker = 1;
 inline constexpr std::size_t floating_tracker = 3;
 
 // What a texture was rendered for; any difference renders it whole again.
+// How it is sampled is no part of it: that changes without a render.
 struct RenderKey {
     std::optional<std::size_t> solo;
     std::optional<std::size_t> live_layer;  // always none for the onion skin
@@ -38,7 +39,6 @@ struct RenderKey {
     std::uint32_t height = 0;
     std::uint32_t divisor = 1;
     bool square = false;
-    ui::TextureOptions options;
     std::uint8_t frames_before = 0;  // onion skin only
     std::uint8_t frames_after = 0;
     friend bool operator==(const RenderKey&, const RenderKey&) = default;
@@ -47,6 +47,7 @@ struct RenderKey {
 struct TextureSlot {
     std::optional<ui::TextureId> texture;
     std::optional<RenderKey> key;
+    ui::TextureOptions options;  // how the texture is sampled now
 };
 
 // Composed data kept between passes while the session, palette and font

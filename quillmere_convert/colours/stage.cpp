@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <numeric>
+#include <span>
 #include <tuple>
 #include <utility>
 
@@ -20,7 +21,7 @@ constexpr float kEligible = 0.5f;
 constexpr std::uint64_t kReadBlock = 4096;
 // A pass of fewer distances is quicker on one thread than with a meeting of
 // them all, which on a busy machine waits for the slowest.
-constexpr std::uint64_t kParallelDistances = 4'000'000;
+constexpr std::uint64_t kParallelDistances = 131'072;
 
 std::uint64_t bitlen(std::uint64_t m) { return static_cast<std::uint64_t>(std::bit_width(m)); }
 
@@ -445,6 +446,43 @@ bool seed_centres(ColourChoice& c, WorkBudget& budget) {
     return true;
 }
 
+// Stores the labels of picks first .. first + nearest.size() - 1 and adds
+// each pick to its centre's sums. Every centre adds its own picks in pick
+// order, whichever thread does it, so the sums are those of one pick at a
+// time.
+void take_labels(ColourChoice& c, std::span<const std::uint8_t> nearest, std::uint64_t first,
+                 core::WorkerPool* pool) {
+    auto add = [&](ColourChoice::Sums& s, std::uint64_t i) {
+        const core::Oklab& p = c.adjusted[i];
+        s.L += static_cast<double>(p.L);
+        s.a += static_cast<double>(p.a);
+        s.b += static_cast<double>(p.b);
+        s.count += 1;
+    };
+    const std::uint64_t end = first + nearest.size();
+    if (!pool) {
+        for (std::uint64_t i = first; i < end; ++i) {
+            const std::uint8_t best = nearest[i - first];
+            if (c.labels[i] != best) c.changed = true;
+            c.labels[i] = best;
+            add(c.sums[best], i);
+        }
+        return;
+    }
+    const auto labels = c.labels.begin() + static_cast<std::ptrdiff_t>(first);
+    if (!std::equal(nearest.begin(), nearest.end(), labels)) c.changed = true;
+    std::copy(nearest.begin(), nearest.end(), labels);
+    core::parallel_for(pool, c.sums.size(), 1, [&](std::size_t from, std::size_t to) {
+        for (std::size_t j = from; j < to; ++j) {
+            ColourChoice::Sums s = c.sums[j];
+            for (std::uint64_t i = first; i < end; ++i) {
+                if (nearest[i - first] == j) add(s, i);
+            }
+            c.sums[j] = s;
+        }
+    });
+}
+
 bool run_kmeans(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
     const std::uint64_t n = c.adjusted.size();
     std::vector<std::uint8_t> nearest;
@@ -458,8 +496,6 @@ bool run_kmeans(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
         }
         const std::uint64_t first = c.pass_position;
         const std::uint64_t end = pay_alike(budget, first, n, 8 * k + 12);
-        // The nearest centres in parallel; the sums in pick order, as one
-        // pick at a time would add them.
         nearest.resize(end - first);
         // The centres by component, so that the distances to all of them
         // are worked out side by side.
@@ -475,17 +511,7 @@ bool run_kmeans(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
             nearest_centres(c.adjusted.data() + first + from, to - from, centre_l.data(), centre_a.data(),
                             centre_b.data(), k, nearest.data() + from);
         });
-        for (std::uint64_t i = first; i < end; ++i) {
-            const std::uint8_t best = nearest[i - first];
-            const core::Oklab& p = c.adjusted[i];
-            if (c.labels[i] != best) c.changed = true;
-            c.labels[i] = best;
-            ColourChoice::Sums& s = c.sums[best];
-            s.L += static_cast<double>(p.L);
-            s.a += static_cast<double>(p.a);
-            s.b += static_cast<double>(p.b);
-            s.count += 1;
-        }
+        take_labels(c, nearest, first, threads);
         c.pass_position = end;
         if (end < n) return false;
         if (!budget.charge(100)) return false;
