@@ -270,6 +270,12 @@ bool read_plain_row(std::string_view row, const char* readable_end, std::span<co
         while (p < end && *p == ' ') ++p;
         if (p == end) break;
         if (n == cells.size()) return false;
+        // Empty cells come in runs in most drawings: one test each.
+        if (*p == '.' && (end - p == 1 || p[1] == ' ')) {
+            cells[n++] = core::Cell{};
+            ++p;
+            continue;
+        }
         bool is_filled = false;
         if (!word_token(cells[n], is_filled)) {
             if (!slow_token(cells[n])) return false;
@@ -414,7 +420,10 @@ std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, c
     const char* const readable_end = lines.text.data() + lines.text.size();
     std::vector<std::optional<FormatError>> errors(rows.size());
     std::vector<std::uint32_t> filled(rows.size());
-    core::parallel_for(pool, rows.size(), 8, [&](std::size_t begin, std::size_t end) {
+    // A step's hundred rows in pieces small enough for every thread to take
+    // several: a thread held up elsewhere then delays the step less.
+    const std::size_t rows_a_piece = pool ? std::clamp<std::size_t>(rows.size() / (4 * pool->size()), 1, 8) : 8;
+    core::parallel_for(pool, rows.size(), rows_a_piece, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             const RowToRead& row = rows[i];
             const auto span = open[row.cel].cells.cells().subspan(std::size_t{row.y} * section.width, section.width);
