@@ -102,6 +102,14 @@ std::optional<CellInk> cell_ink(GlyphLookup& glyphs, const core::Palette& palett
 // A zero-filled picture; OutOfMemory when the buffer cannot be had.
 RenderResult<Picture> blank_picture(std::uint32_t width, std::uint32_t height);
 
+// A picture of that size whose pixels are left as they come, for a render
+// that writes every one of them: the recycled picture's buffer when one is
+// given (it is taken over), so that renders of one size in a row allocate
+// nothing.
+RenderResult<Picture> sized_picture(std::uint32_t width, std::uint32_t height, Picture* recycled);
+// Whether sized_picture would take the recycled buffer as it is.
+bool recycles(const Picture* recycled, std::size_t bytes);
+
 // blank_picture with the fresh buffer's pages first touched over the pool
 // (one thread alone pays for faulting in a large picture), while
 // `alongside`, when given, runs on one of the threads. OutOfMemory when the
@@ -188,19 +196,22 @@ RenderResult<Picture> render_planes(const core::Document& document,
                                     const std::optional<std::vector<core::Plane>>& planes,
                                     std::uint32_t scale, core::WorkerPool* pool = nullptr);
 
-// Composed planes bottom first, each painted straight over the ones below
-// in one picture: the pixels blend_planes gives over render_cells, without
-// a picture for each plane. Rows are spread over the pool when there is one;
-// the pixels are the same.
+// Composed planes bottom first in one picture: the pixels blend_planes gives
+// over render_cells, without a picture for each plane. Each cell's pixels are
+// worked out through every plane and written once, so nothing is cleared
+// first and a recycled picture's buffer serves as it is. Rows are spread over
+// the pool when there is one; the pixels are the same.
 RenderResult<Picture> render_composed(std::span<const core::Plane> planes, const core::Font& font,
                                       const core::Palette& palette, RenderOptions options,
-                                      core::WorkerPool* pool = nullptr);
+                                      core::WorkerPool* pool = nullptr, Picture* recycled = nullptr);
 
 // The picture covers exactly the rectangle. With a pool, composition and
-// rendering use its threads; the pixels are those of one thread.
+// rendering use its threads; the pixels are those of one thread. A recycled
+// picture lends its buffer (see sized_picture).
 RenderResult<Picture> render_frame(const core::Document& document, std::uint64_t frame,
                                    core::ComposeRect rect, RenderOptions options,
-                                   const ComposeOptions& compose = {}, core::WorkerPool* pool = nullptr);
+                                   const ComposeOptions& compose = {}, core::WorkerPool* pool = nullptr,
+                                   Picture* recycled = nullptr);
 
 // The bottom plane's way and the others', bottom first.
 std::vector<PixelLay> plane_lays(std::span<const core::Plane> planes);
