@@ -249,5 +249,30 @@ void BM_GifExportFromTheDrawing(benchmark::State& state) {
 }
 BENCHMARK(BM_GifExportFromTheDrawing)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// 200 x 60 cells in 6 layers, 300 distinct frames, at the default scale 4:
+// far past the largest GIF, which the export says when its scan ends.
+void BM_GifTooLargeRefusedAfterTheScan(benchmark::State& state) {
+    const auto document = std::make_shared<const core::Document>(
+        bench::busy_document(200, 60, 6, bench::patterned_font(8, 8, 64), 300));
+    for (auto _ : state) {
+        auto job = prepare_gif_export(document, 4, true);
+        std::uint32_t steps = 0;
+        for (;;) {
+            auto step = export_gif(*job);
+            if (!step) {
+                if (step.error() != GifError::FileTooLarge) state.SkipWithError("failed for another reason");
+                break;
+            }
+            ++steps;
+            if (std::holds_alternative<GifFinished>(*step)) {
+                state.SkipWithError("the file was written");
+                break;
+            }
+        }
+        state.counters["steps"] = steps;
+    }
+}
+BENCHMARK(BM_GifTooLargeRefusedAfterTheScan)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 }  // namespace quillmere::io

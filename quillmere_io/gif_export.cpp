@@ -75,6 +75,10 @@ GifResult<GifStep> scan_step(GifExport& job, std::uint64_t frame_count, const Gi
                 if (!whole_pass) scan.shared_palette = false;
             }
             if (transparent || (!whole_pass && has_transparent_pixel(pixels))) scan.transparency = true;
+            const auto area = [](std::optional<GifRect> r) { return r ? std::uint64_t{r->width} * r->height : 1; };
+            scan.changed_pixels += scan.last ? area(changed_bounds(pixels, *scan.last)) : work;
+            scan.opaque_pixels += area(opaque_bounds(pixels));
+            if (!scan.first) scan.first = pixels;
             scan.last = std::move(pixels);
         }
         ++scan.next_frame;
@@ -82,6 +86,13 @@ GifResult<GifStep> scan_step(GifExport& job, std::uint64_t frame_count, const Gi
     if (scan.next_frame >= frame_count) {
         auto encoder = start_encoding(job, scan);
         if (!encoder) return std::unexpected(encoder.error());
+        // A file far too large is refused now rather than at the end of the work.
+        if (scan.first) {
+            const std::uint64_t pixels = encoder->transparency ? scan.opaque_pixels : scan.changed_pixels;
+            auto estimate = estimate_gif_bytes(*encoder, *scan.first, job.scale, pixels);
+            if (!estimate) return std::unexpected(estimate.error());
+            if (*estimate > gif_estimate_limit) return std::unexpected(GifError::FileTooLarge);
+        }
         job.encoder = std::move(*encoder);
         job.scan.reset();
         job.stage = GifExport::Stage::Encoding;

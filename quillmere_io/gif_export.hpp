@@ -22,7 +22,18 @@ struct GifScan {
     bool transparency = false;  // some frame has a pixel with alpha 0
     // The frame scanned last: a run of identical frames is scanned once.
     std::optional<GifFrame> last;
+    // For the size estimate: the first frame, and the pixels at scale 1 the
+    // images will hold, without transparency (the first frame whole, then
+    // what changed) and with it (the pixels not transparent).
+    std::optional<GifFrame> first;
+    std::uint64_t changed_pixels = 0;
+    std::uint64_t opaque_pixels = 0;
 };
+
+// An export whose estimate passes the largest file by more than a quarter
+// is refused before its images are written: the estimate may be off, never
+// by that much.
+inline constexpr std::uint64_t gif_estimate_limit = max_gif_bytes + max_gif_bytes / 4;
 
 struct GifExport {
     enum class Stage : std::uint8_t { Scanning, Encoding, Finished };

@@ -285,7 +285,7 @@ CanvasOutcome canvas_pass(const CanvasInput& input, core::Session& session, Canv
     out.panned = canvas_zoom_pan(input, session, state, canvas, w, h, ppp);
 
     const TextureSlot& slot = view.frame.canvas;
-    if (slot.texture && slot.key && slot.key->options != frame_texture_options(slot.key->divisor, state.zoom))
+    if (slot.texture && slot.key && slot.options != frame_texture_options(slot.key->divisor, state.zoom))
         out.repaint = true;
 
     const Rect doc = document_rect_for(canvas, state.pan, state.zoom, ppp, w, h);

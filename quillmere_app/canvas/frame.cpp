@@ -59,9 +59,16 @@ void upload(ui::Textures& gpu, ui::TextureId id, const render::ReducedImage& pie
     gpu.update(id, piece.x, piece.y, piece.picture.width, piece.picture.height, piece.picture.pixels);
 }
 
+// Zooming across the texture's own size turns mipmaps on or off: the pixels
+// stay, only the sampling changes.
+void keep_options(TextureSlot& slot, ui::Textures& gpu, ui::TextureOptions options) {
+    if (slot.texture && slot.options != options) gpu.set_options(*slot.texture, options);
+    slot.options = options;
+}
+
 // Rebuilds the whole onion skin, or writes the damaged parts of it.
-void refresh_onion(FrameTextures& textures, const RenderKey& key, const std::optional<Damage>& m,
-                   const FramePass& pass, const core::Session& session) {
+void refresh_onion(FrameTextures& textures, const RenderKey& key, ui::TextureOptions options,
+                   const std::optional<Damage>& m, const FramePass& pass, const core::Session& session) {
     TextureSlot& slot = textures.onion;
     ui::Textures& gpu = *pass.textures;
     const core::Document& document = session.document;
@@ -79,7 +86,8 @@ void refresh_onion(FrameTextures& textures, const RenderKey& key, const std::opt
         free_slot(slot, gpu);
         if (!image) return;
         const render::Picture& p = image->picture;
-        slot.texture = gpu.create(p.width, p.height, p.pixels, key.options, "onion-skin");
+        slot.texture = gpu.create(p.width, p.height, p.pixels, options, "onion-skin");
+        slot.options = options;
         return;
     }
     PieceWalk walk = piece_walk(*m);
@@ -89,6 +97,7 @@ void refresh_onion(FrameTextures& textures, const RenderKey& key, const std::opt
         // A piece that cannot be rendered keeps what the texture showed.
         if (auto image = build(*clipped)) upload(gpu, *slot.texture, *image);
     }
+    keep_options(slot, gpu, options);
 }
 
 // The texels a damage covers, reduced by the divisor.
@@ -111,6 +120,7 @@ void put_whole(TextureSlot& slot, ui::Textures& gpu, const render::Picture& pict
         slot.texture = gpu.create(picture.width, picture.height, picture.pixels, options, "canvas");
     else
         gpu.replace(*slot.texture, picture.width, picture.height, picture.pixels, options);
+    slot.options = options;
 }
 
 bool wants_mipmaps(ui::TextureOptions options) { return options.mipmap != 2; }
@@ -352,7 +362,7 @@ ui::TextureOptions frame_texture_options(std::uint32_t divisor, float zoom) {
 FramePixels render_frame_pixels(const core::Document& document, bool square, std::uint32_t divisor,
                                 std::uint64_t frame, const Damage& damage, std::optional<std::size_t> solo,
                                 std::optional<std::size_t> live_layer, core::LiveCache* cache,
-                                core::WorkerPool* pool) {
+                                core::WorkerPool* pool, render::Picture* recycled) {
     if (damage.is<Damage::None>()) return NoPixels{};
     if (!document.font) text::fail("a drawing always has a font");
     const render::ComposeOptions options = compose_options(solo, live_layer, cache);
@@ -360,7 +370,8 @@ FramePixels render_frame_pixels(const core::Document& document, bool square, std
     if (damage.is<Damage::Everything>()) {
         const ComposeRect all{0, 0, document.width, document.height};
         if (divisor == 1) {
-            auto picture = render::render_frame(document, frame, all, render::RenderOptions{1, square}, options, pool);
+            auto picture =
+                render::render_frame(document, frame, all, render::RenderOptions{1, square}, options, pool, recycled);
             if (!picture) return RenderFailed{picture.error()};
             return WholeFrame{std::move(*picture)};
         }
@@ -413,7 +424,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     const ui::TextureOptions options = frame_texture_options(divisor, pass.zoom);
 
     // The onion skin waits while a live layer is edited; its damage stays.
-    const RenderKey onion_key{pass.solo, std::nullopt, w, h, divisor, square, options, onion.frames_before,
+    const RenderKey onion_key{pass.solo, std::nullopt, w, h, divisor, square, onion.frames_before,
                               onion.frames_after};
     std::optional<Damage> onion_damage;
     const bool onion_waits = live && textures.onion.texture && textures.onion.key == onion_key;
@@ -422,7 +433,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         onion_damage = take_tracker(session, onion_tracker);
     }
 
-    const RenderKey canvas_key{pass.solo, live_layer, w, h, divisor, square, options, 0, 0};
+    const RenderKey canvas_key{pass.solo, live_layer, w, h, divisor, square, 0, 0};
     textures.jobs.forget_finished();
     // A frame rendering beside the window for another key is of no use now.
     if (textures.beside && textures.beside->key != canvas_key) textures.beside.reset();
@@ -463,13 +474,15 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         d = tiles;
     }
     FramePixels p = render_frame_pixels(document, square, divisor, session.current_frame, d, pass.solo, live_layer,
-                                        cache.live.get(), pass.pool);
+                                        cache.live.get(), pass.pool, &cache.recycled);
 
     if (!onion.show) {
         free_slot(textures.onion, gpu);
         textures.onion.key.reset();
     } else if (onion_damage) {
-        refresh_onion(textures, onion_key, onion_damage, pass, session);
+        refresh_onion(textures, onion_key, options, onion_damage, pass, session);
+    } else {
+        keep_options(textures.onion, gpu, options);
     }
 
     TextureSlot& slot = textures.canvas;
@@ -487,12 +500,14 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     if (auto* whole = std::get_if<WholeFrame>(&p)) {
         put_whole(slot, gpu, whole->picture, options);
         textures.own_levels = false;
+        cache.recycled = std::move(whole->picture);
     } else if (auto* piece = std::get_if<render::ReducedImage>(&p)) {
         upload_piece(textures, gpu, *piece, texels_across, texels_down);
     } else if (auto* pieces = std::get_if<FramePieces>(&p)) {
         for (const render::ReducedImage& each : pieces->pieces)
             upload_piece(textures, gpu, each, texels_across, texels_down);
     }
+    keep_options(slot, gpu, options);
     return std::pair{w, h};
 }
 

@@ -31,6 +31,7 @@ inline constexpr std::size_t onion_tracker = 1;
 inline constexpr std::size_t floating_tracker = 3;
 
 // What a texture was rendered for; any difference renders it whole again.
+// How it is sampled is no part of it: that changes without a render.
 struct RenderKey {
     std::optional<std::size_t> solo;
     std::optional<std::size_t> live_layer;  // always none for the onion skin
@@ -38,7 +39,6 @@ struct RenderKey {
     std::uint32_t height = 0;
     std::uint32_t divisor = 1;
     bool square = false;
-    ui::TextureOptions options;
     std::uint8_t frames_before = 0;  // onion skin only
     std::uint8_t frames_after = 0;
     friend bool operator==(const RenderKey&, const RenderKey&) = default;
@@ -47,6 +47,7 @@ struct RenderKey {
 struct TextureSlot {
     std::optional<ui::TextureId> texture;
     std::optional<RenderKey> key;
+    ui::TextureOptions options;  // how the texture is sampled now
 };
 
 // Composed data kept between passes while the session, palette and font
@@ -59,6 +60,9 @@ struct RenderCacheKey {
 struct RenderCache {
     std::optional<RenderCacheKey> key;
     std::unique_ptr<core::LiveCache> live = std::make_unique<core::LiveCache>();
+    // The last whole frame's pixels once uploaded: the next whole frame of
+    // that size renders into them (playback renders one every step).
+    render::Picture recycled;
 };
 
 // A whole frame rendered beside the window, on a thread of its own and a
@@ -174,11 +178,12 @@ std::uint32_t frame_divisor(std::uint32_t width, std::uint32_t height, std::uint
 ui::TextureOptions frame_texture_options(std::uint32_t divisor, float zoom);
 
 // Renders what the damage covers of the frame.
-// A whole frame is rendered over the pool when there is one.
+// A whole frame is rendered over the pool when there is one, into the
+// recycled picture's buffer when one is given.
 FramePixels render_frame_pixels(const core::Document& document, bool square, std::uint32_t divisor,
                                 std::uint64_t frame, const core::Damage& damage, std::optional<std::size_t> solo,
                                 std::optional<std::size_t> live_layer, core::LiveCache* cache,
-                                core::WorkerPool* pool = nullptr);
+                                core::WorkerPool* pool = nullptr, render::Picture* recycled = nullptr);
 
 // Brings both textures up to date; the frame's full pixel size, or none
 // when the frame cannot be rendered.

@@ -98,11 +98,26 @@ bool backdrop_clicked() {
     return !ImGui::IsMouseHoveringRect(window->Pos, max, false);
 }
 
+// A write job in its first moment: the modal holds the window but is not seen.
+std::optional<double> unseen_for(const Dialog& dialog) {
+    const auto* working = std::get_if<dialog::Working>(&dialog);
+    if (!working) return std::nullopt;
+    const auto left = working->unseen_until - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return std::nullopt;
+    return std::chrono::duration<double>(left).count();
+}
+
 void show_modal(std::optional<DialogCommand>& command, ui::Frame& frame, Dialog& dialog) {
     if (!ImGui::IsPopupOpen(dialog_id)) ImGui::OpenPopup(dialog_id);
     const ImGuiIO& io = ImGui::GetIO();
+    const std::optional<double> unseen = unseen_for(dialog);
+    if (unseen) frame.repaint_after(*unseen);
     ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] =
-        ImGui::ColorConvertU32ToFloat4(ui::to_imgui_colour(MODAL_DIM));
+        unseen ? ImVec4(0, 0, 0, 0) : ImGui::ColorConvertU32ToFloat4(ui::to_imgui_colour(MODAL_DIM));
+    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, unseen ? 0.0f : ImGui::GetStyle().Alpha);
+    struct PopAlpha {
+        ~PopAlpha() { ImGui::PopStyleVar(); }
+    } pop_alpha;
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
     if (auto width = content_width(dialog)) ImGui::SetNextWindowContentSize(ImVec2(*width, 0));
@@ -313,6 +328,8 @@ void dialog_window_contents(bool narrow, std::optional<DialogCommand>& command, 
 
 std::optional<DialogCommand> close_request_command(const Dialog& dialog) {
     if (std::holds_alternative<dialog::FileDialogWait>(dialog)) return std::nullopt;
+    if (const auto* working = std::get_if<dialog::Working>(&dialog); working && dialog::is_write_job(working->kind))
+        return std::nullopt;
     if (const auto* discard = std::get_if<dialog::DiscardBackups>(&dialog))
         return command::BackToRecovery{discard->backups};
     return command::Close{};

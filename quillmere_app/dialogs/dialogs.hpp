@@ -3,6 +3,7 @@
 // `DialogCommand` it hands back, and the dialog host that shows slot 1 each
 // frame. A dialog edits only its own payload; everything else happens in the
 // application when it runs the command.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -41,6 +42,21 @@ struct ImportedPicture {
     std::vector<io::PictureFrame> frames;  // every frame, for the workshop
 };
 using PictureJobResult = std::expected<ImportedPicture, std::string>;
+// A file a job wrote; for a saved project, what the file on disk is now.
+struct WrittenFile {
+    std::filesystem::path path;
+    std::optional<FileWatch> watch;
+};
+using WriteJobResult = std::expected<WrittenFile, std::string>;
+
+// What a finished save marks: the drawing it was copied from, its change
+// counters at the copy, and what runs once the file is written.
+struct SaveOrigin {
+    std::uint64_t editor = 0;
+    std::uint64_t state_id = 0;
+    std::uint64_t colour_additions = 0;
+    std::optional<FollowUp> follow_up;
+};
 
 // A job advanced on the UI thread: each step reports its cost or finishes.
 template <class Result>
@@ -58,11 +74,10 @@ struct InPlaceJob {
 // Where a job's work happens: in place, on a worker (a WorkHandle, which
 // keeps the last progress once it ended), or finished in place.
 using JobRunner = std::variant<WorkHandle<PngJobResult>, WorkHandle<OpenJobResult>, WorkHandle<PictureJobResult>,
+                               WorkHandle<WriteJobResult>,
                                InPlaceJob<PngJobResult>, InPlaceJob<OpenJobResult>, InPlaceJob<PictureJobResult>,
                                Progress>;
 
-// The native file dialog's answer: the chosen path, or none when cancelled.
-using FileAnswer = std::optional<std::filesystem::path>;
 
 struct BrowserBackupEntry {
     std::string key;
@@ -99,7 +114,9 @@ struct FileDialogWait {
     FileRequest request;
     std::shared_ptr<Receiver<FileAnswer>> answers;
 };
-enum class JobKind : std::uint8_t { PngExport, ProjectOpen, PictureImport };
+// Saving and the last write of an export cannot be cancelled half-way.
+enum class JobKind : std::uint8_t { PngExport, ProjectOpen, PictureImport, ProjectSave, FileWrite };
+constexpr bool is_write_job(JobKind kind) { return kind == JobKind::ProjectSave || kind == JobKind::FileWrite; }
 struct Working {
     JobKind kind = JobKind::ProjectOpen;
     std::optional<std::filesystem::path> target;  // PNG export
@@ -109,6 +126,10 @@ struct Working {
     // Picture import: the frame in which the dialog was first fully shown.
     bool shown = false;
     int shown_frame = 0;
+    std::optional<SaveOrigin> save{};  // a project save
+    // A write that ends within a moment shows no dialog: until then the
+    // dialog is there, holding the window, but not seen.
+    std::chrono::steady_clock::time_point unseen_until{};
 };
 struct BrowserBackups {
     std::vector<BrowserBackupEntry> backups;  // the most recent last
@@ -153,6 +174,7 @@ struct RecoverBrowserBackup { std::string key; };                     // 24
 struct DiscardBrowserBackups { std::vector<std::string> keys; };      // 25
 struct ReferencePictureReady { io::Picture picture; bool reduced = false; };  // 26
 struct WorkshopPictureReady { std::vector<io::PictureFrame> frames; std::optional<std::filesystem::path> source; };  // 27
+struct FileWritten { WrittenFile written; std::optional<SaveOrigin> save; };  // 28
 
 // Earlier names the shell's code still uses.
 using Closed = Close;
@@ -187,8 +209,9 @@ using DialogCommand =
                  command::ConfirmDiscardBackups, command::BackToRecovery, command::OverwriteFile,
                  command::SaveAsThenContinue, command::ConfirmReplace, command::PngReady, command::ShowError,
                  command::FileDialogDone, command::ProjectOpened, command::RecoverBrowserBackup,
-                 command::DiscardBrowserBackups, command::ReferencePictureReady, command::WorkshopPictureReady>;
-static_assert(std::variant_size_v<DialogCommand> == 28);
+                 command::DiscardBrowserBackups, command::ReferencePictureReady, command::WorkshopPictureReady,
+                 command::FileWritten>;
+static_assert(std::variant_size_v<DialogCommand> == 29);
 inline constexpr std::uint8_t no_command = 255;
 inline std::uint8_t command_kind(const DialogCommand& c) { return static_cast<std::uint8_t>(c.index()); }
 inline std::uint8_t command_kind(const std::optional<DialogCommand>& c) { return c ? command_kind(*c) : no_command; }

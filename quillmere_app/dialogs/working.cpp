@@ -20,6 +20,8 @@ std::string title_of(dialog::JobKind kind) {
     switch (kind) {
     case dialog::JobKind::PngExport: return text::current_text(DialogTextKind::ExportingPng);
     case dialog::JobKind::ProjectOpen: return text::current_text(DialogTextKind::OpeningProject);
+    case dialog::JobKind::ProjectSave: return text::current_text(DialogTextKind::SavingProject);
+    case dialog::JobKind::FileWrite: return text::current_text(DialogTextKind::WritingFile);
     case dialog::JobKind::PictureImport: break;
     }
     const auto title = text::current_is_french() ? text::french_text(text::TextIdKind::ImportingImage)
@@ -36,6 +38,10 @@ std::optional<DialogCommand> outcome_command(const dialog::Working&, OpenJobResu
     // The job's error already names the file.
     if (!result) return command::ShowError{std::move(result.error())};
     return command::ProjectOpened{std::move(*result)};
+}
+std::optional<DialogCommand> outcome_command(const dialog::Working& working, WriteJobResult&& result) {
+    if (!result) return command::ShowError{std::move(result.error())};
+    return command::FileWritten{std::move(*result), working.save};
 }
 std::optional<DialogCommand> outcome_command(const dialog::Working& working, PictureJobResult&& result) {
     if (!result) return command::ShowError{picture_failure_text(working.file_name, result.error())};
@@ -132,7 +138,9 @@ void file_dialog_wait(std::optional<DialogCommand>& command, dialog::FileDialogW
 void working_dialog(std::optional<DialogCommand>& command, dialog::Working& working, ui::Frame& frame) {
     dialog_heading(title_of(working.kind));
     ImGui::ProgressBar(progress_fraction(runner_progress(working.handle)), ImVec2(-1, 0), "");
-    if (dialog_button(text::cancel_label(text::current_is_french()), DialogTextKind::HintCancel, KeyHint::Escape,
+    // A file half written is worth nothing: a write has no Cancel.
+    if (!dialog::is_write_job(working.kind) &&
+        dialog_button(text::cancel_label(text::current_is_french()), DialogTextKind::HintCancel, KeyHint::Escape,
                       true)) {
         command = command::Close{};  // dropping the dialog stops the job
         return;

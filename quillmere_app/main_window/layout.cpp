@@ -147,7 +147,9 @@ FramePass frame_pass(App& app) {
     pass.session_identity = app.editor.number;
     pass.zoom = app.editor.view.zoom;
     pass.onion = &onion_skin_builder();
+    pass.pool = app.pool.get();
     pass.beside_texels = beside_frame_texels;
+    pass.beside_pool = app.pool;
     // A soloed layer that went away shows every layer again.
     const core::Session& session = app.editor.session;
     if (session.solo && *session.solo < session.document.layers.size()) pass.solo = session.solo;

@@ -106,9 +106,11 @@ App with_preferences(App app, Preferences preferences, std::optional<std::filesy
 App start_app(std::unique_ptr<PlatformServices> services, StartOptions start) {
     App app = new_app();
     app.services = std::move(services);
+    app.pool = std::make_shared<core::WorkerPool>();
     app = with_preferences(std::move(app), std::move(start.preferences), std::move(start.preferences_path));
     if (!app.language_code) app.language_code = start.french ? "fr" : "en";
-    if (start.start_file) open_start_file(app, *start.start_file);
+    // Opened on a worker like any other: the window shows the progress at once.
+    if (start.start_file) open_project_path(app, *start.start_file);
     if (auto folder = recovery_folder()) start_recovery(app, io::RecoveryStore{*folder});
     app.fonts.folder = fonts_folder();
     if (start.started) start.started->exchange(true);
@@ -182,13 +184,14 @@ void start_new_session(App& app, EditorState editor) {
     tools.text_mode = static_cast<std::uint8_t>(old.text_mode);
     tools.big_pixel_glyph = old.big_pixel_glyph;
     core::set_tool_options(editor.session, std::move(tools));
+    // The workshop closes on the old view: the new drawing keeps its fit.
+    // Its settings are kept for the next opening.
+    close_workshop(app);
     app.editor = std::move(editor);
     // The per-drawing view state starts afresh; the library and its folder stay.
     reset_timeline_state(app.timeline);
     app.fonts = fonts_window_for_new_session(std::move(app.fonts));
     app.glyph_editor = GlyphEditorState{};
-    // The workshop closes; its settings are kept for the next opening.
-    close_workshop(app);
     // No write of the old drawing may land for the new one.
     if (app.autosave) {
         invalidate_autosave(*app.autosave);
@@ -266,8 +269,7 @@ struct CommandRunner {
         request_file_dialog(app, std::move(request));
     }
     void operator()(command::SaveThenContinue& c) {
-        FollowUp copy = c.follow_up;
-        if (save_current(app, false, copy)) run_follow_up(app, c.follow_up);
+        save_current(app, false, c.follow_up);
     }
     void operator()(command::SaveInBrowser&) {}  // no page host on the desktop
     void operator()(command::DiscardThenContinue& c) {
@@ -296,12 +298,7 @@ struct CommandRunner {
     void operator()(command::ReplaceChangedFile& c) {
         if (!app.editor.path) return;
         const auto path = *app.editor.path;
-        auto saved = save_project_to(app, path);
-        if (!saved) {
-            show_error(app, saved.error());
-            return;
-        }
-        if (c.follow_up) run_follow_up(app, *c.follow_up);
+        save_project_to(app, path, c.follow_up);
     }
     void operator()(command::SaveChangedFileAs& c) {
         FileRequest request = make_request(FileKind::SaveProject);
@@ -311,10 +308,18 @@ struct CommandRunner {
     void operator()(command::ReplaceConfirmed& c) { save_by_kind(app, std::move(c.request), c.path); }
     void operator()(command::PngExported& c) {
         if (!c.path || !c.bytes) return;
-        auto written = write_export_bytes(app, *c.path, *c.bytes);
-        if (!written) show_error(app, written.error());
+        write_export_bytes(app, *c.path, c.bytes);
     }
     void operator()(command::JobFailed& c) { show_error(app, std::move(c.text)); }
+    void operator()(command::FileWritten& c) {
+        if (!c.save) return;  // an export: nothing more to do
+        // Marked as the drawing was when copied, and only for that drawing.
+        if (c.save->editor != app.editor.number) return;
+        app.editor.saved = SavedMark{c.save->state_id, c.save->colour_additions};
+        app.editor.path = c.written.path;
+        app.editor.watch = c.written.watch;
+        if (c.save->follow_up && !app.ending) run_follow_up(app, *c.save->follow_up);
+    }
     void operator()(command::FileDialogAnswer& c) { save_dialog_result(app, std::move(c.request), c.path); }
     void operator()(command::ProjectOpened& c) {
         EditorState editor = editor_over(std::move(c.opened.document));

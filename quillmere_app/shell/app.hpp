@@ -37,6 +37,7 @@
 #include "quillmere_app/main_window/tools_panel.hpp"
 #include "quillmere_app/workshop/state.hpp"
 #include "quillmere_core/session.hpp"
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_text/shell_text.hpp"
 
 namespace quillmere::app {
@@ -154,8 +155,15 @@ struct App {
     std::optional<std::string> language_code;
     ExportChoices export_choices;
     std::unique_ptr<PlatformServices> services = std::make_unique<DesktopServices>();
+    // The threads whole-frame renders, project reading and writing and the
+    // exports split their work over; none runs it all inline. Shared with
+    // the jobs that use it, which may outlive the App.
+    std::shared_ptr<core::WorkerPool> pool;
     std::optional<ui::Size> last_fitted_size;
     bool quit_requested = false;
+    // A termination signal came: the program ends as soon as no file is
+    // being written, its unsaved work kept in the recovery backup.
+    bool ending = false;
     bool picture_for_workshop = false;
     bool web_page_requested = false;
 };

@@ -183,15 +183,28 @@ double autosave_tick(AutosaveState& state, double now, const core::Session& sess
     return state.running ? autosave_poll : autosave_interval;
 }
 
-std::expected<void, io::IoError> spawn_autosave_thread(AutosaveState& state, core::Document copy,
-                                                       std::uint64_t revision) {
+namespace {
+
+// A write of this instance's backup: its lock, taken when it is not held,
+// and the folder it goes into.
+std::expected<std::filesystem::path, io::IoError> backup_folder(AutosaveState& state) {
     if (!state.lock) {
         auto lock = io::lock_recovery_name(state.store, state.name);
         if (!lock) return std::unexpected(lock.error());
         state.lock = std::make_shared<io::RecoveryLock>(std::move(*lock));
     }
-    const std::filesystem::path folder = state.file_path.parent_path();
+    std::filesystem::path folder = state.file_path.parent_path();
     if (folder.empty()) return std::unexpected(shell_io_error(ShellTextKind::BackupDirectoryMissing));
+    return folder;
+}
+
+}  // namespace
+
+std::expected<void, io::IoError> spawn_autosave_thread(AutosaveState& state, core::Document copy,
+                                                       std::uint64_t revision) {
+    auto folder_of_backup = backup_folder(state);
+    if (!folder_of_backup) return std::unexpected(folder_of_backup.error());
+    const std::filesystem::path folder = *folder_of_backup;
     AutosaveWrite write{std::move(copy), folder, state.name, state.lock, state.gate, state.generation};
     auto slot = std::make_shared<AutosaveSlot>();
     AutosaveRunning running;
@@ -234,6 +247,20 @@ AutosaveResult run_autosave_thread(AutosaveWrite write) {
     }
     io::remove_stale_temporary_files(folder);
     return true;
+}
+
+std::expected<void, io::IoError> write_backup_now(AutosaveState& state, const core::Session& session) {
+    const std::uint64_t revision = change_counter(session);
+    const bool writing = state.running && !state.running->slot->finished.load(std::memory_order_acquire);
+    if (!writing && state.written == revision && has_metadata(state.file_path)) return {};
+    invalidate_autosave(state);
+    auto folder = backup_folder(state);
+    if (!folder) return std::unexpected(folder.error());
+    auto written = run_autosave_thread(
+        AutosaveWrite{autosave_copy(session), *folder, state.name, state.lock, state.gate, state.generation});
+    if (!written) return std::unexpected(written.error());
+    state.written = revision;
+    return {};
 }
 
 std::vector<io::RecoveryEntry> list_offerable_backups(const AutosaveState& state) {
@@ -320,8 +347,14 @@ void start_recovery(App& app, const io::RecoveryStore& store) {
                          [](const io::RecoveryEntry& a, const io::RecoveryEntry& b) { return a.modified < b.modified; });
         dialog::RecoverWork offer;
         for (io::RecoveryEntry& entry : offered) offer.backups.push_back(std::move(entry.path));
-        if (app.shown_dialog) put_waiting(app, std::move(*app.shown_dialog));  // a waiting error is kept too
-        app.shown_dialog = std::move(offer);
+        if (app.shown_dialog && std::holds_alternative<dialog::Working>(*app.shown_dialog)) {
+            // The drawing given at start opens first; a backup recovered
+            // meanwhile would be replaced by it.
+            put_waiting(app, std::move(offer));
+        } else {
+            if (app.shown_dialog) put_waiting(app, std::move(*app.shown_dialog));  // a waiting error is kept too
+            app.shown_dialog = std::move(offer);
+        }
     }
     app.autosave = std::move(state);
 }

@@ -114,6 +114,11 @@ std::expected<void, io::IoError> spawn_autosave_thread(AutosaveState& state, cor
                                                        std::uint64_t revision);
 AutosaveResult run_autosave_thread(AutosaveWrite write);
 
+// The session is ending: the backup of the drawing as it is now is written
+// here and now, unless this instance's file holds it already; a write still
+// running can no longer replace it.
+std::expected<void, io::IoError> write_backup_now(AutosaveState& state, const core::Session& session);
+
 // The earlier backups no running instance holds, in the store's order.
 std::vector<io::RecoveryEntry> list_offerable_backups(const AutosaveState& state);
 std::expected<io::RecoveryLock, io::IoError> lock_backup(const AutosaveState& state, const std::filesystem::path& path);

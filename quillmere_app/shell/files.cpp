@@ -52,7 +52,7 @@ void settle_for_save(core::Session& session) {
     core::end_font_trial(session);
 }
 
-bool save_current(App& app, bool force_dialog, std::optional<FollowUp> follow_up) {
+void save_current(App& app, bool force_dialog, std::optional<FollowUp> follow_up) {
     settle_for_save(app.editor.session);
     FileRequest request = make_request(FileKind::SaveProject);
     request.follow_up = std::move(follow_up);
@@ -60,17 +60,12 @@ bool save_current(App& app, bool force_dialog, std::optional<FollowUp> follow_up
         const auto path = *app.editor.path;
         if (app.editor.watch && file_changed_on_disk(*app.editor.watch, path)) {
             app.shown_dialog = dialog::FileChanged{file_name_text(path), request.follow_up};
-            return false;
+            return;
         }
-        auto saved = save_project_to(app, path);
-        if (!saved) {
-            show_error(app, saved.error());
-            return false;
-        }
-        return true;
+        save_project_to(app, path, std::move(request.follow_up));
+        return;
     }
     request_file_dialog(app, std::move(request));
-    return false;
 }
 
 void request_file_dialog(App& app, FileRequest request) {
@@ -82,8 +77,8 @@ void request_file_dialog(App& app, FileRequest request) {
     case FileKind::SaveFont: name = request.font_name; break;
     default: break;
     }
-    if (app.services->begin_file_request(FileDialogAsk{request.kind, name})) {
-        app.shown_dialog = dialog::FileDialogWait{std::move(request), nullptr};
+    if (auto answers = app.services->begin_file_request(FileDialogAsk{request.kind, name})) {
+        app.shown_dialog = dialog::FileDialogWait{std::move(request), std::move(answers)};
         return;
     }
     auto chosen = pick_by_kind(*app.services, request.kind, name);
@@ -119,15 +114,7 @@ void save_dialog_result(App& app, FileRequest request, std::optional<std::filesy
 void save_by_kind(App& app, FileRequest request, const std::filesystem::path& path) {
     switch (request.kind) {
     case FileKind::OpenProject: open_project_path(app, path); return;
-    case FileKind::SaveProject: {
-        auto saved = save_project_to(app, path);
-        if (!saved) {
-            show_error(app, saved.error());
-            return;
-        }
-        if (request.follow_up) run_follow_up(app, *request.follow_up);
-        return;
-    }
+    case FileKind::SaveProject: save_project_to(app, path, std::move(request.follow_up)); return;
     case FileKind::SavePng:
         if (is_current_file(app, path)) {
             show_error(app, file_error_text(path, text::current_text(ShellTextKind::RefusingToOverwriteProject)));
@@ -135,11 +122,9 @@ void save_by_kind(App& app, FileRequest request, const std::filesystem::path& pa
         }
         spawn_png_export(app, request.scale, path);
         return;
-    case FileKind::SaveGif: case FileKind::SaveText: {
-        auto written = write_export_bytes(app, path, request.bytes ? std::string_view(*request.bytes) : "");
-        if (!written) show_error(app, written.error());
+    case FileKind::SaveGif: case FileKind::SaveText:
+        write_export_bytes(app, path, request.bytes ? request.bytes : std::make_shared<const std::string>());
         return;
-    }
     case FileKind::OpenFont:
         // A file picked while the window was closed is dropped.
         if (app.fonts.open) import_font_from_path(app.fonts, path);
@@ -171,27 +156,22 @@ void save_by_kind(App& app, FileRequest request, const std::filesystem::path& pa
     }
 }
 
-std::expected<void, std::string> save_project_to(App& app, const std::filesystem::path& path) {
-    auto& editor = app.editor;
-    settle_for_save(editor.session);
-    const std::string text = io::write_project_text(editor.session.document);
-    auto written = io::write_file_safely(path, text);
-    if (!written) return std::unexpected(file_error_text(path, written.error().message));
-    editor.saved = mark_of(editor.session);
-    editor.path = path;
-    std::error_code error;
-    auto modified = std::filesystem::last_write_time(path, error);
-    editor.watch = watch_of(text, error ? std::nullopt : std::optional(modified));
-    return {};
+void save_project_to(App& app, const std::filesystem::path& path, std::optional<FollowUp> follow_up) {
+    core::Session& session = app.editor.session;
+    settle_for_save(session);
+    // The counters of the drawing as copied: later edits stay unsaved.
+    const SavedMark mark = mark_of(session);
+    SaveOrigin origin{app.editor.number, mark.state_id, mark.colour_additions, std::move(follow_up)};
+    auto copy = std::make_shared<const core::Document>(core::document_to_save(session));
+    spawn_write_job(app, path, WriteSource{std::move(copy), nullptr}, std::move(origin));
 }
 
-std::expected<void, std::string> write_export_bytes(App& app, const std::filesystem::path& path,
-                                                    std::string_view bytes) {
-    if (is_current_file(app, path))
-        return std::unexpected(file_error_text(path, text::current_text(ShellTextKind::RefusingToOverwriteProject)));
-    auto written = io::write_file_safely(path, bytes);
-    if (!written) return std::unexpected(file_error_text(path, written.error().message));
-    return {};
+void write_export_bytes(App& app, const std::filesystem::path& path, std::shared_ptr<const std::string> bytes) {
+    if (is_current_file(app, path)) {
+        show_error(app, file_error_text(path, text::current_text(ShellTextKind::RefusingToOverwriteProject)));
+        return;
+    }
+    spawn_write_job(app, path, WriteSource{nullptr, std::move(bytes)}, std::nullopt);
 }
 
 bool is_current_file(const App& app, const std::filesystem::path& path) {
@@ -204,35 +184,6 @@ bool is_current_file(const App& app, const std::filesystem::path& path) {
     return is_project_path(path);
 }
 
-std::expected<EditorState, std::string> open_editor_from_path(const std::filesystem::path& path) {
-    std::error_code error;
-    auto modified = std::filesystem::last_write_time(path, error);
-    std::optional<std::filesystem::file_time_type> when;
-    if (!error) when = modified;
-    auto bytes = read_file_limited(path, project_file_limit);
-    if (!bytes)
-        return std::unexpected(file_error_text(path, bytes.error().too_big
-                                                         ? file_too_big_text(ShellTextKind::ProjectFile,
-                                                                             project_file_limit >> 20)
-                                                         : bytes.error().reason));
-    auto document = io::open_project_bytes(*bytes);
-    if (!document) return std::unexpected(file_error_text(path, text::format_error_text(document.error())));
-    EditorState editor = editor_over(std::move(*document));
-    editor.path = path;
-    editor.watch = watch_of(*bytes, when);
-    return editor;
-}
-
-void open_start_file(App& app, const std::filesystem::path& path) {
-    auto editor = open_editor_from_path(path);
-    if (!editor) {
-        show_error(app, editor.error());
-        return;
-    }
-    start_new_session(app, std::move(*editor));
-    set_remembered_folder(app, path);
-}
-
 void open_project_path(App& app, const std::filesystem::path& path) {
     set_remembered_folder(app, path);
     // Read and parsed on a worker: a slow disk never holds the window.
@@ -242,12 +193,13 @@ void open_project_path(App& app, const std::filesystem::path& path) {
 void spawn_png_export(App& app, std::uint32_t scale, std::optional<std::filesystem::path> target) {
     settle_for_save(app.editor.session);
     auto copy = std::make_shared<const core::Document>(core::document_to_save(app.editor.session));
-    auto started = io::start_png_export(std::move(copy), app.editor.session.current_frame, scale);
+    auto started = io::start_png_export(std::move(copy), app.editor.session.current_frame, scale, app.pool.get());
     if (!started) {
         show_error(app, text::current_text(io::to_error_message(started.error())));
         return;
     }
-    auto step = [](io::PngExportJob& job) -> StepResult<PngJobResult> {
+    // The job holds the pool for as long as it renders.
+    auto step = [pool = app.pool](io::PngExportJob& job) -> StepResult<PngJobResult> {
         auto outcome = io::step_png_export(job);
         if (!outcome)
             return PngJobResult(std::unexpected(

@@ -16,17 +16,17 @@ namespace quillmere::app {
 void settle_for_save(core::Session& session);
 
 // Saving, opening and exporting by file kind.
-bool save_current(App& app, bool force_dialog, std::optional<FollowUp> follow_up);
+// Saving runs on a worker; the follow-up runs once the file is written.
+void save_current(App& app, bool force_dialog, std::optional<FollowUp> follow_up);
 void request_file_dialog(App& app, FileRequest request);
 void save_dialog_result(App& app, FileRequest request, std::optional<std::filesystem::path> path);
 void save_by_kind(App& app, FileRequest request, const std::filesystem::path& path);
 void open_project_path(App& app, const std::filesystem::path& path);
-void open_start_file(App& app, const std::filesystem::path& path);
 void spawn_png_export(App& app, std::uint32_t scale, std::optional<std::filesystem::path> target);
-std::expected<void, std::string> save_project_to(App& app, const std::filesystem::path& path);
-std::expected<void, std::string> write_export_bytes(App& app, const std::filesystem::path& path,
-                                                    std::string_view bytes);
+// Saves a copy of the drawing as it is now, on a worker.
+void save_project_to(App& app, const std::filesystem::path& path, std::optional<FollowUp> follow_up);
+// Writes an export's bytes on a worker; never over a project file.
+void write_export_bytes(App& app, const std::filesystem::path& path, std::shared_ptr<const std::string> bytes);
 bool is_current_file(const App& app, const std::filesystem::path& path);
-std::expected<EditorState, std::string> open_editor_from_path(const std::filesystem::path& path);
 
 }  // namespace quillmere::app

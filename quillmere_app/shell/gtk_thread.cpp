@@ -26,6 +26,16 @@ public:
         available_ = ready.get();
     }
 
+    bool post(std::function<void()> work) {
+        if (!available_) return false;
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(work));
+        }
+        wake_.notify_one();
+        return true;
+    }
+
     bool call(const std::function<void()>& work) {
         if (!available_) return false;
         std::promise<void> done;
@@ -77,10 +87,14 @@ private:
 
 bool on_gtk_thread() { return t_gtk_thread; }
 
-bool run_on_gtk_thread(const std::function<void()>& work) {
+GtkThread& gtk_thread() {
     // Started on first use and kept for the life of the process.
     static GtkThread thread;
-    return thread.call(work);
+    return thread;
 }
+
+bool run_on_gtk_thread(const std::function<void()>& work) { return gtk_thread().call(work); }
+
+bool post_to_gtk_thread(std::function<void()> work) { return gtk_thread().post(std::move(work)); }
 
 }  // namespace quillmere::app

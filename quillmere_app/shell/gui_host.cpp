@@ -397,7 +397,7 @@ public:
     explicit CallbackApp(FrameCallback frame) : frame_(std::move(frame)) {}
     void update(ui::Frame& frame) override {
         if (frame_) frame_();
-        if (frame.input.viewport.close_requested) frame.output.close = true;
+        if (frame.input.viewport.close_requested || frame.input.viewport.stop_signal) frame.output.close = true;
     }
 
 private:
@@ -517,7 +517,9 @@ std::expected<void, WindowError> run_gui_host(const WindowOptions& options, cons
     for (;;) {
         wait_for_events(wait);
         frames.started();
-        if (g_stop_requested.exchange(false)) collector.close_requested = true;
+        const bool stop_signal = g_stop_requested.exchange(false);
+        // Events the display had sent before the signal belong to this frame.
+        if (stop_signal) glfwPollEvents();
         if (collector.input_seen) settling = settle_frames;
         collector.input_seen = false;
         ui::Frame frame;
@@ -528,6 +530,7 @@ std::expected<void, WindowError> run_gui_host(const WindowOptions& options, cons
         collector.pointer_events.clear();
         frame.input.buttons_down = buttons_down(window);
         frame.input.viewport = read_viewport(window, scale, collector.close_requested);
+        frame.input.viewport.stop_signal = stop_signal;
         collector.close_requested = false;
         frame.input.zoom = scale;
         frame.input.focus_live = io.WantTextInput;

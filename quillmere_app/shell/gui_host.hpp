@@ -65,9 +65,9 @@ using AppCreator = std::function<std::unique_ptr<HostedApp>(const CreationContex
 // the minimum; a size that is not a number becomes the minimum.
 ui::Size fit_window_size(ui::Size requested, ui::Size minimum, std::optional<ui::Size> work_area);
 
-// Opens the window and runs the loop until the application closes it. A
-// close request (the window's close button or a termination signal) reaches
-// the application as the viewport's close_requested; it decides.
+// Opens the window and runs the loop until the application closes it. The
+// window's close button reaches the application as the viewport's
+// close_requested, a termination signal as its stop_signal; it decides.
 std::expected<void, WindowError> run_gui_host(const WindowOptions& options, const AppCreator& creator);
 
 // For tools that only draw: every frame calls `frame`; a close request closes.

@@ -1,4 +1,5 @@
-// The two job starters of the shell: opening a project and importing a picture.
+// The job starters of the shell: opening a project, importing a picture and
+// writing a file.
 #include <format>
 #include <utility>
 
@@ -6,6 +7,7 @@
 #include "quillmere_app/shell/jobs.hpp"
 #include "quillmere_io/image_import.hpp"
 #include "quillmere_io/project.hpp"
+#include "quillmere_io/safe_write.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/error_message.hpp"
 #include "quillmere_text/shell_text.hpp"
@@ -21,6 +23,7 @@ struct PathOpenJob {
     std::optional<io::ProjectOpenJob> parse;
     FileWatch watch;
     Progress progress{0, 1};
+    std::shared_ptr<core::WorkerPool> pool;  // kept alive for the parse
 };
 
 std::uint32_t parse_steps(std::uint64_t size) {
@@ -43,7 +46,7 @@ StepResult<OpenJobResult> step_path_open(PathOpenJob& job) {
                                                 : bytes.error().reason)));
         job.watch = watch_of(*bytes, when);
         const std::uint64_t size = bytes->size();
-        job.parse = io::new_project_open_job(std::make_shared<const std::string>(std::move(*bytes)));
+        job.parse = io::new_project_open_job(std::make_shared<const std::string>(std::move(*bytes)), job.pool.get());
         job.parse->steps_in_all = parse_steps(size);
         job.progress = Progress{0, job.parse->steps_in_all};
         return std::nullopt;
@@ -55,7 +58,65 @@ StepResult<OpenJobResult> step_path_open(PathOpenJob& job) {
     return OpenJobResult(OpenedProject{std::move(*outcome->document), job.path, job.watch});
 }
 
+// A file written from the worker: the project's text first when there is
+// one, then the file, written safely.
+struct WriteJob {
+    std::filesystem::path path;
+    WriteSource source;
+    std::shared_ptr<core::WorkerPool> pool;  // kept alive for the formatting
+    Progress progress{0, 1};
+    bool project = false;  // its watch is kept
+};
+
+StepResult<WriteJobResult> step_write(WriteJob& job) {
+    if (job.source.project) {
+        job.source.bytes =
+            std::make_shared<const std::string>(io::write_project_text(*job.source.project, job.pool.get()));
+        job.source.project.reset();  // the copy's cells are let go at once
+        job.progress = Progress{1, 2};
+        return std::nullopt;
+    }
+    const std::string_view bytes = job.source.bytes ? std::string_view(*job.source.bytes) : std::string_view();
+    if (auto written = io::write_file_safely(job.path, bytes); !written)
+        return WriteJobResult(std::unexpected(file_error_text(job.path, written.error().message)));
+    job.progress = Progress{job.progress.total, job.progress.total};
+    WrittenFile out{job.path, std::nullopt};
+    if (job.project) {
+        std::error_code error;
+        const auto modified = std::filesystem::last_write_time(job.path, error);
+        out.watch = watch_of(bytes, error ? std::nullopt : std::optional(modified));
+    }
+    return WriteJobResult(std::move(out));
+}
+
 }  // namespace
+
+void spawn_write_job(App& app, const std::filesystem::path& path, WriteSource source,
+                     std::optional<SaveOrigin> save) {
+    const dialog::JobKind kind = save ? dialog::JobKind::ProjectSave : dialog::JobKind::FileWrite;
+    const bool project = source.project != nullptr;
+    WriteJob job{path, std::move(source), app.pool, Progress{0, project ? 2u : 1u}, project};
+    auto count = [](const WriteJob& j) { return j.progress; };
+    auto handle = spawn_job<WriteJobResult>(job, step_write, count);
+    if (!handle) {
+        // Without a worker the file is still written, here.
+        std::optional<WriteJobResult> result;
+        while (!result) result = step_write(job);
+        if (*result) run_command(app, command::FileWritten{std::move(**result), std::move(save)});
+        else show_error(app, std::move(result->error()));
+        return;
+    }
+    dialog::Working working;
+    working.kind = kind;
+    working.target = path;
+    working.file_name = path.string();
+    working.handle = std::move(*handle);
+    working.save = std::move(save);
+    working.unseen_until = std::chrono::steady_clock::now() + unseen_write;
+    // Nothing is in front of a write: whatever was waits behind it.
+    if (app.shown_dialog) put_waiting(app, std::move(*app.shown_dialog));
+    app.shown_dialog = std::move(working);
+}
 
 io::PictureResult<DecodedPicture> decode_picture_source(PictureSource& record) {
     auto source = std::exchange(record.source, std::monostate{});
@@ -91,7 +152,7 @@ io::PictureResult<DecodedPicture> decode_picture_source(PictureSource& record) {
 
 void spawn_path_open_job(App& app, const std::filesystem::path& path) {
     auto count = [](const PathOpenJob& job) { return job.progress; };
-    auto handle = spawn_job<OpenJobResult>(PathOpenJob{path, std::nullopt, {}, {0, 1}}, step_path_open, count);
+    auto handle = spawn_job<OpenJobResult>(PathOpenJob{path, std::nullopt, {}, {0, 1}, app.pool}, step_path_open, count);
     if (!handle) {
         show_error(app, text::current_text(ShellText::read_start_failed(path.string(), handle.error())));
         return;
@@ -105,7 +166,8 @@ void spawn_path_open_job(App& app, const std::filesystem::path& path) {
 
 void spawn_open_job(App& app, std::string name, std::string bytes, std::filesystem::path path, FileWatch watch) {
     const std::uint64_t size = bytes.size();
-    io::ProjectOpenJob job = io::new_project_open_job(std::make_shared<const std::string>(std::move(bytes)));
+    io::ProjectOpenJob job = io::new_project_open_job(std::make_shared<const std::string>(std::move(bytes)), app.pool.get());
+    job.pool_owner = app.pool;  // the job may outlive the application's hold on it
     const std::uint64_t steps = std::max<std::uint64_t>(1, (size + 524'287) / 524'288);
     job.steps_in_all = static_cast<std::uint32_t>(std::min<std::uint64_t>(steps, 0xFFFF'FFFF));
     // Small projects open in this first step, with no thread and no dialog.

@@ -138,56 +138,77 @@ std::optional<std::filesystem::path> pick_by_kind(PlatformServices& services, Fi
     return std::nullopt;
 }
 
+namespace {
+
+// The GTK file chooser of the shape, modal to the main window; on the GTK thread.
+FileAnswer choose_file(const FileDialogShape& shape, unsigned long owner_window) {
+    FileAnswer chosen;
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        shape.title.c_str(), nullptr, shape.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+        text::cancel_label(text::current_is_french()).data(), GTK_RESPONSE_CANCEL,
+        shape.accept_label.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    if (shape.save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    if (shape.folder) gtk_file_chooser_set_current_folder(chooser, shape.folder->c_str());
+    if (shape.file_name) gtk_file_chooser_set_current_name(chooser, shape.file_name->c_str());
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, shape.filter_name.c_str());
+    for (std::string_view extension : shape.extensions) {
+        // Either letter case of the extension.
+        std::string pattern = "*.";
+        for (char c : extension) {
+            if (c >= 'a' && c <= 'z') {
+                pattern += '[';
+                pattern += c;
+                pattern += static_cast<char>(c - 'a' + 'A');
+                pattern += ']';
+            } else {
+                pattern += c;
+            }
+        }
+        gtk_file_filter_add_pattern(filter, pattern.c_str());
+    }
+    gtk_file_chooser_add_filter(chooser, filter);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    // Modal to the main window, which GLFW owns: GTK knows it only by its X id.
+    gtk_widget_realize(dialog);
+    GdkDisplay* display = gdk_display_get_default();
+    if (owner_window && display && GDK_IS_X11_DISPLAY(display)) {
+        if (GdkWindow* owner = gdk_x11_window_foreign_new_for_display(display, owner_window)) {
+            gdk_window_set_transient_for(gtk_widget_get_window(dialog), owner);
+            g_object_unref(owner);
+        }
+    }
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        if (gchar* file = gtk_file_chooser_get_filename(chooser)) {
+            chosen = std::filesystem::path(file);
+            g_free(file);
+        }
+    }
+    gtk_widget_destroy(dialog);
+    return chosen;
+}
+
+}  // namespace
+
 std::optional<std::filesystem::path> DesktopServices::run(FileKind kind, const std::optional<std::string>& name) {
     const FileDialogShape shape = build_file_dialog(kind, name, stored_);
     std::optional<std::filesystem::path> chosen;
-    run_on_gtk_thread([&] {
-        GtkWidget* dialog = gtk_file_chooser_dialog_new(
-            shape.title.c_str(), nullptr, shape.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
-            text::cancel_label(text::current_is_french()).data(), GTK_RESPONSE_CANCEL,
-            shape.accept_label.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
-        GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-        if (shape.save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-        if (shape.folder) gtk_file_chooser_set_current_folder(chooser, shape.folder->c_str());
-        if (shape.file_name) gtk_file_chooser_set_current_name(chooser, shape.file_name->c_str());
-        GtkFileFilter* filter = gtk_file_filter_new();
-        gtk_file_filter_set_name(filter, shape.filter_name.c_str());
-        for (std::string_view extension : shape.extensions) {
-            // Either letter case of the extension.
-            std::string pattern = "*.";
-            for (char c : extension) {
-                if (c >= 'a' && c <= 'z') {
-                    pattern += '[';
-                    pattern += c;
-                    pattern += static_cast<char>(c - 'a' + 'A');
-                    pattern += ']';
-                } else {
-                    pattern += c;
-                }
-            }
-            gtk_file_filter_add_pattern(filter, pattern.c_str());
-        }
-        gtk_file_chooser_add_filter(chooser, filter);
-        gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-        gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
-        // Modal to the main window, which GLFW owns: GTK knows it only by its X id.
-        gtk_widget_realize(dialog);
-        GdkDisplay* display = gdk_display_get_default();
-        if (owner_ && display && GDK_IS_X11_DISPLAY(display)) {
-            if (GdkWindow* owner = gdk_x11_window_foreign_new_for_display(display, owner_)) {
-                gdk_window_set_transient_for(gtk_widget_get_window(dialog), owner);
-                g_object_unref(owner);
-            }
-        }
-        if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-            if (gchar* file = gtk_file_chooser_get_filename(chooser)) {
-                chosen = std::filesystem::path(file);
-                g_free(file);
-            }
-        }
-        gtk_widget_destroy(dialog);
-    });
+    run_on_gtk_thread([&] { chosen = choose_file(shape, owner_); });
     return chosen;
+}
+
+std::shared_ptr<Receiver<FileAnswer>> DesktopServices::begin_file_request(const FileDialogAsk& ask) {
+    auto [sender, receiver] = make_channel<FileAnswer>();
+    auto answer = std::make_shared<Sender<FileAnswer>>(std::move(sender));
+    // The window keeps drawing while the dialog is open; the answer wakes it.
+    const bool posted = post_to_gtk_thread(
+        [shape = build_file_dialog(ask.kind, ask.suggested_name, stored_), owner = owner_, answer] {
+            answer->send(choose_file(shape, owner));
+        });
+    if (!posted) return nullptr;
+    return std::make_shared<Receiver<FileAnswer>>(std::move(receiver));
 }
 
 std::optional<std::filesystem::path> DesktopServices::pick_project_to_open() { return run(FileKind::OpenProject, {}); }
@@ -242,6 +263,14 @@ std::optional<io::Picture> DesktopServices::clipboard_image() {
         g_object_unref(pixbuf);
     });
     return picture;
+}
+
+std::shared_ptr<Receiver<FileAnswer>> FakeServices::begin_file_request(const FileDialogAsk& ask) {
+    if (!answer_later) return nullptr;
+    asked.push_back(build_file_dialog(ask.kind, ask.suggested_name, stored_));
+    auto [sender, receiver] = make_channel<FileAnswer>();
+    later.emplace(std::move(sender));
+    return std::make_shared<Receiver<FileAnswer>>(std::move(receiver));
 }
 
 std::optional<std::filesystem::path> FakeServices::answer(FileKind kind, std::optional<std::string> name) {

@@ -11,10 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "quillmere_app/shell/work.hpp"
 #include "quillmere_core/font.hpp"
 #include "quillmere_io/picture.hpp"
 
 namespace quillmere::app {
+
+// The native file dialog's answer: the chosen path, or none when cancelled.
+using FileAnswer = std::optional<std::filesystem::path>;
 
 enum class FileKind : std::uint8_t {
     OpenProject = 0,
@@ -95,8 +99,10 @@ public:
     virtual std::optional<std::string> stored_text() const = 0;
     virtual void set_stored_text(std::string text) = 0;
     virtual bool file_dialog_failed(const FileRequest&, const std::optional<std::filesystem::path>&) { return false; }
-    // The desktop answers at once: no receiver of a later answer.
-    virtual bool begin_file_request(const FileDialogAsk&) { return false; }
+    // Opens the file dialog beside the window: the answer comes later on the
+    // channel returned; none when the dialog is answered at once instead
+    // (through pick_by_kind).
+    virtual std::shared_ptr<Receiver<FileAnswer>> begin_file_request(const FileDialogAsk&) { return nullptr; }
 };
 
 // Answers the dialog operation of a kind.
@@ -119,6 +125,7 @@ public:
     std::optional<io::Picture> clipboard_image() override;
     std::optional<std::string> stored_text() const override { return stored_; }
     void set_stored_text(std::string text) override { stored_ = std::move(text); }
+    std::shared_ptr<Receiver<FileAnswer>> begin_file_request(const FileDialogAsk& ask) override;
 
 private:
     std::optional<std::filesystem::path> run(FileKind kind, const std::optional<std::string>& name);
@@ -154,6 +161,11 @@ public:
     std::optional<io::Picture> clipboard_image() override { return clipboard; }
     std::optional<std::string> stored_text() const override { return stored_; }
     void set_stored_text(std::string text) override { stored_ = std::move(text); }
+    // With answer_later, a dialog stays open beside the window until the
+    // test sends its answer through `later`.
+    bool answer_later = false;
+    std::optional<Sender<FileAnswer>> later;
+    std::shared_ptr<Receiver<FileAnswer>> begin_file_request(const FileDialogAsk& ask) override;
 
 private:
     std::optional<std::filesystem::path> answer(FileKind kind, std::optional<std::string> name);

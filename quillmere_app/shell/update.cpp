@@ -2,6 +2,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstdio>
 #include <format>
 #include <utility>
 
@@ -53,9 +54,35 @@ void fit_to_monitor(App& app, ui::Frame& frame) {
     app.last_fitted_size = inner;
 }
 
+bool writing_file(const App& app) {
+    const auto* working = app.shown_dialog ? std::get_if<dialog::Working>(&*app.shown_dialog) : nullptr;
+    return working && dialog::is_write_job(working->kind);
+}
+
+// The session is ending and nobody can answer a question: a file being
+// written is waited for, then unsaved work goes into the recovery backup,
+// to be offered at the next start, and the program ends.
+bool end_session(App& app) {
+    if (writing_file(app)) return false;
+    if (!app.autosave) return true;
+    // A stroke still running is part of the work to keep.
+    settle_for_save(app.editor.session);
+    if (is_saved(app)) {
+        leave_drawing(*app.autosave);
+    } else if (auto written = write_backup_now(*app.autosave, app.editor.session); !written) {
+        std::fprintf(stderr, "Quillmere: %s\n",
+                     text::shell_text(text::ShellText::automatic_backup_failed(written.error().message),
+                                      text::current_is_french())
+                         .into_string()
+                         .c_str());
+    }
+    return true;
+}
+
 // True when the window is to close in this frame.
 bool handle_close(App& app, ui::Frame& frame) {
     if (app.quit_requested) return true;
+    if (app.ending) return end_session(app);
     if (!frame.input.viewport.close_requested) return false;
     const bool busy = app.shown_dialog && (std::holds_alternative<dialog::FileDialogWait>(*app.shown_dialog) ||
                                     std::holds_alternative<dialog::Working>(*app.shown_dialog));
@@ -211,7 +238,10 @@ void update_frame(App& app, ui::Frame& frame) {
     set_keyboard_in_page(false);
     keep_title(app, frame);
     fit_to_monitor(app, frame);
-    if (handle_close(app, frame)) {
+    // The input that came before a termination signal is handled first, so
+    // that the work kept holds it.
+    const bool signalled = frame.input.viewport.stop_signal && !app.ending;
+    if (!signalled && handle_close(app, frame)) {
         frame.output.close = true;
         keep_preferences(app, frame, true);
         return;
@@ -230,7 +260,12 @@ void update_frame(App& app, ui::Frame& frame) {
     }
     remember_window(app, frame.input);
     report_characters(app, frame);
-    keep_preferences(app, frame, app.quit_requested);
+    if (signalled) {
+        app.ending = true;
+        if (app.quit_requested || end_session(app)) frame.output.close = true;
+        else frame.repaint_after(0);
+    }
+    keep_preferences(app, frame, app.quit_requested || frame.output.close);
     if (app.quit_requested) frame.output.close = true;
 }
 

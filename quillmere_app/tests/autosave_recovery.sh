@@ -3,10 +3,12 @@
 # backup, draw a second stroke, wait for the backup to follow, kill -9, start
 # again, recover, and check that both strokes came back, in a folder and a
 # file that only their owner may read. A clean start and close first must
-# leave nothing in the recovery folder. The screenshot after recovery is kept (the second argument). Exit 77 tells ctest it was skipped.
+# leave nothing in the recovery folder. Last, a third stroke and at once a
+# termination signal: the program ends without a question, and the next
+# start offers all three strokes. The screenshot after recovery is kept (the second argument). Exit 77 tells ctest it was skipped.
 set -u
 . "$(dirname "$0")/x_session.sh"
-x_session 150 xwininfo xdotool import convert -- "$@"
+x_session 170 xwininfo xdotool import convert -- "$@"
 program="$1"
 shot="$2"
 out="$(mktemp -d)"
@@ -17,14 +19,43 @@ export XDG_CONFIG_HOME="$out/config"
 export QUILLMERE_NO_MESSAGE_BOX=1
 unset APPDATA
 recovery="$XDG_CONFIG_HOME/Quillmere/recovery"
+export QUILLMERE_FRAME_COUNT_FILE="$out/frames"
 fail() { echo "FAIL: $*"; [ -f "$out/stderr" ] && cat "$out/stderr"; exit 1; }
 
+# The frames the running program has drawn (the file is rewritten after each).
+frames() {
+  local n=""
+  for _ in $(seq 1 50); do
+    n="$(cat "$QUILLMERE_FRAME_COUNT_FILE" 2>/dev/null)"
+    [ -n "$n" ] && break
+    sleep 0.02
+  done
+  echo "${n:-0}"
+}
+
+# Returns once three frames more have been drawn: the later ones began after every
+# event sent so far had arrived, so the window shows them. The pointer is
+# nudged where it rests so that frames come; a slow program (the sanitizers)
+# gets up to 60 s.
+drawn_after_input() {
+  local first i
+  first="$(frames)"
+  for i in $(seq 1 600); do
+    [ "$(frames)" -ge $((first + 3)) ] && return 0
+    xdotool mousemove_relative -- $((i % 2 * 2 - 1)) 0
+    sleep 0.1
+  done
+  return 1
+}
+
 start() {
+  rm -f "$QUILLMERE_FRAME_COUNT_FILE"
   "$program" >"$out/stdout" 2>"$out/stderr" &
   pid=$!
   find_window "$pid" || fail "no window with a title ending in Quillmere"
   xdotool mousemove --sync $((wx + 5)) $((wy + wh - 5))
   sleep 2
+  drawn_after_input || fail "the window draws no frames"
 }
 
 # A pencil stroke along one row of the canvas area; the pointer leaves after.
@@ -87,11 +118,22 @@ cmp -s "$old" "$out/second.quillmere" || fail "the backup changed after the last
 [ "$(stat -c %a "$recovery")" = 700 ] || fail "the recovery folder is $(stat -c %a "$recovery"), not 700"
 [ "$(stat -c %a "$old")" = 600 ] || fail "the backup is $(stat -c %a "$old"), not 600"
 
+# Recovers with Enter in the dialog offered at start; fails when the offered
+# backup $1 is not taken.
+recover() {
+  local i
+  xdotool key --window "$window_id" Return
+  for i in $(seq 1 300); do
+    [ -e "$1" ] || break
+    sleep 0.1
+  done
+  [ ! -e "$1" ] || fail "the recovered backup is still there"
+  drawn_after_input || fail "no frame drawn after the recovery"
+}
+
 # Start again: the recovery dialog is offered; Enter recovers.
 start
-xdotool key --window "$window_id" Return
-sleep 1.5
-[ ! -e "$old" ] || fail "the recovered backup is still there"
+recover "$old"
 own="$(backups)"
 [ -n "$own" ] || fail "the recovered drawing has no backup of its own"
 cmp -s "$own" "$out/second.quillmere" || fail "the new backup does not hold what was recovered"
@@ -104,6 +146,27 @@ for y in "$row1" "$row2"; do
   [ "$before" = "$after" ] || fail "the row at y=$y differs after recovery"
   ink="$(convert "$shot" -crop "$crop" +repage -format '%k' info:)"
   [ "$ink" -ge 2 ] || fail "nothing drawn in the row at y=$y"
+done
+
+row3=$((row2 + 48))
+stroke "$row3"
+drawn_after_input || fail "no frame drawn after the third stroke"
+import -window root "$out/drawn3.png" || fail "screenshot"
+kill -TERM "$pid"
+for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end on a termination signal with unsaved changes"
+wait "$pid"; rc=$?; pid=""
+[ "$rc" -eq 0 ] || fail "exit code $rc after the termination signal"
+kept="$(backups)"
+[ -n "$kept" ] || fail "no backup left after the termination signal"
+start
+recover "$kept"
+import -window root "$out/after_term.png" || fail "screenshot"
+for y in "$row1" "$row2" "$row3"; do
+  crop="$((ww * 3 / 5))x40+$((wx + ww / 5))+$((y - 20))"
+  before="$(convert "$out/drawn3.png" -crop "$crop" +repage -format '%#' info:)"
+  after="$(convert "$out/after_term.png" -crop "$crop" +repage -format '%#' info:)"
+  [ "$before" = "$after" ] || fail "the row at y=$y differs after the termination signal and recovery"
 done
 echo "screenshot kept in $shot"
 echo "PASS"

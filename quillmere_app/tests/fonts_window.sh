@@ -42,8 +42,13 @@ for _ in $(seq 1 100); do
 done
 [ -n "$dialog" ] || fail "no file dialog came"
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
-sleep 1
-xdotool mousemove --sync $((X + 255)) $((Y + 83)) click --repeat 2 --delay 80 1
+# The dialog fills its list on its own time: a double click that found no row
+# yet is given again, until the dialog has gone.
+for _ in $(seq 1 20); do
+  sleep 1
+  xwininfo -id "$dialog" 2>/dev/null | grep -q IsViewable || break
+  xdotool mousemove --sync $((X + 255)) $((Y + 83)) click --repeat 2 --delay 80 1
+done
 library="$XDG_CONFIG_HOME/Quillmere/fonts/DejaVuSansMono.quillface"
 for _ in $(seq 1 200); do
   [ -f "$library" ] && break

@@ -11,7 +11,7 @@ namespace quillmere::app::testing {
 
 class RecordingTextures final : public ui::Textures {
 public:
-    enum class Kind { Create, Update, Replace, Destroy };
+    enum class Kind { Create, Update, Replace, Options, Destroy };
     struct Call {
         Kind kind = Kind::Create;
         ui::TextureId id;
@@ -39,6 +39,9 @@ public:
                  ui::TextureOptions options) override {
         check(width, height, rgba);
         calls.push_back({Kind::Replace, id, {}, 0, 0, width, height, options});
+    }
+    void set_options(ui::TextureId id, ui::TextureOptions options) override {
+        calls.push_back({Kind::Options, id, {}, 0, 0, 0, 0, options});
     }
     void destroy(ui::TextureId id) override { calls.push_back({Kind::Destroy, id, {}, 0, 0, 0, 0, {}}); }
     std::uint32_t max_side() const override { return side; }

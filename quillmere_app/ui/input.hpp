@@ -96,6 +96,9 @@ struct Viewport {
     std::optional<bool> minimised;
     std::optional<bool> maximised;
     bool close_requested = false;
+    // A termination signal came: the session is ending, and no question
+    // put to the user can be answered any more.
+    bool stop_signal = false;
 };
 
 // Hidden shows no system cursor: the widget paints its own sign.

@@ -1,6 +1,12 @@
 #include "quillmere_app/ui/texture.hpp"
 
+// glGenerateMipmap is no part of OpenGL 2; the framebuffer-object extension
+// brings it, and libGL exports its entry point.
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+
+#include <string_view>
+#include <vector>
 
 #include "quillmere_text/failure.hpp"
 
@@ -26,13 +32,50 @@ GLint min_filter(TextureOptions options) {
 
 // Sets the sampling of the bound texture. Mipmaps are kept up to date by
 // the driver on every upload (OpenGL 1.4), which OpenGL 2 has.
-void set_options(TextureOptions options) {
+void apply_options(TextureOptions options) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, options.magnification == 1 ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter(options));
     const GLint wrap = options.wrap == 1 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, options.mipmap == 2 ? GL_FALSE : GL_TRUE);
+}
+
+bool has_generate_mipmap() {
+    static const bool yes = [] {
+        const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        if (version && version[0] >= '3' && version[0] <= '9' && version[1] == '.') return true;
+        const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        if (!extensions) return false;
+        const std::string_view all(extensions);
+        for (std::string_view name : {"GL_ARB_framebuffer_object", "GL_EXT_framebuffer_object"}) {
+            for (std::size_t at = all.find(name); at != std::string_view::npos; at = all.find(name, at + 1)) {
+                const std::size_t end = at + name.size();
+                if ((at == 0 || all[at - 1] == ' ') && (end == all.size() || all[end] == ' ')) return true;
+            }
+        }
+        return false;
+    }();
+    return yes;
+}
+
+// The bound texture's smaller levels made from its first: through the
+// driver's call when it has one, else by giving it its own pixels again
+// while it generates mipmaps on upload.
+void remake_mipmaps() {
+    if (has_generate_mipmap()) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        return;
+    }
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    if (width <= 0 || height <= 0) return;
+    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
 }
 
 }  // namespace
@@ -43,7 +86,7 @@ TextureId GlTextures::create(std::uint32_t width, std::uint32_t height, std::spa
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    set_options(options);
+    apply_options(options);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, rgba.data());
@@ -54,7 +97,7 @@ void GlTextures::replace(TextureId id, std::uint32_t width, std::uint32_t height
                          TextureOptions options) {
     if (rgba.size() != std::size_t{width} * height * 4) text::fail("a texture gets width x height pixels");
     glBindTexture(GL_TEXTURE_2D, id.value);
-    set_options(options);
+    apply_options(options);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, rgba.data());
@@ -71,7 +114,7 @@ void GlTextures::replace_levels(TextureId id, std::span<const TextureLevel> leve
         return;
     }
     glBindTexture(GL_TEXTURE_2D, id.value);
-    set_options(options);
+    apply_options(options);
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (std::size_t k = 0; k < levels.size(); ++k) {
@@ -115,6 +158,15 @@ void GlTextures::update(TextureId id, std::uint32_t x, std::uint32_t y, std::uin
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(width),
                     static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+}
+
+void GlTextures::set_options(TextureId id, TextureOptions options) {
+    glBindTexture(GL_TEXTURE_2D, id.value);
+    GLint before = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, &before);
+    apply_options(options);
+    // Mipmaps are only made on upload: the levels may be missing or stale.
+    if (options.mipmap != 2 && before == GL_FALSE) remake_mipmaps();
 }
 
 void GlTextures::destroy(TextureId id) {

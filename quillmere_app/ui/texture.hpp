@@ -44,6 +44,8 @@ public:
     // The whole image, which may change size.
     virtual void replace(TextureId id, std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
                          TextureOptions options) = 0;
+    // Samples the texture another way; its pixels stay as they are.
+    virtual void set_options(TextureId id, TextureOptions options) = 0;
     // The whole image and its smaller levels down to one texel, each half
     // the one before, so that the driver need not make them; without
     // mipmaps in the options only the first is used.
@@ -69,6 +71,7 @@ public:
                 std::span<const std::uint8_t> rgba) override;
     void replace(TextureId id, std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
                  TextureOptions options) override;
+    void set_options(TextureId id, TextureOptions options) override;
     void replace_levels(TextureId id, std::span<const TextureLevel> levels, TextureOptions options) override;
     void update_levels(TextureId id, std::uint32_t x, std::uint32_t y, std::span<const TextureLevel> levels) override;
     void destroy(TextureId id) override;
@@ -83,6 +86,7 @@ public:
     std::uint64_t pixels_updated = 0;
     std::uint32_t destroyed = 0;
     std::uint32_t replaced = 0;
+    std::uint32_t resampled = 0;
     std::uint32_t side = 16384;
 
     TextureId create(std::uint32_t, std::uint32_t, std::span<const std::uint8_t>, TextureOptions = {},
@@ -97,6 +101,7 @@ public:
     void replace(TextureId, std::uint32_t, std::uint32_t, std::span<const std::uint8_t>, TextureOptions) override {
         ++replaced;
     }
+    void set_options(TextureId, TextureOptions) override { ++resampled; }
     void destroy(TextureId) override { ++destroyed; }
     std::uint32_t max_side() const override { return side; }
 };

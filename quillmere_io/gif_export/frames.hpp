@@ -204,4 +204,11 @@ struct GifEncoder {
 // a long delay; it then becomes the previous frame.
 GifResult<void> write_gif_frame(GifEncoder& encoder, GifFrame frame, std::uint32_t scale);
 
+// The bytes the images of an export will take, judged before they are
+// written: the first frame indexed at the export's scale, as the encoder
+// would write it, gives what a pixel at scale 1 costs, times the pixels of
+// every image to come (`image_pixels`, at scale 1).
+GifResult<std::uint64_t> estimate_gif_bytes(const GifEncoder& encoder, const GifFrame& first, std::uint32_t scale,
+                                            std::uint64_t image_pixels);
+
 }  // namespace quillmere::io

@@ -420,6 +420,56 @@ TEST(GifExport, BoundedOutputRefusesPastItsLimit) {
     EXPECT_EQ(gif_encoding_error({false, E_GIF_ERR_WRITE_FAILED}).kind, GifError::Codec);
 }
 
+// Frames of noise in 256 colours: LZW cannot shorten them, so a few dozen
+// at scale 4 pass the largest file.
+GifFrame noise(std::uint32_t side, std::uint32_t salt) {
+    GifFrame frame = solid(side, side, {0, 0, 0, 255});
+    std::uint32_t h = 2'166'136'261u ^ salt;
+    for (std::uint32_t i = 0; i < side * side; ++i) {
+        h = h * 1'664'525u + 1'013'904'223u;
+        const auto c = static_cast<std::uint8_t>(h >> 24);
+        put(frame, i % side, i / side, {c, static_cast<std::uint8_t>(c * 7), 9, 255});
+    }
+    return frame;
+}
+
+// The estimate made when the scan ends refuses a file far past the limit
+// before any image is written, with the message of a file grown too large;
+// an export under the limit goes on to write its images.
+TEST(GifExport, AFileFarTooLargeIsRefusedWhenTheScanEnds) {
+    constexpr std::uint32_t side = 1024;
+    constexpr std::uint32_t scale = 4;
+    const std::vector<GifFrame> frames{noise(side, 1), noise(side, 2)};
+    const GifFrameSource source = [&](std::uint64_t k) -> GifResult<GifSourceFrame> {
+        return GifSourceFrame{frames[k % 2], 40};
+    };
+    // What one frame's image costs, as the estimate sees it.
+    auto probe = *prepare_gif_export(canvas(side, side), scale, false);
+    ASSERT_TRUE(export_gif_frames(probe, 1, source));
+    ASSERT_EQ(probe.stage, GifExport::Stage::Encoding);
+    const std::uint64_t per_frame = *estimate_gif_bytes(*probe.encoder, frames[0], scale, std::uint64_t{side} * side);
+    ASSERT_GT(per_frame, 1'000'000u);
+
+    struct Case {
+        std::uint64_t frame_count;
+        bool refused;
+    };
+    for (const Case c : {Case{gif_estimate_limit / per_frame + 2, true}, Case{max_gif_bytes / per_frame / 2, false}}) {
+        auto job = *prepare_gif_export(canvas(side, side), scale, false);
+        for (std::uint64_t k = 0; k + 1 < c.frame_count; ++k) ASSERT_TRUE(export_gif_frames(job, c.frame_count, source));
+        auto last = export_gif_frames(job, c.frame_count, source);
+        if (c.refused) {
+            ASSERT_FALSE(last) << c.frame_count << " frames";
+            EXPECT_EQ(last.error(), GifError::FileTooLarge);
+            EXPECT_EQ(job.stage, GifExport::Stage::Finished);
+            EXPECT_EQ(job.steps_done, c.frame_count - 1) << "refused in the step that ends the scan";
+        } else {
+            ASSERT_TRUE(last) << c.frame_count << " frames";
+            EXPECT_EQ(job.stage, GifExport::Stage::Encoding);
+        }
+    }
+}
+
 TEST(GifExport, IdentifyReadsTheFile) {
     if (std::system("identify -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's identify is not installed";
     GifFrame a = solid(6, 4, {0, 0, 0, 0});

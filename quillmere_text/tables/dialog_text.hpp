@@ -143,4 +143,6 @@
     row(ReleaseHeading, "{0} · {1}", "{0} · {1}") \
     row(New, "New", "Nouveau") \
     row(Fixed, "Fixed", "Corrigé") \
-    row(NoVisibleChange, "No visible change", "Aucun changement visible")
+    row(NoVisibleChange, "No visible change", "Aucun changement visible") \
+    row(SavingProject, "Saving project", "Enregistrement du projet") \
+    row(WritingFile, "Writing file", "Écriture du fichier")

@@ -202,7 +202,7 @@ void update_floating_pieces(std::optional<FloatingPieceCache>& cache, bool& refr
     key.frame_height = render.height;
     key.divisor = render.divisor;
     key.square = render.square;
-    key.options = render.options;
+    key.options = canvas_slot.options;
     key.font = paste.prepared_font ? *paste.prepared_font : document.font;
     key.revision = session.floating_revision;
     key.layer = session.current_layer;

@@ -49,6 +49,7 @@ public:
         images.at(id.value) = Image{width, height, {rgba.begin(), rgba.end()}};
         ++whole_uploads;
     }
+    void set_options(ui::TextureId, ui::TextureOptions) override {}
     void replace_levels(ui::TextureId id, std::span<const ui::TextureLevel> levels,
                         ui::TextureOptions options) override {
         replace(id, levels[0].width, levels[0].height, levels[0].rgba, options);

@@ -144,17 +144,37 @@ TEST(FrameTextures, FontAndPaletteChangesRenderEverything) {
     EXPECT_EQ(f.gpu.calls[0].height, 400u);
 }
 
-TEST(FrameTextures, ZoomingOutOfAnUndividedFrameTurnsMipmapsOnAndRendersOnce) {
+// Fitting a large drawing zooms out of its texture's size: the frame is
+// not rendered again for that, the texture only samples another way.
+TEST(FrameTextures, ZoomingAcrossTheTextureSizeChangesTheSamplingWithoutARender) {
     FrameFixture f;
-    f.settle();
+    const OnionSwitches on{true, 1, 0};
+    f.settle(on);
+    for (const auto& [zoom, mipmap] : {std::pair(0.5f, 1), std::pair(0.25f, 1), std::pair(2.0f, 2)}) {
+        f.pass.zoom = zoom;
+        f.run(on);
+        if (zoom == 0.25f) {
+            EXPECT_TRUE(f.gpu.calls.empty()) << "the sampling is already right at " << zoom;
+            continue;
+        }
+        ASSERT_EQ(f.gpu.calls.size(), 2u) << "the frame and the onion skin at " << zoom;
+        for (const auto& call : f.gpu.calls) {
+            EXPECT_EQ(call.kind, Kind::Options);
+            EXPECT_EQ(call.options.mipmap, mipmap);
+        }
+        EXPECT_TRUE(f.onion_requests.empty());
+        f.gpu.calls.clear();
+    }
+    // An edit while zoomed out uploads its piece as before.
     f.pass.zoom = 0.5f;
-    f.run();
-    ASSERT_EQ(f.gpu.calls.size(), 1u);
-    EXPECT_EQ(f.gpu.calls[0].kind, Kind::Replace);
-    EXPECT_EQ(f.gpu.calls[0].options.mipmap, 1);
+    f.run(on);
     f.gpu.calls.clear();
-    f.run();
-    EXPECT_TRUE(f.gpu.calls.empty());
+    core::tool_press(f.session, 0, 5, 3);
+    core::tool_release(f.session, 0, 5, 3);
+    f.run(on);
+    EXPECT_FALSE(f.gpu.of(Kind::Update).empty());
+    EXPECT_TRUE(f.gpu.of(Kind::Replace).empty());
+    EXPECT_TRUE(f.gpu.of(Kind::Options).empty());
 }
 
 TEST(FrameTextures, OnionSkinBuildsWholeThenByDamageAndWaitsDuringLiveEdits) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "quillmere_core/session/tools.hpp"
 #include "quillmere_app/tests/app_fixture.hpp"
 #include "quillmere_io/project.hpp"
 
@@ -84,6 +85,8 @@ TEST_F(AppHarness, SaveChangesWritesThroughTheDialogThenRunsTheFollowUp) {
     change_drawing();
     services->answers.push_back(folder / "drawing");
     run_dialog_command(app, command::SaveThenContinue{FollowUp{FollowUpKind::Quit, {}}});
+    EXPECT_FALSE(app.quit_requested) << "quitting waits for the file";
+    settle_jobs();
     const auto written = folder / "drawing.quillmere";
     ASSERT_TRUE(std::filesystem::exists(written)) << error_text();
     EXPECT_EQ(services->asked.at(0).file_name, std::optional<std::string>("Untitled.quillmere"));
@@ -93,6 +96,94 @@ TEST_F(AppHarness, SaveChangesWritesThroughTheDialogThenRunsTheFollowUp) {
     EXPECT_EQ(document_display_name(app), "drawing");
     EXPECT_EQ(services->stored_text(), std::optional<std::string>(folder.string()));
     EXPECT_TRUE(io::open_project_bytes(read_all(written)).has_value());
+}
+
+// The file dialog is open beside the window: frames go on (a repaint every
+// 50 ms) with the waiting dialog in front, which Escape does not close,
+// until the answer comes.
+TEST_F(AppHarness, FramesGoOnWhileTheFileDialogIsOpen) {
+    services->answer_later = true;
+    save_current(app, true, std::nullopt);
+    ASSERT_TRUE(shown_dialog<dialog::FileDialogWait>());
+    for (int i = 0; i < 3; ++i) {
+        const ui::Frame f = frame();
+        ASSERT_TRUE(f.output.repaint_after);
+        EXPECT_LE(*f.output.repaint_after, 0.05);
+        ASSERT_TRUE(shown_dialog<dialog::FileDialogWait>());
+    }
+    EXPECT_FALSE(close_request_command(*app.shown_dialog));
+    ASSERT_TRUE(services->later);
+    services->later->send(folder / "beside");
+    frame();
+    settle_jobs();
+    EXPECT_TRUE(std::filesystem::exists(folder / "beside.quillmere")) << error_text();
+    EXPECT_TRUE(is_saved(app));
+
+    // Closed without a choice: nothing happens, nothing is reported.
+    save_current(app, true, std::nullopt);
+    services->later->send(std::nullopt);
+    frame();
+    EXPECT_FALSE(app.shown_dialog);
+}
+
+// A save formats and writes a copy of the drawing on a worker: the bytes are
+// those the drawing gave when copied, and the saved mark is the drawing's
+// as copied, so a change made meanwhile stays unsaved.
+TEST_F(AppHarness, SavingFromACopyOnAWorkerWritesTheSameBytesAsBefore) {
+    core::Session& session = app.editor.session;
+    core::tool_press(session, 0, 3, 2);
+    core::tool_drag(session, 40, 20);
+    core::tool_release(session, 0, 40, 20);
+    change_drawing();
+    const std::string expected = io::write_project_text(session.document);
+    const auto path = folder / "copy.quillmere";
+    services->answers.push_back(path);
+    save_current(app, true, std::nullopt);
+    auto* working = shown_dialog<dialog::Working>();
+    ASSERT_TRUE(working) << error_text();
+    EXPECT_EQ(working->kind, dialog::JobKind::ProjectSave);
+    // Escape and a click beside it do not stop a write.
+    EXPECT_FALSE(close_request_command(*app.shown_dialog));
+    const auto copied = mark_of(session);
+    change_drawing();  // after the copy
+    settle_jobs();
+    EXPECT_FALSE(app.shown_dialog) << error_text();
+    EXPECT_EQ(read_all(path), expected);
+    EXPECT_EQ(app.editor.path, std::optional(path));
+    EXPECT_EQ(app.editor.saved, std::optional(copied));
+    EXPECT_FALSE(is_saved(app));
+    ASSERT_TRUE(app.editor.watch);
+    EXPECT_FALSE(file_changed_on_disk(*app.editor.watch, path));
+}
+
+// A write that fails marks nothing, runs no follow-up and says why; the
+// program does not quit while the file is being written.
+TEST_F(AppHarness, AFailedSaveMarksNothingAndQuitWaitsForTheWrite) {
+    change_drawing();
+    services->answers.push_back(folder / "missing" / "a.quillmere");
+    run_dialog_command(app, command::SaveThenContinue{FollowUp{FollowUpKind::Quit, {}}});
+    settle_jobs();
+    EXPECT_NE(error_text().find((folder / "missing" / "a.quillmere").string() + ": "), std::string::npos)
+        << error_text();
+    EXPECT_FALSE(is_saved(app));
+    EXPECT_FALSE(app.editor.path);
+    EXPECT_FALSE(app.quit_requested);
+    app.shown_dialog.reset();
+
+    // A write that has not ended yet, as the job's channel shows it.
+    auto [sender, receiver] = make_channel<WriteJobResult>();
+    const auto mark = mark_of(app.editor.session);
+    dialog::Working working;
+    working.kind = dialog::JobKind::ProjectSave;
+    working.handle = WorkHandle<WriteJobResult>(std::move(receiver), std::make_shared<JobShared>());
+    working.save = SaveOrigin{app.editor.number, mark.state_id, mark.colour_additions, std::nullopt};
+    app.shown_dialog = std::move(working);
+    EXPECT_FALSE(frame(true).output.close);
+    EXPECT_TRUE(next_dialog<dialog::UnsavedChanges>()) << "the quit question waits behind the write";
+    EXPECT_FALSE(frame().output.close);
+    sender.send(WrittenFile{folder / "b.quillmere", std::nullopt});
+    EXPECT_TRUE(frame().output.close) << "saved, so the waiting question is dropped and the program quits";
+    EXPECT_TRUE(is_saved(app));
 }
 
 TEST_F(AppHarness, CancellingTheSaveKeepsTheDrawingAndDropsTheFollowUp) {
@@ -106,7 +197,8 @@ TEST_F(AppHarness, CancellingTheSaveKeepsTheDrawingAndDropsTheFollowUp) {
 
 TEST_F(AppHarness, OpenReadsBackASavedDrawing) {
     services->answers.push_back(folder / "a.quillmere");
-    ASSERT_TRUE(save_current(app, true, std::nullopt) == false);
+    save_current(app, true, std::nullopt);
+    settle_jobs();
     ASSERT_TRUE(std::filesystem::exists(folder / "a.quillmere"));
     run_command(app, command::NewDrawing{10, 5});
     EXPECT_EQ(app.editor.session.document.width, 10u);
@@ -119,20 +211,26 @@ TEST_F(AppHarness, OpenReadsBackASavedDrawing) {
     EXPECT_EQ(app.editor.path, std::optional(folder / "a.quillmere"));
     EXPECT_TRUE(app.editor.watch);
     EXPECT_TRUE(is_saved(app));
+    EXPECT_TRUE(app.editor.view.fit_request);
 }
 
 TEST_F(AppHarness, ASaveAfterAnotherProgramChangedTheFileAsks) {
     services->answers.push_back(folder / "a.quillmere");
     save_current(app, true, std::nullopt);
+    settle_jobs();
     change_drawing();
     // Untouched: saved straight away.
-    EXPECT_TRUE(save_current(app, false, std::nullopt));
+    save_current(app, false, std::nullopt);
+    EXPECT_TRUE(shown_dialog<dialog::Working>());
+    settle_jobs();
+    EXPECT_TRUE(is_saved(app)) << error_text();
     { std::ofstream(folder / "a.quillmere", std::ios::app) << "# someone else\n"; }
-    EXPECT_FALSE(save_current(app, false, FollowUp{FollowUpKind::Quit, {}}));
+    save_current(app, false, FollowUp{FollowUpKind::Quit, {}});
     auto* changed = shown_dialog<dialog::FileChanged>();
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->file_name, "a.quillmere");
     run_dialog_command(app, command::ReplaceChangedFile{changed->follow_up});
+    settle_jobs();
     EXPECT_TRUE(app.quit_requested);
     EXPECT_TRUE(io::open_project_bytes(read_all(folder / "a.quillmere")).has_value());
 }
@@ -141,6 +239,7 @@ TEST_F(AppHarness, TextExportAppendsItsExtensionAsksBeforeReplacingAndNeverOverw
     auto text = std::make_shared<const std::string>("hello\n");
     services->answers.push_back(folder / "out");
     run_command(app, command::ExportText{text});
+    settle_jobs();
     EXPECT_EQ(read_all(folder / "out.txt"), "hello\n");
     EXPECT_EQ(services->asked.at(0).file_name, std::optional<std::string>("Untitled.txt"));
 
@@ -151,6 +250,7 @@ TEST_F(AppHarness, TextExportAppendsItsExtensionAsksBeforeReplacingAndNeverOverw
     ASSERT_TRUE(replace);
     EXPECT_EQ(replace->path, folder / "out.txt");
     run_dialog_command(app, command::ReplaceConfirmed{replace->request, replace->path});
+    settle_jobs();
     EXPECT_EQ(read_all(folder / "out.txt"), "second\n");
 
     { std::ofstream(folder / "keep.QuillMere") << "quillmere 1\n"; }
@@ -284,10 +384,23 @@ TEST_F(AppHarness, TheWindowIsRememberedInLogicalUnitsAndKeptWhileMaximised) {
     EXPECT_EQ(app.saved_window->width, 2000);
 }
 
+// Frames of another App until its job ends.
+void settle_jobs_of(App& app) {
+    while (app.shown_dialog && std::holds_alternative<dialog::Working>(*app.shown_dialog)) {
+        ui::Frame f;
+        update_frame(app, f);
+    }
+}
+
+// The file given at start opens on a worker behind the progress dialog,
+// and is fitted into the canvas like any opened drawing.
 TEST_F(AppHarness, StartUpOpensTheCommandLineFileOrShowsWhyNot) {
     auto started = std::make_shared<std::atomic<bool>>(false);
     App missing = start_app(std::make_unique<FakeServices>(),
                             StartOptions{{}, std::nullopt, true, folder / "none.quillmere", started});
+    ASSERT_TRUE(missing.shown_dialog && std::holds_alternative<dialog::Working>(*missing.shown_dialog));
+    EXPECT_TRUE(started->load());
+    settle_jobs_of(missing);
     ASSERT_TRUE(missing.shown_dialog);
     ASSERT_TRUE(std::holds_alternative<dialog::Error>(*missing.shown_dialog));
     EXPECT_TRUE(std::get<dialog::Error>(*missing.shown_dialog).text.starts_with((folder / "none.quillmere").string() + ": "));
@@ -297,10 +410,13 @@ TEST_F(AppHarness, StartUpOpensTheCommandLineFileOrShowsWhyNot) {
 
     services->answers.push_back(folder / "start.quillmere");
     save_current(app, true, std::nullopt);
+    settle_jobs();
     App opened = start_app(std::make_unique<FakeServices>(),
                            StartOptions{{}, std::nullopt, false, folder / "start.quillmere", nullptr});
+    settle_jobs_of(opened);
     EXPECT_FALSE(opened.shown_dialog);
     EXPECT_EQ(opened.editor.path, std::optional(folder / "start.quillmere"));
+    EXPECT_TRUE(opened.editor.view.fit_request);
     EXPECT_TRUE(is_saved(opened));
     EXPECT_EQ(opened.services->stored_text(), std::optional<std::string>(folder.string()));
 }

@@ -9,6 +9,8 @@
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/shell/update.hpp"
 #include "quillmere_core/session/history.hpp"
+#include "quillmere_core/session/selection.hpp"
+#include "quillmere_core/session/text.hpp"
 #include "quillmere_core/session/tools.hpp"
 #include "quillmere_io/builtin.hpp"
 #include "quillmere_io/project.hpp"
@@ -225,6 +227,84 @@ TEST_F(Recovery, StartOffersOnlyBackupsNoRunningInstanceHolds) {
     EXPECT_FALSE(std::filesystem::exists(older));
     EXPECT_TRUE(std::filesystem::exists(store.folder / "session-live-1.quillmere"));
     EXPECT_FALSE(app.shown_dialog);  // a backup another instance holds is left alone, not reported
+}
+
+// A backup recovered while the file given at start still opens would be
+// replaced by that file: the offer waits until the file is open.
+TEST_F(Recovery, TheOfferWaitsForTheFileGivenAtStart) {
+    backup("session-old-1", 6);
+    const auto file = root / "start.quillmere";
+    std::ofstream(file, std::ios::binary) << drawing_text(9);
+    StartOptions start;
+    start.start_file = file;
+    App app = start_app(std::make_unique<FakeServices>(), std::move(start));
+    ASSERT_TRUE(app.shown_dialog && std::holds_alternative<dialog::Working>(*app.shown_dialog));
+    ASSERT_TRUE(app.next_dialog && std::holds_alternative<dialog::RecoverWork>(*app.next_dialog));
+    for (int i = 0; i < 100000 && app.shown_dialog && std::holds_alternative<dialog::Working>(*app.shown_dialog); ++i) {
+        ui::Frame frame;
+        update_frame(app, frame);
+    }
+    EXPECT_EQ(app.editor.session.document.width, 9u);
+    EXPECT_TRUE(app.shown_dialog && std::holds_alternative<dialog::RecoverWork>(*app.shown_dialog));
+}
+
+// A termination signal ends the program without a question: unsaved work
+// goes into the backup at once (long before the next autosave), a clean
+// drawing leaves none, and a file being written is waited for.
+TEST_F(Recovery, ATerminationSignalKeepsUnsavedWorkInTheBackup) {
+    const auto stop = [](App& app) {
+        ui::Frame frame;
+        frame.input.time = 1.0;
+        frame.input.viewport.stop_signal = true;
+        update_frame(app, frame);
+        return frame.output.close;
+    };
+    App clean = start_app(std::make_unique<FakeServices>(), StartOptions{});
+    ASSERT_TRUE(clean.autosave);
+    EXPECT_TRUE(stop(clean));
+    EXPECT_FALSE(std::filesystem::exists(clean.autosave->file_path));
+
+    App app = start_app(std::make_unique<FakeServices>(), StartOptions{});
+    ASSERT_TRUE(app.autosave);
+    core::tool_press(app.editor.session, 0, 2, 1);
+    core::tool_release(app.editor.session, 0, 2, 1);
+    ASSERT_FALSE(is_saved(app));
+    auto [sender, receiver] = make_channel<WriteJobResult>();
+    dialog::Working writing;
+    writing.kind = dialog::JobKind::FileWrite;
+    writing.handle = WorkHandle<WriteJobResult>(std::move(receiver), std::make_shared<JobShared>());
+    app.shown_dialog = std::move(writing);
+    EXPECT_FALSE(stop(app)) << "the file being written is waited for";
+    sender.send(WrittenFile{root / "export.txt", std::nullopt});
+    bool closed = false;
+    for (int i = 0; i < 3 && !closed; ++i) {
+        ui::Frame after;
+        after.input.time = 1.1;
+        update_frame(app, after);
+        closed = after.output.close;
+    }
+    EXPECT_TRUE(closed) << "the program ends once the write has ended";
+    EXPECT_EQ(read_all(app.autosave->file_path), io::write_project_text(app.editor.session.document));
+
+    // What the frame of the signal brings was typed before it: it is kept too.
+    App typing = start_app(std::make_unique<FakeServices>(), StartOptions{});
+    ASSERT_TRUE(typing.autosave);
+    core::set_tool(typing.editor.session, core::Tool::Text);
+    core::place_text_cursor(typing.editor.session, 1, 1);
+    ui::Frame last;
+    last.input.time = 1.0;
+    last.input.viewport.stop_signal = true;
+    last.input.events = {ui::TextEvent{"hi"}};
+    update_frame(typing, last);
+    EXPECT_TRUE(last.output.close);
+    auto kept = io::open_project_bytes(read_all(typing.autosave->file_path));
+    ASSERT_TRUE(kept);
+    const core::Session& s = typing.editor.session;
+    const core::Grid* cel = core::cel_at(*kept, s.current_layer, s.current_frame);
+    ASSERT_NE(cel, nullptr);
+    const auto cell = core::grid_cell(*cel, 2, 1);
+    ASSERT_TRUE(cell && cell->glyph());
+    EXPECT_EQ(std::optional(cell->glyph()->id), core::glyph_of_character(*kept->font, U'i'));
 }
 
 TEST_F(Recovery, TheNameIsGivenUpWhenTheApplicationEnds) {

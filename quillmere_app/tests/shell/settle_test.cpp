@@ -8,6 +8,7 @@
 #include <string>
 
 #include "quillmere_app/shell/app.hpp"
+#include "quillmere_app/shell/update.hpp"
 #include "quillmere_app/colors/colors.hpp"
 #include "quillmere_app/glyphs/glyph_editor/glyph_editor.hpp"
 #include "quillmere_app/shell/actions.hpp"
@@ -41,6 +42,11 @@ protected:
         case Cut::Save:
             services->answers.push_back(folder / "cut.quillmere");
             save_current(app, true, std::nullopt);
+            // The save runs on a worker behind its dialog.
+            while (app.shown_dialog && std::holds_alternative<dialog::Working>(*app.shown_dialog)) {
+                ui::Frame frame;
+                update_frame(app, frame);
+            }
             ASSERT_TRUE(std::filesystem::exists(folder / "cut.quillmere"));
             return;
         case Cut::Export: run_action(app, Action::Export); return;

@@ -43,6 +43,7 @@ public:
         t = {t.name, w, h, {rgba.begin(), rgba.end()}};
         ++replaced;
     }
+    void set_options(ui::TextureId, ui::TextureOptions) override {}
     void destroy(ui::TextureId id) override {
         live.erase(id.value);
         ++destroyed;
