@@ -9,8 +9,6 @@ namespace {
 
 constexpr std::size_t step_bytes = 524'288;
 
-std::uint8_t byte_at(std::string_view text, std::size_t i) { return static_cast<std::uint8_t>(text[i]); }
-
 std::optional<std::uint64_t> parse_digits(std::string_view digits) {
     if (digits.empty()) return std::nullopt;
     std::uint64_t value = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <utility>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -48,8 +50,10 @@ struct ReduceContext {
 
 // The first ink met scanning the block row by row and, within a row, cell
 // by cell; else the first background met; else nothing.
+// The grid holds the cells from (origin_x, origin_y) of the canvas on.
 std::optional<std::uint32_t> block_pixel(const ReduceContext& c, GlyphLookup& glyphs, const core::Grid& grid,
-                                         std::uint64_t bx, std::uint64_t by) {
+                                         std::uint64_t origin_x, std::uint64_t origin_y, std::uint64_t bx,
+                                         std::uint64_t by) {
     const std::span<const core::Cell> cells = grid.cells();
     const std::uint64_t x0 = c.factor * bx;
     const std::uint64_t x1 = std::min(c.factor * (bx + 1), c.across.pixels);
@@ -57,12 +61,12 @@ std::optional<std::uint32_t> block_pixel(const ReduceContext& c, GlyphLookup& gl
     const std::uint64_t y1 = std::min(c.factor * (by + 1), c.down.pixels);
     std::optional<std::uint32_t> background;
     for (std::uint64_t py = y0; py < y1; ++py) {
-        const std::uint64_t cy = py / c.box.height - c.down.first_cell;
+        const std::uint64_t cy = py / c.box.height - origin_y;
         const std::uint64_t r = py % c.box.height;
         for (std::uint64_t px = x0; px < x1;) {
             const std::uint64_t cell_x = px / c.box.width;
             const std::uint64_t cell_end = std::min((cell_x + 1) * c.box.width, x1);
-            const std::uint64_t cx = cell_x - c.across.first_cell;
+            const std::uint64_t cx = cell_x - origin_x;
             if (cx >= grid.width() || cy >= grid.height()) text::fail("reduced block outside its composition");
             const core::Cell& cell = cells[cy * grid.width() + cx];
             if (const std::optional<CellInk> ink = cell_ink(glyphs, *c.palette, cell)) {
@@ -82,33 +86,48 @@ std::optional<std::uint32_t> block_pixel(const ReduceContext& c, GlyphLookup& gl
     return background;
 }
 
-// Every plane's block pixels laid straight into one picture, bottom first,
-// as blend_planes lays the planes' own pictures; rows over the pool.
-RenderResult<Picture> reduce_planes(const ReduceContext& c, std::span<const core::Plane> planes,
-                                    core::WorkerPool* pool) {
-    if (planes.empty()) return std::unexpected(RenderError::Empty);
-    const auto width = static_cast<std::uint32_t>(c.across.last - c.across.first);
-    const auto height = static_cast<std::uint32_t>(c.down.last - c.down.first);
-    RenderResult<Picture> picture = blank_picture(width, height);
-    if (!picture) return picture;
-    std::uint8_t* const data = picture->pixels.data();
-    const std::vector<PixelLay> lays = plane_lays(planes);
-    core::parallel_for(pool, height, rows_per_piece(height, pool), [&](std::size_t begin, std::size_t end) {
-        GlyphLookup glyphs(*c.font);
-        for (std::size_t p = 0; p < planes.size(); ++p) {
-            const PixelLay& lay = lays[p];
-            if (lay.skip()) continue;
-            for (std::size_t y = begin; y < end; ++y) {
-                std::uint8_t* out = data + y * width * 4;
-                for (std::uint32_t x = 0; x < width; ++x, out += 4) {
-                    const std::optional<std::uint32_t> pixel =
-                        block_pixel(c, glyphs, planes[p].grid, c.across.first + x, c.down.first + y);
-                    if (pixel) lay.put(out, *pixel);
-                }
+// The picture, its stride and the lays of the planned frame's planes.
+struct ReduceTarget {
+    std::uint8_t* data = nullptr;
+    std::size_t stride = 0;  // bytes per picture row
+    const std::vector<PixelLay>* lays = nullptr;
+};
+
+// The cells under output pixels first..last-1 of one axis, never past the
+// canvas.
+std::pair<std::uint64_t, std::uint64_t> cells_under(const Span& s, std::uint64_t box, std::uint64_t factor,
+                                                    std::uint64_t first, std::uint64_t last) {
+    const std::uint64_t from = factor * (s.first + first) / box;
+    const std::uint64_t end_pixel = std::min(factor * (s.first + last), s.pixels);
+    return {from, ceil_div(end_pixel, box)};
+}
+
+// One tile of output pixels (relative to the picture's origin): the cells
+// that its blocks touch composed, then every plane's block pixels laid
+// straight into the picture, bottom first, as blend_planes lays the planes'
+// own pictures. False when the cells do not compose.
+bool reduce_tile(const ReduceContext& c, const core::Document& document, const core::FramePlan& plan,
+                 const ReduceTarget& target, GlyphLookup& glyphs, core::ComposeRect pixels) {
+    const auto [x0, x1] = cells_under(c.across, c.box.width, c.factor, pixels.x, pixels.x + pixels.width);
+    const auto [y0, y1] = cells_under(c.down, c.box.height, c.factor, pixels.y, pixels.y + pixels.height);
+    const core::ComposeRect cells{static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0),
+                                  static_cast<std::uint32_t>(x1 - x0), static_cast<std::uint32_t>(y1 - y0)};
+    const std::optional<std::vector<core::Plane>> planes = core::compose_planned(document, cells, plan);
+    const std::vector<PixelLay>& lays = *target.lays;
+    if (!planes || planes->size() != lays.size()) return false;
+    for (std::size_t p = 0; p < planes->size(); ++p) {
+        const PixelLay& lay = lays[p];
+        if (lay.skip()) continue;
+        for (std::uint32_t y = pixels.y; y < pixels.y + pixels.height; ++y) {
+            std::uint8_t* out = target.data + y * target.stride + std::size_t{pixels.x} * 4;
+            for (std::uint32_t x = pixels.x; x < pixels.x + pixels.width; ++x, out += 4) {
+                const std::optional<std::uint32_t> pixel =
+                    block_pixel(c, glyphs, (*planes)[p].grid, x0, y0, c.across.first + x, c.down.first + y);
+                if (pixel) lay.put(out, *pixel);
             }
         }
-    });
-    return picture;
+    }
+    return true;
 }
 
 // When the factor divides both sides of the cell box, every block lies in
@@ -162,53 +181,43 @@ private:
     std::array<Slot, 64> slots_{};
 };
 
-// reduce_planes cell by cell, for blocks that fit the cells; rows of cells
-// over the pool.
-RenderResult<Picture> reduce_planes_by_cells(const ReduceContext& c, std::span<const core::Plane> planes,
-                                             core::WorkerPool* pool) {
-    if (planes.empty()) return std::unexpected(RenderError::Empty);
-    const auto width = static_cast<std::uint32_t>(c.across.last - c.across.first);
-    const auto height = static_cast<std::uint32_t>(c.down.last - c.down.first);
-    RenderResult<Picture> picture = blank_picture(width, height);
-    if (!picture) return picture;
-    std::uint8_t* const data = picture->pixels.data();
-    const std::vector<PixelLay> lays = plane_lays(planes);
-    const auto rows = static_cast<std::size_t>(c.down.cells);
-    const auto columns = static_cast<std::uint32_t>(c.across.cells);
-    core::parallel_for(pool, rows, rows_per_piece(rows, pool), [&](std::size_t begin, std::size_t end) {
-        GlyphLookup glyphs(*c.font);
-        BlockInk blocks(c);
-        const std::uint32_t across = blocks.across();
-        const std::uint32_t down = blocks.down();
-        for (std::size_t p = 0; p < planes.size(); ++p) {
-            const PixelLay& lay = lays[p];
-            if (lay.skip()) continue;
-            const core::Grid& grid = planes[p].grid;
-            if (grid.width() < columns || grid.height() < rows) text::fail("reduced block outside its composition");
-            const std::span<const core::Cell> cells = grid.cells();
-            for (std::size_t cy = begin; cy < end; ++cy) {
-                const core::Cell* row = cells.data() + cy * grid.width();
-                for (std::uint32_t cx = 0; cx < columns; ++cx) {
-                    const core::Cell& cell = row[cx];
-                    const std::optional<core::ColorId> background_id = cell.background();
-                    const std::optional<std::uint32_t> background =
-                        background_id ? palette_pixel(*c.palette, *background_id) : std::nullopt;
-                    const std::optional<CellInk> ink = cell_ink(glyphs, *c.palette, cell);
-                    if (!background && !ink) continue;
-                    const std::uint8_t* mask = ink ? blocks.mask(*ink->bitmap) : nullptr;
-                    for (std::uint32_t j = 0; j < down; ++j) {
-                        std::uint8_t* out =
-                            data + ((cy * down + j) * width + std::size_t{cx} * across) * 4;
-                        for (std::uint32_t i = 0; i < across; ++i, out += 4) {
-                            if (mask && mask[j * across + i]) lay.put(out, ink->pixel);
-                            else if (background) lay.put(out, *background);
-                        }
+// reduce_tile cell by cell, for blocks that fit the cells: a tile of cells
+// (of the canvas) whose blocks start at the given output pixel.
+bool reduce_cell_tile(const ReduceContext& c, const core::Document& document, const core::FramePlan& plan,
+                      const ReduceTarget& target, GlyphLookup& glyphs, BlockInk& blocks, core::ComposeRect cells,
+                      std::size_t out_x, std::size_t out_y) {
+    const std::optional<std::vector<core::Plane>> planes = core::compose_planned(document, cells, plan);
+    const std::vector<PixelLay>& lays = *target.lays;
+    if (!planes || planes->size() != lays.size()) return false;
+    const std::uint32_t across = blocks.across();
+    const std::uint32_t down = blocks.down();
+    for (std::size_t p = 0; p < planes->size(); ++p) {
+        const PixelLay& lay = lays[p];
+        if (lay.skip()) continue;
+        const core::Grid& grid = (*planes)[p].grid;
+        const std::span<const core::Cell> all = grid.cells();
+        for (std::uint32_t cy = 0; cy < cells.height; ++cy) {
+            const core::Cell* row = all.data() + std::size_t{cy} * grid.width();
+            for (std::uint32_t cx = 0; cx < cells.width; ++cx) {
+                const core::Cell& cell = row[cx];
+                const std::optional<core::ColorId> background_id = cell.background();
+                const std::optional<std::uint32_t> background =
+                    background_id ? palette_pixel(*c.palette, *background_id) : std::nullopt;
+                const std::optional<CellInk> ink = cell_ink(glyphs, *c.palette, cell);
+                if (!background && !ink) continue;
+                const std::uint8_t* mask = ink ? blocks.mask(*ink->bitmap) : nullptr;
+                for (std::uint32_t j = 0; j < down; ++j) {
+                    std::uint8_t* out = target.data + (out_y + std::size_t{cy} * down + j) * target.stride +
+                                        (out_x + std::size_t{cx} * across) * 4;
+                    for (std::uint32_t i = 0; i < across; ++i, out += 4) {
+                        if (mask && mask[j * across + i]) lay.put(out, ink->pixel);
+                        else if (background) lay.put(out, *background);
                     }
                 }
             }
         }
-    });
-    return picture;
+    }
+    return true;
 }
 
 }  // namespace
@@ -240,15 +249,53 @@ RenderResult<ReducedImage> render_reduced(const core::Document& document, std::u
         return std::unexpected(RenderError::TooLarge);
     }
     c.map = box_map(*document.font, box);
-    const core::ComposeRect cells{static_cast<std::uint32_t>(c.across.first_cell),
-                                  static_cast<std::uint32_t>(c.down.first_cell),
-                                  static_cast<std::uint32_t>(c.across.cells), static_cast<std::uint32_t>(c.down.cells)};
-    const std::optional<std::vector<core::Plane>> planes =
-        core::compose_frame(document, frame, cells, compose.root, compose.raw_layer, compose.cache, pool);
-    if (!planes) return std::unexpected(RenderError::OutsideCanvas);
-    RenderResult<Picture> picture =
-        blocks_fit_cells(c) ? reduce_planes_by_cells(c, *planes, pool) : reduce_planes(c, *planes, pool);
-    if (!picture) return std::unexpected(picture.error());
+    const auto width = static_cast<std::uint32_t>(c.across.last - c.across.first);
+    const auto height = static_cast<std::uint32_t>(c.down.last - c.down.first);
+    std::optional<core::FramePlan> plan;
+    const auto find_plan = [&] {
+        plan = core::plan_frame(document, frame, compose.root, compose.raw_layer, compose.cache);
+    };
+    if (compose.root && *compose.root >= document.layers.size()) return std::unexpected(RenderError::OutsideCanvas);
+    RenderResult<Picture> picture = fresh_picture(width, height, pool, find_plan);
+    if (!picture) {
+        find_plan();
+        return std::unexpected(plan ? picture.error() : RenderError::OutsideCanvas);
+    }
+    if (!plan) return std::unexpected(RenderError::OutsideCanvas);
+
+    // Each tile is composed and reduced on one thread, its cells and pixels
+    // still in that core's cache.
+    const std::vector<PixelLay> lays = run_lays(plan->runs);
+    const ReduceTarget target{picture->pixels.data(), std::size_t{width} * 4, &lays};
+    std::atomic<bool> failed = false;
+    if (blocks_fit_cells(c)) {
+        const RectTiles tiles(core::ComposeRect{static_cast<std::uint32_t>(c.across.first_cell),
+                                                static_cast<std::uint32_t>(c.down.first_cell),
+                                                static_cast<std::uint32_t>(c.across.cells),
+                                                static_cast<std::uint32_t>(c.down.cells)});
+        core::parallel_for(pool, tiles.count(), tiles_per_piece(tiles.count(), pool), [&](std::size_t begin, std::size_t end) {
+            GlyphLookup glyphs(*c.font);
+            BlockInk blocks(c);
+            for (std::size_t t = begin; t < end && !failed; ++t) {
+                const core::ComposeRect cells = tiles.at(t);
+                const std::size_t out_x = std::size_t{cells.x - tiles.rect.x} * blocks.across();
+                const std::size_t out_y = std::size_t{cells.y - tiles.rect.y} * blocks.down();
+                if (!reduce_cell_tile(c, document, *plan, target, glyphs, blocks, cells, out_x, out_y)) failed = true;
+            }
+        });
+    } else {
+        // Tiles of output pixels about as large as those of cells above.
+        const auto side = static_cast<std::uint32_t>(std::max<std::uint64_t>(
+            8, RectTiles::cells * std::max(box.width, box.height) / c.factor));
+        const RectTiles tiles(core::ComposeRect{0, 0, width, height}, side);
+        core::parallel_for(pool, tiles.count(), tiles_per_piece(tiles.count(), pool), [&](std::size_t begin, std::size_t end) {
+            GlyphLookup glyphs(*c.font);
+            for (std::size_t t = begin; t < end && !failed; ++t) {
+                if (!reduce_tile(c, document, *plan, target, glyphs, tiles.at(t))) failed = true;
+            }
+        });
+    }
+    if (failed) return std::unexpected(RenderError::OutsideCanvas);
     return ReducedImage{static_cast<std::uint32_t>(c.across.first), static_cast<std::uint32_t>(c.down.first),
                         std::move(*picture)};
 }

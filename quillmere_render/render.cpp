@@ -1,6 +1,9 @@
 #include "quillmere_render/render.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -14,56 +17,192 @@ struct PaintSetup {
     const core::Palette* palette = nullptr;
     CellBox box;
     std::vector<std::int32_t> map;
+    bool plain_map = false;  // every box position is the bitmap index of the same number
     std::uint32_t scale = 1;
     std::size_t stride = 0;  // bytes per picture row
 };
 
-// Cell rows first..last-1 of one plane into the picture. Positions that
-// nothing paints stay as they are.
-void paint_plane_rows(std::uint8_t* data, const PaintSetup& s, GlyphLookup& glyphs, const core::Grid& grid,
-                      const PixelLay& lay, std::uint32_t first, std::uint32_t last) {
-    const std::span<const core::Cell> cells = grid.cells();
-    const std::size_t box_row_bytes = std::size_t{s.box.width} * s.scale * 4;
-    std::vector<std::uint32_t> row_pixels(s.box.width);
-    std::vector<std::uint8_t> painted(s.box.width);
-    for (std::uint32_t cy = first; cy < last; ++cy) {
-        for (std::uint32_t cx = 0; cx < grid.width(); ++cx) {
-            const core::Cell& cell = cells[std::size_t{cy} * grid.width() + cx];
-            const std::optional<core::ColorId> background_id = cell.background();
-            const std::optional<std::uint32_t> background =
-                background_id ? palette_pixel(*s.palette, *background_id) : std::nullopt;
-            const std::optional<CellInk> ink = cell_ink(glyphs, *s.palette, cell);
-            if (!background && !ink) continue;
-            for (std::uint32_t r = 0; r < s.box.height; ++r) {
-                const std::int32_t* map_row = s.map.data() + std::size_t{r} * s.box.width;
-                for (std::uint32_t c = 0; c < s.box.width; ++c) {
-                    const std::int32_t index = map_row[c];
-                    painted[c] = 1;
-                    if (ink && index >= 0 && (*ink->bitmap)[static_cast<std::size_t>(index)] != 0) {
-                        row_pixels[c] = ink->pixel;
-                    } else if (background) {
-                        row_pixels[c] = *background;
-                    } else {
-                        painted[c] = 0;
-                    }
+PaintSetup paint_setup(const core::Palette& palette, const core::Font& font, const CellBox& box, std::uint32_t scale,
+                       std::size_t stride) {
+    const bool plain = box.width == font.cell_width && box.height == font.cell_height;
+    return PaintSetup{&palette, box, box_map(font, box), plain, scale, stride};
+}
+
+// What one plane paints in one cell: its ink where the glyph has some,
+// its background elsewhere (when it has one).
+struct CellPaint {
+    const PixelLay* lay = nullptr;
+    const std::uint8_t* bitmap = nullptr;  // none without a glyph to paint
+    std::uint32_t ink = 0;
+    std::uint32_t background = 0;
+    bool has_background = false;
+};
+
+// A pixel's colour depends only on which of the cell's inked planes have ink
+// there, so each such combination is worked out once per cell; with more
+// inked planes than this every pixel is worked out on its own.
+constexpr std::size_t memo_planes = 8;
+
+// The pixel over transparent black, each plane laid over the one below;
+// bit k of the mask is whether the k-th inked plane has ink there.
+std::uint32_t layered_pixel(std::span<const CellPaint> paints, std::uint32_t mask) {
+    std::uint8_t v[4] = {0, 0, 0, 0};
+    std::uint32_t bit = 0;
+    for (const CellPaint& p : paints) {
+        bool inked = false;
+        if (p.bitmap) inked = ((mask >> bit++) & 1u) != 0;
+        if (inked) p.lay->put(v, p.ink);
+        else if (p.has_background) p.lay->put(v, p.background);
+    }
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, v, 4);
+    return pixel;
+}
+
+std::uint32_t layered_pixel_at(std::span<const CellPaint> paints, std::int32_t index) {
+    std::uint8_t v[4] = {0, 0, 0, 0};
+    for (const CellPaint& p : paints) {
+        if (p.bitmap && index >= 0 && p.bitmap[index] != 0) p.lay->put(v, p.ink);
+        else if (p.has_background) p.lay->put(v, p.background);
+    }
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, v, 4);
+    return pixel;
+}
+
+// One thread's scratch for painting cells.
+class CellPainter {
+public:
+    CellPainter(const PaintSetup& s, std::size_t planes)
+        : s_(s), masks_(s.map.size()), colours_(std::size_t{1} << memo_planes), stamps_(colours_.size()),
+          row_(s.box.width) {
+        paints_.reserve(planes);
+    }
+
+    std::vector<CellPaint>& paints() { return paints_; }
+
+    // The cell's box, from the paints gathered, written whole at `at`.
+    void paint(std::uint8_t* at) {
+        std::size_t inked = 0;
+        for (const CellPaint& p : paints_) inked += p.bitmap ? 1 : 0;
+        if (inked == 0) {
+            fill_box(at, layered_pixel(paints_, 0));
+            return;
+        }
+        const CellBox& box = s_.box;
+        if (inked > memo_planes) {
+            for (std::uint32_t r = 0; r < box.height; ++r) {
+                for (std::uint32_t c = 0; c < box.width; ++c)
+                    row_[c] = layered_pixel_at(paints_, s_.map[std::size_t{r} * box.width + c]);
+                put_row(at, r);
+            }
+            return;
+        }
+        find_masks();
+        if (++stamp_ == 0) {
+            std::fill(stamps_.begin(), stamps_.end(), 0);
+            stamp_ = 1;
+        }
+        for (std::uint32_t r = 0; r < box.height; ++r) {
+            const std::uint16_t* masks = masks_.data() + std::size_t{r} * box.width;
+            for (std::uint32_t c = 0; c < box.width; ++c) {
+                const std::uint16_t m = masks[c];
+                if (stamps_[m] != stamp_) {
+                    stamps_[m] = stamp_;
+                    colours_[m] = layered_pixel(paints_, m);
                 }
-                const std::size_t pixel_row = (std::size_t{cy} * s.box.height + r) * s.scale;
-                std::uint8_t* row = data + pixel_row * s.stride + std::size_t{cx} * box_row_bytes;
-                // The bottom plane's rows repeat; blended rows each have their own below.
-                const std::uint32_t copies = lay.over() ? s.scale : 1;
-                for (std::uint32_t k = 0; k < copies; ++k) {
-                    std::uint8_t* out = row + std::size_t{k} * s.stride;
-                    for (std::uint32_t c = 0; c < s.box.width; ++c) {
-                        if (!painted[c]) continue;
-                        for (std::uint32_t j = 0; j < s.scale; ++j) lay.put(out + (std::size_t{c} * s.scale + j) * 4, row_pixels[c]);
-                    }
-                }
-                if (!lay.over()) {
-                    for (std::uint32_t k = 1; k < s.scale; ++k) {
-                        std::memcpy(row + std::size_t{k} * s.stride, row, box_row_bytes);
-                    }
+                row_[c] = colours_[m];
+            }
+            put_row(at, r);
+        }
+    }
+
+private:
+    void find_masks() {
+        std::fill(masks_.begin(), masks_.end(), 0);
+        std::uint16_t bit = 1;
+        for (const CellPaint& p : paints_) {
+            if (!p.bitmap) continue;
+            const std::uint8_t* bm = p.bitmap;
+            if (s_.plain_map) {
+                for (std::size_t i = 0; i < masks_.size(); ++i)
+                    masks_[i] = static_cast<std::uint16_t>(masks_[i] | (bm[i] != 0 ? bit : 0));
+            } else {
+                for (std::size_t i = 0; i < masks_.size(); ++i) {
+                    const std::int32_t index = s_.map[i];
+                    if (index >= 0 && bm[index] != 0) masks_[i] = static_cast<std::uint16_t>(masks_[i] | bit);
                 }
             }
+            bit = static_cast<std::uint16_t>(bit << 1);
+        }
+    }
+
+    // Box row r from row_, each pixel `scale` times across and the row
+    // `scale` times down.
+    void put_row(std::uint8_t* at, std::uint32_t r) {
+        const std::uint32_t scale = s_.scale;
+        std::uint8_t* out = at + std::size_t{r} * scale * s_.stride;
+        if (scale == 1) {
+            std::memcpy(out, row_.data(), row_.size() * 4);
+            return;
+        }
+        for (std::uint32_t c = 0; c < s_.box.width; ++c) {
+            for (std::uint32_t j = 0; j < scale; ++j) std::memcpy(out + (std::size_t{c} * scale + j) * 4, &row_[c], 4);
+        }
+        copy_down(out);
+    }
+
+    void fill_box(std::uint8_t* at, std::uint32_t pixel) {
+        const std::size_t across = std::size_t{s_.box.width} * s_.scale;
+        for (std::size_t k = 0; k < across; ++k) std::memcpy(at + k * 4, &pixel, 4);
+        for (std::uint32_t r = 1; r < s_.box.height * s_.scale; ++r) std::memcpy(at + r * s_.stride, at, across * 4);
+    }
+
+    void copy_down(std::uint8_t* out) {
+        const std::size_t bytes = std::size_t{s_.box.width} * s_.scale * 4;
+        for (std::uint32_t k = 1; k < s_.scale; ++k) std::memcpy(out + std::size_t{k} * s_.stride, out, bytes);
+    }
+
+    const PaintSetup& s_;
+    std::vector<CellPaint> paints_;
+    std::vector<std::uint16_t> masks_;
+    std::vector<std::uint32_t> colours_;
+    std::vector<std::uint32_t> stamps_;
+    std::uint32_t stamp_ = 0;
+    std::vector<std::uint32_t> row_;
+};
+
+// Cell rows first..last-1 of every plane at once: each cell's box is worked
+// out through all the planes and written once, so every pixel of those rows
+// is written, painted or not.
+void paint_cell_rows(std::uint8_t* data, const PaintSetup& s, GlyphLookup& glyphs,
+                     std::span<const core::Plane> planes, std::span<const PixelLay> lays, std::uint32_t first,
+                     std::uint32_t last) {
+    CellPainter painter(s, planes.size());
+    std::vector<CellPaint>& paints = painter.paints();
+    const std::uint32_t columns = planes[0].grid.width();
+    const std::size_t box_row_bytes = std::size_t{s.box.width} * s.scale * 4;
+    std::vector<std::span<const core::Cell>> cells;
+    cells.reserve(planes.size());
+    for (const core::Plane& plane : planes) cells.push_back(plane.grid.cells());
+    for (std::uint32_t cy = first; cy < last; ++cy) {
+        std::uint8_t* row = data + std::size_t{cy} * s.box.height * s.scale * s.stride;
+        for (std::uint32_t cx = 0; cx < columns; ++cx) {
+            const std::size_t index = std::size_t{cy} * columns + cx;
+            paints.clear();
+            for (std::size_t p = 0; p < planes.size(); ++p) {
+                if (lays[p].skip()) continue;
+                const core::Cell& cell = cells[p][index];
+                if (!cell.is_filled()) continue;
+                const std::optional<core::ColorId> background_id = cell.background();
+                const std::optional<std::uint32_t> background =
+                    background_id ? palette_pixel(*s.palette, *background_id) : std::nullopt;
+                const std::optional<CellInk> ink = cell_ink(glyphs, *s.palette, cell);
+                if (!background && !ink) continue;
+                paints.push_back(CellPaint{&lays[p], ink ? ink->bitmap->data() : nullptr, ink ? ink->pixel : 0,
+                                           background.value_or(0), background.has_value()});
+            }
+            painter.paint(row + cx * box_row_bytes);
         }
     }
 }
@@ -99,18 +238,45 @@ const core::Glyph* GlyphLookup::find(core::GlyphId id) {
     return slot.glyph;
 }
 
-std::vector<PixelLay> plane_lays(std::span<const core::Plane> planes) {
+namespace {
+
+std::vector<PixelLay> lays_of(std::span<const std::uint8_t> opacities) {
     std::vector<PixelLay> lays;
-    lays.reserve(planes.size());
-    for (std::size_t p = 0; p < planes.size(); ++p) {
-        lays.push_back(p == 0 ? PixelLay::bottom(planes[p].opacity) : PixelLay::above(planes[p].opacity));
+    lays.reserve(opacities.size());
+    for (std::size_t p = 0; p < opacities.size(); ++p) {
+        lays.push_back(p == 0 ? PixelLay::bottom(opacities[p]) : PixelLay::above(opacities[p]));
     }
     return lays;
+}
+
+}  // namespace
+
+std::vector<PixelLay> plane_lays(std::span<const core::Plane> planes) {
+    std::vector<std::uint8_t> opacities;
+    for (const core::Plane& plane : planes) opacities.push_back(plane.opacity);
+    return lays_of(opacities);
+}
+
+std::vector<PixelLay> run_lays(std::span<const core::PlaneRun> runs) {
+    std::vector<std::uint8_t> opacities;
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) opacities.push_back(run->opacity);
+    return lays_of(opacities);
 }
 
 std::size_t rows_per_piece(std::size_t rows, const core::WorkerPool* pool) {
     if (!pool) return std::max<std::size_t>(rows, 1);
     return std::max<std::size_t>(1, rows / (std::size_t{4} * pool->size()));
+}
+
+core::ComposeRect RectTiles::at(std::size_t index) const {
+    const auto tx = static_cast<std::uint32_t>(index % across) * side;
+    const auto ty = static_cast<std::uint32_t>(index / across) * side;
+    return core::ComposeRect{rect.x + tx, rect.y + ty, std::min(side, rect.width - tx), std::min(side, rect.height - ty)};
+}
+
+std::size_t tiles_per_piece(std::size_t tiles, const core::WorkerPool* pool) {
+    if (!pool) return std::max<std::size_t>(tiles, 1);
+    return std::max<std::size_t>(1, tiles / (std::size_t{8} * pool->size()));
 }
 
 CellBox cell_box(const core::Font& font, bool square) {
@@ -180,19 +346,87 @@ RenderResult<Picture> blank_picture(std::uint32_t width, std::uint32_t height) {
     return picture;
 }
 
-RenderResult<Picture> render_composed(std::span<const core::Plane> planes, const core::Font& font,
-                                      const core::Palette& palette, RenderOptions options, core::WorkerPool* pool) {
-    if (planes.empty()) return std::unexpected(RenderError::Empty);
-    if (options.scale < 1 || options.scale > max_render_scale) return std::unexpected(RenderError::BadScale);
-    const core::Grid& first = planes[0].grid;
-    const CellBox box = cell_box(font, options.square);
-    const std::uint64_t width = std::uint64_t{first.width()} * box.width * options.scale;
-    const std::uint64_t height = std::uint64_t{first.height()} * box.height * options.scale;
+// A buffer far larger than needed is let go rather than kept on.
+bool recycles(const Picture* recycled, std::size_t bytes) {
+    return recycled && recycled->pixels.capacity() >= bytes && recycled->pixels.capacity() / 2 <= bytes;
+}
+
+RenderResult<Picture> sized_picture(std::uint32_t width, std::uint32_t height, Picture* recycled) {
+    Picture picture;
+    const std::size_t bytes = std::size_t{width} * height * 4;
+    if (recycles(recycled, bytes)) picture = std::move(*recycled);
+    picture.width = width;
+    picture.height = height;
+    try {
+        picture.pixels.resize(bytes);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(RenderError::OutOfMemory);
+    }
+    return picture;
+}
+
+RenderResult<Picture> fresh_picture(std::uint32_t width, std::uint32_t height, core::WorkerPool* pool,
+                                    const std::function<void()>& alongside) {
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    const std::size_t bytes = std::size_t{width} * height * 4;
+    try {
+        picture.pixels.reserve(bytes);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(RenderError::OutOfMemory);
+    }
+    // The reserved pages are faulted in by the kernel over the pool, so that
+    // zeroing them below writes to memory that is already there.
+    constexpr std::uintptr_t page = 4096;
+    const auto start = reinterpret_cast<std::uintptr_t>(picture.pixels.data());
+    const std::uintptr_t first_page = (start + page - 1) / page * page;
+    const std::uintptr_t end_page = (start + bytes) / page * page;
+    const std::size_t pages = end_page > first_page ? (end_page - first_page) / page : 0;
+    // A small picture (a canvas tile) is not worth waking the pool for.
+    constexpr std::size_t pages_worth_spreading = 1024;
+    const std::size_t pieces = pool && pool->size() > 1 && pages >= pages_worth_spreading
+                                   ? std::min<std::size_t>(pages, std::size_t{4} * pool->size())
+                                   : 0;
+    core::parallel_for(pool, pieces + 1, 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t piece = begin; piece < end; ++piece) {
+            if (piece == 0) {
+                if (alongside) alongside();
+                continue;
+            }
+#ifdef MADV_POPULATE_WRITE
+            const std::uintptr_t from = first_page + pages * (piece - 1) / pieces * page;
+            const std::uintptr_t to = first_page + pages * piece / pieces * page;
+            // Only a hint: where the kernel cannot, the zeroing faults them in.
+            (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#endif
+        }
+    });
+    picture.pixels.resize(bytes);
+    return picture;
+}
+
+RenderResult<PixelSize> picture_size(std::uint32_t columns, std::uint32_t rows, const CellBox& box,
+                                     std::uint32_t scale) {
+    if (scale < 1 || scale > max_render_scale) return std::unexpected(RenderError::BadScale);
+    const std::uint64_t width = std::uint64_t{columns} * box.width * scale;
+    const std::uint64_t height = std::uint64_t{rows} * box.height * scale;
     if (width == 0 || height == 0) return std::unexpected(RenderError::Empty);
     // Each side alone first, so that the product cannot overflow.
     if (width > max_render_pixels || height > max_render_pixels || width * height > max_render_pixels) {
         return std::unexpected(RenderError::TooLarge);
     }
+    return PixelSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+}
+
+RenderResult<Picture> render_composed(std::span<const core::Plane> planes, const core::Font& font,
+                                      const core::Palette& palette, RenderOptions options, core::WorkerPool* pool,
+                                      Picture* recycled) {
+    if (planes.empty()) return std::unexpected(RenderError::Empty);
+    const core::Grid& first = planes[0].grid;
+    const CellBox box = cell_box(font, options.square);
+    const RenderResult<PixelSize> size = picture_size(first.width(), first.height(), box, options.scale);
+    if (!size) return std::unexpected(size.error());
     for (const core::Plane& plane : planes) {
         const core::Grid& grid = plane.grid;
         if (grid.width() != first.width() || grid.height() != first.height()) {
@@ -202,19 +436,16 @@ RenderResult<Picture> render_composed(std::span<const core::Plane> planes, const
             text::fail("grid holds the wrong cell count");
         }
     }
-    RenderResult<Picture> picture = blank_picture(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    RenderResult<Picture> picture = sized_picture(size->width, size->height, recycled);
     if (!picture) return picture;
-    PaintSetup setup{&palette, box, box_map(font, box), options.scale, static_cast<std::size_t>(width) * 4};
+    const PaintSetup setup = paint_setup(palette, font, box, options.scale, std::size_t{size->width} * 4);
     std::uint8_t* const data = picture->pixels.data();
     const std::uint32_t rows = first.height();
     const std::vector<PixelLay> lays = plane_lays(planes);
     core::parallel_for(pool, rows, rows_per_piece(rows, pool), [&](std::size_t begin, std::size_t end) {
         GlyphLookup glyphs(font);
-        for (std::size_t p = 0; p < planes.size(); ++p) {
-            if (lays[p].skip()) continue;
-            paint_plane_rows(data, setup, glyphs, planes[p].grid, lays[p], static_cast<std::uint32_t>(begin),
-                             static_cast<std::uint32_t>(end));
-        }
+        paint_cell_rows(data, setup, glyphs, planes, lays, static_cast<std::uint32_t>(begin),
+                        static_cast<std::uint32_t>(end));
     });
     return picture;
 }
@@ -274,8 +505,8 @@ const core::Font& document_font(const core::Document& document) {
 }
 
 RenderResult<Picture> blend_cells(const core::Document& document, std::span<const core::Plane> planes,
-                                  RenderOptions options, core::WorkerPool* pool) {
-    return render_composed(planes, document_font(document), document.palette, options, pool);
+                                  RenderOptions options, core::WorkerPool* pool, Picture* recycled = nullptr) {
+    return render_composed(planes, document_font(document), document.palette, options, pool, recycled);
 }
 
 }  // namespace
@@ -288,12 +519,57 @@ RenderResult<Picture> render_planes(const core::Document& document,
 }
 
 RenderResult<Picture> render_frame(const core::Document& document, std::uint64_t frame, core::ComposeRect rect,
-                                   RenderOptions options, const ComposeOptions& compose, core::WorkerPool* pool) {
+                                   RenderOptions options, const ComposeOptions& compose, core::WorkerPool* pool,
+                                   Picture* recycled) {
     if (frame >= document.frames.size()) return std::unexpected(RenderError::NoSuchFrame);
-    const std::optional<std::vector<core::Plane>> planes =
-        core::compose_frame(document, frame, rect, compose.root, compose.raw_layer, compose.cache, pool);
-    if (!planes) return std::unexpected(RenderError::OutsideCanvas);
-    return blend_cells(document, *planes, options, pool);
+    if ((compose.root && *compose.root >= document.layers.size()) || !core::rect_in_canvas(document, rect)) {
+        return std::unexpected(RenderError::OutsideCanvas);
+    }
+    const core::Font& font = document_font(document);
+    const CellBox box = cell_box(font, options.square);
+    std::optional<core::FramePlan> plan;
+    const auto find_plan = [&] {
+        plan = core::plan_frame(document, frame, compose.root, compose.raw_layer, compose.cache);
+    };
+    // A frame that does not compose is refused before the picture is.
+    const auto refuse = [&](RenderError error) -> RenderResult<Picture> {
+        if (!plan) find_plan();
+        return std::unexpected(plan ? error : RenderError::OutsideCanvas);
+    };
+    const RenderResult<PixelSize> size = picture_size(rect.width, rect.height, box, options.scale);
+    if (!size) return refuse(size.error());
+    // Every pixel is painted below, so a recycled buffer serves as it is.
+    const bool reuse = recycles(recycled, std::size_t{size->width} * size->height * 4);
+    if (reuse) find_plan();
+    RenderResult<Picture> picture = reuse ? sized_picture(size->width, size->height, recycled)
+                                          : fresh_picture(size->width, size->height, pool, find_plan);
+    if (!picture) return refuse(picture.error());
+    if (!plan) return std::unexpected(RenderError::OutsideCanvas);
+
+    // Each tile is composed and painted on one thread, its cells and pixels
+    // still in that core's cache.
+    const std::size_t stride = std::size_t{size->width} * 4;
+    const PaintSetup setup = paint_setup(document.palette, font, box, options.scale, stride);
+    const std::vector<PixelLay> lays = run_lays(plan->runs);
+    const RectTiles tiles(rect);
+    std::uint8_t* const data = picture->pixels.data();
+    std::atomic<bool> failed = false;
+    core::parallel_for(pool, tiles.count(), tiles_per_piece(tiles.count(), pool), [&](std::size_t begin, std::size_t end) {
+        GlyphLookup glyphs(font);
+        for (std::size_t t = begin; t < end; ++t) {
+            const core::ComposeRect cells = tiles.at(t);
+            const std::optional<std::vector<core::Plane>> planes = core::compose_planned(document, cells, *plan);
+            if (!planes || planes->size() != lays.size()) {
+                failed = true;
+                return;
+            }
+            std::uint8_t* const origin = data + std::size_t{cells.y - rect.y} * box.height * options.scale * stride +
+                                         std::size_t{cells.x - rect.x} * box.width * options.scale * 4;
+            paint_cell_rows(origin, setup, glyphs, *planes, lays, 0, cells.height);
+        }
+    });
+    if (failed) return std::unexpected(RenderError::OutsideCanvas);
+    return picture;
 }
 
 }  // namespace quillmere::render

@@ -102,6 +102,30 @@ std::optional<CellInk> cell_ink(GlyphLookup& glyphs, const core::Palette& palett
 // A zero-filled picture; OutOfMemory when the buffer cannot be had.
 RenderResult<Picture> blank_picture(std::uint32_t width, std::uint32_t height);
 
+// A picture of that size whose pixels are left as they come, for a render
+// that writes every one of them: the recycled picture's buffer when one is
+// given (it is taken over), so that renders of one size in a row allocate
+// nothing.
+RenderResult<Picture> sized_picture(std::uint32_t width, std::uint32_t height, Picture* recycled);
+// Whether sized_picture would take the recycled buffer as it is.
+bool recycles(const Picture* recycled, std::size_t bytes);
+
+// blank_picture with the fresh buffer's pages first touched over the pool
+// (one thread alone pays for faulting in a large picture), while
+// `alongside`, when given, runs on one of the threads. OutOfMemory when the
+// buffer cannot be had; `alongside` has not run then.
+RenderResult<Picture> fresh_picture(std::uint32_t width, std::uint32_t height, core::WorkerPool* pool,
+                                    const std::function<void()>& alongside = {});
+
+// The pixel size of a grid of cells in boxes at a scale: BadScale, Empty or
+// TooLarge as render_cells refuses them.
+struct PixelSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+RenderResult<PixelSize> picture_size(std::uint32_t columns, std::uint32_t rows, const CellBox& box,
+                                     std::uint32_t scale);
+
 RenderResult<Picture> render_cells(const core::Grid& grid, const core::Font& font,
                                    const core::Palette& palette, RenderOptions options);
 
@@ -172,19 +196,22 @@ RenderResult<Picture> render_planes(const core::Document& document,
                                     const std::optional<std::vector<core::Plane>>& planes,
                                     std::uint32_t scale, core::WorkerPool* pool = nullptr);
 
-// Composed planes bottom first, each painted straight over the ones below
-// in one picture: the pixels blend_planes gives over render_cells, without
-// a picture for each plane. Rows are spread over the pool when there is one;
-// the pixels are the same.
+// Composed planes bottom first in one picture: the pixels blend_planes gives
+// over render_cells, without a picture for each plane. Each cell's pixels are
+// worked out through every plane and written once, so nothing is cleared
+// first and a recycled picture's buffer serves as it is. Rows are spread over
+// the pool when there is one; the pixels are the same.
 RenderResult<Picture> render_composed(std::span<const core::Plane> planes, const core::Font& font,
                                       const core::Palette& palette, RenderOptions options,
-                                      core::WorkerPool* pool = nullptr);
+                                      core::WorkerPool* pool = nullptr, Picture* recycled = nullptr);
 
 // The picture covers exactly the rectangle. With a pool, composition and
-// rendering use its threads; the pixels are those of one thread.
+// rendering use its threads; the pixels are those of one thread. A recycled
+// picture lends its buffer (see sized_picture).
 RenderResult<Picture> render_frame(const core::Document& document, std::uint64_t frame,
                                    core::ComposeRect rect, RenderOptions options,
-                                   const ComposeOptions& compose = {}, core::WorkerPool* pool = nullptr);
+                                   const ComposeOptions& compose = {}, core::WorkerPool* pool = nullptr,
+                                   Picture* recycled = nullptr);
 
 // The bottom plane's way and the others', bottom first.
 std::vector<PixelLay> plane_lays(std::span<const core::Plane> planes);
@@ -192,5 +219,31 @@ std::vector<PixelLay> plane_lays(std::span<const core::Plane> planes);
 // How many rows of work each piece given to the pool takes: a few pieces
 // for each thread, so that uneven rows even out.
 std::size_t rows_per_piece(std::size_t rows, const core::WorkerPool* pool);
+
+// Square blocks of a rectangle (of cells, or of pixels), row by row, for
+// work spread over the pool: small enough that a block's composed cells and
+// pixels stay in a core's cache, many enough that the threads even out.
+struct RectTiles {
+    static constexpr std::uint32_t cells = 32;  // the side of a block of cells
+    core::ComposeRect rect;
+    std::uint32_t side = cells;
+    std::uint32_t across = 0;
+    std::uint32_t down = 0;
+
+    explicit RectTiles(core::ComposeRect r, std::uint32_t block_side = cells)
+        : rect(r),
+          side(block_side),
+          across((r.width + block_side - 1) / block_side),
+          down((r.height + block_side - 1) / block_side) {}
+    std::size_t count() const { return std::size_t{across} * down; }
+    core::ComposeRect at(std::size_t index) const;
+};
+
+// How many tiles each piece given to the pool takes.
+std::size_t tiles_per_piece(std::size_t tiles, const core::WorkerPool* pool);
+
+// The bottom plane's way and the others', bottom first, from the planned
+// runs (which are top down).
+std::vector<PixelLay> run_lays(std::span<const core::PlaneRun> runs);
 
 }  // namespace quillmere::render

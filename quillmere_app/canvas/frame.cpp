@@ -358,7 +358,7 @@ ui::TextureOptions frame_texture_options(std::uint32_t divisor, float zoom) {
 FramePixels render_frame_pixels(const core::Document& document, bool square, std::uint32_t divisor,
                                 std::uint64_t frame, const Damage& damage, std::optional<std::size_t> solo,
                                 std::optional<std::size_t> live_layer, core::LiveCache* cache,
-                                core::WorkerPool* pool) {
+                                core::WorkerPool* pool, render::Picture* recycled) {
     if (damage.is<Damage::None>()) return NoPixels{};
     if (!document.font) text::fail("a drawing always has a font");
     const render::ComposeOptions options = compose_options(solo, live_layer, cache);
@@ -366,7 +366,8 @@ FramePixels render_frame_pixels(const core::Document& document, bool square, std
     if (damage.is<Damage::Everything>()) {
         const ComposeRect all{0, 0, document.width, document.height};
         if (divisor == 1) {
-            auto picture = render::render_frame(document, frame, all, render::RenderOptions{1, square}, options, pool);
+            auto picture =
+                render::render_frame(document, frame, all, render::RenderOptions{1, square}, options, pool, recycled);
             if (!picture) return RenderFailed{picture.error()};
             return WholeFrame{std::move(*picture)};
         }
@@ -468,7 +469,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         d = tiles;
     }
     FramePixels p = render_frame_pixels(document, square, divisor, session.current_frame, d, pass.solo, live_layer,
-                                        cache.live.get(), pass.pool);
+                                        cache.live.get(), pass.pool, &cache.recycled);
 
     if (!onion.show) {
         free_slot(textures.onion, gpu);
@@ -494,6 +495,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     if (auto* whole = std::get_if<WholeFrame>(&p)) {
         put_whole(slot, gpu, whole->picture, options);
         textures.own_levels = false;
+        cache.recycled = std::move(whole->picture);
     } else if (auto* piece = std::get_if<render::ReducedImage>(&p)) {
         upload_piece(textures, gpu, *piece, texels_across, texels_down);
     } else if (auto* pieces = std::get_if<FramePieces>(&p)) {

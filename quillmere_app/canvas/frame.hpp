@@ -60,6 +60,9 @@ struct RenderCacheKey {
 struct RenderCache {
     std::optional<RenderCacheKey> key;
     std::unique_ptr<core::LiveCache> live = std::make_unique<core::LiveCache>();
+    // The last whole frame's pixels once uploaded: the next whole frame of
+    // that size renders into them (playback renders one every step).
+    render::Picture recycled;
 };
 
 // A whole frame rendered beside the window, on a thread of its own and a
@@ -175,11 +178,12 @@ std::uint32_t frame_divisor(std::uint32_t width, std::uint32_t height, std::uint
 ui::TextureOptions frame_texture_options(std::uint32_t divisor, float zoom);
 
 // Renders what the damage covers of the frame.
-// A whole frame is rendered over the pool when there is one.
+// A whole frame is rendered over the pool when there is one, into the
+// recycled picture's buffer when one is given.
 FramePixels render_frame_pixels(const core::Document& document, bool square, std::uint32_t divisor,
                                 std::uint64_t frame, const core::Damage& damage, std::optional<std::size_t> solo,
                                 std::optional<std::size_t> live_layer, core::LiveCache* cache,
-                                core::WorkerPool* pool = nullptr);
+                                core::WorkerPool* pool = nullptr, render::Picture* recycled = nullptr);
 
 // Brings both textures up to date; the frame's full pixel size, or none
 // when the frame cannot be rendered.

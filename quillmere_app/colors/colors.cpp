@@ -29,7 +29,6 @@ constexpr float row_spacing = 4.0f;
 constexpr float pick_repaint_seconds = 0.25;
 
 ImVec2 im(ui::Point p) { return {p.x, p.y}; }
-ui::Rgba opaque(core::Rgb c) { return ui::Rgba::opaque(c.red, c.green, c.blue); }
 ui::Rect grown(ui::Rect r, float by) { return {r.min - ui::Point{by, by}, r.max + ui::Point{by, by}}; }
 
 // A frame of the given width drawn inside the rectangle's edge.
@@ -183,7 +182,7 @@ void paint_glyph_button(ui::Painter& painter, ui::Rect button, const core::Sessi
             glyph_button_layout(button, font, doc.cell_shape == core::cell_shape_square, ppp);
         const ui::Rect box = layout.cell_box;
         if (const std::optional<core::Rgb> background = core::brush_color(s, core::ColourSlot::Background)) {
-            painter.rect(box, 0, opaque(*background), std::nullopt);
+            painter.rect(box, 0, ui::Rgba::opaque(*background), std::nullopt);
         } else {
             const ui::Point c = box.centre();
             painter.rect({box.min, c}, 0, faint, std::nullopt);
@@ -195,7 +194,7 @@ void paint_glyph_button(ui::Painter& painter, ui::Rect button, const core::Sessi
             if (const auto index = core::glyph_index(font, s.brush.glyph)) {
                 if (const auto slot = glyph_texture(cache, pass, doc.font, *index)) {
                     const std::optional<core::Rgb> ink = core::brush_color(s, core::ColourSlot::Glyph);
-                    paint_glyph_texture(painter, *slot, font, layout.glyph, ink ? opaque(*ink) : TEXT, ppp);
+                    paint_glyph_texture(painter, *slot, font, layout.glyph, ink ? ui::Rgba::opaque(*ink) : TEXT, ppp);
                 }
             }
         }
@@ -208,7 +207,7 @@ void paint_color_slots(ui::Painter& painter, ui::Point top_left, const core::Ses
     for (const std::uint8_t slot : {background_slot, glyph_slot}) {
         const ui::Rect r = squares[slot];
         if (const std::optional<core::Rgb> colour = core::brush_color(s, slot_of(slot)))
-            painter.rect(r, 0, opaque(*colour), std::nullopt);
+            painter.rect(r, 0, ui::Rgba::opaque(*colour), std::nullopt);
         else
             crossed(painter, r);
         if (slot != active_slot) inner_frame(painter, r, 1.0f, BORDER);

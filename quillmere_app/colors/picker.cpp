@@ -71,8 +71,6 @@ core::Rgb rgb_in_sector(HueSector hs, float s, float v) {
     return {channel_byte(r), channel_byte(g), channel_byte(b)};
 }
 
-ui::Rgba opaque(core::Rgb c) { return ui::Rgba::opaque(c.red, c.green, c.blue); }
-
 float lerp_edge(float a, float b, float k) { return a * (1.0f - k) + b * k; }
 
 // The mesh into the window's draw list, on ImGui's WHITE texel.
@@ -148,7 +146,7 @@ ColorMesh sv_square_mesh(ui::Rect rect, float hue) {
             const float kx = static_cast<float>(k) / 24.0f;
             const float jy = static_cast<float>(j) / 24.0f;
             const ui::Point at{lerp_edge(rect.min.x, rect.max.x, kx), lerp_edge(rect.min.y, rect.max.y, jy)};
-            mesh.vertices.push_back({at, opaque(rgb_in_sector(hs, kx, 1.0f - jy))});
+            mesh.vertices.push_back({at, ui::Rgba::opaque(rgb_in_sector(hs, kx, 1.0f - jy))});
         }
     }
     for (std::uint32_t j = 0; j < 24; ++j) {
@@ -164,7 +162,7 @@ ColorMesh hue_strip_mesh(ui::Rect rect) {
     ColorMesh mesh;
     for (int i = 0; i <= 6; ++i) {
         const float k = static_cast<float>(i) / 6.0f;
-        const ui::Rgba colour = opaque(rgb_from_hsv(k, 1.0f, 1.0f));
+        const ui::Rgba colour = ui::Rgba::opaque(rgb_from_hsv(k, 1.0f, 1.0f));
         const float x = lerp_edge(rect.min.x, rect.max.x, k);
         mesh.vertices.push_back({{x, rect.min.y}, colour});
         mesh.vertices.push_back({{x, rect.max.y}, colour});

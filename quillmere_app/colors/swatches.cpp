@@ -129,7 +129,7 @@ void swatch_cell(std::uint32_t i, const SwatchSnapshot& snap, core::Session& s, 
     const core::Rgb colour = snap.palette[i];
     if (ImGui::IsItemVisible()) {
         ui::DrawListPainter painter = ui::DrawListPainter::for_window();
-        painter.rect(cell, 0, ui::Rgba::opaque(colour.red, colour.green, colour.blue), std::nullopt);
+        painter.rect(cell, 0, ui::Rgba::opaque(colour), std::nullopt);
         for (const SwatchOutline& o : swatch_outlines(cell, i, snap.glyph_mark, snap.background_mark))
             painter.rect(shrunk(o.rect, outline_width * 0.5f), 0, std::nullopt, ui::Stroke{outline_width, o.colour});
     }

@@ -219,7 +219,7 @@ void paint_cell(GlyphCache& cache, const GlyphPass& pass, ui::Painter& painter, 
     }
     if (palette && look.glyph_colour < palette->size() && look.background < palette->size()) {
         const core::Rgb bg = (*palette)[look.background];
-        painter.rect(rect, radius, ui::Rgba::opaque(bg.red, bg.green, bg.blue), std::nullopt);
+        painter.rect(rect, radius, ui::Rgba::opaque(bg), std::nullopt);
         if (look.kind != convert::ShadeKind::glyph) return;
         const auto at = font->ids.find(look.glyph);
         if (at == font->ids.end()) return;
@@ -227,7 +227,7 @@ void paint_cell(GlyphCache& cache, const GlyphPass& pass, ui::Painter& painter, 
         if (!slot) return;
         const core::Rgb fg = (*palette)[look.glyph_colour];
         const ui::Rect inner{{rect.min.x + 3, rect.min.y + 3}, {rect.max.x - 3, rect.max.y - 3}};
-        paint_glyph_in(painter, *slot, *font, inner, ui::Rgba::opaque(fg.red, fg.green, fg.blue), ppp);
+        paint_glyph_in(painter, *slot, *font, inner, ui::Rgba::opaque(fg), ppp);
         return;
     }
     painter.rect(rect, radius, WIDGET_FILL, std::nullopt);

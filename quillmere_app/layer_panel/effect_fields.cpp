@@ -34,7 +34,6 @@ constexpr float swatch_radius = 2;
 
 ui::Rect shrink(ui::Rect r, float by) { return {{r.min.x + by, r.min.y + by}, {r.max.x - by, r.max.y - by}}; }
 
-ui::Rgba rgba_of(core::Rgb c) { return ui::Rgba::opaque(c.red, c.green, c.blue); }
 
 ui::Rect union_rect(ui::Rect a, ui::Rect b) {
     return {{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)},
@@ -137,7 +136,7 @@ PopupRows popup_visible_rows(float top, float bottom, std::size_t rows) {
 void paint_colour_chip_swatch(ui::Painter& painter, ui::Rect chip, const core::Palette& palette,
                               core::ColorId index) {
     const ui::Rect swatch = shrink(chip, colour_swatch_inset);
-    if (index < palette.size()) painter.rect(swatch, swatch_radius, rgba_of(palette[index]), std::nullopt);
+    if (index < palette.size()) painter.rect(swatch, swatch_radius, ui::Rgba::opaque(palette[index]), std::nullopt);
     // The stroke lies inside the swatch's edge; an index past the palette
     // shows this frame alone.
     painter.rect(shrink(swatch, 0.5f), swatch_radius, std::nullopt, ui::Stroke{1.0f, chip_border});
@@ -388,7 +387,7 @@ FieldOutcome colour_editor(EffectFieldsState& state, std::uint64_t field_id, std
         return popup_grid(palette.size(), [&](std::size_t k) {
             const ButtonResponse cell = small_chip_button(color_label_text(static_cast<std::uint32_t>(k)), k == value);
             ui::DrawListPainter painter = ui::DrawListPainter::for_window();
-            painter.rect(shrink(cell.rect, cell_swatch_inset), swatch_radius, rgba_of(palette[k]), std::nullopt);
+            painter.rect(shrink(cell.rect, cell_swatch_inset), swatch_radius, ui::Rgba::opaque(palette[k]), std::nullopt);
             return cell.clicked;
         });
     });

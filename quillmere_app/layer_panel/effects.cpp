@@ -15,6 +15,7 @@
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_app/ui/popup.hpp"
 #include "quillmere_core/core_text.hpp"
+#include "quillmere_core/overloaded.hpp"
 #include "quillmere_core/session/effects.hpp"
 #include "quillmere_core/session/groups.hpp"
 #include "quillmere_core/session/interaction.hpp"
@@ -30,13 +31,6 @@ namespace {
 using text::FilterText;
 using text::FilterTextKind;
 namespace cmd = effect_command;
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 bool french() { return text::current_is_french(); }
 
@@ -153,7 +147,7 @@ void append_field_commands(std::vector<EffectCommand>& commands, std::uint64_t e
 void apply_effect_command(LayerPanelState& state, core::Session& s, const EffectCommand& command) {
     const std::uint64_t layer = s.current_layer;
     auto& open = state.open_settings;
-    std::visit(Overloaded{
+    std::visit(core::Overloaded{
                    [&](const cmd::AddEffect& c) { (void)core::add_layer_effect(s, c.kind); },
                    [&](const cmd::SetEffectEnabled& c) { (void)core::set_layer_effect_enabled(s, c.effect, c.on); },
                    [&](const cmd::MoveEffect& c) {

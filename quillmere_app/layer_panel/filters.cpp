@@ -17,6 +17,7 @@
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_app/ui/popup.hpp"
 #include "quillmere_core/core_text.hpp"
+#include "quillmere_core/overloaded.hpp"
 #include "quillmere_core/session/filters.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_text/current_text.hpp"
@@ -26,18 +27,11 @@
 namespace quillmere::app {
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
 bool french() { return text::current_is_french(); }
 
 bool fits_descriptor(const core::ParamDescriptor& d, const core::ParamValue& value, std::size_t palette_size) {
     if (!core::param_matches(d, value)) return false;
-    return std::visit(Overloaded{
+    return std::visit(core::Overloaded{
                           [&](std::int32_t v) { return v >= d.min && v <= d.max; },
                           [&](const core::ColorParam& c) { return c.color < palette_size; },
                           [](const core::GlyphParam&) { return true; },
@@ -56,7 +50,7 @@ std::vector<core::EffectKind> filter_list_kinds() {
 }
 
 FilterValue remembered_value(const core::ParamValue& value, const core::Font& font) {
-    return std::visit(Overloaded{
+    return std::visit(core::Overloaded{
                           [](std::int32_t v) { return FilterValue(v); },
                           [](const core::ColorParam& c) { return FilterValue(FilterColour{c.color}); },
                           [&](const core::GlyphParam& g) {
@@ -69,7 +63,7 @@ FilterValue remembered_value(const core::ParamValue& value, const core::Font& fo
 }
 
 core::ParamValue restored_value(const FilterValue& value, const core::Font& font) {
-    return std::visit(Overloaded{
+    return std::visit(core::Overloaded{
                           [](std::int32_t v) { return core::ParamValue(v); },
                           [](const FilterColour& c) { return core::ParamValue(core::ColorParam{c.index}); },
                           [&](const FilterGlyph& g) {

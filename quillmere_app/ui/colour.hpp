@@ -2,6 +2,8 @@
 // Colours of the painter: 8-bit sRGB channels with premultiplied alpha.
 #include <cstdint>
 
+#include "quillmere_core/colour.hpp"
+
 namespace quillmere::app::ui {
 
 struct Rgba {
@@ -11,6 +13,7 @@ struct Rgba {
     std::uint8_t a = 0;
 
     static constexpr Rgba opaque(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return {r, g, b, 255}; }
+    static constexpr Rgba opaque(core::Rgb c) { return {c.red, c.green, c.blue, 255}; }
     friend bool operator==(const Rgba&, const Rgba&) = default;
 };
 

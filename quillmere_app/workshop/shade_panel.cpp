@@ -143,7 +143,7 @@ std::optional<WorkshopEdit> colour_row(const Painting& p, bool background, bool 
         ui::DrawListPainter painter = ui::DrawListPainter::for_window();
         if (has) {
             const core::Rgb c = table->colours[list[i]];
-            painter.rect(r.rect, 3.0f, ui::Rgba::opaque(c.red, c.green, c.blue), std::nullopt);
+            painter.rect(r.rect, 3.0f, ui::Rgba::opaque(c), std::nullopt);
             if (i == 0) outline(r.rect, 1.5f, ACCENT);
             else if (r.hovered && enabled) outline(r.rect, 1.0f, TEXT);
             if (enabled) ui::hover_tooltip(text::current_text(ConvertText::colour_choice(background, colour_hex(table, list[i]), i == 0)));

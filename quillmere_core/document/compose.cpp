@@ -33,14 +33,9 @@ bool frame_near(std::uint64_t a, std::uint64_t b, std::uint64_t reach) {
     return (a > b ? a - b : b - a) <= reach;
 }
 
-bool rect_fits(const Document& d, ComposeRect rect) {
-    if (rect.width == 0 || rect.height == 0) return false;
-    return std::uint64_t{rect.x} + rect.width <= d.width && std::uint64_t{rect.y} + rect.height <= d.height;
-}
-
 bool refused(const Document& d, std::uint64_t frame, ComposeRect rect, std::optional<std::size_t> root) {
     if (root && *root >= d.layers.size()) return true;
-    if (!rect_fits(d, rect)) return true;
+    if (!rect_in_canvas(d, rect)) return true;
     return frame >= d.frames.size();
 }
 
@@ -160,6 +155,11 @@ std::optional<Grid> compose_moved(const Document& d, ComposeRect rect, std::span
 }
 
 }  // namespace
+
+bool rect_in_canvas(const Document& d, ComposeRect rect) {
+    if (rect.width == 0 || rect.height == 0) return false;
+    return std::uint64_t{rect.x} + rect.width <= d.width && std::uint64_t{rect.y} + rect.height <= d.height;
+}
 
 // ---- Live grid memo ----
 
@@ -293,7 +293,7 @@ std::vector<LayerSampler> layer_items(const Document& d, std::uint64_t frame, st
 
 std::optional<Grid> compose_run(const Document& d, std::uint64_t frame, ComposeRect rect,
                                 std::span<const LayerSampler> run, WorkerPool* pool) {
-    if (!rect_fits(d, rect)) return std::nullopt;
+    if (!rect_in_canvas(d, rect)) return std::nullopt;
     std::vector<RunLayer> layers;
     layers.reserve(run.size());
     bool any_moved = false;
@@ -312,20 +312,16 @@ std::optional<Grid> compose_run(const Document& d, std::uint64_t frame, ComposeR
     return compose_moved(d, rect, run, layers, pool);
 }
 
-std::optional<std::vector<Plane>> compose_frame(const Document& d, std::uint64_t frame, ComposeRect rect,
-                                                std::optional<std::size_t> root,
-                                                std::optional<std::size_t> raw_layer, LiveCache* cache,
-                                                WorkerPool* pool) {
-    if (refused(d, frame, rect, root)) return std::nullopt;
-    const std::vector<LayerSampler> items = layer_items(d, frame, root, raw_layer, cache);
-    std::vector<Plane> planes;
+namespace {
+
+// Fully opaque neighbours share a plane; so do the opaque members of one
+// translucent group; a layer below several translucent members stands alone.
+std::vector<PlaneRun> plane_runs(std::span<const LayerSampler> items) {
+    std::vector<PlaneRun> runs;
     if (items.empty()) {
-        std::optional<Grid> empty = compose_run(d, frame, rect, {}, pool);
-        if (!empty) return std::nullopt;
-        planes.push_back(Plane{std::move(*empty), 100});
-        return planes;
+        runs.push_back(PlaneRun{0, 0, 100});
+        return runs;
     }
-    const std::span<const LayerSampler> all = items;
     for (std::size_t i = 0; i < items.size();) {
         const LayerSampler& first = items[i];
         std::size_t end = i + 1;
@@ -335,13 +331,54 @@ std::optional<std::vector<Plane>> compose_frame(const Document& d, std::uint64_t
                 ++end;
             }
         }
-        std::optional<Grid> grid = compose_run(d, frame, rect, all.subspan(i, end - i), pool);
-        if (!grid) return std::nullopt;
-        planes.push_back(Plane{std::move(*grid), first.opacity});
+        runs.push_back(PlaneRun{i, end, first.opacity});
         i = end;
     }
-    std::reverse(planes.begin(), planes.end());
+    return runs;
+}
+
+bool grids_fit(const Document& d, const FramePlan& plan) {
+    return std::all_of(plan.items.begin(), plan.items.end(), [&](const LayerSampler& s) {
+        const Grid* grid = s.live_grid ? &*s.live_grid : cel_at(d, s.layer, plan.frame);
+        return grid && grid->width() == d.width && grid->height() == d.height;
+    });
+}
+
+}  // namespace
+
+std::optional<FramePlan> plan_frame(const Document& d, std::uint64_t frame, std::optional<std::size_t> root,
+                                    std::optional<std::size_t> raw_layer, LiveCache* cache) {
+    if ((root && *root >= d.layers.size()) || frame >= d.frames.size()) return std::nullopt;
+    FramePlan plan;
+    plan.frame = frame;
+    plan.items = layer_items(d, frame, root, raw_layer, cache);
+    plan.runs = plane_runs(plan.items);
+    if (!grids_fit(d, plan)) return std::nullopt;
+    return plan;
+}
+
+std::optional<std::vector<Plane>> compose_planned(const Document& d, ComposeRect rect, const FramePlan& plan,
+                                                  WorkerPool* pool) {
+    if (!rect_in_canvas(d, rect)) return std::nullopt;
+    const std::span<const LayerSampler> all = plan.items;
+    std::vector<Plane> planes;
+    planes.reserve(plan.runs.size());
+    for (auto run = plan.runs.rbegin(); run != plan.runs.rend(); ++run) {
+        std::optional<Grid> grid = compose_run(d, plan.frame, rect, all.subspan(run->begin, run->end - run->begin), pool);
+        if (!grid) return std::nullopt;
+        planes.push_back(Plane{std::move(*grid), run->opacity});
+    }
     return planes;
+}
+
+std::optional<std::vector<Plane>> compose_frame(const Document& d, std::uint64_t frame, ComposeRect rect,
+                                                std::optional<std::size_t> root,
+                                                std::optional<std::size_t> raw_layer, LiveCache* cache,
+                                                WorkerPool* pool) {
+    if (refused(d, frame, rect, root)) return std::nullopt;
+    const std::optional<FramePlan> plan = plan_frame(d, frame, root, raw_layer, cache);
+    if (!plan) return std::nullopt;
+    return compose_planned(d, rect, *plan, pool);
 }
 
 std::optional<Grid> compose_text_rect(const Document& d, std::uint64_t frame, ComposeRect rect,

@@ -33,6 +33,9 @@ struct ComposeRect {
     friend bool operator==(const ComposeRect&, const ComposeRect&) = default;
 };
 
+// True when the rectangle has cells and lies inside the canvas.
+bool rect_in_canvas(const Document& document, ComposeRect rect);
+
 // What composition reads of one plain layer at one frame, worked out once.
 struct LayerSampler {
     // The outermost member of the layer's chain below 100 % opacity.
@@ -132,6 +135,33 @@ std::vector<LayerSampler> layer_items(const Document& document, std::uint64_t fr
 // are composed over the pool when there is one, with the same cells.
 std::optional<Grid> compose_run(const Document& document, std::uint64_t frame, ComposeRect rect,
                                 std::span<const LayerSampler> run, WorkerPool* pool = nullptr);
+
+// Items begin..end-1 (top down) that stack into one plane at an opacity.
+struct PlaneRun {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::uint8_t opacity = 100;
+};
+
+// A frame's layers worked out once (live grids included) and cut into the
+// runs that share a plane, top down; any rectangle of the frame composes
+// from it to the planes compose_frame gives for that rectangle.
+struct FramePlan {
+    std::uint64_t frame = 0;
+    std::vector<LayerSampler> items;
+    std::vector<PlaneRun> runs;  // no items make one empty run at 100 %
+};
+
+// None for a root or frame the document does not have, or a layer whose
+// cel is missing or not of the canvas size.
+std::optional<FramePlan> plan_frame(const Document& document, std::uint64_t frame,
+                                    std::optional<std::size_t> root, std::optional<std::size_t> raw_layer,
+                                    LiveCache* cache);
+
+// The planes of a rectangle of a planned frame, bottom first; none for a
+// rectangle the canvas does not hold.
+std::optional<std::vector<Plane>> compose_planned(const Document& document, ComposeRect rect,
+                                                  const FramePlan& plan, WorkerPool* pool = nullptr);
 
 // The planes of the rectangle, bottom first; none for a root, rectangle or
 // frame the document does not have, or a run that fails. The live grids are

@@ -399,24 +399,35 @@ std::vector<std::uint16_t> split_delay(std::uint64_t delay_cs) {
 
 namespace {
 
+// The smallest rectangle holding the row spans given to it.
+struct GrowingBox {
+    std::uint32_t left = std::numeric_limits<std::uint32_t>::max(), right = 0;
+    std::uint32_t top = std::numeric_limits<std::uint32_t>::max(), bottom = 0;
+    bool any = false;
+
+    void add(std::uint32_t y, std::uint32_t first, std::uint32_t last) {
+        any = true;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    std::optional<GifRect> rect() const {
+        if (!any) return std::nullopt;
+        return GifRect{left, top, right - left + 1, bottom - top + 1};
+    }
+};
+
 // The smallest rectangle holding every pixel that passes the test.
 template <class Test>
 std::optional<GifRect> bounds(const GifFrame& frame, Test test) {
-    std::uint32_t left = frame.width, right = 0, top = frame.height, bottom = 0;
-    bool any = false;
+    GrowingBox box;
     for (std::uint32_t y = 0; y < frame.height; ++y) {
         const std::size_t row = std::size_t{y} * frame.width;
-        for (std::uint32_t x = 0; x < frame.width; ++x) {
-            if (!test((row + x) * 4)) continue;
-            any = true;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
+        for (std::uint32_t x = 0; x < frame.width; ++x)
+            if (test((row + x) * 4)) box.add(y, x, x);
     }
-    if (!any) return std::nullopt;
-    return GifRect{left, top, right - left + 1, bottom - top + 1};
+    return box.rect();
 }
 
 }  // namespace
@@ -432,8 +443,7 @@ std::optional<GifRect> changed_bounds(const GifFrame& frame, const GifFrame& pre
     }
     // Each row from both ends to its first change: the pixels between
     // cannot widen the box.
-    std::uint32_t left = frame.width, right = 0, top = frame.height, bottom = 0;
-    bool any = false;
+    GrowingBox box;
     const std::size_t row_bytes = std::size_t{frame.width} * 4;
     for (std::uint32_t y = 0; y < frame.height; ++y) {
         const std::uint8_t* a = frame.pixels.data() + y * row_bytes;
@@ -443,14 +453,9 @@ std::optional<GifRect> changed_bounds(const GifFrame& frame, const GifFrame& pre
         while (std::memcmp(a + std::size_t{first} * 4, b + std::size_t{first} * 4, 4) == 0) ++first;
         std::uint32_t last = frame.width - 1;
         while (std::memcmp(a + std::size_t{last} * 4, b + std::size_t{last} * 4, 4) == 0) --last;
-        any = true;
-        left = std::min(left, first);
-        right = std::max(right, last);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
+        box.add(y, first, last);
     }
-    if (!any) return std::nullopt;
-    return GifRect{left, top, right - left + 1, bottom - top + 1};
+    return box.rect();
 }
 
 GifResult<std::uint64_t> estimate_gif_bytes(const GifEncoder& encoder, const GifFrame& first, std::uint32_t scale,

@@ -164,6 +164,10 @@ TEST(RenderFrame, DrawsExactlyTheRectangle) {
             const RenderResult<Picture> whole = render_frame(d, 0, {0, 0, 4, 2}, {scale, square});
             ASSERT_TRUE(whole);
             EXPECT_EQ(art_of(*whole), enlarged(art, scale)) << "scale " << scale;
+            // A buffer of the same size left over from other pixels.
+            Picture recycled{whole->width, whole->height, std::vector<std::uint8_t>(whole->pixels.size(), 0x5A)};
+            EXPECT_EQ(render_frame(d, 0, {0, 0, 4, 2}, {scale, square}, {}, nullptr, &recycled), whole)
+                << "recycled, scale " << scale;
 
             // Columns 1 and 2 of the second row.
             const RenderResult<Picture> part = render_frame(d, 0, {1, 1, 2, 1}, {scale, square});
@@ -209,36 +213,52 @@ TEST(RenderPlanes, UsesTheDrawingsCellShapeAndRefusesMissingOrNoPlanes) {
     EXPECT_EQ(render_planes(d, std::vector<core::Plane>{}, 1).error(), RenderError::Empty);
 }
 
-// Planes painted straight into one picture against each plane rendered on
-// its own and blended: the same bytes at every opacity, below and above.
-TEST(RenderComposed, PaintsThePixelsOfTheBlendedPlaneRenders) {
-    const core::FontHandle font = test_font();
-    const std::uint8_t opacities[] = {63, 100, 37, 1, 73, 0, 255, 99, 50};
+// Random 9 x 5 planes at the opacities given; about `inked` in 16 cells hold
+// a glyph (some outside the font or palette), a third a background.
+std::vector<core::Plane> random_planes(std::span<const std::uint8_t> opacities, std::uint32_t inked,
+                                       std::uint32_t seed) {
     std::vector<core::Plane> planes;
-    std::uint32_t h = 7;
+    std::uint32_t h = seed;
     for (const std::uint8_t opacity : opacities) {
         std::vector<Cell> cells(std::size_t{9} * 5);
         for (Cell& cell : cells) {
             h = h * 1664525u + 1013904223u;
             const std::uint32_t roll = h >> 28;
             const std::optional<core::CellGlyph> glyph =
-                roll < 9 ? std::optional(core::CellGlyph{(h >> 8) % 3, (h >> 12) % 5}) : std::nullopt;
+                roll < inked ? std::optional(core::CellGlyph{(h >> 8) % 3, (h >> 12) % 5}) : std::nullopt;
             const std::optional<core::ColorId> back =
                 roll % 3 == 0 ? std::optional<core::ColorId>((h >> 16) % 5) : std::nullopt;
             cell = Cell(glyph, back);
         }
         planes.push_back(core::Plane{core::grid_from_cells(9, 5, std::move(cells)), opacity});
     }
+    return planes;
+}
+
+// Planes painted straight into one picture against each plane rendered on
+// its own and blended: the same bytes at every opacity, below and above,
+// with sparse glyphs and with glyphs in nearly every cell of a dozen planes,
+// and into a recycled buffer that holds other pixels.
+TEST(RenderComposed, PaintsThePixelsOfTheBlendedPlaneRenders) {
+    const core::FontHandle font = test_font();
+    const std::uint8_t sparse[] = {63, 100, 37, 1, 73, 0, 255, 99, 50};
+    const std::uint8_t dense[] = {100, 90, 80, 70, 60, 50, 40, 30, 20, 100, 75, 55};
+    const std::vector<core::Plane> plane_sets[] = {random_planes(sparse, 9, 7), random_planes(dense, 15, 11)};
     core::WorkerPool pool(3);
-    for (const RenderOptions options : {RenderOptions{1, false}, RenderOptions{3, true}}) {
-        for (std::size_t count = 1; count <= planes.size(); ++count) {
-            const std::span<const core::Plane> some(planes.data(), count);
-            const RenderResult<Picture> apart = blend_planes(some, [&](const core::Grid& grid) {
-                return render_cells(grid, *font, test_palette(), options);
-            });
-            ASSERT_TRUE(apart);
-            EXPECT_EQ(render_composed(some, *font, test_palette(), options), apart) << count << " planes";
-            EXPECT_EQ(render_composed(some, *font, test_palette(), options, &pool), apart) << count << " planes";
+    for (const std::vector<core::Plane>& planes : plane_sets) {
+        for (const RenderOptions options : {RenderOptions{1, false}, RenderOptions{3, true}}) {
+            for (std::size_t count = 1; count <= planes.size(); ++count) {
+                const std::span<const core::Plane> some(planes.data(), count);
+                const RenderResult<Picture> apart = blend_planes(some, [&](const core::Grid& grid) {
+                    return render_cells(grid, *font, test_palette(), options);
+                });
+                ASSERT_TRUE(apart);
+                EXPECT_EQ(render_composed(some, *font, test_palette(), options), apart) << count << " planes";
+                EXPECT_EQ(render_composed(some, *font, test_palette(), options, &pool), apart) << count << " planes";
+                Picture recycled{apart->width, apart->height, std::vector<std::uint8_t>(apart->pixels.size(), 0xA5)};
+                EXPECT_EQ(render_composed(some, *font, test_palette(), options, &pool, &recycled), apart)
+                    << count << " planes, recycled";
+            }
         }
     }
 }

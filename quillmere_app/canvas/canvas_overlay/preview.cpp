@@ -226,7 +226,7 @@ void paint_preview_cells(ui::Painter& painter, const PreviewPaint& paint, const 
     for (const PreviewTile& t : paint.tiles) {
         if (t.look.background) {
             const Rgb b = *t.look.background;
-            painter.rect(t.cell, 0.0f, ui::Rgba::opaque(b.red, b.green, b.blue), std::nullopt);
+            painter.rect(t.cell, 0.0f, ui::Rgba::opaque(b), std::nullopt);
         } else {
             bare.push_back(t.cell);
         }
@@ -235,7 +235,7 @@ void paint_preview_cells(ui::Painter& painter, const PreviewPaint& paint, const 
     for (const PreviewTile& t : paint.tiles) {
         if (!t.look.glyph || !t.glyph) continue;
         const Rgb g = t.look.glyph->colour;
-        paint_glyph_texture(painter, *t.glyph, font, t.glyph_rect, ui::Rgba::opaque(g.red, g.green, g.blue),
+        paint_glyph_texture(painter, *t.glyph, font, t.glyph_rect, ui::Rgba::opaque(g),
                             pixels_per_point);
     }
 }
