@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -338,7 +339,12 @@ void BM_WholePhoto(benchmark::State& state) {
     ConvertSettings settings = method_settings(method);
     std::shared_ptr<core::WorkerPool> pool = one_thread ? nullptr : all_cores();
     std::uint64_t cells = 0;
+    const std::uint64_t samples = grid_samples(*document.font, false, kColumns, kRows);
     for (auto _ : state) {
+        // With a pool the engine's big lists are made ready while the
+        // photo is read, which one thread has to do alone.
+        std::future<GridLists> lists;
+        if (pool) lists = std::async(std::launch::async, [&] { return ready_grid_lists(samples, pool.get()); });
         auto frames = io::read_picture_frames(bytes);
         if (!frames || frames->empty()) {
             state.SkipWithError("the photo does not read");
@@ -349,6 +355,7 @@ void BM_WholePhoto(benchmark::State& state) {
         const Placement placement{0, 0, kColumns * 8, kRows * 8};
         Engine e = std::move(*new_engine(engine_source(document, std::move(source), placement)));
         e.pool = pool;
+        if (lists.valid()) e.spare = lists.get();
         change_settings(e, engine_settings(settings, fine, ConvertTarget::one_frame(0)));
         while (!step_engine(e).finished) {
         }

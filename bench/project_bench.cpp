@@ -71,6 +71,18 @@ void plain_write(const std::string& bytes, bool sync) {
     std::filesystem::remove(path);
 }
 
+// What the opening reads, and how fast the floor went through it: the
+// floor runs at the memory's own speed, so a ratio says how far the reader
+// is from that, and ms what a user waits.
+void note_what_is_read(benchmark::State& state, const std::string& text) {
+    std::uint64_t cells = 0;
+    for (const core::Grid& cel : drawing().cels) cells += std::uint64_t{cel.width()} * cel.height();
+    state.counters["cells"] = static_cast<double>(cells);
+    state.counters["text_mb"] = static_cast<double>(text.size()) / 1e6;
+    const double floor_ms = state.counters["floor_ms"];
+    state.counters["floor_gb_per_s"] = floor_ms > 0 ? static_cast<double>(text.size()) / floor_ms / 1e6 : 0;
+}
+
 // Goal: at least a quarter of the split's speed. Argument: threads.
 void BM_OpenProjectAgainstLineSplit(benchmark::State& state) {
     const std::string& text = *project_text();
@@ -85,6 +97,7 @@ void BM_OpenProjectAgainstLineSplit(benchmark::State& state) {
         },
         4.0, [&] { opened.reset(); });
     state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
+    note_what_is_read(state, text);
 }
 BENCHMARK(BM_OpenProjectAgainstLineSplit)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
@@ -106,6 +119,7 @@ void BM_OpenProjectInStepsAgainstLineSplit(benchmark::State& state) {
             }
         },
         4.0, [&] { opened.reset(); });
+    note_what_is_read(state, *text);
 }
 BENCHMARK(BM_OpenProjectInStepsAgainstLineSplit)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 

@@ -11,12 +11,12 @@ set -u
 program="$(realpath "$1")"
 maker="$(realpath "$2")"
 kind="${3:-large}"
-for tool in xvfb-run xwininfo xdotool; do
+for tool in Xvfb xwininfo xdotool; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool not found"; exit 77; }
 done
 if [ "${QUILLMERE_FRAMES_INNER:-}" != 1 ]; then
   export QUILLMERE_FRAMES_INNER=1
-  exec timeout 600 xvfb-run -a -s "-screen 0 1400x900x24" "$0" "$@"
+  exec timeout 600 "$(dirname "$(realpath "$0")")/../quillmere_app/tests/virtual_x.sh" 1400x900x24 "$0" "$@"
 fi
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT

@@ -45,10 +45,13 @@ bool first_pass(Adjusting& a, const SampleGrid& grid, core::WorkerPool* pool, Wo
     const std::uint64_t end = pay_samples(budget, grid.weights, first, p.sharpen == 0 ? 230 + p.light_charge : 230);
     // Straight into the result, and with a pool well ahead of what is paid
     // for, so that the threads meet a few times a stage.
-    fill_ahead(a.result.samples.size(), end, total, pieces_ahead(pool, total, kAheadPerThread),
+    fill_ahead(a.worked_out, end, total, pieces_ahead(pool, total, kAheadPerThread),
                [&](std::uint64_t from, std::uint64_t to) {
-        a.result.samples.resize(to);
-        a.result.weights.resize(to);
+        if (a.result.samples.size() < to) {
+            a.result.samples.resize(to);
+            a.result.weights.resize(to);
+        }
+        a.worked_out = to;
         core::parallel_for(pool, to - from, kGrain, [&](std::size_t lo, std::size_t hi) {
             const std::span<core::Oklab> labs = std::span(a.result.samples).subspan(from + lo, hi - lo);
             core::oklab_from_linear_many(std::span(grid.colours).subspan(from + lo, hi - lo), labs);
@@ -203,8 +206,14 @@ bool run_adjust_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
         a.params = adjust_params(bytes);
         a.sw = sample_columns(engine);
         a.sh = sample_rows(engine);
-        reserve_large(a.result.samples, a.sw * a.sh, engine.pool.get());
-        reserve_large(a.result.weights, a.sw * a.sh, engine.pool.get());
+        GridLists& spare = engine.spare;
+        if (spare.adjusted.size() == a.sw * a.sh && spare.adjusted_weights.size() == a.sw * a.sh) {
+            a.result.samples = std::move(spare.adjusted);
+            a.result.weights = std::move(spare.adjusted_weights);
+        } else {
+            reserve_large(a.result.samples, a.sw * a.sh, engine.pool.get());
+            reserve_large(a.result.weights, a.sw * a.sh, engine.pool.get());
+        }
         state.adjusted_for = bytes;
         state.adjusted = std::move(a);
     }

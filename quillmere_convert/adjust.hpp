@@ -50,7 +50,8 @@ struct Adjusting {
     std::uint64_t second_pass = 0;
     std::vector<float> previous_row;
     std::vector<float> current_row;
-    std::uint64_t position = 0;  // the first pass's next sample to pay for; result holds those worked out ahead
+    std::uint64_t position = 0;    // the first pass's next sample to pay for
+    std::uint64_t worked_out = 0;  // its samples in result, ahead of those paid for with a pool
 };
 
 struct EdgeMap {

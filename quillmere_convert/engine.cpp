@@ -124,6 +124,26 @@ std::expected<Engine, EngineError> new_engine(EngineSource source) {
     return engine;
 }
 
+std::uint64_t grid_samples(const core::Font& font, bool square, std::uint32_t columns, std::uint32_t rows) {
+    const std::uint64_t side = std::max(font.cell_width, font.cell_height);
+    const std::uint64_t w = square ? side : font.cell_width;
+    const std::uint64_t h = square ? side : font.cell_height;
+    return static_cast<std::uint64_t>(columns) * w * rows * h;
+}
+
+GridLists ready_grid_lists(std::uint64_t samples, core::WorkerPool* pool) {
+    GridLists lists;
+    auto ready = [&](auto& values) {
+        reserve_large(values, samples, pool);
+        values.resize(samples);
+    };
+    ready(lists.colours);
+    ready(lists.sample_weights);
+    ready(lists.adjusted);
+    ready(lists.adjusted_weights);
+    return lists;
+}
+
 std::uint64_t sample_columns(const Engine& engine) {
     return static_cast<std::uint64_t>(engine.columns) * engine.atlas.width;
 }

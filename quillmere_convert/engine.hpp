@@ -100,6 +100,17 @@ struct FrameState {
     SourceFrame source;
 };
 
+// A conversion's largest lists, of the length of its sample grid, made ready
+// before the picture is there (for instance while it is read): the first
+// sampling and adjustment take them instead of fresh memory, which the
+// system would clear page by page on the thread that first writes it.
+struct GridLists {
+    std::vector<core::LinearRgb> colours;
+    std::vector<float> sample_weights;
+    std::vector<core::Oklab> adjusted;
+    std::vector<float> adjusted_weights;
+};
+
 struct Engine {
     std::optional<EngineSettings> settings;
     std::optional<StageKey> key;  // no work while absent
@@ -119,6 +130,7 @@ struct Engine {
     // Threads that share the work inside a step; the engine is still driven
     // from one thread at a time, and results never depend on the pool.
     std::shared_ptr<core::WorkerPool> pool;
+    GridLists spare;  // empty unless made ready ahead
 };
 
 // The whole palette, the shared font, the size and cell shape of the drawing;
@@ -173,6 +185,12 @@ std::uint64_t remaining_work(const Engine& engine);
 
 // The estimated units of sampling frames first .. end - 1 from scratch.
 std::uint64_t frames_work(const Engine& engine, std::uint64_t first, std::uint64_t end);
+
+// The samples of a conversion of columns x rows cells of the font.
+std::uint64_t grid_samples(const core::Font& font, bool square, std::uint32_t columns, std::uint32_t rows);
+
+// Lists for that many samples, their pages made ready over the pool.
+GridLists ready_grid_lists(std::uint64_t samples, core::WorkerPool* pool);
 
 // The sample grid: columns x atlas width by rows x atlas height.
 std::uint64_t sample_columns(const Engine& engine);

@@ -30,7 +30,7 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
     return __builtin_add_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
 }
 
-Sampling start_sampling(const Engine& engine, const SourceFrame& frame) {
+Sampling start_sampling(Engine& engine, const SourceFrame& frame) {
     Sampling s;
     s.pixels = frame.pixels;
     s.byte_length = frame.pixels ? frame.pixels->size() : 0;
@@ -52,8 +52,14 @@ Sampling start_sampling(const Engine& engine, const SourceFrame& frame) {
         s.row_stride = 0;
     }
     const std::uint64_t total = s.sw * s.sh;
-    reserve_large(s.result.colours, total, engine.pool.get());
-    reserve_large(s.result.weights, total, engine.pool.get());
+    GridLists& spare = engine.spare;
+    if (spare.colours.size() == total && spare.sample_weights.size() == total) {
+        s.result.colours = std::move(spare.colours);
+        s.result.weights = std::move(spare.sample_weights);
+    } else {
+        reserve_large(s.result.colours, total, engine.pool.get());
+        reserve_large(s.result.weights, total, engine.pool.get());
+    }
     s.result.cols = engine.columns;
     s.result.rows = engine.rows;
     s.result.cell_width = engine.atlas.width;
@@ -205,9 +211,12 @@ bool run_sample_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     // Straight into the result, and with a pool well ahead of what is paid
     // for, so that the threads meet a few times a stage.
     const std::uint64_t more = pieces_ahead(engine.pool.get(), total, kAheadPerThread);
-    fill_ahead(s.result.colours.size(), end, total, more, [&](std::uint64_t from, std::uint64_t to) {
-        s.result.colours.resize(to);
-        s.result.weights.resize(to);
+    fill_ahead(s.worked_out, end, total, more, [&](std::uint64_t from, std::uint64_t to) {
+        if (s.result.colours.size() < to) {
+            s.result.colours.resize(to);
+            s.result.weights.resize(to);
+        }
+        s.worked_out = to;
         core::parallel_for(engine.pool.get(), to - from, kGrain, [&](std::size_t a, std::size_t b) {
             const auto& lin = core::srgb_to_linear_table().linear;
             std::uint64_t x = (from + a) % s.sw;

@@ -64,7 +64,8 @@ struct Sampling {
     // a run of samples is priced without walking it.
     std::vector<std::uint64_t> covered_before;
     std::vector<std::uint64_t> weights_before;
-    std::uint64_t position = 0;  // the next sample to pay for; result holds those taken ahead
+    std::uint64_t position = 0;    // the next sample to pay for
+    std::uint64_t worked_out = 0;  // the samples in result, ahead of those paid for with a pool
 };
 
 bool run_sample_task(Engine& engine, std::uint64_t frame, WorkBudget& budget);

@@ -1,6 +1,7 @@
 #include "quillmere_core/grid.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <new>
 #include <utility>
@@ -81,16 +82,70 @@ void check_position_count(std::size_t count) {
 
 using KeyedIndex = std::pair<std::uint64_t, std::uint32_t>;
 
+// From one large page up, aligned to large pages, so that a reader can ask
+// for them over the whole buffer.
+constexpr std::size_t large_page = std::size_t{2} << 20;
+
+std::align_val_t fresh_alignment(std::size_t bytes) {
+    return std::align_val_t{bytes < large_page ? alignof(Cell) : large_page};
+}
+
 }  // namespace
+
+FreshCells::FreshCells(std::size_t count) {
+    if (count == 0) return;
+    if (count > std::vector<Cell>().max_size()) text::fail();
+    try {
+        data_ = static_cast<Cell*>(::operator new(count * sizeof(Cell), fresh_alignment(count * sizeof(Cell))));
+    } catch (const std::bad_alloc&) {
+        text::fail();
+    }
+    size_ = count;
+}
+
+FreshCells::~FreshCells() { release(); }
+
+FreshCells::FreshCells(FreshCells&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+FreshCells& FreshCells::operator=(FreshCells&& other) noexcept {
+    if (this != &other) {
+        release();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+void FreshCells::release() {
+    if (!data_) return;
+    ::operator delete(data_, fresh_alignment(size_ * sizeof(Cell)));
+    data_ = nullptr;
+    size_ = 0;
+}
+
+CellBuffer::CellBuffer(std::vector<Cell> cells)
+    : vector_(std::move(cells)), data_(vector_.data()), size_(vector_.size()) {}
+
+CellBuffer::CellBuffer(FreshCells cells) : fresh_(std::move(cells)), data_(fresh_.data()), size_(fresh_.size()) {}
+
+CellBuffer::CellBuffer(const CellBuffer& other) : CellBuffer(std::vector<Cell>(other.data_, other.data_ + other.size_)) {}
+
+// A vector's move keeps its buffer where it is.
+CellBuffer::CellBuffer(CellBuffer&& other) noexcept
+    : vector_(std::move(other.vector_)),
+      fresh_(std::move(other.fresh_)),
+      data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)) {}
 
 std::span<const Cell> Grid::cells() const {
     if (!cells_) return {};
-    return *cells_;
+    return cells_->cells();
 }
 
 Grid new_grid(std::uint32_t width, std::uint32_t height) {
     Grid grid;
-    grid.cells_ = Shared<std::vector<Cell>>(empty_cells(width, height));
+    grid.cells_ = Shared<CellBuffer>(CellBuffer(empty_cells(width, height)));
     grid.width_ = width;
     grid.height_ = height;
     return grid;
@@ -107,7 +162,17 @@ Grid grid_from_counted_cells(std::uint32_t width, std::uint32_t height, std::vec
     if (cells.size() != static_cast<std::uint64_t>(width) * height || filled > cells.size()) text::fail();
     Grid grid;
     grid.filled_ = filled;
-    grid.cells_ = Shared<std::vector<Cell>>(std::move(cells));
+    grid.cells_ = Shared<CellBuffer>(CellBuffer(std::move(cells)));
+    grid.width_ = width;
+    grid.height_ = height;
+    return grid;
+}
+
+Grid grid_from_fresh_cells(std::uint32_t width, std::uint32_t height, FreshCells cells, std::uint64_t filled) {
+    if (cells.size() != static_cast<std::uint64_t>(width) * height || filled > cells.size()) text::fail();
+    Grid grid;
+    grid.filled_ = filled;
+    grid.cells_ = Shared<CellBuffer>(CellBuffer(std::move(cells)));
     grid.width_ = width;
     grid.height_ = height;
     return grid;
@@ -116,7 +181,7 @@ Grid grid_from_counted_cells(std::uint32_t width, std::uint32_t height, std::vec
 std::optional<Cell> set_grid_cell(Grid& grid, std::int32_t x, std::int32_t y, Cell cell) {
     const std::optional<std::size_t> index = cell_index(grid.width_, grid.height_, x, y);
     if (!index) return std::nullopt;
-    Cell& slot = grid.cells_.make_private()[*index];
+    Cell& slot = grid.cells_.make_private().cells()[*index];
     const Cell old = slot;
     slot = cell;
     grid.filled_ = grid.filled_ - (old.is_filled() ? 1 : 0) + (cell.is_filled() ? 1 : 0);
@@ -125,7 +190,7 @@ std::optional<Cell> set_grid_cell(Grid& grid, std::int32_t x, std::int32_t y, Ce
 
 void swap_grid_cells(Grid& grid, std::span<CellEntry> entries) {
     if (entries.empty()) return;
-    std::vector<Cell>& cells = grid.cells_.make_private();
+    const std::span<Cell> cells = grid.cells_.make_private().cells();
     std::int64_t filled = 0;
     for (CellEntry& entry : entries) {
         const std::optional<std::size_t> index = cell_index(grid.width_, grid.height_, entry.x, entry.y);
@@ -148,7 +213,7 @@ Grid resize_grid(const Grid& grid, std::uint32_t width, std::uint32_t height, st
     Grid resized = new_grid(width, height);
     // The new buffer is held by nobody else: write it directly, skipping the
     // old rows and columns that land outside.
-    std::vector<Cell>& out = resized.cells_.make_private();
+    const std::span<Cell> out = resized.cells_.make_private().cells();
     const std::span<const Cell> in = grid.cells();
     const std::int64_t x_first = std::max<std::int64_t>(0, -std::int64_t{dx});
     const std::int64_t x_end =

@@ -102,6 +102,50 @@ static_assert(sizeof(Cell) == 12);
 
 struct CellEntry;
 
+// Cells a reader writes whole before they make a grid: never cleared, so
+// millions of them are written once, not twice. A large buffer is aligned
+// for large pages. Its cells hold no value until written.
+class FreshCells {
+public:
+    FreshCells() = default;
+    explicit FreshCells(std::size_t count);
+    ~FreshCells();
+    FreshCells(FreshCells&& other) noexcept;
+    FreshCells& operator=(FreshCells&& other) noexcept;
+    FreshCells(const FreshCells&) = delete;
+    FreshCells& operator=(const FreshCells&) = delete;
+
+    std::size_t size() const { return size_; }
+    Cell* data() { return data_; }
+    std::span<Cell> cells() { return {data_, size_}; }
+
+private:
+    void release();
+
+    Cell* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// A grid's cells: a vector, or fresh cells adopted whole. A copy is a vector.
+class CellBuffer {
+public:
+    explicit CellBuffer(std::vector<Cell> cells);
+    explicit CellBuffer(FreshCells cells);
+    CellBuffer(const CellBuffer& other);
+    CellBuffer(CellBuffer&& other) noexcept;
+    CellBuffer& operator=(const CellBuffer&) = delete;
+    CellBuffer& operator=(CellBuffer&&) = delete;
+
+    std::span<Cell> cells() { return {data_, size_}; }
+    std::span<const Cell> cells() const { return {data_, size_}; }
+
+private:
+    std::vector<Cell> vector_;
+    FreshCells fresh_;
+    Cell* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 class Grid {
 public:
     Grid() = default;  // 0 x 0
@@ -119,12 +163,14 @@ private:
     friend Grid new_grid(std::uint32_t width, std::uint32_t height);
     friend Grid grid_from_counted_cells(std::uint32_t width, std::uint32_t height, std::vector<Cell> cells,
                                         std::uint64_t filled);
+    friend Grid grid_from_fresh_cells(std::uint32_t width, std::uint32_t height, FreshCells cells,
+                                      std::uint64_t filled);
     friend std::optional<Cell> set_grid_cell(Grid& grid, std::int32_t x, std::int32_t y, Cell cell);
     friend void swap_grid_cells(Grid& grid, std::span<CellEntry> entries);
     friend Grid resize_grid(const Grid& grid, std::uint32_t width, std::uint32_t height,
                             std::int32_t dx, std::int32_t dy);
 
-    Shared<std::vector<Cell>> cells_;
+    Shared<CellBuffer> cells_;
     std::uint64_t filled_ = 0;
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
@@ -143,6 +189,9 @@ Grid grid_from_cells(std::uint32_t width, std::uint32_t height, std::vector<Cell
 // The same, for a reader that counted the filled cells as it wrote them.
 Grid grid_from_counted_cells(std::uint32_t width, std::uint32_t height, std::vector<Cell> cells,
                              std::uint64_t filled);
+
+// The same over fresh cells, every one of which has been written.
+Grid grid_from_fresh_cells(std::uint32_t width, std::uint32_t height, FreshCells cells, std::uint64_t filled);
 
 // Writes one cell and gives back the one it replaced; outside the grid it
 // gives none and changes nothing (a shared buffer is not copied either).

@@ -8,8 +8,9 @@
 namespace quillmere::core {
 
 // Asks for large pages over the whole 2 MiB pages inside [data, data +
-// bytes) and, with a pool, has its threads make them ready at once. Only
-// advice: where the system declines, pages come as they are written.
+// bytes) and makes them ready at once, over the pool's threads when there
+// is one. Only advice: where the system declines, pages come as they are
+// written.
 void reserve_large_pages(void* data, std::size_t bytes, WorkerPool* pool);
 
 }  // namespace quillmere::core

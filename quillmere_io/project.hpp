@@ -65,6 +65,7 @@ struct ProjectOpenJob {
     std::uint32_t steps_done = 0;
     std::uint32_t steps_in_all = 0;
     core::WorkerPool* pool = nullptr;  // must outlive the job
+    std::shared_ptr<core::WorkerPool> pool_owner;  // keeps the pool alive when set
 };
 
 ProjectOpenJob new_project_open_job(std::shared_ptr<const std::string> text, core::WorkerPool* pool = nullptr);

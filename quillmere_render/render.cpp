@@ -383,7 +383,11 @@ RenderResult<Picture> fresh_picture(std::uint32_t width, std::uint32_t height, c
     const std::uintptr_t first_page = (start + page - 1) / page * page;
     const std::uintptr_t end_page = (start + bytes) / page * page;
     const std::size_t pages = end_page > first_page ? (end_page - first_page) / page : 0;
-    const std::size_t pieces = pool && pool->size() > 1 ? std::min<std::size_t>(pages, std::size_t{4} * pool->size()) : 0;
+    // A small picture (a canvas tile) is not worth waking the pool for.
+    constexpr std::size_t pages_worth_spreading = 1024;
+    const std::size_t pieces = pool && pool->size() > 1 && pages >= pages_worth_spreading
+                                   ? std::min<std::size_t>(pages, std::size_t{4} * pool->size())
+                                   : 0;
     core::parallel_for(pool, pieces + 1, 1, [&](std::size_t begin, std::size_t end) {
         for (std::size_t piece = begin; piece < end; ++piece) {
             if (piece == 0) {

@@ -1,6 +1,7 @@
 #include "quillmere_app/canvas/frame.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <condition_variable>
 #include <limits>
@@ -123,8 +124,6 @@ void put_whole(TextureSlot& slot, ui::Textures& gpu, const render::Picture& pict
     slot.options = options;
 }
 
-bool wants_mipmaps(ui::TextureOptions options) { return options.mipmap != 2; }
-
 // The next smaller level: each texel the mean of sx x sy texels above.
 render::Picture halved(const render::Picture& above, std::uint32_t sx, std::uint32_t sy, core::WorkerPool* pool) {
     render::Picture level;
@@ -210,7 +209,6 @@ struct FrameJob {
     core::LiveCache cache;  // its own: a cache serves one composition at a time
     std::mutex mutex;       // guards done and result
     std::condition_variable ended;
-    bool with_levels = false;  // the texture wanted mipmaps when it began
     bool done = false;
     FramePixels result;
     std::vector<render::Picture> levels;  // below the frame's own, when made
@@ -227,9 +225,9 @@ void run_frame_job(FrameJob& job) {
     FramePixels pixels = render_frame_pixels(job.document, job.square, job.divisor, job.frame, Damage::Everything{},
                                              job.solo, std::nullopt, &job.cache, job.pool.get());
     job.document = core::Document{};
+    // Made whatever the zoom: a view zoomed out later finds them ready.
     std::vector<render::Picture> levels;
-    if (const auto* whole = std::get_if<WholeFrame>(&pixels); whole && job.with_levels)
-        levels = smaller_levels(whole->picture, job.pool.get());
+    if (const auto* whole = std::get_if<WholeFrame>(&pixels)) levels = smaller_levels(whole->picture, job.pool.get());
     {
         std::lock_guard lock(job.mutex);
         job.result = std::move(pixels);
@@ -242,9 +240,8 @@ void run_frame_job(FrameJob& job) {
 
 std::shared_ptr<FrameJob> start_frame_job(const core::Document& document, bool square, std::uint32_t divisor,
                                           std::uint64_t frame, std::optional<std::size_t> solo,
-                                          std::shared_ptr<core::WorkerPool> pool, bool with_levels) {
+                                          std::shared_ptr<core::WorkerPool> pool) {
     auto job = std::make_shared<FrameJob>();
-    job->with_levels = with_levels;
     job->document = document;
     job->square = square;
     job->divisor = divisor;
@@ -262,22 +259,21 @@ std::optional<LandedFrame> take_finished(FrameJob& job) {
     return LandedFrame{std::move(job.result), std::move(job.levels)};
 }
 
-// A whole frame from beside the window, with the levels it brought when the
-// texture is sampled through mipmaps; true when it brought them.
+// A whole frame from beside the window, with the levels it brought; true
+// when it brought them.
 bool put_landed(TextureSlot& slot, ui::Textures& gpu, const LandedFrame& landed, ui::TextureOptions options) {
     const render::Picture& picture = std::get<WholeFrame>(landed.pixels).picture;
-    if (landed.levels.empty() || !wants_mipmaps(options)) {
+    if (landed.levels.empty()) {
         put_whole(slot, gpu, picture, options);
         return false;
     }
     std::vector<ui::TextureLevel> levels{{picture.width, picture.height, picture.pixels}};
     for (const render::Picture& level : landed.levels) levels.push_back({level.width, level.height, level.pixels});
-    if (!slot.texture) {
-        ui::TextureOptions plain = options;
-        plain.mipmap = 2;
-        slot.texture = gpu.create(picture.width, picture.height, picture.pixels, plain, "canvas");
-    }
+    // One texel at first: the levels bring the image, which is not sent twice.
+    static constexpr std::array<std::uint8_t, 4> none{};
+    if (!slot.texture) slot.texture = gpu.create(1, 1, none, options, "canvas");
     gpu.replace_levels(*slot.texture, levels, options);
+    slot.options = options;
     return true;
 }
 
@@ -460,8 +456,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         }
     }
     if (!live && pass.beside_texels && damage_texels(d, document, box, divisor) > *pass.beside_texels) {
-        if (auto job = start_frame_job(document, square, divisor, session.current_frame, pass.solo, pass.beside_pool,
-                                       wants_mipmaps(options))) {
+        if (auto job = start_frame_job(document, square, divisor, session.current_frame, pass.solo, pass.beside_pool)) {
             textures.beside = BesideRender{job, canvas_key, Damage::None{}};
             textures.jobs.add(std::move(job));
             d = Damage::None{};
@@ -507,7 +502,9 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         for (const render::ReducedImage& each : pieces->pieces)
             upload_piece(textures, gpu, each, texels_across, texels_down);
     }
-    keep_options(slot, gpu, options);
+    // A texture that shows an older frame until one lands is not sampled
+    // anew: its levels would be made for nothing.
+    if (!textures.beside) keep_options(slot, gpu, options);
     return std::pair{w, h};
 }
 

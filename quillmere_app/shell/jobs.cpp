@@ -166,7 +166,8 @@ void spawn_path_open_job(App& app, const std::filesystem::path& path) {
 
 void spawn_open_job(App& app, std::string name, std::string bytes, std::filesystem::path path, FileWatch watch) {
     const std::uint64_t size = bytes.size();
-    io::ProjectOpenJob job = io::new_project_open_job(std::make_shared<const std::string>(std::move(bytes)));
+    io::ProjectOpenJob job = io::new_project_open_job(std::make_shared<const std::string>(std::move(bytes)), app.pool.get());
+    job.pool_owner = app.pool;  // the job may outlive the application's hold on it
     const std::uint64_t steps = std::max<std::uint64_t>(1, (size + 524'287) / 524'288);
     job.steps_in_all = static_cast<std::uint32_t>(std::min<std::uint64_t>(steps, 0xFFFF'FFFF));
     // Small projects open in this first step, with no thread and no dialog.

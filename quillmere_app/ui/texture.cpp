@@ -85,6 +85,7 @@ TextureId GlTextures::create(std::uint32_t width, std::uint32_t height, std::spa
     if (rgba.size() != std::size_t{width} * height * 4) text::fail("a texture gets width x height pixels");
     GLuint name = 0;
     glGenTextures(1, &name);
+    own_levels_.erase(name);
     glBindTexture(GL_TEXTURE_2D, name);
     apply_options(options);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -96,6 +97,7 @@ TextureId GlTextures::create(std::uint32_t width, std::uint32_t height, std::spa
 void GlTextures::replace(TextureId id, std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
                          TextureOptions options) {
     if (rgba.size() != std::size_t{width} * height * 4) text::fail("a texture gets width x height pixels");
+    own_levels_.erase(id.value);
     glBindTexture(GL_TEXTURE_2D, id.value);
     apply_options(options);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -109,20 +111,21 @@ void GlTextures::replace_levels(TextureId id, std::span<const TextureLevel> leve
         if (level.rgba.size() != std::size_t{level.width} * level.height * 4)
             text::fail("a texture level gets width x height pixels");
     }
-    if (options.mipmap == 2 || levels.size() == 1) {
+    if (levels.size() == 1) {
         replace(id, levels.front().width, levels.front().height, levels.front().rgba, options);
         return;
     }
     glBindTexture(GL_TEXTURE_2D, id.value);
     apply_options(options);
+    // The caller keeps the levels up to date (update_levels), whatever the
+    // sampling: the driver never makes them again.
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (std::size_t k = 0; k < levels.size(); ++k) {
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(k), GL_RGBA, static_cast<GLsizei>(levels[k].width),
                      static_cast<GLsizei>(levels[k].height), 0, GL_RGBA, GL_UNSIGNED_BYTE, levels[k].rgba.data());
     }
-    // Later uploads of parts keep the levels up to date.
-    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+    own_levels_.insert(id.value);
 }
 
 void GlTextures::update_levels(TextureId id, std::uint32_t x, std::uint32_t y, std::span<const TextureLevel> levels) {
@@ -165,12 +168,18 @@ void GlTextures::set_options(TextureId id, TextureOptions options) {
     GLint before = 0;
     glGetTexParameteriv(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, &before);
     apply_options(options);
+    // Levels of its own are there and current: only the sampling changes.
+    if (own_levels_.contains(id.value)) {
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
+        return;
+    }
     // Mipmaps are only made on upload: the levels may be missing or stale.
     if (options.mipmap != 2 && before == GL_FALSE) remake_mipmaps();
 }
 
 void GlTextures::destroy(TextureId id) {
     GLuint name = id.value;
+    own_levels_.erase(name);
     if (name) glDeleteTextures(1, &name);
 }
 

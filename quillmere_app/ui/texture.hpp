@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <unordered_set>
 
 namespace quillmere::app::ui {
 
@@ -47,8 +48,9 @@ public:
     // Samples the texture another way; its pixels stay as they are.
     virtual void set_options(TextureId id, TextureOptions options) = 0;
     // The whole image and its smaller levels down to one texel, each half
-    // the one before, so that the driver need not make them; without
-    // mipmaps in the options only the first is used.
+    // the one before, so that the driver need not make them. They are kept
+    // whatever the options: sampling through them later costs nothing, and
+    // updates then go through update_levels.
     virtual void replace_levels(TextureId id, std::span<const TextureLevel> levels, TextureOptions options) {
         replace(id, levels.front().width, levels.front().height, levels.front().rgba, options);
     }
@@ -76,6 +78,9 @@ public:
     void update_levels(TextureId id, std::uint32_t x, std::uint32_t y, std::span<const TextureLevel> levels) override;
     void destroy(TextureId id) override;
     std::uint32_t max_side() const override;
+
+private:
+    std::unordered_set<std::uint32_t> own_levels_;  // textures whose levels came with their image
 };
 
 // Counts what would have gone to the graphics card.

@@ -8,6 +8,7 @@
 #include "quillmere_app/workshop/workshop.hpp"
 #include "quillmere_core/converted_layer.hpp"
 #include "quillmere_core/text_art.hpp"
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_text/convert_text.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/error_message.hpp"
@@ -221,6 +222,9 @@ Workshop new_workshop(const OpeningContext& context, WorkshopSource source, cons
         auto engine = convert::new_engine(convert::engine_source(document, w.frames, *w.placement));
         if (engine) {
             w.engine = std::move(*engine);
+            // A step's work shared over the machine's cores; the cells are
+            // the same on any number of them.
+            w.engine->pool = std::make_shared<core::WorkerPool>(0);
         } else {
             w.failed = true;
             w.message = engine_error_message(engine.error(), area, w.frames.size());

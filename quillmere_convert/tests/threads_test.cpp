@@ -66,8 +66,10 @@ ConvertSettings busy_settings(ConvertMethod method) {
     return s;
 }
 
-Outcome convert(ConvertMethod method, std::shared_ptr<core::WorkerPool> pool, std::uint64_t budget) {
+Outcome convert(ConvertMethod method, std::shared_ptr<core::WorkerPool> pool, std::uint64_t budget,
+                bool lists_ready = false) {
     Engine e = busy_two_frames(std::move(pool));
+    if (lists_ready) e.spare = ready_grid_lists(sample_columns(e) * sample_rows(e), e.pool.get());
     const ConvertSettings s = busy_settings(method);
     Outcome out;
     for (bool fine : {false, true}) {
@@ -96,6 +98,26 @@ TEST(ThreadsTest, AnyNumberOfThreadsGivesTheSameConversion) {
                 const Outcome many = convert(method, pool, budget);
                 EXPECT_TRUE(many.words == one.words) << pool->size() << " threads";
                 EXPECT_EQ(many.steps, one.steps) << pool->size() << " threads";
+            }
+        }
+    }
+}
+
+// Lists made ready before the picture is there, as while it is read, give
+// the conversion of fresh ones, in small steps and in whole ones.
+TEST(ThreadsTest, ListsMadeReadyAheadGiveTheSameConversion) {
+    const auto seven = std::make_shared<core::WorkerPool>(7);
+    // Density takes the drawing's colours, so the first frame sampled is
+    // the one converted.
+    for (ConvertMethod method : {ConvertMethod::Shape, ConvertMethod::Density}) {
+        for (std::uint64_t budget : {std::uint64_t{3000}, step_budget}) {
+            const Outcome fresh = convert(method, nullptr, budget);
+            for (const auto& pool : {std::shared_ptr<core::WorkerPool>{}, seven}) {
+                SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(method) << " budget " << budget
+                                                << (pool ? " seven threads" : " one thread"));
+                const Outcome ready = convert(method, pool, budget, true);
+                EXPECT_TRUE(ready.words == fresh.words);
+                EXPECT_EQ(ready.steps, fresh.steps);
             }
         }
     }

@@ -139,6 +139,24 @@ Grid move_by(const Grid& grid, Offset offset) {
     return grid_from_cells(grid.width(), grid.height(), std::move(out));
 }
 
+// move_by for an offset that holds along each row and keeps cells in their
+// row: no two cells land on one place, so each row lands shifted whole
+// (empty cells on empty ones) in one copy.
+Grid shift_rows(const Grid& grid, std::span<const CellOffset> by_row) {
+    const std::int64_t width = grid.width();
+    const std::span<const Cell> in = grid.cells();
+    std::vector<Cell> out(in.size());
+    for (std::size_t y = 0; y < grid.height(); ++y) {
+        const std::int64_t dx = by_row[y].dx;
+        if (dx <= -width || dx >= width) continue;
+        const std::int64_t from = std::max<std::int64_t>(0, -dx);
+        const std::int64_t to = std::min(width, width - dx);
+        const auto row = static_cast<std::ptrdiff_t>(y) * width;
+        std::copy(in.begin() + row + from, in.begin() + row + to, out.begin() + row + from + dx);
+    }
+    return grid_from_cells(grid.width(), grid.height(), std::move(out));
+}
+
 }  // namespace
 
 std::uint32_t hash_step(std::uint32_t h, std::uint32_t v) {
@@ -278,6 +296,7 @@ Grid move_cells(EffectKind kind, const EffectValues& values, std::uint64_t frame
                 const auto at = static_cast<std::int32_t>(p);
                 by_place[p] = wave_offset(direction, amplitude, wavelength, phase_sum, at, at);
             }
+            if (direction == wave_rows) return shift_rows(grid, by_place);
             return move_by(grid, [&](std::int32_t x, std::int32_t y) {
                 return by_place[static_cast<std::size_t>(direction == wave_rows ? y : x)];
             });
@@ -298,9 +317,7 @@ Grid move_cells(EffectKind kind, const EffectValues& values, std::uint64_t frame
                     by_row[y] = jitter_offset(unit, amount, hold, seed, frame, 0,
                                               static_cast<std::int32_t>(y));
                 }
-                return move_by(grid, [&](std::int32_t, std::int32_t y) {
-                    return by_row[static_cast<std::size_t>(y)];
-                });
+                return shift_rows(grid, by_row);
             }
             return move_by(grid, [&](std::int32_t x, std::int32_t y) {
                 return jitter_offset(unit, amount, hold, seed, frame, x, y);

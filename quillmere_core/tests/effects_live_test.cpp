@@ -164,13 +164,20 @@ TEST(MoveCells, WaveSlidesRowsAndDropsWhatLeaves) {
     for (std::int32_t y = 0; y < 12; ++y) EXPECT_EQ(at.at(static_cast<ColorId>(y)), (CellPos{3 + shift[y], y}));
     EXPECT_EQ(moved.filled(), 12u);
 
-    // Amplitude 3 on a cell at the right edge pushes it out.
+    // Amplitude 3 on a cell at the right edge pushes it out; so do shifts
+    // past the whole width, however large.
     Grid edge = new_grid(4, 4);
     set_grid_cell(edge, 3, 3, glyph_cell(1, 1));
+    set_grid_cell(edge, 0, 2, glyph_cell(1, 3));
     set_grid_cell(edge, 0, 0, back_cell(2));
-    const Grid cut = move_cells(EffectKind::Wave, wave(0, 3, 12, 50), 0, 0, edge);
-    EXPECT_EQ(cut.filled(), 1u);
-    EXPECT_EQ(grid_cell(cut, 0, 0), back_cell(2));  // row 0 does not move
+    for (const std::int32_t amplitude : {3, 100, 2'000'000'000}) {
+        const Grid cut = move_cells(EffectKind::Wave, wave(0, amplitude, 12, 50), 0, 0, edge);
+        EXPECT_EQ(cut.filled(), amplitude == 3 ? 2u : 1u) << amplitude;
+        EXPECT_EQ(grid_cell(cut, 0, 0), back_cell(2)) << amplitude;  // row 0 does not move
+        if (amplitude == 3) {
+            EXPECT_EQ(grid_cell(cut, 3, 2), glyph_cell(1, 3));
+        }
+    }
 }
 
 TEST(MoveCells, LaterCellsWinAndStillEffectsGiveTheGridBack) {

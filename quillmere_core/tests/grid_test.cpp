@@ -115,6 +115,41 @@ TEST(GridSharing, CopiesShareUntilOneIsWritten) {
     EXPECT_EQ(grid_cell(original, 0, 0), Cell{});
 }
 
+// Fresh cells from the heap (small) and from a mapping of their own (large):
+// the grid adopts them in place, keeps every cell written, and a write into
+// a copy copies them first, leaving the original alone.
+TEST(FreshCellsGrid, AdoptedInPlaceAndCopiedBeforeAWrite) {
+    for (const std::uint32_t side : {5u, 1024u}) {
+        SCOPED_TRACE(side);
+        const std::size_t count = std::size_t{side} * side;
+        FreshCells fresh(count);
+        ASSERT_EQ(fresh.size(), count);
+        std::uint64_t filled = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            fresh.cells()[i] = i % 3 == 0 ? full_cell(7, 1, static_cast<ColorId>(i % 5)) : Cell{};
+            filled += i % 3 == 0 ? 1 : 0;
+        }
+        const Cell* buffer = fresh.data();
+        Grid grid = grid_from_fresh_cells(side, side, std::move(fresh), filled);
+        EXPECT_EQ(grid.cells().data(), buffer);
+        EXPECT_EQ(grid.filled(), filled);
+
+        Grid copy = grid;
+        set_grid_cell(copy, 0, 0, background_cell(9));
+        EXPECT_NE(copy.cells().data(), buffer);
+        EXPECT_EQ(grid_cell(grid, 0, 0), full_cell(7, 1, 0));
+        EXPECT_EQ(grid_cell(copy, 0, 0), background_cell(9));
+        const std::int32_t last = static_cast<std::int32_t>(side - 1);
+        EXPECT_EQ(grid_cell(copy, last, last), grid_cell(grid, last, last));
+        EXPECT_EQ(copy.filled(), filled);
+
+        // The only holder writes in place.
+        set_grid_cell(grid, 1, 0, glyph_cell(3, 3));
+        EXPECT_EQ(grid.cells().data(), buffer);
+        EXPECT_EQ(grid.filled(), filled + 1);
+    }
+}
+
 TEST(GridSharing, WriterNeverTouchesACopyReadOnAnotherThread) {
     Grid grid = new_grid(64, 64);
     for (std::int32_t i = 0; i < 64; ++i) set_grid_cell(grid, i, i, glyph_cell(7, 7));

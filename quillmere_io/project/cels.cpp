@@ -270,6 +270,12 @@ bool read_plain_row(std::string_view row, const char* readable_end, std::span<co
         while (p < end && *p == ' ') ++p;
         if (p == end) break;
         if (n == cells.size()) return false;
+        // Empty cells come in runs in most drawings: one test each.
+        if (*p == '.' && (end - p == 1 || p[1] == ' ')) {
+            cells[n++] = core::Cell{};
+            ++p;
+            continue;
+        }
         bool is_filled = false;
         if (!word_token(cells[n], is_filled)) {
             if (!slow_token(cells[n])) return false;
@@ -331,19 +337,19 @@ std::expected<bool, FormatError> read_record_line(CelProgress& progress, const C
     return false;
 }
 
-// A cel's cells in large pages where the system gives them: millions of
-// cells written for the first time cost a page fault each 4 KiB otherwise.
-std::vector<core::Cell> fresh_cells(std::size_t count, core::WorkerPool* pool) {
-    std::vector<core::Cell> cells;
-    cells.reserve(count);
+// A cel's cells, not cleared (every row is written before the cel is made,
+// and a failed read drops them), in large pages where the system gives
+// them: millions of cells written for the first time cost a page fault
+// each 4 KiB otherwise.
+core::FreshCells fresh_cells(std::size_t count, core::WorkerPool* pool) {
+    core::FreshCells cells(count);
     core::reserve_large_pages(cells.data(), count * sizeof(core::Cell), pool);
-    cells.resize(count);
     return cells;
 }
 
 // A "cel" record met in this step: its cells and how far its rows got.
 struct OpenCel {
-    std::vector<core::Cell> cells;
+    core::FreshCells cells;
     std::uint64_t filled = 0;
     std::uint32_t rows = 0;
     bool fresh = false;
@@ -414,10 +420,13 @@ std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, c
     const char* const readable_end = lines.text.data() + lines.text.size();
     std::vector<std::optional<FormatError>> errors(rows.size());
     std::vector<std::uint32_t> filled(rows.size());
-    core::parallel_for(pool, rows.size(), 8, [&](std::size_t begin, std::size_t end) {
+    // A step's hundred rows in pieces small enough for every thread to take
+    // several: a thread held up elsewhere then delays the step less.
+    const std::size_t rows_a_piece = pool ? std::clamp<std::size_t>(rows.size() / (4 * pool->size()), 1, 8) : 8;
+    core::parallel_for(pool, rows.size(), rows_a_piece, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             const RowToRead& row = rows[i];
-            const auto span = std::span(open[row.cel].cells).subspan(std::size_t{row.y} * section.width, section.width);
+            const auto span = open[row.cel].cells.cells().subspan(std::size_t{row.y} * section.width, section.width);
             errors[i] = read_row(row.text, readable_end, row.line, span, section, glyphs, filled[i]);
         }
     });
@@ -435,7 +444,7 @@ std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, c
             break;  // only the last one can be unfinished
         }
         progress.cels.push_back(
-            core::grid_from_counted_cells(section.width, section.height, std::move(cel.cells), cel.filled));
+            core::grid_from_fresh_cells(section.width, section.height, std::move(cel.cells), cel.filled));
     }
     if (progress.cells_in_progress || progress.slots.size() < slot_count) return StepStatus::NotFinished;
     return StepStatus::Done;

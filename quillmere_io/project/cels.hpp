@@ -18,8 +18,9 @@ namespace quillmere::io {
 struct CelProgress {
     std::vector<std::uint32_t> slots;  // frame x layers + layer
     std::vector<core::Grid> cels;
-    // The cells of a "cel" record between its rows, row-major.
-    std::optional<std::vector<core::Cell>> cells_in_progress;
+    // The cells of a "cel" record between its rows, row-major; those of the
+    // rows not read yet hold no value.
+    std::optional<core::FreshCells> cells_in_progress;
     std::uint32_t next_row = 0;
     std::uint64_t filled = 0;  // of the record in progress
     // Which glyph identifiers the font holds, made once for the whole section.

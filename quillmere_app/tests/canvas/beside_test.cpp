@@ -144,6 +144,15 @@ struct Twins {
         in_pass.refresh(reference);
         EXPECT_EQ(beside.shown(), in_pass.shown());
     }
+    // Zoomed out, the texture and its first levels match a frame made afresh.
+    void expect_levels_of_a_fresh_frame() {
+        Canvas fresh(0);
+        fresh.pass.zoom = 0.25f;
+        fresh.settle(reference);
+        EXPECT_EQ(beside.shown(), fresh.shown());
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_EQ(beside.gpu.smaller_levels.at(k), fresh.gpu.smaller_levels.at(k)) << "level " << k + 1;
+    }
 };
 
 TEST(BesideRender, TheLandedFrameAndTheEditsMadeMeanwhileMatchARenderInThePass) {
@@ -240,12 +249,23 @@ TEST(BesideRender, PiecesKeepTheLevelsUpToDate) {
         t.beside.refresh(t.session);
         ASSERT_FALSE(t.beside.textures.beside);
     }
-    Canvas fresh(0);
-    fresh.pass.zoom = 0.25f;
-    fresh.settle(t.reference);
-    EXPECT_EQ(t.beside.shown(), fresh.shown());
-    for (std::size_t k = 0; k < 4; ++k)
-        EXPECT_EQ(t.beside.gpu.smaller_levels.at(k), fresh.gpu.smaller_levels.at(k)) << "level " << k + 1;
+    t.expect_levels_of_a_fresh_frame();
+}
+
+// Shown at its size, the frame brings its levels all the same: zooming out
+// later samples them as they are, and pieces keep them up to date.
+TEST(BesideRender, AFrameShownAtItsSizeHasItsLevelsReadyForALaterZoomOut) {
+    Twins t;
+    t.beside.settle(t.session);
+    EXPECT_TRUE(t.beside.textures.own_levels);
+    EXPECT_EQ(t.beside.gpu.smaller_levels.size(), 8u);
+    const std::uint32_t uploads = t.beside.gpu.whole_uploads;
+    t.beside.pass.zoom = 0.25f;
+    t.beside.pass.beside_texels = 64 * 64;
+    t.dab_both(7, 4);
+    t.beside.refresh(t.session);
+    EXPECT_EQ(t.beside.gpu.whole_uploads, uploads) << "zooming out renders nothing again";
+    t.expect_levels_of_a_fresh_frame();
 }
 
 }  // namespace
