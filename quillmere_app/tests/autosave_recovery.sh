@@ -11,13 +11,9 @@ set -u
 x_session 170 xwininfo xdotool import convert -- "$@"
 program="$1"
 shot="$2"
-out="$(mktemp -d)"
-pid=""
 # KEEP=folder keeps the screenshots there, for a person to look at.
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "${KEEP:-}" ] && cp "$out"/*.png "$KEEP"/; rm -rf "$out"' EXIT
-export XDG_CONFIG_HOME="$out/config"
+private_folder '[ -n "${KEEP:-}" ] && cp "$out"/*.png "$KEEP"/'
 export QUILLMERE_NO_MESSAGE_BOX=1
-unset APPDATA
 recovery="$XDG_CONFIG_HOME/Quillmere/recovery"
 export QUILLMERE_FRAME_COUNT_FILE="$out/frames"
 fail() { echo "FAIL: $*"; [ -f "$out/stderr" ] && cat "$out/stderr"; exit 1; }

@@ -8,10 +8,7 @@ program="$1"
 shot="$2"
 . "$(dirname "$0")/x_session.sh"
 x_session 100 xwininfo xdotool import convert -- "$program" "$shot"
-out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
-export XDG_CONFIG_HOME="$out/config"
-unset APPDATA
+private_folder
 "$program" >"$out/stdout" 2>"$out/stderr" &
 pid=$!
 find_window "$pid" || { echo "FAIL: no window with a title ending in Quillmere"; cat "$out/stderr"; kill "$pid" 2>/dev/null; exit 1; }

@@ -11,10 +11,7 @@ ttf=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
 [ -f "$ttf" ] || { echo "SKIP: $ttf not installed"; exit 77; }
 . "$(dirname "$0")/x_session.sh"
 x_session 110 xwininfo xdotool import convert -- "$program" "$shot"
-out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
-export XDG_CONFIG_HOME="$out/config"
-unset APPDATA
+private_folder
 # The file dialog opens in a folder that holds the one font.
 mkdir -p "$out/pick" "$XDG_CONFIG_HOME/Quillmere"
 cp "$ttf" "$out/pick/"

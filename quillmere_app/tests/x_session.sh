@@ -36,3 +36,16 @@ find_window() {
   ww="$(awk '/Width:/{print $2}' <<<"$info")"
   wh="$(awk '/Height:/{print $2}' <<<"$info")"
 }
+
+# Makes $out, a private folder for the test's files and the program's
+# settings, so that no folder of the person running the tests is read or
+# written. At exit the program started as $pid is killed, the command given
+# (if any) runs, and the folder goes.
+private_folder() {
+  out="$(mktemp -d)"
+  pid=""
+  private_folder_at_exit="${1:-}"
+  trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; eval "$private_folder_at_exit"; rm -rf "$out"' EXIT
+  export XDG_CONFIG_HOME="$out/config"
+  unset APPDATA
+}

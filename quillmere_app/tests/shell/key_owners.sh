@@ -10,12 +10,8 @@ set -u
 . "$(dirname "$0")/../x_session.sh"
 x_session 120 xwininfo xdotool import convert -- "$@"
 program="$1"
-out="$(mktemp -d)"
-pid=""
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$out"' EXIT
-export XDG_CONFIG_HOME="$out/config"
+private_folder
 export QUILLMERE_NO_MESSAGE_BOX=1
-unset APPDATA
 fail() { echo "FAIL: $*"; [ -f "$out/stderr" ] && cat "$out/stderr"; exit 1; }
 
 # An 8 x 4 drawing in a 2 x 2 font that holds A, B, C, D, E and x; an A at (0, 0).

@@ -9,13 +9,9 @@ set -u
 x_session 150 xwininfo xdotool import convert -- "$@"
 program="$1"
 generator="$2"
-out="$(mktemp -d)"
-pid=""
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$out"' EXIT
-export XDG_CONFIG_HOME="$out/config"
+private_folder
 export QUILLMERE_NO_MESSAGE_BOX=1
 export QUILLMERE_FRAME_COUNT_FILE="$out/frames"
-unset APPDATA
 fail() { echo "FAIL: $*"; [ -f "$out/stderr" ] && cat "$out/stderr"; exit 1; }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 frames() { cat "$out/frames" 2>/dev/null || echo 0; }

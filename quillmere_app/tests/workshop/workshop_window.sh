@@ -9,10 +9,8 @@ program="$1"
 shot="$2"
 . "$(dirname "$0")/../x_session.sh"
 x_screen=1400x900x24 x_session 110 xwininfo xdotool import convert -- "$program" "$shot"
-out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
-export XDG_CONFIG_HOME="$out/config" XDG_DATA_HOME="$out/data" QUILLMERE_NO_MESSAGE_BOX=1
-unset APPDATA
+private_folder
+export XDG_DATA_HOME="$out/data" QUILLMERE_NO_MESSAGE_BOX=1
 # A photo-like picture: soft colour clouds darkening towards the corners.
 convert -seed 7 -size 640x400 plasma:fractal -blur 0x2 \( -size 640x400 radial-gradient:white-black \) \
   -compose multiply -composite "$out/photo.jpg" || { echo "FAIL: could not make the photo"; exit 1; }
