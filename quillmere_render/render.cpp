@@ -70,6 +70,14 @@ std::uint32_t layered_pixel_at(std::span<const CellPaint> paints, std::int32_t i
     return pixel;
 }
 
+// One plane laid over a pixel held as its four bytes.
+void lay_pixel(const PixelLay& lay, std::uint32_t& pixel, std::uint32_t colour) {
+    std::uint8_t v[4];
+    std::memcpy(v, &pixel, 4);
+    lay.put(v, colour);
+    std::memcpy(&pixel, v, 4);
+}
+
 // One thread's scratch for painting cells.
 class CellPainter {
 public:
@@ -92,32 +100,60 @@ public:
         const CellBox& box = s_.box;
         if (inked > memo_planes) {
             for (std::uint32_t r = 0; r < box.height; ++r) {
-                for (std::uint32_t c = 0; c < box.width; ++c)
-                    row_[c] = layered_pixel_at(paints_, s_.map[std::size_t{r} * box.width + c]);
-                put_row(at, r);
+                put_box_row(at, r, [&](std::uint32_t c) {
+                    return layered_pixel_at(paints_, s_.map[std::size_t{r} * box.width + c]);
+                });
             }
             return;
         }
         find_masks();
+        if ((std::size_t{1} << inked) <= masks_.size()) {
+            // Fewer combinations than pixels: every one is worked out ahead.
+            fill_table();
+            for (std::uint32_t r = 0; r < box.height; ++r) {
+                const std::uint16_t* masks = masks_.data() + std::size_t{r} * box.width;
+                put_box_row(at, r, [&](std::uint32_t c) { return colours_[masks[c]]; });
+            }
+            return;
+        }
         if (++stamp_ == 0) {
             std::fill(stamps_.begin(), stamps_.end(), 0);
             stamp_ = 1;
         }
         for (std::uint32_t r = 0; r < box.height; ++r) {
             const std::uint16_t* masks = masks_.data() + std::size_t{r} * box.width;
-            for (std::uint32_t c = 0; c < box.width; ++c) {
+            put_box_row(at, r, [&](std::uint32_t c) {
                 const std::uint16_t m = masks[c];
                 if (stamps_[m] != stamp_) {
                     stamps_[m] = stamp_;
                     colours_[m] = layered_pixel(paints_, m);
                 }
-                row_[c] = colours_[m];
-            }
-            put_row(at, r);
+                return colours_[m];
+            });
         }
     }
 
 private:
+    // layered_pixel of every mask at once, the planes laid in the same order
+    // over each: entry m + 2^k is entry m with the k-th inked plane's ink.
+    void fill_table() {
+        colours_[0] = 0;
+        std::size_t known = 1;
+        for (const CellPaint& p : paints_) {
+            if (p.bitmap) {
+                for (std::size_t m = 0; m < known; ++m) {
+                    std::uint32_t inked = colours_[m];
+                    lay_pixel(*p.lay, inked, p.ink);
+                    colours_[m + known] = inked;
+                    if (p.has_background) lay_pixel(*p.lay, colours_[m], p.background);
+                }
+                known *= 2;
+            } else if (p.has_background) {
+                for (std::size_t m = 0; m < known; ++m) lay_pixel(*p.lay, colours_[m], p.background);
+            }
+        }
+    }
+
     void find_masks() {
         std::fill(masks_.begin(), masks_.end(), 0);
         std::uint16_t bit = 1;
@@ -137,25 +173,33 @@ private:
         }
     }
 
-    // Box row r from row_, each pixel `scale` times across and the row
-    // `scale` times down.
-    void put_row(std::uint8_t* at, std::uint32_t r) {
+    // Box row r, colour_at(c) for each box column: at scale 1 straight into
+    // the picture, else each pixel `scale` times across and the row `scale`
+    // times down.
+    template <class ColourAt>
+    void put_box_row(std::uint8_t* at, std::uint32_t r, ColourAt colour_at) {
         const std::uint32_t scale = s_.scale;
         std::uint8_t* out = at + std::size_t{r} * scale * s_.stride;
         if (scale == 1) {
-            std::memcpy(out, row_.data(), row_.size() * 4);
+            for (std::uint32_t c = 0; c < s_.box.width; ++c) {
+                const std::uint32_t pixel = colour_at(c);
+                std::memcpy(out + std::size_t{c} * 4, &pixel, 4);
+            }
             return;
         }
         for (std::uint32_t c = 0; c < s_.box.width; ++c) {
-            for (std::uint32_t j = 0; j < scale; ++j) std::memcpy(out + (std::size_t{c} * scale + j) * 4, &row_[c], 4);
+            const std::uint32_t pixel = colour_at(c);
+            for (std::uint32_t j = 0; j < scale; ++j) std::memcpy(out + (std::size_t{c} * scale + j) * 4, &pixel, 4);
         }
         copy_down(out);
     }
 
     void fill_box(std::uint8_t* at, std::uint32_t pixel) {
         const std::size_t across = std::size_t{s_.box.width} * s_.scale;
-        for (std::size_t k = 0; k < across; ++k) std::memcpy(at + k * 4, &pixel, 4);
-        for (std::uint32_t r = 1; r < s_.box.height * s_.scale; ++r) std::memcpy(at + r * s_.stride, at, across * 4);
+        for (std::uint32_t r = 0; r < s_.box.height * s_.scale; ++r) {
+            std::uint8_t* out = at + r * s_.stride;
+            for (std::size_t k = 0; k < across; ++k) std::memcpy(out + k * 4, &pixel, 4);
+        }
     }
 
     void copy_down(std::uint8_t* out) {
