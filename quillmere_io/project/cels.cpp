@@ -47,19 +47,17 @@ struct GlyphCheck {
         }
         return core::has_glyph(*font, id);
     }
-    // The same from the set's words (not none) without a branch on the
-    // answer, for the word-at-a-time reading.
-    static bool has_at_once(const std::uint64_t* words, std::size_t size, core::GlyphId id) {
-        const std::size_t word = id / 64;
-        return (word < size) & ((words[std::min(word, size - 1)] >> (id % 64) & 1) != 0);
-    }
 };
+
+// Every identifier of up to three digits has its bit, so the word-at-a-time
+// reading asks without a bound test.
+constexpr std::size_t min_bit_set_words = 1000 / 64 + 1;
 
 // Empty when the font's identifiers reach too far for a bit set.
 std::vector<std::uint64_t> glyph_bit_set(const core::Font& font) {
-    std::vector<std::uint64_t> bits;
-    if (font.ids.empty() || font.ids.rbegin()->first >= max_bit_set_id) return bits;
-    bits.assign(font.ids.rbegin()->first / 64 + 1, 0);
+    const core::GlyphId last = font.ids.empty() ? 0 : font.ids.rbegin()->first;
+    if (last >= max_bit_set_id) return {};
+    std::vector<std::uint64_t> bits(std::max<std::size_t>(last / 64 + 1, min_bit_set_words), 0);
     for (const auto& [id, index] : font.ids) bits[id / 64] |= std::uint64_t{1} << (id % 64);
     return bits;
 }
@@ -163,6 +161,7 @@ constexpr std::uint64_t bytes_below(std::uint64_t w, std::uint8_t b) {
 
 constexpr std::size_t word_token_bytes = 8;
 constexpr unsigned max_word_digits = 3;
+static_assert(min_bit_set_words * 64 > 999);
 
 // A number's digits, masked out of the token and multiplied up so that the
 // last stands in the top byte: shifted down, they sit in bytes 0 to 2.
@@ -172,8 +171,9 @@ struct NumberPlace {
 };
 
 struct TokenShape {
-    std::uint64_t marks = 0;  // its bytes other than digits, in place; digits 0
-    NumberPlace numbers[3];   // glyph, glyph colour, background
+    std::uint64_t marks = 0;   // its bytes other than digits, in place; digits 0
+    std::uint64_t others = 0;  // where they are: 0xFF in each
+    NumberPlace numbers[3];    // glyph, glyph colour, background
     bool valid = false;
     bool glyph = false;
     bool background = false;
@@ -199,6 +199,7 @@ constexpr TokenShapes make_token_shapes() {
             if (form[i] != '#') {
                 others |= 1u << i;
                 shape.marks |= std::uint64_t{static_cast<unsigned char>(form[i])} << (8 * i);
+                shape.others |= std::uint64_t{0xFF} << (8 * i);
                 if (form[i] == ':') ++field;
                 continue;
             }
@@ -249,33 +250,26 @@ static_assert(token_shapes.one_shape_an_index);
     return static_cast<std::uint32_t>((pairs & 0xFF) * 10 + (v >> 16));
 }
 
-constexpr std::array<std::uint64_t, word_token_bytes + 1> first_bytes = [] {
-    std::array<std::uint64_t, word_token_bytes + 1> masks{};
-    for (std::size_t n = 1; n < word_token_bytes; ++n) masks[n] = (std::uint64_t{1} << (8 * n)) - 1;
-    masks[word_token_bytes] = ~std::uint64_t{0};
-    return masks;
-}();
 
 // A token of one to eight bytes at p, eight of them readable, from one
 // load; false when it is not in a plain form or names what does not exist.
 [[gnu::always_inline]] inline bool word_token(const char* p, unsigned length, const std::uint64_t* glyph_words,
-                                              std::size_t glyph_word_count, std::uint64_t palette_size, core::Cell& out,
-                                              bool& is_filled) {
+                                              std::uint64_t palette_size, core::Cell& out, bool& is_filled) {
     std::uint64_t w = 0;
     std::memcpy(&w, p, 8);
     if constexpr (std::endian::native == std::endian::big) w = std::byteswap(w);
-    const std::uint64_t inside = first_bytes[length];
-    const std::uint64_t token = w & inside;
-    const std::uint64_t values = token ^ (byte_ones * '0' & inside);
-    const std::uint64_t others = ~bytes_below(values, 10) & byte_highs & inside;
+    // Digits become their values; the bytes past the token count for nothing.
+    const std::uint64_t values = w ^ (byte_ones * '0');
+    const std::uint64_t others = ~bytes_below(values, 10) & byte_highs;
     // The high bits gathered into one byte (no two products meet).
-    const auto places = static_cast<unsigned>(((others >> 7) * 0x0102'0408'1020'4080) >> 56);
+    const auto places = static_cast<unsigned>(((others >> 7) * 0x0102'0408'1020'4080) >> 56) & ((1u << length) - 1);
     const TokenShape& shape = token_shapes.shapes[shape_index(places, length)];
-    const bool marks = (token & ((others >> 7) * 0xFF)) == shape.marks;
+    const bool marks = (w & shape.others) == shape.marks;
     const std::uint32_t id = short_number(values, shape.numbers[0]);
     const std::uint32_t color = short_number(values, shape.numbers[1]);
     const std::uint32_t back = short_number(values, shape.numbers[2]);
-    const bool glyph_known = GlyphCheck::has_at_once(glyph_words, glyph_word_count, id) & (color < palette_size);
+    // Numbers of up to three digits stay inside the set's first words.
+    const bool glyph_known = (glyph_words[id / 64] >> (id % 64) & 1) & (color < palette_size);
     const bool back_known = back < palette_size;
     if (!(shape.valid & marks & (!shape.glyph | glyph_known) & (!shape.background | back_known))) return false;
     out = core::Cell::of(shape.glyph, core::CellGlyph{id, color}, shape.background, back);
@@ -356,7 +350,7 @@ bool read_plain_row(std::string_view row, const char* readable_end, std::span<co
         const std::uint32_t length = ends[x] - starts[x];
         bool is_filled = false;
         if (glyph_word_count == 0 || length > word_token_bytes || readable_end - p < 8 ||
-            !word_token(p, length, glyph_words, glyph_word_count, palette_size, cells[x], is_filled)) {
+            !word_token(p, length, glyph_words, palette_size, cells[x], is_filled)) {
             if (!quick_cell({p, length}, glyphs, palette_size, cells[x])) return false;
             is_filled = cells[x].is_filled();
         }
