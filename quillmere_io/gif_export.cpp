@@ -74,10 +74,12 @@ GifResult<GifStep> scan_step(GifExport& job, std::uint64_t frame_count, const Gi
                 whole_pass = scan.table.add_opaque(pixels.pixels, &transparent);
                 if (!whole_pass) scan.shared_palette = false;
             }
-            if (transparent || (!whole_pass && has_transparent_pixel(pixels))) scan.transparency = true;
+            const bool clear = transparent || (!whole_pass && has_transparent_pixel(pixels));
+            if (clear) scan.transparency = true;
             const auto area = [](std::optional<GifRect> r) { return r ? std::uint64_t{r->width} * r->height : 1; };
             scan.changed_pixels += scan.last ? area(changed_bounds(pixels, *scan.last)) : work;
-            scan.opaque_pixels += area(opaque_bounds(pixels));
+            // A frame without a clear pixel is opaque all over.
+            scan.opaque_pixels += clear ? area(opaque_bounds(pixels)) : work;
             if (!scan.first) scan.first = pixels;
             scan.last = std::move(pixels);
         }

@@ -418,22 +418,21 @@ struct GrowingBox {
     }
 };
 
-// The smallest rectangle holding every pixel that passes the test.
-template <class Test>
-std::optional<GifRect> bounds(const GifFrame& frame, Test test) {
-    GrowingBox box;
-    for (std::uint32_t y = 0; y < frame.height; ++y) {
-        const std::size_t row = std::size_t{y} * frame.width;
-        for (std::uint32_t x = 0; x < frame.width; ++x)
-            if (test((row + x) * 4)) box.add(y, x, x);
-    }
-    return box.rect();
-}
-
 }  // namespace
 
 std::optional<GifRect> opaque_bounds(const GifFrame& frame) {
-    return bounds(frame, [&](std::size_t at) { return frame.pixels[at + 3] != 0; });
+    // Each row from both ends to its first opaque pixel, as for changes.
+    GrowingBox box;
+    for (std::uint32_t y = 0; y < frame.height; ++y) {
+        const std::uint8_t* row = frame.pixels.data() + std::size_t{y} * frame.width * 4;
+        std::uint32_t first = 0;
+        while (first < frame.width && row[std::size_t{first} * 4 + 3] == 0) ++first;
+        if (first == frame.width) continue;
+        std::uint32_t last = frame.width - 1;
+        while (row[std::size_t{last} * 4 + 3] == 0) --last;
+        box.add(y, first, last);
+    }
+    return box.rect();
 }
 
 std::optional<GifRect> changed_bounds(const GifFrame& frame, const GifFrame& previous) {

@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -352,6 +353,59 @@ TEST(GifExport, ScaleRepeatsIndicesAcrossAndDown) {
         for (std::uint32_t x = 0; x < 9; ++x) {
             const bool hole = y < 3 && x >= 3 && x < 6;
             EXPECT_EQ(canvas[(y * 9 + x) * 4 + 3], hole ? 0 : 255) << x << "," << y;
+        }
+    }
+}
+
+TEST(GifExport, OpaqueBoundsColoursAndIndicesOfAFrame) {
+    constexpr Rgba clear{0, 0, 0, 0};
+    constexpr Rgba faint{5, 5, 5, 0};
+    constexpr Rgba grey{5, 5, 5, 255};
+    constexpr Rgba red{200, 0, 0, 255};
+    struct Put {
+        std::uint32_t x, y;
+        Rgba rgba;
+    };
+    const struct {
+        const char* name;
+        Rgba ground;
+        std::vector<Put> puts;
+        std::optional<GifRect> bounds;
+        bool transparent;
+        std::vector<std::uint8_t> palette;
+    } cases[] = {
+        {"clear all over", clear, {}, std::nullopt, true, {}},
+        {"opaque all over", grey, {}, GifRect{0, 0, 5, 3}, false, {5, 5, 5}},
+        {"one pixel in a corner", clear, {{4, 2, red}}, GifRect{4, 2, 1, 1}, true, {200, 0, 0}},
+        {"one pixel at the start", clear, {{0, 0, grey}}, GifRect{0, 0, 1, 1}, true, {5, 5, 5}},
+        {"spans in two rows", clear, {{1, 0, grey}, {2, 0, grey}, {3, 2, red}}, GifRect{1, 0, 3, 3}, true,
+         {5, 5, 5, 200, 0, 0}},
+        // A clear pixel of a colour's own channels neither adds it nor hides it.
+        {"a clear pixel among a colour's run", grey, {{2, 1, faint}, {3, 1, red}}, GifRect{0, 0, 5, 3}, true,
+         {5, 5, 5, 200, 0, 0}},
+        {"a hole in the first pixel", red, {{0, 0, clear}}, GifRect{0, 0, 5, 3}, true, {200, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        GifFrame frame = solid(5, 3, c.ground);
+        for (const Put& p : c.puts) put(frame, p.x, p.y, p.rgba);
+        EXPECT_EQ(opaque_bounds(frame), c.bounds) << c.name;
+        ColorTable table;
+        bool transparent = false;
+        ASSERT_TRUE(table.add_opaque(frame.pixels, &transparent)) << c.name;
+        EXPECT_EQ(transparent, c.transparent) << c.name;
+        EXPECT_EQ(table.palette(), c.palette) << c.name;
+        // Decoded, the image holds the frame's colours where it is opaque
+        // and nothing where it is clear.
+        const GifFinished done = export_frames(Animation{{frame}, {10}}, 1, false);
+        const Played played = play(done.bytes);
+        ASSERT_EQ(played.canvases.size(), 1u) << c.name;
+        for (std::size_t i = 0; i < frame.pixels.size(); i += 4) {
+            const bool opaque = frame.pixels[i + 3] != 0;
+            EXPECT_EQ(played.canvases[0][i + 3], opaque ? 255 : 0) << c.name << " pixel " << i / 4;
+            if (opaque) {
+                EXPECT_TRUE(std::equal(&frame.pixels[i], &frame.pixels[i + 3], &played.canvases[0][i]))
+                    << c.name << " pixel " << i / 4;
+            }
         }
     }
 }
