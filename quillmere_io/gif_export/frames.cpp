@@ -333,37 +333,50 @@ std::expected<std::vector<std::uint8_t>, GifWriteFault> GifWriter::finish() {
 }
 
 GifResult<GifImage> index_gif_frame(const GifFrame& frame, const ColorTable* table, PaletteUse use,
-                                    std::uint32_t scale, GifRect rect, std::uint8_t disposal) {
+                                    std::uint32_t scale, GifRect rect, std::uint8_t disposal,
+                                    core::WorkerPool* pool) {
     if (table == nullptr) return std::unexpected(GifError::internal(GifFault::MissingPalette));
     if (rect.width == 0 || rect.height == 0 || rect.left + rect.width > frame.width ||
         rect.top + rect.height > frame.height) {
         text::fail("GIF rectangle outside its frame");
     }
     std::vector<std::uint8_t> indices(area(rect));
-    // The indices of opaque pixels met before, kept by a hash of their four
-    // bytes as in add_opaque; an opaque pixel is never 0, the empty mark.
-    std::array<std::uint32_t, ColorTable::known_slots> known{};
-    std::array<std::uint8_t, ColorTable::known_slots> known_index{};
-    for (std::uint32_t y = 0; y < rect.height; ++y) {
-        const std::uint8_t* px = frame.pixels.data() + ((std::size_t{rect.top} + y) * frame.width + rect.left) * 4;
-        std::uint8_t* out = indices.data() + std::size_t{y} * rect.width;
-        for (std::uint32_t x = 0; x < rect.width; ++x, px += 4) {
-            std::uint32_t pixel = 0;
-            std::memcpy(&pixel, px, 4);
-            const std::size_t slot = ColorTable::known_slot(pixel);
-            if (px[3] != 0 && known[slot] == pixel) {
-                out[x] = known_index[slot];
-                continue;
-            }
-            const auto index = pixel_index(*table, px);
-            if (!index) return std::unexpected(GifError::internal(index.error()));
-            out[x] = *index;
-            if (px[3] != 0) {
-                known[slot] = pixel;
-                known_index[slot] = *index;
+    // Rows begin..end-1; the first fault among them in row order.
+    const auto index_rows = [&](std::size_t begin, std::size_t end) -> std::optional<GifFault> {
+        // The indices of opaque pixels met before, kept by a hash of their four
+        // bytes as in add_opaque; an opaque pixel is never 0, the empty mark.
+        std::array<std::uint32_t, ColorTable::known_slots> known{};
+        std::array<std::uint8_t, ColorTable::known_slots> known_index{};
+        for (std::size_t y = begin; y < end; ++y) {
+            const std::uint8_t* px = frame.pixels.data() + ((rect.top + y) * frame.width + rect.left) * 4;
+            std::uint8_t* out = indices.data() + y * rect.width;
+            for (std::uint32_t x = 0; x < rect.width; ++x, px += 4) {
+                std::uint32_t pixel = 0;
+                std::memcpy(&pixel, px, 4);
+                const std::size_t slot = ColorTable::known_slot(pixel);
+                if (px[3] != 0 && known[slot] == pixel) {
+                    out[x] = known_index[slot];
+                    continue;
+                }
+                const auto index = pixel_index(*table, px);
+                if (!index) return index.error();
+                out[x] = *index;
+                if (px[3] != 0) {
+                    known[slot] = pixel;
+                    known_index[slot] = *index;
+                }
             }
         }
-    }
+        return std::nullopt;
+    };
+    // On a pool, rows in pieces of about 64 K pixels; the first fault is
+    // that of the first piece with one.
+    const std::size_t chunk = pool ? std::max<std::size_t>(1, 65'536 / rect.width) : rect.height;
+    std::vector<std::optional<GifFault>> faults((rect.height + chunk - 1) / chunk);
+    core::parallel_for(pool, rect.height, chunk,
+                       [&](std::size_t begin, std::size_t end) { faults[begin / chunk] = index_rows(begin, end); });
+    for (const auto& fault : faults)
+        if (fault) return std::unexpected(GifError::internal(*fault));
     GifImage image;
     image.left = static_cast<std::uint16_t>(rect.left * scale);
     image.top = static_cast<std::uint16_t>(rect.top * scale);
@@ -469,7 +482,7 @@ GifResult<std::uint64_t> estimate_gif_bytes(const GifEncoder& encoder, const Gif
                              .value_or(GifRect{0, 0, 1, 1});
     auto image = index_gif_frame(first, local ? &*local : &encoder.shared,
                                  local ? PaletteUse::Local : PaletteUse::Global, scale, rect,
-                                 encoder.transparency ? 2 : 1);
+                                 encoder.transparency ? 2 : 1, encoder.pool);
     if (!image) return std::unexpected(image.error());
     const long double per_pixel = static_cast<long double>(image->lzw.size()) / static_cast<long double>(area(rect));
     const long double bytes = per_pixel * static_cast<long double>(image_pixels);
@@ -505,12 +518,12 @@ GifResult<void> write_gif_frame(GifEncoder& encoder, GifFrame frame, std::uint32
     if (!rect) rect = GifRect{0, 0, 1, 1};
 
     const std::uint8_t disposal = encoder.transparency ? 2 : 1;
-    auto image = index_gif_frame(frame, &table, use, scale, *rect, disposal);
+    auto image = index_gif_frame(frame, &table, use, scale, *rect, disposal, encoder.pool);
     if (!image) return std::unexpected(image.error());
     const std::uint64_t frame_area = area(whole);
     // A rectangle of at least half the frame must earn its place against the whole.
     if (area(*rect) < frame_area && 2 * area(*rect) >= frame_area) {
-        auto full = index_gif_frame(frame, &table, use, scale, whole, disposal);
+        auto full = index_gif_frame(frame, &table, use, scale, whole, disposal, encoder.pool);
         if (!full) return std::unexpected(full.error());
         if (full->lzw.size() <= image->lzw.size()) image = std::move(full);
     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_render/render.hpp"
 #include "quillmere_text/error_message.hpp"
 
@@ -165,8 +166,10 @@ struct GifRect {
 // The palette comes with the image (local) or is the file's global table.
 enum class PaletteUse : std::uint8_t { Global, Local };
 
+// With a pool, the rows are indexed over its threads; the image is the same.
 GifResult<GifImage> index_gif_frame(const GifFrame& frame, const ColorTable* table, PaletteUse use,
-                                    std::uint32_t scale, GifRect rect, std::uint8_t disposal);
+                                    std::uint32_t scale, GifRect rect, std::uint8_t disposal,
+                                    core::WorkerPool* pool = nullptr);
 
 // The running total of times against written delays, so that delays do not
 // drift from the drawing's timing.
@@ -198,6 +201,7 @@ struct GifEncoder {
     GifClock clock;
     bool transparency = false;  // some frame has a pixel with alpha 0
     bool inexact = false;
+    core::WorkerPool* pool = nullptr;  // for the indexing; outlives the encoder
 };
 
 // Writes the frame with the pending time as one image, or several copies for

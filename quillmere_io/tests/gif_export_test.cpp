@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_io/gif_export/decode.hpp"
 #include "quillmere_io/tests/project_fixtures.hpp"
 #include "quillmere_render/render.hpp"
@@ -66,9 +67,9 @@ struct Animation {
 };
 
 GifFinished export_frames(const Animation& animation, std::uint32_t scale, bool looping,
-                          std::uint32_t* steps = nullptr) {
+                          std::uint32_t* steps = nullptr, core::WorkerPool* pool = nullptr) {
     const GifFrame& first = animation.frames.front();
-    auto job = prepare_gif_export(canvas(first.width, first.height), scale, looping);
+    auto job = prepare_gif_export(canvas(first.width, first.height), scale, looping, pool);
     if (!job) {
         ADD_FAILURE() << "prepare failed";
         return {};
@@ -408,6 +409,43 @@ TEST(GifExport, OpaqueBoundsColoursAndIndicesOfAFrame) {
             }
         }
     }
+}
+
+TEST(GifExport, APoolWritesTheSameBytes) {
+    // Frames of 300 x 300 pixels are indexed in pieces of rows.
+    GifFrame grey = solid(300, 300, {5, 5, 5, 255});
+    GifFrame marked = grey;
+    for (std::uint32_t y = 100; y < 280; ++y) put(marked, y % 7 + 3, y, {200, 0, 0, 255});
+    GifFrame holed = marked;
+    for (std::uint32_t y = 0; y < 300; y += 50) put(holed, 299 - y, y, {0, 0, 0, 0});
+    // 200 colours each, 300 in all: past the shared palette.
+    const GifFrame crowded = many_colours(300, 300, 200, 0);
+    const GifFrame shifted = many_colours(300, 300, 200, 100);
+    const struct {
+        const char* name;
+        Animation animation;
+        std::uint32_t scale;
+    } cases[] = {
+        {"changed rectangles", {{grey, marked, grey}, {100, 50, 70}}, 1},
+        {"clear pixels, scaled", {{holed, marked}, {40, 40}}, 2},
+        {"frames with their own palettes", {{crowded, shifted, grey}, {30, 30, 30}}, 1},
+    };
+    core::WorkerPool pool(4);
+    for (const auto& c : cases) {
+        const GifFinished alone = export_frames(c.animation, c.scale, true);
+        const GifFinished shared = export_frames(c.animation, c.scale, true, nullptr, &pool);
+        EXPECT_FALSE(alone.bytes.empty()) << c.name;
+        EXPECT_TRUE(shared.bytes == alone.bytes) << c.name;
+    }
+
+    // The fault reported is the first in row order, whichever piece meets it first.
+    ColorTable table;
+    table.add(5, 5, 5);
+    GifFrame faulty = grey;
+    put(faulty, 299, 10, {9, 9, 9, 255});
+    put(faulty, 0, 290, {0, 0, 0, 0});
+    EXPECT_EQ(index_gif_frame(faulty, &table, PaletteUse::Global, 1, {0, 0, 300, 300}, 1, &pool).error(),
+              GifError::internal(GifFault::MissingExactColor));
 }
 
 TEST(GifExport, IndexingWithoutItsEntriesIsInternal) {
