@@ -71,7 +71,7 @@ GifResult<GifStep> scan_step(GifExport& job, std::uint64_t frame_count, const Gi
             bool transparent = false;
             bool whole_pass = false;
             if (scan.shared_palette) {
-                whole_pass = scan.table.add_opaque(pixels.pixels, &transparent);
+                whole_pass = scan.table.add_opaque(pixels.pixels, &transparent, job.pool);
                 if (!whole_pass) scan.shared_palette = false;
             }
             const bool clear = transparent || (!whole_pass && has_transparent_pixel(pixels));

@@ -111,10 +111,10 @@ GifResult<std::vector<std::uint8_t>> compress(const std::vector<std::uint8_t>& p
 }
 
 // A local table of one frame's own colours, as the scan builds the shared one.
-GifResult<ColorTable> local_table(const GifFrame& frame, bool export_transparency) {
+GifResult<ColorTable> local_table(const GifFrame& frame, bool export_transparency, core::WorkerPool* pool) {
     const bool transparent = export_transparency && has_transparent_pixel(frame);
     ColorTable table;
-    if (!table.add_opaque(frame.pixels)) return std::unexpected(GifError::too_many_colors(transparent));
+    if (!table.add_opaque(frame.pixels, nullptr, pool)) return std::unexpected(GifError::too_many_colors(transparent));
     if (transparent) {
         if (table.count() == ColorTable::max_colors) return std::unexpected(GifError::too_many_colors(true));
         table.transparent = static_cast<std::uint8_t>(table.count());
@@ -209,7 +209,58 @@ bool ColorTable::add(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return true;
 }
 
-bool ColorTable::add_opaque(std::span<const std::uint8_t> rgba, bool* transparent) {
+namespace {
+
+// What a piece of pixels brings to a table: its colours in the order first
+// met, each with the pixel that brought it, and its first clear pixel.
+struct ColoursMet {
+    std::vector<std::pair<std::size_t, std::array<std::uint8_t, 3>>> added;
+    std::optional<std::size_t> first_clear;
+};
+
+ColoursMet colours_met(std::span<const std::uint8_t> rgba, std::size_t begin, std::size_t end) {
+    ColoursMet met;
+    ColorTable seen;
+    std::array<std::uint32_t, ColorTable::known_slots> known{};
+    for (std::size_t p = begin; p < end; ++p) {
+        const std::uint8_t* px = &rgba[p * 4];
+        if (px[3] == 0) {
+            if (!met.first_clear) met.first_clear = p;
+            continue;
+        }
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, px, 4);
+        std::uint32_t& slot = known[ColorTable::known_slot(pixel)];
+        if (slot == pixel) continue;
+        slot = pixel;
+        if (seen.find(px[0], px[1], px[2])) continue;
+        met.added.push_back({p, {px[0], px[1], px[2]}});
+        // More colours than any table holds: the table stops here at the latest.
+        if (!seen.add(px[0], px[1], px[2])) break;
+    }
+    return met;
+}
+
+}  // namespace
+
+bool ColorTable::add_opaque(std::span<const std::uint8_t> rgba, bool* transparent, core::WorkerPool* pool) {
+    if (pool != nullptr) {
+        // The pieces' colours are added in their order, so the table is the one a single pass makes.
+        constexpr std::size_t piece = 65'536;
+        const std::size_t pixels = rgba.size() / 4;
+        std::vector<ColoursMet> pieces((pixels + piece - 1) / piece);
+        pool->run(pixels, piece,
+                  [&](std::size_t begin, std::size_t end) { pieces[begin / piece] = colours_met(rgba, begin, end); });
+        for (const ColoursMet& met : pieces) {
+            for (const auto& [at, c] : met.added) {
+                if (add(c[0], c[1], c[2])) continue;
+                if (transparent && met.first_clear && *met.first_clear < at) *transparent = true;
+                return false;
+            }
+            if (transparent && met.first_clear) *transparent = true;
+        }
+        return true;
+    }
     // Pixels already added, kept by a hash of their four bytes: a rendered
     // frame holds few colours, so nearly every pixel ends at this test.
     // An opaque pixel is never 0, the empty mark.
@@ -474,7 +525,7 @@ GifResult<std::uint64_t> estimate_gif_bytes(const GifEncoder& encoder, const Gif
                                             std::uint64_t image_pixels) {
     std::optional<ColorTable> local;
     if (!encoder.shared_palette) {
-        auto table = local_table(first, encoder.transparency);
+        auto table = local_table(first, encoder.transparency, encoder.pool);
         if (!table) return std::unexpected(table.error());
         local = std::move(*table);
     }
@@ -499,7 +550,7 @@ GifResult<void> write_gif_frame(GifEncoder& encoder, GifFrame frame, std::uint32
 
     std::optional<ColorTable> local;
     if (!encoder.shared_palette) {
-        auto table = local_table(frame, encoder.transparency);
+        auto table = local_table(frame, encoder.transparency, encoder.pool);
         if (!table) return std::unexpected(table.error());
         local = std::move(*table);
     }

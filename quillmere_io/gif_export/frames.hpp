@@ -79,8 +79,10 @@ public:
     bool add(std::uint8_t r, std::uint8_t g, std::uint8_t b);
     // Adds every colour of the pixels whose alpha is not 0, in row order;
     // false at the first one that does not fit. With `transparent`, tells
-    // whether a pixel of alpha 0 came before that point.
-    bool add_opaque(std::span<const std::uint8_t> rgba, bool* transparent = nullptr);
+    // whether a pixel of alpha 0 came before that point. With a pool, the
+    // pixels are read over its threads, with the same table.
+    bool add_opaque(std::span<const std::uint8_t> rgba, bool* transparent = nullptr,
+                    core::WorkerPool* pool = nullptr);
     // Appends a colour outside the lookup, for the transparent entry and the
     // single black of an empty table.
     void append_black();

@@ -438,6 +438,35 @@ TEST(GifExport, APoolWritesTheSameBytes) {
         EXPECT_TRUE(shared.bytes == alone.bytes) << c.name;
     }
 
+    // A table built over the pool is the one a single pass builds: the same
+    // colours in the same order, failing at the same pixel, and a clear
+    // pixel counted only before that point. Here grey, 100 colours from
+    // pixel 1,000 and 200 from pixel 70,000, in another piece: the 156th of
+    // those does not fit, or with one of them cleared, the 157th.
+    GifFrame many = grey;
+    for (std::uint32_t i = 0; i < 100; ++i)
+        put(many, (1'000 + i) % 300, (1'000 + i) / 300, {static_cast<std::uint8_t>(i), 0, 9, 255});
+    for (std::uint32_t i = 0; i < 200; ++i)
+        put(many, (70'000 + i) % 300, (70'000 + i) / 300, {static_cast<std::uint8_t>(i), 1, 7, 255});
+    const struct {
+        std::uint32_t clear_at;
+        bool counted;
+    } clears[] = {{100, true}, {70'154, true}, {70'157, false}, {89'999, false}};
+    for (const auto& c : clears) {
+        GifFrame frame = many;
+        put(frame, c.clear_at % 300, c.clear_at / 300, {0, 0, 0, 0});
+        ColorTable alone;
+        ColorTable over_pool;
+        bool clear_alone = false;
+        bool clear_over_pool = false;
+        EXPECT_FALSE(alone.add_opaque(frame.pixels, &clear_alone)) << c.clear_at;
+        EXPECT_FALSE(over_pool.add_opaque(frame.pixels, &clear_over_pool, &pool)) << c.clear_at;
+        EXPECT_EQ(clear_alone, c.counted) << c.clear_at;
+        EXPECT_EQ(clear_over_pool, c.counted) << c.clear_at;
+        EXPECT_EQ(over_pool.palette(), alone.palette()) << c.clear_at;
+        EXPECT_EQ(over_pool.count(), 256u) << c.clear_at;
+    }
+
     // The fault reported is the first in row order, whichever piece meets it first.
     ColorTable table;
     table.add(5, 5, 5);
