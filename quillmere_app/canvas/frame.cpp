@@ -89,6 +89,7 @@ void refresh_onion(FrameTextures& textures, const RenderKey& key, ui::TextureOpt
         const render::Picture& p = image->picture;
         slot.texture = gpu.create(p.width, p.height, p.pixels, options, "onion-skin");
         slot.options = options;
+        core::free_beside(pass.pool, std::move(*image));
         return;
     }
     PieceWalk walk = piece_walk(*m);
@@ -289,10 +290,13 @@ BesideJobs::~BesideJobs() { wait_all(); }
 
 void BesideJobs::add(std::shared_ptr<FrameJob> job) { running_.push_back(std::move(job)); }
 
-void BesideJobs::forget_finished() {
-    std::erase_if(running_, [](const std::shared_ptr<FrameJob>& job) {
+void BesideJobs::forget_finished(const FrameJob* awaited) {
+    std::erase_if(running_, [&](const std::shared_ptr<FrameJob>& job) {
         std::lock_guard lock(job->mutex);
-        return job->done;
+        if (!job->done) return false;
+        if (job.get() != awaited)
+            core::free_beside(job->pool.get(), LandedFrame{std::move(job->result), std::move(job->levels)});
+        return true;
     });
 }
 
@@ -430,9 +434,9 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     }
 
     const RenderKey canvas_key{pass.solo, live_layer, w, h, divisor, square, 0, 0};
-    textures.jobs.forget_finished();
     // A frame rendering beside the window for another key is of no use now.
     if (textures.beside && textures.beside->key != canvas_key) textures.beside.reset();
+    textures.jobs.forget_finished(textures.beside ? textures.beside->job.get() : nullptr);
     if ((!textures.canvas.texture && !textures.beside) || textures.canvas.key != canvas_key) d = Damage::Everything{};
     textures.canvas.key = canvas_key;
 
@@ -483,7 +487,10 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     TextureSlot& slot = textures.canvas;
     if (landed && std::holds_alternative<WholeFrame>(landed->pixels))
         textures.own_levels = put_landed(slot, gpu, *landed, options);
-    if (std::holds_alternative<RenderFailed>(p) || (landed && std::holds_alternative<RenderFailed>(landed->pixels))) {
+    const bool landed_failed = landed && std::holds_alternative<RenderFailed>(landed->pixels);
+    // Uploaded: freeing the frame and its levels here would stall the window.
+    if (landed) core::free_beside(pass.pool, std::move(*landed));
+    if (std::holds_alternative<RenderFailed>(p) || landed_failed) {
         textures.beside.reset();
         textures.own_levels = false;
         free_slot(slot, gpu);
@@ -495,7 +502,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     if (auto* whole = std::get_if<WholeFrame>(&p)) {
         put_whole(slot, gpu, whole->picture, options);
         textures.own_levels = false;
-        cache.recycled = std::move(whole->picture);
+        core::free_beside(pass.pool, std::exchange(cache.recycled, std::move(whole->picture)));
     } else if (auto* piece = std::get_if<render::ReducedImage>(&p)) {
         upload_piece(textures, gpu, *piece, texels_across, texels_down);
     } else if (auto* pieces = std::get_if<FramePieces>(&p)) {

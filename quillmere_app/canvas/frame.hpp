@@ -83,7 +83,9 @@ public:
     BesideJobs& operator=(BesideJobs&& other) noexcept;
     ~BesideJobs();
     void add(std::shared_ptr<FrameJob> job);
-    void forget_finished();
+    // The frame still awaited by the canvas stays its to take; the others'
+    // pixels are freed on their pools.
+    void forget_finished(const FrameJob* awaited);
 
 private:
     void wait_all();
