@@ -15,6 +15,7 @@ namespace {
 
 struct PaintSetup {
     const core::Palette* palette = nullptr;
+    std::vector<std::uint32_t> pixels;  // palette_pixel of each colour
     CellBox box;
     std::vector<std::int32_t> map;
     bool plain_map = false;  // every box position is the bitmap index of the same number
@@ -25,7 +26,10 @@ struct PaintSetup {
 PaintSetup paint_setup(const core::Palette& palette, const core::Font& font, const CellBox& box, std::uint32_t scale,
                        std::size_t stride) {
     const bool plain = box.width == font.cell_width && box.height == font.cell_height;
-    return PaintSetup{&palette, box, box_map(font, box), plain, scale, stride};
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(palette.size());
+    for (core::ColorId c = 0; c < palette.size(); ++c) pixels.push_back(*palette_pixel(palette, c));
+    return PaintSetup{&palette, std::move(pixels), box, box_map(font, box), plain, scale, stride};
 }
 
 // What one plane paints in one cell: its ink where the glyph has some,
@@ -229,22 +233,28 @@ void paint_cell_rows(std::uint8_t* data, const PaintSetup& s, GlyphLookup& glyph
     std::vector<std::span<const core::Cell>> cells;
     cells.reserve(planes.size());
     for (const core::Plane& plane : planes) cells.push_back(plane.grid.cells());
+    std::vector<std::size_t> shown;  // the planes above 0 %
+    for (std::size_t p = 0; p < planes.size(); ++p) {
+        if (!lays[p].skip()) shown.push_back(p);
+    }
+    const std::size_t colours = s.pixels.size();
     for (std::uint32_t cy = first; cy < last; ++cy) {
         std::uint8_t* row = data + std::size_t{cy} * s.box.height * s.scale * s.stride;
         for (std::uint32_t cx = 0; cx < columns; ++cx) {
             const std::size_t index = std::size_t{cy} * columns + cx;
             paints.clear();
-            for (std::size_t p = 0; p < planes.size(); ++p) {
-                if (lays[p].skip()) continue;
+            for (const std::size_t p : shown) {
                 const core::Cell& cell = cells[p][index];
                 if (!cell.is_filled()) continue;
-                const std::optional<core::ColorId> background_id = cell.background();
-                const std::optional<std::uint32_t> background =
-                    background_id ? palette_pixel(*s.palette, *background_id) : std::nullopt;
-                const std::optional<CellInk> ink = cell_ink(glyphs, *s.palette, cell);
-                if (!background && !ink) continue;
-                paints.push_back(CellPaint{&lays[p], ink ? ink->bitmap->data() : nullptr, ink ? ink->pixel : 0,
-                                           background.value_or(0), background.has_value()});
+                // As cell_ink and palette_pixel, through the tables.
+                const core::Cell::Parts parts = cell.parts();
+                const bool background = parts.has_background && parts.background < colours;
+                const std::uint8_t* bits = parts.has_glyph && parts.glyph.color < colours
+                                               ? glyphs.ink_bits(parts.glyph.id)
+                                               : nullptr;
+                if (!background && !bits) continue;
+                paints.push_back(CellPaint{&lays[p], bits, bits ? s.pixels[parts.glyph.color] : 0,
+                                           background ? s.pixels[parts.background] : 0, background});
             }
             painter.paint(row + cx * box_row_bytes);
         }
@@ -276,11 +286,13 @@ PixelLay PixelLay::above(std::uint8_t opacity) {
     return lay;
 }
 
-const core::Glyph* GlyphLookup::find(core::GlyphId id) {
+GlyphLookup::Slot& GlyphLookup::slot_of(core::GlyphId id) {
     Slot& slot = slots_[static_cast<std::uint32_t>(id * 2'654'435'761u) >> 24];
-    if (!slot.filled || slot.id != id) slot = Slot{id, core::find_glyph(*font_, id), true};
-    return slot.glyph;
+    if (!slot.filled || slot.id != id) slot = Slot{id, core::find_glyph(*font_, id), nullptr, true};
+    return slot;
 }
+
+const core::Glyph* GlyphLookup::find(core::GlyphId id) { return slot_of(id).glyph; }
 
 namespace {
 
@@ -353,18 +365,28 @@ std::optional<std::uint32_t> palette_pixel(const core::Palette& palette, core::C
 
 namespace {
 
+const core::Bitmap& checked_bitmap(const core::Font& font, const core::Glyph& glyph) {
+    if (!glyph.bitmap || glyph.bitmap->size() < std::size_t{font.cell_width} * font.cell_height) {
+        text::fail("glyph bitmap shorter than the font's cell");
+    }
+    return *glyph.bitmap;
+}
+
 std::optional<CellInk> ink_of(const core::Font& font, const core::Glyph* found, const core::Palette& palette,
                               const core::CellGlyph& glyph) {
     if (!found) return std::nullopt;
     const std::optional<std::uint32_t> pixel = palette_pixel(palette, glyph.color);
     if (!pixel) return std::nullopt;
-    if (!found->bitmap || found->bitmap->size() < std::size_t{font.cell_width} * font.cell_height) {
-        text::fail("glyph bitmap shorter than the font's cell");
-    }
-    return CellInk{found->bitmap.get(), *pixel};
+    return CellInk{&checked_bitmap(font, *found), *pixel};
 }
 
 }  // namespace
+
+const std::uint8_t* GlyphLookup::ink_bits(core::GlyphId id) {
+    Slot& slot = slot_of(id);
+    if (!slot.bits && slot.glyph) slot.bits = checked_bitmap(*font_, *slot.glyph).data();
+    return slot.bits;
+}
 
 std::optional<CellInk> cell_ink(const core::Font& font, const core::Palette& palette, const core::Cell& cell) {
     const std::optional<core::CellGlyph> glyph = cell.glyph();
