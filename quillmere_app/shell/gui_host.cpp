@@ -104,7 +104,9 @@ public:
         if (times_.is_open()) times_ << std::format("{:.1f}", (glfwGetTime() - start_) * 1000.0) << std::endl;
         if (path_.empty()) return;
         ++count_;
-        std::ofstream(path_, std::ios::trunc) << count_ << '\n';
+        // Renamed into place: a test reading it never sees it half written.
+        const std::string part = path_ + ".part";
+        if (std::ofstream(part, std::ios::trunc) << count_ << '\n') std::rename(part.c_str(), path_.c_str());
     }
 
 private:
