@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -90,6 +91,36 @@ private:
     std::vector<std::shared_ptr<FrameJob>> running_;
 };
 
+// A landed frame goes to the graphics card a band of rows at a time, into a
+// texture of its own that takes the canvas texture's place once every band
+// is in: one upload of it all would hold a frame far too long.
+struct Band {
+    std::size_t level = 0;
+    std::uint32_t row = 0;
+    std::uint32_t rows = 0;
+    friend bool operator==(const Band&, const Band&) = default;
+};
+struct BandCursor {
+    std::size_t level = 0;
+    std::uint32_t row = 0;
+};
+// The bands that follow the cursor, level after level, of at most this many
+// texels in all (one row at least); none once every level is in.
+std::vector<Band> next_bands(std::span<const ui::LevelSize> sizes, BandCursor& cursor, std::uint64_t texels);
+
+// Texels a pass sends of a landed frame.
+inline constexpr std::uint64_t frame_band_texels = std::uint64_t{1} << 22;
+
+struct BandedFrame {
+    std::vector<render::Picture> levels;  // the frame's own first
+    ui::TextureId texture;
+    ui::TextureOptions options;  // how it is sampled now
+    BandCursor cursor;
+    bool made_now = false;  // the driver spent this pass making its room
+    RenderKey key;
+    core::Damage since;  // taken while it went up; drawn once it shows
+};
+
 struct FrameTextures {
     TextureSlot onion;
     TextureSlot canvas;
@@ -98,6 +129,13 @@ struct FrameTextures {
     // rebuilds its textures and clears the flag.
     bool floating_refresh = false;
     std::optional<BesideRender> beside;
+    std::optional<BandedFrame> banded;
+    // The canvas texture's levels when it was filled in bands; once replaced
+    // by the next such frame it is kept as the spare, which the frame after
+    // fills again: a new texture of that size costs the driver a long frame.
+    std::vector<ui::LevelSize> canvas_levels;
+    std::optional<ui::TextureId> spare;
+    std::vector<ui::LevelSize> spare_levels;
     BesideJobs jobs;
     // The canvas texture's smaller levels came with its image; pieces then
     // bring theirs too, as far as they reach.
@@ -139,6 +177,7 @@ struct FramePass {
     // thread keeps alive.
     std::optional<std::uint64_t> beside_texels;
     std::shared_ptr<core::WorkerPool> beside_pool;
+    std::uint64_t band_texels = frame_band_texels;
 };
 
 // Frames this large render beside the window in the application.
