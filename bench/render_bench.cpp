@@ -68,11 +68,12 @@ const core::Document& layered() {
 // Goal: the pool's time at most 1/8 of one thread's.
 template <class Render>
 void on_the_cores(benchmark::State& state, Render render) {
+    // The pool frees its picture on a worker, as the canvas does.
     const auto once = [&](core::WorkerPool* threads) {
         core::LiveCache cache;
-        if (!render(ComposeOptions{std::nullopt, std::nullopt, &cache}, threads)) {
-            state.SkipWithError("the frame does not render");
-        }
+        auto result = render(ComposeOptions{std::nullopt, std::nullopt, &cache}, threads);
+        if (!result) state.SkipWithError("the frame does not render");
+        core::free_beside(threads, std::move(result));
     };
     bench::measure_against_floor(
         state, [&] { once(nullptr); }, [&] { once(&pool()); }, 1.0 / 8);
@@ -83,7 +84,7 @@ void on_the_cores(benchmark::State& state, Render render) {
 // settings, opening): 8,192 x 16,384 pixels shown reduced by 2.
 void BM_FullFrameRefreshOnTheCores(benchmark::State& state) {
     on_the_cores(state, [](const ComposeOptions& compose, core::WorkerPool* threads) {
-        return render_reduced(layered(), 0, {0, 0, side, side}, false, 2, compose, threads).has_value();
+        return render_reduced(layered(), 0, {0, 0, side, side}, false, 2, compose, threads);
     });
 }
 BENCHMARK(BM_FullFrameRefreshOnTheCores)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
@@ -92,7 +93,7 @@ BENCHMARK(BM_FullFrameRefreshOnTheCores)->Unit(benchmark::kMillisecond)->Iterati
 // limit, so its top half.
 void BM_FullRenderOnTheCores(benchmark::State& state) {
     on_the_cores(state, [](const ComposeOptions& compose, core::WorkerPool* threads) {
-        return render_frame(layered(), 0, {0, 0, side, side / 2}, {1, false}, compose, threads).has_value();
+        return render_frame(layered(), 0, {0, 0, side, side / 2}, {1, false}, compose, threads);
     });
 }
 BENCHMARK(BM_FullRenderOnTheCores)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();

@@ -49,7 +49,8 @@ public:
     }
     constexpr bool has_glyph() const { return glyph_color_ != 0; }
     constexpr bool has_background() const { return background_ != 0; }
-    constexpr bool is_filled() const { return has_glyph() || has_background(); }
+    // Without branches: counting filled cells runs over whole grids.
+    constexpr bool is_filled() const { return (glyph_color_ | background_) != 0; }
 
     // The same cell from plain values and presence flags: the file reader's
     // inner loop makes millions of cells without the optionals' branches.

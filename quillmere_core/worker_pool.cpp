@@ -18,6 +18,7 @@ struct WorkerPool::Job {
     std::condition_variable finished;
     std::size_t done = 0;
     std::exception_ptr error;
+    std::function<void(std::size_t, std::size_t)> owned;  // a posted task
 };
 
 WorkerPool::WorkerPool(unsigned threads) {
@@ -106,6 +107,28 @@ void WorkerPool::run(std::size_t count, std::size_t chunk,
         std::erase(queue_, job);
     }
     if (job->error) std::rethrow_exception(job->error);
+}
+
+void WorkerPool::post(std::function<void()> task) {
+    if (threads_.empty()) {
+        task();
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    // Moved out before it runs, so that it ends on the worker whoever drops
+    // the job last.
+    job->owned = [task = std::move(task)](std::size_t, std::size_t) mutable {
+        const std::function<void()> run = std::move(task);
+        run();
+    };
+    job->fn = &job->owned;
+    job->pieces = 1;
+    job->count = 1;
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(job));
+    }
+    wake_.notify_one();
 }
 
 void parallel_for(WorkerPool* pool, std::size_t count, std::size_t chunk,

@@ -31,6 +31,11 @@ public:
     void run(std::size_t count, std::size_t chunk,
              const std::function<void(std::size_t, std::size_t)>& fn);
 
+    // Runs the task on one of the threads and returns at once (a pool of one
+    // thread runs it here); what the task holds is destroyed on that thread
+    // too. The pool's end waits for every task given. A task does not throw.
+    void post(std::function<void()> task);
+
 private:
     struct Job;
     void work_loop();
@@ -47,5 +52,14 @@ private:
 // inline otherwise.
 void parallel_for(WorkerPool* pool, std::size_t count, std::size_t chunk,
                   const std::function<void(std::size_t, std::size_t)>& fn);
+
+// Destroys the value on one of the pool's threads, inline without a pool:
+// freeing a buffer of many megabytes that several cores have touched costs
+// tens of milliseconds that a waiting caller should not pay.
+template <class T>
+void free_beside(WorkerPool* pool, T value) {
+    if (!pool || pool->size() < 2) return;
+    pool->post([held = std::make_shared<T>(std::move(value))]() mutable { held.reset(); });
+}
 
 }  // namespace quillmere::core

@@ -84,6 +84,16 @@ void keep_access(int fd, const struct stat& target) {
     (void)::fchmod(fd, mode);
 }
 
+// The replaced file's cached pages are dead once the rename is done; handed
+// back now, they are the memory the new bytes are written into, where a
+// large save would otherwise wait for fresh pages. Its bytes stay on disk.
+void release_cached_pages(const fs::path& target) {
+    const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
 bool take_lock(int fd) {
     int result = 0;
     do {
@@ -249,6 +259,7 @@ std::expected<PendingReplace, IoError> write_temporary_file(const fs::path& targ
         // From here on the file is deleted on every way out but success.
         PendingReplace pending(std::move(temporary), resolved, fd);
         if (access == FileAccess::Usual && replacing) keep_access(fd, target_info);
+        if (replacing) release_cached_pages(resolved);
         IoError error;
         if (!write_all(fd, bytes, error)) return std::unexpected(std::move(error));
         if (::fsync(fd) != 0) return std::unexpected(errno_io_error(errno));

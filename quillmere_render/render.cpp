@@ -15,6 +15,7 @@ namespace {
 
 struct PaintSetup {
     const core::Palette* palette = nullptr;
+    std::vector<std::uint32_t> pixels;  // palette_pixel of each colour
     CellBox box;
     std::vector<std::int32_t> map;
     bool plain_map = false;  // every box position is the bitmap index of the same number
@@ -25,7 +26,10 @@ struct PaintSetup {
 PaintSetup paint_setup(const core::Palette& palette, const core::Font& font, const CellBox& box, std::uint32_t scale,
                        std::size_t stride) {
     const bool plain = box.width == font.cell_width && box.height == font.cell_height;
-    return PaintSetup{&palette, box, box_map(font, box), plain, scale, stride};
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(palette.size());
+    for (core::ColorId c = 0; c < palette.size(); ++c) pixels.push_back(*palette_pixel(palette, c));
+    return PaintSetup{&palette, std::move(pixels), box, box_map(font, box), plain, scale, stride};
 }
 
 // What one plane paints in one cell: its ink where the glyph has some,
@@ -70,6 +74,14 @@ std::uint32_t layered_pixel_at(std::span<const CellPaint> paints, std::int32_t i
     return pixel;
 }
 
+// One plane laid over a pixel held as its four bytes.
+void lay_pixel(const PixelLay& lay, std::uint32_t& pixel, std::uint32_t colour) {
+    std::uint8_t v[4];
+    std::memcpy(v, &pixel, 4);
+    lay.put(v, colour);
+    std::memcpy(&pixel, v, 4);
+}
+
 // One thread's scratch for painting cells.
 class CellPainter {
 public:
@@ -92,32 +104,60 @@ public:
         const CellBox& box = s_.box;
         if (inked > memo_planes) {
             for (std::uint32_t r = 0; r < box.height; ++r) {
-                for (std::uint32_t c = 0; c < box.width; ++c)
-                    row_[c] = layered_pixel_at(paints_, s_.map[std::size_t{r} * box.width + c]);
-                put_row(at, r);
+                put_box_row(at, r, [&](std::uint32_t c) {
+                    return layered_pixel_at(paints_, s_.map[std::size_t{r} * box.width + c]);
+                });
             }
             return;
         }
         find_masks();
+        if ((std::size_t{1} << inked) <= masks_.size()) {
+            // Fewer combinations than pixels: every one is worked out ahead.
+            fill_table();
+            for (std::uint32_t r = 0; r < box.height; ++r) {
+                const std::uint16_t* masks = masks_.data() + std::size_t{r} * box.width;
+                put_box_row(at, r, [&](std::uint32_t c) { return colours_[masks[c]]; });
+            }
+            return;
+        }
         if (++stamp_ == 0) {
             std::fill(stamps_.begin(), stamps_.end(), 0);
             stamp_ = 1;
         }
         for (std::uint32_t r = 0; r < box.height; ++r) {
             const std::uint16_t* masks = masks_.data() + std::size_t{r} * box.width;
-            for (std::uint32_t c = 0; c < box.width; ++c) {
+            put_box_row(at, r, [&](std::uint32_t c) {
                 const std::uint16_t m = masks[c];
                 if (stamps_[m] != stamp_) {
                     stamps_[m] = stamp_;
                     colours_[m] = layered_pixel(paints_, m);
                 }
-                row_[c] = colours_[m];
-            }
-            put_row(at, r);
+                return colours_[m];
+            });
         }
     }
 
 private:
+    // layered_pixel of every mask at once, the planes laid in the same order
+    // over each: entry m + 2^k is entry m with the k-th inked plane's ink.
+    void fill_table() {
+        colours_[0] = 0;
+        std::size_t known = 1;
+        for (const CellPaint& p : paints_) {
+            if (p.bitmap) {
+                for (std::size_t m = 0; m < known; ++m) {
+                    std::uint32_t inked = colours_[m];
+                    lay_pixel(*p.lay, inked, p.ink);
+                    colours_[m + known] = inked;
+                    if (p.has_background) lay_pixel(*p.lay, colours_[m], p.background);
+                }
+                known *= 2;
+            } else if (p.has_background) {
+                for (std::size_t m = 0; m < known; ++m) lay_pixel(*p.lay, colours_[m], p.background);
+            }
+        }
+    }
+
     void find_masks() {
         std::fill(masks_.begin(), masks_.end(), 0);
         std::uint16_t bit = 1;
@@ -137,25 +177,33 @@ private:
         }
     }
 
-    // Box row r from row_, each pixel `scale` times across and the row
-    // `scale` times down.
-    void put_row(std::uint8_t* at, std::uint32_t r) {
+    // Box row r, colour_at(c) for each box column: at scale 1 straight into
+    // the picture, else each pixel `scale` times across and the row `scale`
+    // times down.
+    template <class ColourAt>
+    void put_box_row(std::uint8_t* at, std::uint32_t r, ColourAt colour_at) {
         const std::uint32_t scale = s_.scale;
         std::uint8_t* out = at + std::size_t{r} * scale * s_.stride;
         if (scale == 1) {
-            std::memcpy(out, row_.data(), row_.size() * 4);
+            for (std::uint32_t c = 0; c < s_.box.width; ++c) {
+                const std::uint32_t pixel = colour_at(c);
+                std::memcpy(out + std::size_t{c} * 4, &pixel, 4);
+            }
             return;
         }
         for (std::uint32_t c = 0; c < s_.box.width; ++c) {
-            for (std::uint32_t j = 0; j < scale; ++j) std::memcpy(out + (std::size_t{c} * scale + j) * 4, &row_[c], 4);
+            const std::uint32_t pixel = colour_at(c);
+            for (std::uint32_t j = 0; j < scale; ++j) std::memcpy(out + (std::size_t{c} * scale + j) * 4, &pixel, 4);
         }
         copy_down(out);
     }
 
     void fill_box(std::uint8_t* at, std::uint32_t pixel) {
         const std::size_t across = std::size_t{s_.box.width} * s_.scale;
-        for (std::size_t k = 0; k < across; ++k) std::memcpy(at + k * 4, &pixel, 4);
-        for (std::uint32_t r = 1; r < s_.box.height * s_.scale; ++r) std::memcpy(at + r * s_.stride, at, across * 4);
+        for (std::uint32_t r = 0; r < s_.box.height * s_.scale; ++r) {
+            std::uint8_t* out = at + r * s_.stride;
+            for (std::size_t k = 0; k < across; ++k) std::memcpy(out + k * 4, &pixel, 4);
+        }
     }
 
     void copy_down(std::uint8_t* out) {
@@ -185,22 +233,28 @@ void paint_cell_rows(std::uint8_t* data, const PaintSetup& s, GlyphLookup& glyph
     std::vector<std::span<const core::Cell>> cells;
     cells.reserve(planes.size());
     for (const core::Plane& plane : planes) cells.push_back(plane.grid.cells());
+    std::vector<std::size_t> shown;  // the planes above 0 %
+    for (std::size_t p = 0; p < planes.size(); ++p) {
+        if (!lays[p].skip()) shown.push_back(p);
+    }
+    const std::size_t colours = s.pixels.size();
     for (std::uint32_t cy = first; cy < last; ++cy) {
         std::uint8_t* row = data + std::size_t{cy} * s.box.height * s.scale * s.stride;
         for (std::uint32_t cx = 0; cx < columns; ++cx) {
             const std::size_t index = std::size_t{cy} * columns + cx;
             paints.clear();
-            for (std::size_t p = 0; p < planes.size(); ++p) {
-                if (lays[p].skip()) continue;
+            for (const std::size_t p : shown) {
                 const core::Cell& cell = cells[p][index];
                 if (!cell.is_filled()) continue;
-                const std::optional<core::ColorId> background_id = cell.background();
-                const std::optional<std::uint32_t> background =
-                    background_id ? palette_pixel(*s.palette, *background_id) : std::nullopt;
-                const std::optional<CellInk> ink = cell_ink(glyphs, *s.palette, cell);
-                if (!background && !ink) continue;
-                paints.push_back(CellPaint{&lays[p], ink ? ink->bitmap->data() : nullptr, ink ? ink->pixel : 0,
-                                           background.value_or(0), background.has_value()});
+                // As cell_ink and palette_pixel, through the tables.
+                const core::Cell::Parts parts = cell.parts();
+                const bool background = parts.has_background && parts.background < colours;
+                const std::uint8_t* bits = parts.has_glyph && parts.glyph.color < colours
+                                               ? glyphs.ink_bits(parts.glyph.id)
+                                               : nullptr;
+                if (!background && !bits) continue;
+                paints.push_back(CellPaint{&lays[p], bits, bits ? s.pixels[parts.glyph.color] : 0,
+                                           background ? s.pixels[parts.background] : 0, background});
             }
             painter.paint(row + cx * box_row_bytes);
         }
@@ -232,11 +286,13 @@ PixelLay PixelLay::above(std::uint8_t opacity) {
     return lay;
 }
 
-const core::Glyph* GlyphLookup::find(core::GlyphId id) {
+GlyphLookup::Slot& GlyphLookup::slot_of(core::GlyphId id) {
     Slot& slot = slots_[static_cast<std::uint32_t>(id * 2'654'435'761u) >> 24];
-    if (!slot.filled || slot.id != id) slot = Slot{id, core::find_glyph(*font_, id), true};
-    return slot.glyph;
+    if (!slot.filled || slot.id != id) slot = Slot{id, core::find_glyph(*font_, id), nullptr, true};
+    return slot;
 }
+
+const core::Glyph* GlyphLookup::find(core::GlyphId id) { return slot_of(id).glyph; }
 
 namespace {
 
@@ -309,18 +365,28 @@ std::optional<std::uint32_t> palette_pixel(const core::Palette& palette, core::C
 
 namespace {
 
+const core::Bitmap& checked_bitmap(const core::Font& font, const core::Glyph& glyph) {
+    if (!glyph.bitmap || glyph.bitmap->size() < std::size_t{font.cell_width} * font.cell_height) {
+        text::fail("glyph bitmap shorter than the font's cell");
+    }
+    return *glyph.bitmap;
+}
+
 std::optional<CellInk> ink_of(const core::Font& font, const core::Glyph* found, const core::Palette& palette,
                               const core::CellGlyph& glyph) {
     if (!found) return std::nullopt;
     const std::optional<std::uint32_t> pixel = palette_pixel(palette, glyph.color);
     if (!pixel) return std::nullopt;
-    if (!found->bitmap || found->bitmap->size() < std::size_t{font.cell_width} * font.cell_height) {
-        text::fail("glyph bitmap shorter than the font's cell");
-    }
-    return CellInk{found->bitmap.get(), *pixel};
+    return CellInk{&checked_bitmap(font, *found), *pixel};
 }
 
 }  // namespace
+
+const std::uint8_t* GlyphLookup::ink_bits(core::GlyphId id) {
+    Slot& slot = slot_of(id);
+    if (!slot.bits && slot.glyph) slot.bits = checked_bitmap(*font_, *slot.glyph).data();
+    return slot.bits;
+}
 
 std::optional<CellInk> cell_ink(const core::Font& font, const core::Palette& palette, const core::Cell& cell) {
     const std::optional<core::CellGlyph> glyph = cell.glyph();

@@ -85,13 +85,18 @@ public:
     explicit GlyphLookup(const core::Font& font) : font_(&font) {}
     const core::Font& font() const { return *font_; }
     const core::Glyph* find(core::GlyphId id);
+    // The glyph's bitmap, checked once to hold the font's cell; none when
+    // the font lacks the glyph.
+    const std::uint8_t* ink_bits(core::GlyphId id);
 
 private:
     struct Slot {
         core::GlyphId id = 0;
         const core::Glyph* glyph = nullptr;
+        const std::uint8_t* bits = nullptr;  // set with the glyph once checked
         bool filled = false;
     };
+    Slot& slot_of(core::GlyphId id);
     const core::Font* font_;
     std::array<Slot, 256> slots_{};
 };

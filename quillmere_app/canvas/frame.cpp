@@ -283,28 +283,13 @@ std::vector<ui::LevelSize> level_sizes(const std::vector<render::Picture>& level
     return sizes;
 }
 
-void free_spare(FrameTextures& textures, ui::Textures& gpu) {
-    if (textures.spare) gpu.destroy(*textures.spare);
-    textures.spare.reset();
-    textures.spare_levels.clear();
-}
-
-BandedFrame start_banded(FrameTextures& textures, ui::Textures& gpu, LandedFrame landed, ui::TextureOptions options,
-                         const RenderKey& key, Damage since) {
+BandedFrame start_banded(ui::Textures& gpu, LandedFrame landed, ui::TextureOptions options, const RenderKey& key,
+                         Damage since) {
     BandedFrame banded;
+    banded.made_now = true;
     banded.levels.push_back(std::move(std::get<WholeFrame>(landed.pixels).picture));
     for (render::Picture& level : landed.levels) banded.levels.push_back(std::move(level));
-    const std::vector<ui::LevelSize> sizes = level_sizes(banded.levels);
-    if (textures.spare && textures.spare_levels == sizes) {
-        banded.texture = *textures.spare;
-        textures.spare.reset();
-        textures.spare_levels.clear();
-        gpu.set_options(banded.texture, options);
-    } else {
-        free_spare(textures, gpu);
-        banded.texture = gpu.create_levels(sizes, options, "canvas");
-        banded.made_now = true;
-    }
+    banded.texture = gpu.create_levels(level_sizes(banded.levels), options, "canvas");
     banded.options = options;
     banded.key = key;
     banded.since = std::move(since);
@@ -323,8 +308,10 @@ bool send_bands(BandedFrame& banded, ui::Textures& gpu, std::uint64_t texels) {
     return banded.cursor.level >= banded.levels.size();
 }
 
-void drop_banded(FrameTextures& textures, ui::Textures& gpu) {
-    if (textures.banded) gpu.destroy(textures.banded->texture);
+void drop_banded(FrameTextures& textures, ui::Textures& gpu, core::WorkerPool* pool) {
+    if (!textures.banded) return;
+    gpu.destroy(textures.banded->texture);
+    core::free_beside(pool, std::move(textures.banded->levels));
     textures.banded.reset();
 }
 
@@ -360,10 +347,13 @@ BesideJobs::~BesideJobs() { wait_all(); }
 
 void BesideJobs::add(std::shared_ptr<FrameJob> job) { running_.push_back(std::move(job)); }
 
-void BesideJobs::forget_finished() {
-    std::erase_if(running_, [](const std::shared_ptr<FrameJob>& job) {
+void BesideJobs::forget_finished(const FrameJob* awaited) {
+    std::erase_if(running_, [&](const std::shared_ptr<FrameJob>& job) {
         std::lock_guard lock(job->mutex);
-        return job->done;
+        if (!job->done) return false;
+        if (job.get() != awaited)
+            core::free_beside(job->pool.get(), LandedFrame{std::move(job->result), std::move(job->levels)});
+        return true;
     });
 }
 
@@ -501,10 +491,10 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     }
 
     const RenderKey canvas_key{pass.solo, live_layer, w, h, divisor, square, 0, 0};
-    textures.jobs.forget_finished();
     // A frame rendering beside the window for another key is of no use now.
     if (textures.beside && textures.beside->key != canvas_key) textures.beside.reset();
-    if (textures.banded && textures.banded->key != canvas_key) drop_banded(textures, gpu);
+    textures.jobs.forget_finished(textures.beside ? textures.beside->job.get() : nullptr);
+    if (textures.banded && textures.banded->key != canvas_key) drop_banded(textures, gpu, pass.pool);
     if ((!textures.canvas.texture && !textures.beside && !textures.banded) || textures.canvas.key != canvas_key)
         d = Damage::Everything{};
     textures.canvas.key = canvas_key;
@@ -529,28 +519,23 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         }
     }
     TextureSlot& slot = textures.canvas;
-    if (landed && std::holds_alternative<WholeFrame>(landed->pixels) && !landed->levels.empty()) {
+    if (landed && !slot.texture && std::holds_alternative<WholeFrame>(landed->pixels) && !landed->levels.empty()) {
         Damage since = std::exchange(d, Damage::None{});
-        textures.banded = start_banded(textures, gpu, std::move(*landed), options, canvas_key, std::move(since));
+        textures.banded = start_banded(gpu, std::move(*landed), options, canvas_key, std::move(since));
         landed.reset();
     }
     if (textures.banded) {
         BandedFrame& banded = *textures.banded;
         banded.since = core::merge_damage(banded.since, d);
         d = Damage::None{};
+        // Its room is made in the pass it landed in; the bands follow.
         if (!std::exchange(banded.made_now, false) && send_bands(banded, gpu, pass.band_texels)) {
-            if (slot.texture && !textures.canvas_levels.empty()) {
-                free_spare(textures, gpu);
-                textures.spare = slot.texture;
-                textures.spare_levels = std::move(textures.canvas_levels);
-            } else {
-                free_slot(slot, gpu);
-            }
-            textures.canvas_levels = level_sizes(banded.levels);
+            free_slot(slot, gpu);
             slot.texture = banded.texture;
             slot.options = banded.options;
             textures.own_levels = true;
             d = std::move(banded.since);
+            core::free_beside(pass.pool, std::move(banded.levels));
             textures.banded.reset();
         }
     }
@@ -579,15 +564,15 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         keep_options(textures.onion, gpu, options);
     }
 
-    if (landed && std::holds_alternative<WholeFrame>(landed->pixels)) {
+    if (landed && std::holds_alternative<WholeFrame>(landed->pixels))
         textures.own_levels = put_landed(slot, gpu, *landed, options);
-        textures.canvas_levels.clear();
-    }
-    if (std::holds_alternative<RenderFailed>(p) || (landed && std::holds_alternative<RenderFailed>(landed->pixels))) {
+    const bool landed_failed = landed && std::holds_alternative<RenderFailed>(landed->pixels);
+    // Uploaded: freeing the frame and its levels here would stall the window.
+    if (landed) core::free_beside(pass.pool, std::move(*landed));
+    if (std::holds_alternative<RenderFailed>(p) || landed_failed) {
         textures.beside.reset();
-        drop_banded(textures, gpu);
+        drop_banded(textures, gpu, pass.pool);
         textures.own_levels = false;
-        textures.canvas_levels.clear();
         free_slot(slot, gpu);
         slot.key.reset();
         return std::nullopt;
@@ -597,8 +582,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     if (auto* whole = std::get_if<WholeFrame>(&p)) {
         put_whole(slot, gpu, whole->picture, options);
         textures.own_levels = false;
-        textures.canvas_levels.clear();
-        cache.recycled = std::move(whole->picture);
+        core::free_beside(pass.pool, std::exchange(cache.recycled, std::move(whole->picture)));
     } else if (auto* piece = std::get_if<render::ReducedImage>(&p)) {
         upload_piece(textures, gpu, *piece, texels_across, texels_down);
     } else if (auto* pieces = std::get_if<FramePieces>(&p)) {
@@ -613,9 +597,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
 
 void release_frame_textures(FrameTextures& textures, ui::Textures& gpu) {
     textures.beside.reset();
-    drop_banded(textures, gpu);
-    free_spare(textures, gpu);
-    textures.canvas_levels.clear();
+    drop_banded(textures, gpu, nullptr);
     textures.own_levels = false;
     free_slot(textures.canvas, gpu);
     free_slot(textures.onion, gpu);

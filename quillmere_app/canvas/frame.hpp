@@ -84,16 +84,20 @@ public:
     BesideJobs& operator=(BesideJobs&& other) noexcept;
     ~BesideJobs();
     void add(std::shared_ptr<FrameJob> job);
-    void forget_finished();
+    // The frame still awaited by the canvas stays its to take; the others'
+    // pixels are freed on their pools.
+    void forget_finished(const FrameJob* awaited);
 
 private:
     void wait_all();
     std::vector<std::shared_ptr<FrameJob>> running_;
 };
 
-// A landed frame goes to the graphics card a band of rows at a time, into a
-// texture of its own that takes the canvas texture's place once every band
-// is in: one upload of it all would hold a frame far too long.
+// The first frame that lands goes to the graphics card a band of rows at a
+// time, into a texture of its own that the canvas shows once every band is
+// in: making that texture and filling it in one pass would hold a frame far
+// too long. Later frames go into the texture's own room in one pass, which
+// costs less than making a second texture.
 struct Band {
     std::size_t level = 0;
     std::uint32_t row = 0;
@@ -130,12 +134,6 @@ struct FrameTextures {
     bool floating_refresh = false;
     std::optional<BesideRender> beside;
     std::optional<BandedFrame> banded;
-    // The canvas texture's levels when it was filled in bands; once replaced
-    // by the next such frame it is kept as the spare, which the frame after
-    // fills again: a new texture of that size costs the driver a long frame.
-    std::vector<ui::LevelSize> canvas_levels;
-    std::optional<ui::TextureId> spare;
-    std::vector<ui::LevelSize> spare_levels;
     BesideJobs jobs;
     // The canvas texture's smaller levels came with its image; pieces then
     // bring theirs too, as far as they reach.

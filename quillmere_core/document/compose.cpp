@@ -67,11 +67,9 @@ struct RunLayer {
 
 constexpr std::uint32_t compose_block = 32;
 
-// The rectangle's cells visited in blocks of 32 x 32, so that turned and
-// scaled layers read their grids near where they read last; each cell is
-// written at its place in the row-major result. Rows of blocks are spread
-// over the pool; make_cell_of gives each piece of work its own cell
-// function, since a sampler keeps memos of its own.
+// The rectangle's cells visited in blocks of 32 x 32, each written at its
+// place in the row-major result. Rows of blocks are spread over the pool;
+// make_cell_of gives each piece of work its own cell function.
 template <class MakeCellOf>
 Grid compose_blocks(ComposeRect rect, MakeCellOf make_cell_of, WorkerPool* pool) {
     constexpr std::uint32_t block = compose_block;
@@ -115,54 +113,66 @@ Grid compose_direct(const Document& d, ComposeRect rect, std::span<const RunLaye
     return compose_blocks(rect, [&] { return cell_of; }, pool);
 }
 
+// Bands of 32 rows in blocks of 32 columns, so that turned and scaled
+// layers read their grids near where they read last: each moved layer's
+// cells of a block row are sampled in one go, then stacked.
 std::optional<Grid> compose_moved(const Document& d, ComposeRect rect, std::span<const LayerSampler> run,
                                   std::span<const RunLayer> layers, WorkerPool* pool) {
+    constexpr std::uint32_t block = compose_block;
     const CellGeometry geometry = cell_geometry(d);
     const std::size_t width = d.width;
-    return compose_blocks(
-        rect,
-        [&] {
-            std::vector<ChainSampler> samplers;
-            samplers.reserve(run.size());
-            for (std::size_t i = 0; i < run.size(); ++i) {
-                samplers.emplace_back(d, run[i].transforms, layers[i].effects, geometry);
-            }
-            // Each moved layer's grid indexes for the band of block rows
-            // being composed, mapped a row at a time.
-            std::vector<std::vector<std::int32_t>> maps(run.size());
-            std::optional<std::uint32_t> band;
-            return [&, samplers = std::move(samplers), maps = std::move(maps), band](std::uint32_t x,
-                                                                                    std::uint32_t y) mutable {
-                const std::uint32_t top = rect.y + (y - rect.y) / compose_block * compose_block;
-                if (band != top) {
-                    band = top;
-                    const std::uint32_t rows = std::min(compose_block, rect.y + rect.height - top);
+    std::vector<Cell> out(std::size_t{rect.width} * rect.height);
+    const std::size_t bands = (rect.height + block - 1) / block;
+    std::vector<std::uint64_t> filled(bands);
+    parallel_for(pool, bands, 1, [&](std::size_t first, std::size_t last) {
+        std::vector<ChainSampler> samplers;
+        samplers.reserve(run.size());
+        for (std::size_t i = 0; i < run.size(); ++i) samplers.emplace_back(d, run[i].transforms, layers[i].effects, geometry);
+        std::vector<std::vector<Cell>> shown(layers.size());
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            if (layers[i].moved) shown[i].resize(block);
+        }
+        for (std::size_t band = first; band < last; ++band) {
+            const auto by = static_cast<std::uint32_t>(band * block);
+            const std::uint32_t y_end = std::min(rect.height, by + block);
+            std::uint64_t count = 0;
+            for (std::uint32_t bx = 0; bx < rect.width; bx += block) {
+                const std::uint32_t across = std::min(rect.width - bx, block);
+                for (std::uint32_t y = by; y < y_end; ++y) {
+                    Cell* row = out.data() + std::size_t{y} * rect.width + bx;
                     for (std::size_t i = 0; i < layers.size(); ++i) {
-                        if (!layers[i].moved) continue;
-                        maps[i].resize(std::size_t{rows} * rect.width);
-                        for (std::uint32_t r = 0; r < rows; ++r)
-                            samplers[i].map_row(rect.x, rect.width, top + r, maps[i].data() + std::size_t{r} * rect.width);
+                        if (layers[i].moved) samplers[i].sample_row(layers[i].cells, rect.x + bx, across, rect.y + y, shown[i].data());
                     }
-                }
-                const std::size_t index = std::size_t{y} * width + x;
-                const std::size_t in_band = std::size_t{y - top} * rect.width + (x - rect.x);
-                CellStack stack;
-                for (std::size_t i = 0; i < layers.size(); ++i) {
-                    const RunLayer& layer = layers[i];
-                    Cell cell;
-                    if (!layer.moved) {
-                        cell = layer.cells[index];
-                        if (layer.effects) cell = apply_cell_effects(*layer.effects, cell);
+                    if (layers.size() == 1) {
+                        // One layer stacks to its own cells.
+                        std::copy_n(shown[0].data(), across, row);
                     } else {
-                        const std::int32_t at = maps[i][in_band];
-                        cell = samplers[i].finish(at >= 0 ? layer.cells[static_cast<std::size_t>(at)] : Cell{});
+                        const std::size_t index = std::size_t{rect.y + y} * width + rect.x + bx;
+                        for (std::uint32_t k = 0; k < across; ++k) {
+                            CellStack stack;
+                            for (std::size_t i = 0; i < layers.size(); ++i) {
+                                const RunLayer& layer = layers[i];
+                                Cell cell;
+                                if (layer.moved) {
+                                    cell = shown[i][k];
+                                } else {
+                                    cell = layer.cells[index + k];
+                                    if (layer.effects) cell = apply_cell_effects(*layer.effects, cell);
+                                }
+                                if (stack.add(cell)) break;
+                            }
+                            row[k] = stack.result();
+                        }
                     }
-                    if (stack.add(cell)) break;
+                    for (std::uint32_t k = 0; k < across; ++k) count += row[k].is_filled() ? 1 : 0;
                 }
-                return stack.result();
-            };
-        },
-        pool);
+            }
+            filled[band] = count;
+        }
+    });
+    std::uint64_t total = 0;
+    for (const std::uint64_t n : filled) total += n;
+    return grid_from_counted_cells(rect.width, rect.height, std::move(out), total);
 }
 
 }  // namespace

@@ -257,13 +257,21 @@ void ChainSampler::map_row(std::uint32_t x0, std::uint32_t count, std::uint32_t 
         for (std::uint32_t k = 0; k < count; ++k) {
             const double rx =
                 (static_cast<double>(x0 + k) + 0.5 - static_cast<double>(t.x)) * first.cell_width - first.pivot_x;
-            const double fx = std::floor(((first.cos * rx + sin_ry) / t.scale + first.pivot_x) / first.cell_width + 1e-9);
-            const double fy = std::floor(((cos_ry - first.sin * rx) / t.scale + first.pivot_y) / first.cell_height + 1e-9);
-            // Not-a-number fails both tests, as it gives no cell.
-            const bool in = fx >= 0.0 && fx < w && fy >= 0.0 && fy < h;
-            xs[k] = in ? static_cast<std::int64_t>(fx) : -1;
-            ys[k] = in ? static_cast<std::int64_t>(fy) : 0;
+            const double ex = ((first.cos * rx + sin_ry) / t.scale + first.pivot_x) / first.cell_width + 1e-9;
+            const double ey = ((cos_ry - first.sin * rx) / t.scale + first.pivot_y) / first.cell_height + 1e-9;
+            // The floor lies in 0..w-1 exactly when the value lies in [0, w),
+            // and there it is the value cut; not-a-number fails both tests,
+            // as it gives no cell.
+            const bool in = ex >= 0.0 && ex < w && ey >= 0.0 && ey < h;
+            xs[k] = in ? static_cast<std::int64_t>(ex) : -1;
+            ys[k] = in ? static_cast<std::int64_t>(ey) : 0;
         }
+    }
+    if (transforms_.size() == 1) {
+        // The first step lands inside the canvas or nowhere.
+        for (std::uint32_t k = 0; k < count; ++k)
+            out[k] = xs[k] < 0 ? -1 : static_cast<std::int32_t>(ys[k] * static_cast<std::int64_t>(width) + xs[k]);
+        return;
     }
     for (std::uint32_t k = 0; k < count; ++k) {
         if (xs[k] < 0) {
@@ -285,6 +293,19 @@ Cell ChainSampler::finish(Cell cell) {
         }
     }
     return cell;
+}
+
+void ChainSampler::sample_row(std::span<const Cell> cells, std::uint32_t x0, std::uint32_t count, std::uint32_t y,
+                              Cell* out) {
+    if (row_at_.size() < count) row_at_.resize(count);
+    const std::int32_t* at = row_at_.data();
+    map_row(x0, count, y, row_at_.data());
+    if (!effects_ && turns_ == 0) {
+        for (std::uint32_t k = 0; k < count; ++k) out[k] = at[k] >= 0 ? cells[static_cast<std::size_t>(at[k])] : Cell{};
+        return;
+    }
+    const Cell none = finish(Cell{});
+    for (std::uint32_t k = 0; k < count; ++k) out[k] = at[k] >= 0 ? finish(cells[static_cast<std::size_t>(at[k])]) : none;
 }
 
 std::optional<Cell> sample_grid_cell(const Document& document, const Grid& grid,

@@ -113,6 +113,10 @@ public:
     void map_row(std::uint32_t x0, std::uint32_t count, std::uint32_t y, std::int32_t* out);
     // A grid cell as sample gives it once read: cell effects, glyph turned.
     Cell finish(Cell cell);
+    // map_row's cells read from the cells of a grid of the canvas's size and
+    // finished; where the layer shows nothing, an empty cell finished.
+    void sample_row(std::span<const Cell> cells, std::uint32_t x0, std::uint32_t count, std::uint32_t y,
+                    Cell* out);
 
 private:
     GlyphId turned(GlyphId glyph);
@@ -130,6 +134,7 @@ private:
     std::array<TurnEntry, 256> memo_{};
     std::vector<std::int64_t> row_x_;  // map_row's first step
     std::vector<std::int64_t> row_y_;
+    std::vector<std::int32_t> row_at_;  // sample_row's grid indexes
 };
 
 // A layer grid's cell as the canvas cell shows it: the cell itself, an

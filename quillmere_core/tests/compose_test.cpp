@@ -322,6 +322,33 @@ TEST(ComposeFrame, ATileIsTheFrameCutOut) {
     expect_tiles_match_frame(d, &cache);
 }
 
+// Each plane of a frame against its own layers sampled cell by cell, with a
+// layer alone in a plane that is turned a quarter and recoloured.
+TEST(ComposeFrame, EachPlaneShowsWhatItsLayersSampledAloneShow) {
+    Document d = busy_document(75, 70);
+    d.layers[2].settings.opacity.static_value = 80;
+    d.layers[2].settings.effects.push_back(effect(EffectKind::Hue, {{0, 45}}));
+    const std::optional<FramePlan> plan = plan_frame(d, 0, std::nullopt, std::nullopt, nullptr);
+    ASSERT_TRUE(plan);
+    const std::optional<std::vector<Plane>> planes = compose_planned(d, whole(d), *plan);
+    ASSERT_TRUE(planes);
+    ASSERT_EQ(planes->size(), plan->runs.size());
+    bool turned_alone = false;
+    for (std::size_t r = 0; r < plan->runs.size(); ++r) {
+        const PlaneRun& run = plan->runs[r];
+        const auto items = std::span(plan->items).subspan(run.begin, run.end - run.begin);
+        turned_alone = turned_alone || (items.size() == 1 && items[0].layer == 2);
+        const Grid& grid = (*planes)[plan->runs.size() - 1 - r].grid;
+        for (std::int32_t y = 0; y < static_cast<std::int32_t>(d.height); ++y) {
+            for (std::int32_t x = 0; x < static_cast<std::int32_t>(d.width); ++x) {
+                ASSERT_EQ(grid_cell(grid, x, y), compose_cell(d, items, 0, {x, y}, std::nullopt))
+                    << "plane " << r << " cell " << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_TRUE(turned_alone);
+}
+
 // Whole rectangles of moved layers, composed in bands, against each cell
 // sampled on its own; with tiles that start off the bands and a scale of 0.
 TEST(ComposeRun, MovedLayersShowWhatEachCellSampledAloneShows) {

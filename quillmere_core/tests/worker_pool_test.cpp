@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <numeric>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <memory>
+#include <chrono>
 #include <vector>
 
 namespace quillmere::core {
@@ -61,6 +65,52 @@ TEST(WorkerPool, WithoutAPoolParallelForRunsInline) {
     std::vector<std::size_t> begins;
     parallel_for(nullptr, 25, 10, [&](std::size_t b, std::size_t) { begins.push_back(b); });
     EXPECT_EQ(begins, (std::vector<std::size_t>{0, 10, 20}));
+}
+
+TEST(WorkerPool, PostedTasksRunOnAWorkerBeforeThePoolEnds) {
+    for (unsigned threads : {1u, 3u}) {
+        std::mutex mutex;
+        std::vector<std::thread::id> where;
+        {
+            WorkerPool pool(threads);
+            for (int i = 0; i < 20; ++i) {
+                pool.post([&] {
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    std::lock_guard lock(mutex);
+                    where.push_back(std::this_thread::get_id());
+                });
+            }
+        }
+        ASSERT_EQ(where.size(), 20u) << threads;
+        for (std::thread::id id : where) EXPECT_EQ(id == std::this_thread::get_id(), threads == 1) << threads;
+    }
+}
+
+// Notes the thread that destroys it; a moved-from one notes nothing.
+struct EndMark {
+    std::thread::id* where = nullptr;
+    explicit EndMark(std::thread::id* w) : where(w) {}
+    EndMark(EndMark&& other) noexcept : where(std::exchange(other.where, nullptr)) {}
+    EndMark(const EndMark&) = delete;
+    ~EndMark() {
+        if (where) *where = std::this_thread::get_id();
+    }
+};
+
+TEST(WorkerPool, FreeBesideDestroysTheValueOnAWorkerOrInlineWithout) {
+    const std::thread::id here = std::this_thread::get_id();
+    for (unsigned threads : {0u, 1u, 4u}) {
+        std::thread::id where;
+        {
+            std::unique_ptr<WorkerPool> pool = threads ? std::make_unique<WorkerPool>(threads) : nullptr;
+            free_beside(pool.get(), EndMark(&where));
+            if (threads < 2) {
+                EXPECT_EQ(where, here) << threads;
+            }
+        }
+        EXPECT_NE(where, std::thread::id{}) << threads;
+        EXPECT_EQ(where == here, threads < 2) << threads;
+    }
 }
 
 }  // namespace

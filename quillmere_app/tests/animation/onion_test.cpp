@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "quillmere_core/tests/document_fixtures.hpp"
+#include "quillmere_core/worker_pool.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -72,12 +73,19 @@ TEST(OnionSkin, NearerFramesWinAndTheFrameAfterWinsATie) {
         {"only frame 0 before frame 1", 1, 3, 0, {"b128", ".", ".", ".", ".", "."}},
         {"past the last frame", 4, 0, 5, {".", ".", ".", ".", ".", "."}},
     };
+    core::WorkerPool pool(4);
+    OnionRender threaded = whole(d);
+    threaded.pool = &pool;
     for (const auto& c : cases) {
         const auto image = build_onion_skin(d, c.frame, whole(d), c.before, c.after);
         ASSERT_TRUE(image) << c.name;
         EXPECT_EQ(image->picture.width, 12u) << c.name;
         EXPECT_EQ(image->picture.height, 2u) << c.name;
         EXPECT_EQ(cells_of(*image), c.cells) << c.name;
+        // The frames rendered side by side on a pool give the same pixels.
+        const auto on_pool = build_onion_skin(d, c.frame, threaded, c.before, c.after);
+        ASSERT_TRUE(on_pool) << c.name;
+        EXPECT_EQ(*on_pool, *image) << c.name;
     }
 }
 
@@ -97,15 +105,26 @@ TEST(OnionSkin, ARectangleIsPlacedLikeTheFrameRenderAndAFailedRenderGivesNothing
     EXPECT_EQ(image->y, 0u);
     EXPECT_EQ(cells_of(*image), (std::vector<std::string>{"a128", "b128"}));
 
-    EXPECT_FALSE(build_onion_skin(d, 5, whole(d), 1, 1)) << "no such frame";
-    const OnionRender outside{{5, 0, 2, 1}, false, 1, {}};
-    EXPECT_FALSE(build_onion_skin(d, 2, outside, 1, 1));
+    core::WorkerPool pool(3);
+    for (core::WorkerPool* threads : {static_cast<core::WorkerPool*>(nullptr), &pool}) {
+        OnionRender missing = whole(d);
+        missing.pool = threads;
+        EXPECT_FALSE(build_onion_skin(d, 5, missing, 1, 1)) << "no such frame";
+        const OnionRender outside{{5, 0, 2, 1}, false, 1, {}, threads};
+        EXPECT_FALSE(build_onion_skin(d, 2, outside, 1, 1));
+    }
 
-    // The frame textures' builder gives the same picture.
+    // The frame textures' builder gives the same picture, with a pool and a cache too.
     const OnionRequest request{2, {1, 0, 2, 1}, false, 1, 1, 1, std::nullopt};
     const auto built = onion_skin_builder()(d, request, nullptr);
     ASSERT_TRUE(built);
     EXPECT_EQ(*built, *image);
+    OnionRequest threaded = request;
+    threaded.pool = &pool;
+    core::LiveCache cache;
+    const auto built_on_pool = onion_skin_builder()(d, threaded, &cache);
+    ASSERT_TRUE(built_on_pool);
+    EXPECT_EQ(*built_on_pool, *image);
 }
 
 }  // namespace

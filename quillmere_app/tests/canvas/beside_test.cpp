@@ -287,61 +287,52 @@ TEST(BesideRender, AFrameShownAtItsSizeHasItsLevelsReadyForALaterZoomOut) {
     t.expect_levels_of_a_fresh_frame();
 }
 
-// The landed frame goes up a band at a time into a texture of its own: the
-// old texture stays shown, untouched, until every band is in; edits made
-// meanwhile are drawn once it shows; a frame for another key is dropped.
-TEST(BesideRender, ALandedFrameGoesUpInBandsAndShowsOnceEveryBandIsIn) {
+// The first frame goes up a band at a time into a texture that shows once
+// every band is in; edits made meanwhile are drawn then. A frame for another
+// key is dropped with its texture. With a texture shown, a landed frame goes
+// into it in one pass.
+TEST(BesideRender, TheFirstFrameGoesUpInBandsAndShowsOnceEveryBandIsIn) {
     Twins t;
     t.beside.pass.zoom = 0.25f;
     t.beside.pass.band_texels = 320 * 50;  // five rows of 320 x 240 at a time
     t.beside.refresh(t.session);
     t.beside.until_landed(t.session);
-    ASSERT_TRUE(t.beside.textures.banded);
-    EXPECT_FALSE(t.beside.textures.canvas.texture) << "nothing is shown before the first frame is in";
-    t.beside.settle(t.session);
-    t.expect_same_pixels();
-
-    const ui::TextureId old = *t.beside.textures.canvas.texture;
-    const PixelTextures::Image before = t.beside.shown();
-    t.session.damage.front() = core::Damage::Everything{};
-    t.beside.refresh(t.session);
-    t.beside.until_landed(t.session);
     int passes = 0;
     for (; t.beside.textures.banded && passes < 100; ++passes) {
-        EXPECT_EQ(*t.beside.textures.canvas.texture, old);
-        EXPECT_EQ(t.beside.shown(), before);
-        if (passes == 1) t.dab_both(7, 4);
+        EXPECT_FALSE(t.beside.textures.canvas.texture) << "nothing is shown before every band is in";
+        if (passes == 2) t.dab_both(7, 4);
         t.beside.refresh(t.session);
     }
     // 240 rows of 320, then 120 of 160 and the smaller levels.
     EXPECT_GE(passes, 5);
     EXPECT_LE(passes, 8);
-    EXPECT_NE(*t.beside.textures.canvas.texture, old);
+    ASSERT_TRUE(t.beside.textures.canvas.texture);
     // The dab, over the threshold, renders beside the window in turn.
     t.beside.settle(t.session);
     t.expect_same_pixels();
     t.expect_levels_of_a_fresh_frame();
 
-    // The next frame goes into the texture it replaced, kept for it. Showing
-    // one layer alone while it goes up frees it, and the frame of that layer
-    // alone follows.
-    ASSERT_TRUE(t.beside.textures.spare);
-    const ui::TextureId kept = *t.beside.textures.spare;
-    EXPECT_TRUE(t.beside.gpu.images.contains(kept.value));
+    const ui::TextureId shown = *t.beside.textures.canvas.texture;
     t.session.damage.front() = core::Damage::Everything{};
     t.beside.refresh(t.session);
     t.beside.until_landed(t.session);
+    EXPECT_FALSE(t.beside.textures.banded);
+    EXPECT_EQ(*t.beside.textures.canvas.texture, shown);
+    t.expect_same_pixels();
+
+    // Showing one layer alone while the first frame goes up.
+    release_frame_textures(t.beside.textures, t.beside.gpu);
+    t.beside.refresh(t.session);
+    t.beside.until_landed(t.session);
     ASSERT_TRUE(t.beside.textures.banded);
-    EXPECT_EQ(t.beside.textures.banded->texture, kept);
+    const std::uint32_t banded = t.beside.textures.banded->texture.value;
     t.beside.pass.solo = 1;
     t.in_pass.pass.solo = 1;
     t.beside.refresh(t.session);
-    EXPECT_FALSE(t.beside.gpu.images.contains(kept.value));
+    EXPECT_FALSE(t.beside.gpu.images.contains(banded));
     t.beside.settle(t.session);
     t.expect_same_pixels();
-    EXPECT_EQ(t.beside.gpu.images.size(), 2u) << "the texture shown and the one kept";
-    release_frame_textures(t.beside.textures, t.beside.gpu);
-    EXPECT_TRUE(t.beside.gpu.images.empty());
+    EXPECT_EQ(t.beside.gpu.images.size(), 1u);
 }
 
 // Each level's rows go up once, in order, a pass's bands within the budget
