@@ -217,7 +217,7 @@ void BM_GifExportAgainstGiflib(benchmark::State& state) {
     bench::measure_against_floor(
         state, [&] { benchmark::DoNotOptimize(floor.encode()); },
         [&] {
-            auto job = prepare_gif_export(document, 1, true);
+            auto job = prepare_gif_export(document, 1, true, &pool());
             for (;;) {
                 auto step = export_gif_frames(*job, gif_frames, source);
                 if (!step) state.SkipWithError("export failed");

@@ -54,13 +54,15 @@ public:
 
     // The same cell from plain values and presence flags: the file reader's
     // inner loop makes millions of cells without the optionals' branches.
+    // Masks, not branches: which parts a cell has is as good as random.
     static constexpr Cell of(bool has_glyph, CellGlyph glyph, bool has_background, ColorId background) {
-        const ColorId glyph_color = has_glyph ? glyph.color : 0;
-        const ColorId back_color = has_background ? background : 0;
+        const std::uint32_t glyph_mask = 0u - static_cast<std::uint32_t>(has_glyph);
+        const std::uint32_t back_mask = 0u - static_cast<std::uint32_t>(has_background);
+        if (((glyph.color & glyph_mask) | (background & back_mask)) > max_cell_color) text::fail();
         Cell cell;
-        cell.glyph_id_ = has_glyph ? glyph.id : 0;
-        cell.glyph_color_ = has_glyph ? stored(glyph_color) : 0;
-        cell.background_ = has_background ? stored(back_color) : 0;
+        cell.glyph_id_ = glyph.id & glyph_mask;
+        cell.glyph_color_ = (glyph.color + 1) & glyph_mask;
+        cell.background_ = (background + 1) & back_mask;
         return cell;
     }
 

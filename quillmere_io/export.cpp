@@ -177,20 +177,20 @@ std::expected<PngExportJob, ExportError> start_png_export(std::shared_ptr<const 
 
 namespace {
 
-render::RenderResult<core::Picture> render_band(PngExportJob& job, std::uint32_t first_row) {
+render::RenderResult<core::Picture> render_band(PngExportJob& job, std::uint32_t first_row, core::WorkerPool* pool) {
     const core::Document& document = *job.document;
     const std::uint32_t rows = std::min(job.band_rows, document.height - first_row);
     const core::ComposeRect rect{0, first_row, document.width, rows};
     const render::RenderOptions options{job.scale, render::document_square(document)};
     return render::render_frame(document, job.frame, rect, options,
-                                render::ComposeOptions{std::nullopt, std::nullopt, job.cache.get()}, job.pool);
+                                render::ComposeOptions{std::nullopt, std::nullopt, job.cache.get()}, pool);
 }
 
 std::expected<PngStep, ExportError> write_band(PngExportJob& job) {
     const core::Document& document = *job.document;
     const std::uint32_t rows = std::min(job.band_rows, document.height - job.rows_written);
     auto band = job.next_band ? render::RenderResult<core::Picture>(std::move(*job.next_band))
-                              : render_band(job, job.rows_written);
+                              : render_band(job, job.rows_written, job.pool);
     job.next_band.reset();
     if (!band) {
         std::string detail = "the frame cannot be drawn: ";
@@ -201,14 +201,16 @@ std::expected<PngStep, ExportError> write_band(PngExportJob& job) {
     const std::uint32_t next_row = job.rows_written + rows;
     bool written = false;
     if (job.pool && next_row < document.height) {
-        // libpng takes one thread; the next band is drawn on the others
-        // meanwhile. A band that cannot be drawn is drawn again, and its
-        // fault reported, at the next step.
+        // libpng takes one thread; the next band is drawn on one other
+        // meanwhile, in less time than the compression takes. Drawn over
+        // every thread, it would take libpng's core from it. A band that
+        // cannot be drawn is drawn again, and its fault reported, at the
+        // next step.
         std::optional<core::Picture> ahead;
         job.pool->run(2, 1, [&](std::size_t piece, std::size_t) {
             if (piece == 0) {
                 written = compress();
-            } else if (auto next = render_band(job, next_row)) {
+            } else if (auto next = render_band(job, next_row, nullptr)) {
                 ahead = std::move(*next);
             }
         });

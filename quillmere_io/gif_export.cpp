@@ -54,7 +54,7 @@ GifResult<GifEncoder> start_encoding(GifExport& job, GifScan& scan) {
                                   job.looping);
     if (!writer) return std::unexpected(gif_encoding_error(writer.error()));
     return GifEncoder{std::move(*writer), std::move(scan.table), scan.shared_palette, {}, {}, 0, 0, {},
-                      scan.transparency, false};
+                      scan.transparency, false, job.pool};
 }
 
 GifResult<GifStep> scan_step(GifExport& job, std::uint64_t frame_count, const GifFrameSource& source) {
@@ -71,13 +71,15 @@ GifResult<GifStep> scan_step(GifExport& job, std::uint64_t frame_count, const Gi
             bool transparent = false;
             bool whole_pass = false;
             if (scan.shared_palette) {
-                whole_pass = scan.table.add_opaque(pixels.pixels, &transparent);
+                whole_pass = scan.table.add_opaque(pixels.pixels, &transparent, job.pool);
                 if (!whole_pass) scan.shared_palette = false;
             }
-            if (transparent || (!whole_pass && has_transparent_pixel(pixels))) scan.transparency = true;
+            const bool clear = transparent || (!whole_pass && has_transparent_pixel(pixels));
+            if (clear) scan.transparency = true;
             const auto area = [](std::optional<GifRect> r) { return r ? std::uint64_t{r->width} * r->height : 1; };
             scan.changed_pixels += scan.last ? area(changed_bounds(pixels, *scan.last)) : work;
-            scan.opaque_pixels += area(opaque_bounds(pixels));
+            // A frame without a clear pixel is opaque all over.
+            scan.opaque_pixels += clear ? area(opaque_bounds(pixels)) : work;
             if (!scan.first) scan.first = pixels;
             scan.last = std::move(pixels);
         }
@@ -145,7 +147,7 @@ GifResult<GifStep> encode_step(GifExport& job, std::uint64_t frame_count, const 
 }  // namespace
 
 GifResult<GifExport> prepare_gif_export(std::shared_ptr<const core::Document> document, std::uint32_t scale,
-                                        bool looping) {
+                                        bool looping, core::WorkerPool* pool) {
     if (scale < 1 || scale > max_gif_scale) return std::unexpected(GifError::BadScale);
     if (!document || !document->font) text::fail("GIF export without a drawing");
     const render::CellBox box = render::cell_box(*document->font, render::document_square(*document));
@@ -164,6 +166,7 @@ GifResult<GifExport> prepare_gif_export(std::shared_ptr<const core::Document> do
     job.cache = std::make_unique<core::LiveCache>();
     job.width = static_cast<std::uint16_t>(width);
     job.height = static_cast<std::uint16_t>(height);
+    job.pool = pool;
     return job;
 }
 

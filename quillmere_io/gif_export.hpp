@@ -49,6 +49,7 @@ struct GifExport {
     std::uint32_t steps_total = 0;
     std::uint16_t width = 0;
     std::uint16_t height = 0;
+    core::WorkerPool* pool = nullptr;  // outlives the job
 };
 
 struct GifProgress {
@@ -60,8 +61,9 @@ struct GifFinished {
 };
 using GifStep = std::variant<GifProgress, GifFinished>;
 
+// With a pool, the frames are indexed over its threads; the bytes are the same.
 GifResult<GifExport> prepare_gif_export(std::shared_ptr<const core::Document> document, std::uint32_t scale,
-                                        bool looping);
+                                        bool looping, core::WorkerPool* pool = nullptr);
 
 // One step; the export is finished after the bytes or an error.
 GifResult<GifStep> export_gif(GifExport& job);

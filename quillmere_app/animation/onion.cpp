@@ -50,10 +50,10 @@ void draw_neighbours(const render::Picture& own, std::span<const Tinted> neighbo
                     ++j;
                     continue;
                 }
+                if (theirs[4 * j + 3] == 0 || std::memcmp(theirs + 4 * j, mine + 4 * j, 4) == 0) continue;
                 std::uint8_t* q = result + 4 * j;
                 // An ink's alpha is never 0: a pixel with one is taken by a nearer frame.
-                if (q[3] != 0 || theirs[4 * j + 3] == 0 || std::memcmp(theirs + 4 * j, mine + 4 * j, 4) == 0) continue;
-                std::memcpy(q, n.ink.data(), 4);
+                if (q[3] == 0) std::memcpy(q, n.ink.data(), 4);
             }
         }
     });

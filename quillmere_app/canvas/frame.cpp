@@ -89,6 +89,7 @@ void refresh_onion(FrameTextures& textures, const RenderKey& key, ui::TextureOpt
         const render::Picture& p = image->picture;
         slot.texture = gpu.create(p.width, p.height, p.pixels, options, "onion-skin");
         slot.options = options;
+        core::free_beside(pass.pool, std::move(*image));
         return;
     }
     PieceWalk walk = piece_walk(*m);

@@ -111,10 +111,10 @@ GifResult<std::vector<std::uint8_t>> compress(const std::vector<std::uint8_t>& p
 }
 
 // A local table of one frame's own colours, as the scan builds the shared one.
-GifResult<ColorTable> local_table(const GifFrame& frame, bool export_transparency) {
+GifResult<ColorTable> local_table(const GifFrame& frame, bool export_transparency, core::WorkerPool* pool) {
     const bool transparent = export_transparency && has_transparent_pixel(frame);
     ColorTable table;
-    if (!table.add_opaque(frame.pixels)) return std::unexpected(GifError::too_many_colors(transparent));
+    if (!table.add_opaque(frame.pixels, nullptr, pool)) return std::unexpected(GifError::too_many_colors(transparent));
     if (transparent) {
         if (table.count() == ColorTable::max_colors) return std::unexpected(GifError::too_many_colors(true));
         table.transparent = static_cast<std::uint8_t>(table.count());
@@ -209,7 +209,58 @@ bool ColorTable::add(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return true;
 }
 
-bool ColorTable::add_opaque(std::span<const std::uint8_t> rgba, bool* transparent) {
+namespace {
+
+// What a piece of pixels brings to a table: its colours in the order first
+// met, each with the pixel that brought it, and its first clear pixel.
+struct ColoursMet {
+    std::vector<std::pair<std::size_t, std::array<std::uint8_t, 3>>> added;
+    std::optional<std::size_t> first_clear;
+};
+
+ColoursMet colours_met(std::span<const std::uint8_t> rgba, std::size_t begin, std::size_t end) {
+    ColoursMet met;
+    ColorTable seen;
+    std::array<std::uint32_t, ColorTable::known_slots> known{};
+    for (std::size_t p = begin; p < end; ++p) {
+        const std::uint8_t* px = &rgba[p * 4];
+        if (px[3] == 0) {
+            if (!met.first_clear) met.first_clear = p;
+            continue;
+        }
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, px, 4);
+        std::uint32_t& slot = known[ColorTable::known_slot(pixel)];
+        if (slot == pixel) continue;
+        slot = pixel;
+        if (seen.find(px[0], px[1], px[2])) continue;
+        met.added.push_back({p, {px[0], px[1], px[2]}});
+        // More colours than any table holds: the table stops here at the latest.
+        if (!seen.add(px[0], px[1], px[2])) break;
+    }
+    return met;
+}
+
+}  // namespace
+
+bool ColorTable::add_opaque(std::span<const std::uint8_t> rgba, bool* transparent, core::WorkerPool* pool) {
+    if (pool != nullptr) {
+        // The pieces' colours are added in their order, so the table is the one a single pass makes.
+        constexpr std::size_t piece = 65'536;
+        const std::size_t pixels = rgba.size() / 4;
+        std::vector<ColoursMet> pieces((pixels + piece - 1) / piece);
+        pool->run(pixels, piece,
+                  [&](std::size_t begin, std::size_t end) { pieces[begin / piece] = colours_met(rgba, begin, end); });
+        for (const ColoursMet& met : pieces) {
+            for (const auto& [at, c] : met.added) {
+                if (add(c[0], c[1], c[2])) continue;
+                if (transparent && met.first_clear && *met.first_clear < at) *transparent = true;
+                return false;
+            }
+            if (transparent && met.first_clear) *transparent = true;
+        }
+        return true;
+    }
     // Pixels already added, kept by a hash of their four bytes: a rendered
     // frame holds few colours, so nearly every pixel ends at this test.
     // An opaque pixel is never 0, the empty mark.
@@ -333,37 +384,50 @@ std::expected<std::vector<std::uint8_t>, GifWriteFault> GifWriter::finish() {
 }
 
 GifResult<GifImage> index_gif_frame(const GifFrame& frame, const ColorTable* table, PaletteUse use,
-                                    std::uint32_t scale, GifRect rect, std::uint8_t disposal) {
+                                    std::uint32_t scale, GifRect rect, std::uint8_t disposal,
+                                    core::WorkerPool* pool) {
     if (table == nullptr) return std::unexpected(GifError::internal(GifFault::MissingPalette));
     if (rect.width == 0 || rect.height == 0 || rect.left + rect.width > frame.width ||
         rect.top + rect.height > frame.height) {
         text::fail("GIF rectangle outside its frame");
     }
     std::vector<std::uint8_t> indices(area(rect));
-    // The indices of opaque pixels met before, kept by a hash of their four
-    // bytes as in add_opaque; an opaque pixel is never 0, the empty mark.
-    std::array<std::uint32_t, ColorTable::known_slots> known{};
-    std::array<std::uint8_t, ColorTable::known_slots> known_index{};
-    for (std::uint32_t y = 0; y < rect.height; ++y) {
-        const std::uint8_t* px = frame.pixels.data() + ((std::size_t{rect.top} + y) * frame.width + rect.left) * 4;
-        std::uint8_t* out = indices.data() + std::size_t{y} * rect.width;
-        for (std::uint32_t x = 0; x < rect.width; ++x, px += 4) {
-            std::uint32_t pixel = 0;
-            std::memcpy(&pixel, px, 4);
-            const std::size_t slot = ColorTable::known_slot(pixel);
-            if (px[3] != 0 && known[slot] == pixel) {
-                out[x] = known_index[slot];
-                continue;
-            }
-            const auto index = pixel_index(*table, px);
-            if (!index) return std::unexpected(GifError::internal(index.error()));
-            out[x] = *index;
-            if (px[3] != 0) {
-                known[slot] = pixel;
-                known_index[slot] = *index;
+    // Rows begin..end-1; the first fault among them in row order.
+    const auto index_rows = [&](std::size_t begin, std::size_t end) -> std::optional<GifFault> {
+        // The indices of opaque pixels met before, kept by a hash of their four
+        // bytes as in add_opaque; an opaque pixel is never 0, the empty mark.
+        std::array<std::uint32_t, ColorTable::known_slots> known{};
+        std::array<std::uint8_t, ColorTable::known_slots> known_index{};
+        for (std::size_t y = begin; y < end; ++y) {
+            const std::uint8_t* px = frame.pixels.data() + ((rect.top + y) * frame.width + rect.left) * 4;
+            std::uint8_t* out = indices.data() + y * rect.width;
+            for (std::uint32_t x = 0; x < rect.width; ++x, px += 4) {
+                std::uint32_t pixel = 0;
+                std::memcpy(&pixel, px, 4);
+                const std::size_t slot = ColorTable::known_slot(pixel);
+                if (px[3] != 0 && known[slot] == pixel) {
+                    out[x] = known_index[slot];
+                    continue;
+                }
+                const auto index = pixel_index(*table, px);
+                if (!index) return index.error();
+                out[x] = *index;
+                if (px[3] != 0) {
+                    known[slot] = pixel;
+                    known_index[slot] = *index;
+                }
             }
         }
-    }
+        return std::nullopt;
+    };
+    // On a pool, rows in pieces of about 64 K pixels; the first fault is
+    // that of the first piece with one.
+    const std::size_t chunk = pool ? std::max<std::size_t>(1, 65'536 / rect.width) : rect.height;
+    std::vector<std::optional<GifFault>> faults((rect.height + chunk - 1) / chunk);
+    core::parallel_for(pool, rect.height, chunk,
+                       [&](std::size_t begin, std::size_t end) { faults[begin / chunk] = index_rows(begin, end); });
+    for (const auto& fault : faults)
+        if (fault) return std::unexpected(GifError::internal(*fault));
     GifImage image;
     image.left = static_cast<std::uint16_t>(rect.left * scale);
     image.top = static_cast<std::uint16_t>(rect.top * scale);
@@ -418,22 +482,21 @@ struct GrowingBox {
     }
 };
 
-// The smallest rectangle holding every pixel that passes the test.
-template <class Test>
-std::optional<GifRect> bounds(const GifFrame& frame, Test test) {
-    GrowingBox box;
-    for (std::uint32_t y = 0; y < frame.height; ++y) {
-        const std::size_t row = std::size_t{y} * frame.width;
-        for (std::uint32_t x = 0; x < frame.width; ++x)
-            if (test((row + x) * 4)) box.add(y, x, x);
-    }
-    return box.rect();
-}
-
 }  // namespace
 
 std::optional<GifRect> opaque_bounds(const GifFrame& frame) {
-    return bounds(frame, [&](std::size_t at) { return frame.pixels[at + 3] != 0; });
+    // Each row from both ends to its first opaque pixel, as for changes.
+    GrowingBox box;
+    for (std::uint32_t y = 0; y < frame.height; ++y) {
+        const std::uint8_t* row = frame.pixels.data() + std::size_t{y} * frame.width * 4;
+        std::uint32_t first = 0;
+        while (first < frame.width && row[std::size_t{first} * 4 + 3] == 0) ++first;
+        if (first == frame.width) continue;
+        std::uint32_t last = frame.width - 1;
+        while (row[std::size_t{last} * 4 + 3] == 0) --last;
+        box.add(y, first, last);
+    }
+    return box.rect();
 }
 
 std::optional<GifRect> changed_bounds(const GifFrame& frame, const GifFrame& previous) {
@@ -462,7 +525,7 @@ GifResult<std::uint64_t> estimate_gif_bytes(const GifEncoder& encoder, const Gif
                                             std::uint64_t image_pixels) {
     std::optional<ColorTable> local;
     if (!encoder.shared_palette) {
-        auto table = local_table(first, encoder.transparency);
+        auto table = local_table(first, encoder.transparency, encoder.pool);
         if (!table) return std::unexpected(table.error());
         local = std::move(*table);
     }
@@ -470,7 +533,7 @@ GifResult<std::uint64_t> estimate_gif_bytes(const GifEncoder& encoder, const Gif
                              .value_or(GifRect{0, 0, 1, 1});
     auto image = index_gif_frame(first, local ? &*local : &encoder.shared,
                                  local ? PaletteUse::Local : PaletteUse::Global, scale, rect,
-                                 encoder.transparency ? 2 : 1);
+                                 encoder.transparency ? 2 : 1, encoder.pool);
     if (!image) return std::unexpected(image.error());
     const long double per_pixel = static_cast<long double>(image->lzw.size()) / static_cast<long double>(area(rect));
     const long double bytes = per_pixel * static_cast<long double>(image_pixels);
@@ -487,7 +550,7 @@ GifResult<void> write_gif_frame(GifEncoder& encoder, GifFrame frame, std::uint32
 
     std::optional<ColorTable> local;
     if (!encoder.shared_palette) {
-        auto table = local_table(frame, encoder.transparency);
+        auto table = local_table(frame, encoder.transparency, encoder.pool);
         if (!table) return std::unexpected(table.error());
         local = std::move(*table);
     }
@@ -506,12 +569,12 @@ GifResult<void> write_gif_frame(GifEncoder& encoder, GifFrame frame, std::uint32
     if (!rect) rect = GifRect{0, 0, 1, 1};
 
     const std::uint8_t disposal = encoder.transparency ? 2 : 1;
-    auto image = index_gif_frame(frame, &table, use, scale, *rect, disposal);
+    auto image = index_gif_frame(frame, &table, use, scale, *rect, disposal, encoder.pool);
     if (!image) return std::unexpected(image.error());
     const std::uint64_t frame_area = area(whole);
     // A rectangle of at least half the frame must earn its place against the whole.
     if (area(*rect) < frame_area && 2 * area(*rect) >= frame_area) {
-        auto full = index_gif_frame(frame, &table, use, scale, whole, disposal);
+        auto full = index_gif_frame(frame, &table, use, scale, whole, disposal, encoder.pool);
         if (!full) return std::unexpected(full.error());
         if (full->lzw.size() <= image->lzw.size()) image = std::move(full);
     }

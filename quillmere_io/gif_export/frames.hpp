@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_render/render.hpp"
 #include "quillmere_text/error_message.hpp"
 
@@ -78,8 +79,10 @@ public:
     bool add(std::uint8_t r, std::uint8_t g, std::uint8_t b);
     // Adds every colour of the pixels whose alpha is not 0, in row order;
     // false at the first one that does not fit. With `transparent`, tells
-    // whether a pixel of alpha 0 came before that point.
-    bool add_opaque(std::span<const std::uint8_t> rgba, bool* transparent = nullptr);
+    // whether a pixel of alpha 0 came before that point. With a pool, the
+    // pixels are read over its threads, with the same table.
+    bool add_opaque(std::span<const std::uint8_t> rgba, bool* transparent = nullptr,
+                    core::WorkerPool* pool = nullptr);
     // Appends a colour outside the lookup, for the transparent entry and the
     // single black of an empty table.
     void append_black();
@@ -165,8 +168,10 @@ struct GifRect {
 // The palette comes with the image (local) or is the file's global table.
 enum class PaletteUse : std::uint8_t { Global, Local };
 
+// With a pool, the rows are indexed over its threads; the image is the same.
 GifResult<GifImage> index_gif_frame(const GifFrame& frame, const ColorTable* table, PaletteUse use,
-                                    std::uint32_t scale, GifRect rect, std::uint8_t disposal);
+                                    std::uint32_t scale, GifRect rect, std::uint8_t disposal,
+                                    core::WorkerPool* pool = nullptr);
 
 // The running total of times against written delays, so that delays do not
 // drift from the drawing's timing.
@@ -198,6 +203,7 @@ struct GifEncoder {
     GifClock clock;
     bool transparency = false;  // some frame has a pixel with alpha 0
     bool inexact = false;
+    core::WorkerPool* pool = nullptr;  // for the indexing; outlives the encoder
 };
 
 // Writes the frame with the pending time as one image, or several copies for

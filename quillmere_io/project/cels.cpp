@@ -8,6 +8,10 @@
 #include <span>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "quillmere_core/large_pages.hpp"
 
 namespace quillmere::io {
@@ -43,20 +47,17 @@ struct GlyphCheck {
         }
         return core::has_glyph(*font, id);
     }
-    // The same without a branch on the answer, for the word-at-a-time reading.
-    bool has_at_once(core::GlyphId id) const {
-        const std::size_t size = bits->size();
-        if (size == 0) return has(id);
-        const std::size_t word = id / 64;
-        return (word < size) & (((*bits)[std::min(word, size - 1)] >> (id % 64) & 1) != 0);
-    }
 };
+
+// Every identifier of up to three digits has its bit, so the word-at-a-time
+// reading asks without a bound test.
+constexpr std::size_t min_bit_set_words = 1000 / 64 + 1;
 
 // Empty when the font's identifiers reach too far for a bit set.
 std::vector<std::uint64_t> glyph_bit_set(const core::Font& font) {
-    std::vector<std::uint64_t> bits;
-    if (font.ids.empty() || font.ids.rbegin()->first >= max_bit_set_id) return bits;
-    bits.assign(font.ids.rbegin()->first / 64 + 1, 0);
+    const core::GlyphId last = font.ids.empty() ? 0 : font.ids.rbegin()->first;
+    if (last >= max_bit_set_id) return {};
+    std::vector<std::uint64_t> bits(std::max<std::size_t>(last / 64 + 1, min_bit_set_words), 0);
     for (const auto& [id, index] : font.ids) bits[id / 64] |= std::uint64_t{1} << (id % 64);
     return bits;
 }
@@ -138,155 +139,225 @@ std::expected<core::Cell, FormatError> read_cell(std::string_view token, std::ui
     return core::Cell{glyph, background};
 }
 
-// Tokens of up to eight bytes are found and read from one 8-byte load with
-// whole-word tests, so that the mix of tokens in a row costs no
-// mispredicted branches.
+// Tokens of up to eight bytes are read from one 8-byte load. Where their
+// bytes other than digits stand, with the length, picks the token's shape
+// from a table: which bytes those must be and where its numbers are. The
+// mix of tokens in a row then costs no branch on their kind.
 
 constexpr std::uint64_t byte_ones = 0x0101'0101'0101'0101;
 constexpr std::uint64_t byte_highs = 0x8080'8080'8080'8080;
 constexpr std::uint64_t byte_lows = 0x7F7F'7F7F'7F7F'7F7F;
 
 // The high bit of every byte of w that equals b.
-std::uint64_t bytes_equal(std::uint64_t w, std::uint8_t b) {
+constexpr std::uint64_t bytes_equal(std::uint64_t w, std::uint8_t b) {
     const std::uint64_t x = w ^ (byte_ones * b);
     return ~(((x & byte_lows) + byte_lows) | x | byte_lows);
 }
 
 // The high bit of every byte of w below b (b at most 0x80).
-std::uint64_t bytes_below(std::uint64_t w, std::uint8_t b) {
+constexpr std::uint64_t bytes_below(std::uint64_t w, std::uint8_t b) {
     return ~(((w & byte_lows) + byte_ones * (0x80 - b)) | w) & byte_highs;
 }
 
-std::uint64_t digit_bytes(std::uint64_t w) {
-    return ~bytes_below(w, '0') & bytes_below(w, '9' + 1) & ~w & byte_highs;
-}
+constexpr std::size_t word_token_bytes = 8;
+constexpr unsigned max_word_digits = 3;
+static_assert(min_bit_set_words * 64 > 999);
 
-// A field of one to three bytes: "-" or a number.
-struct Field {
-    bool dash = false;
-    bool number = false;
-    std::uint32_t value = 0;
+// A number's digits, masked out of the token and multiplied up so that the
+// last stands in the top byte: shifted down, they sit in bytes 0 to 2.
+struct NumberPlace {
+    std::uint64_t mask = 0;
+    std::uint64_t lift = 0;
 };
 
-[[gnu::always_inline]] inline Field field_at(std::uint64_t w, unsigned start, unsigned length) {
-    const unsigned n = length - 1 < 3 ? length : 0;
-    const std::uint64_t mask = (std::uint64_t{1} << (8 * n)) - 1;
-    const std::uint64_t bits = (w >> (8 * (start & 7))) & mask;
-    Field f;
-    f.dash = (n == 1) & (bits == '-');
-    f.number = (n != 0) & (digit_bytes(bits) == (byte_highs & mask));
-    // Right-aligned in three bytes, leading digits 0: most significant lowest.
-    const std::uint64_t d = (bits - (byte_ones * '0' & mask)) << (8 * (3 - n));
-    f.value = static_cast<std::uint32_t>((d & 0xFF) * 100 + ((d >> 8) & 0xFF) * 10 + ((d >> 16) & 0xFF));
-    return f;
+struct TokenShape {
+    std::uint64_t marks = 0;   // its bytes other than digits, in place; digits 0
+    std::uint64_t others = 0;  // where they are: 0xFF in each
+    NumberPlace numbers[3];    // glyph, glyph colour, background
+    bool valid = false;
+    bool glyph = false;
+    bool background = false;
+};
+
+// Bit k set where byte k of the token is not a digit; the length above.
+constexpr std::size_t shape_index(unsigned others, unsigned length) { return others | (length - 1) << 8; }
+
+struct TokenShapes {
+    std::array<TokenShape, 256 * word_token_bytes> shapes{};
+    bool one_shape_an_index = true;
+};
+
+// Every token form with numbers of one to three digits ('#' a digit).
+constexpr TokenShapes make_token_shapes() {
+    TokenShapes t;
+    const auto add = [&](const char* form, std::size_t length) {
+        TokenShape shape;
+        unsigned others = 0;
+        unsigned field = 0;  // the colons before
+        unsigned last_digit[3] = {};
+        for (std::size_t i = 0; i < length; ++i) {
+            if (form[i] != '#') {
+                others |= 1u << i;
+                shape.marks |= std::uint64_t{static_cast<unsigned char>(form[i])} << (8 * i);
+                shape.others |= std::uint64_t{0xFF} << (8 * i);
+                if (form[i] == ':') ++field;
+                continue;
+            }
+            shape.numbers[field].mask |= std::uint64_t{0xFF} << (8 * i);
+            last_digit[field] = static_cast<unsigned>(i);
+        }
+        for (unsigned k = 0; k < 3; ++k) {
+            shape.numbers[k].lift = shape.numbers[k].mask != 0 ? std::uint64_t{1} << (8 * (7 - last_digit[k])) : 0;
+        }
+        shape.valid = true;
+        shape.glyph = shape.numbers[0].mask != 0;
+        shape.background = shape.numbers[2].mask != 0;
+        TokenShape& slot = t.shapes[shape_index(others, static_cast<unsigned>(length))];
+        if (slot.valid) t.one_shape_an_index = false;
+        slot = shape;
+    };
+    add(".", 1);
+    for (unsigned g = 0; g <= max_word_digits; ++g) {
+        for (unsigned c = 0; c <= max_word_digits; ++c) {
+            if ((g == 0) != (c == 0)) continue;
+            for (unsigned b = 0; b <= max_word_digits; ++b) {
+                char form[16] = {};
+                std::size_t n = 0;
+                const auto put = [&](unsigned digits) {
+                    if (digits == 0) form[n++] = '-';
+                    for (unsigned i = 0; i < digits; ++i) form[n++] = '#';
+                };
+                put(g);
+                form[n++] = ':';
+                put(c);
+                form[n++] = ':';
+                put(b);
+                if (n <= word_token_bytes) add(form, n);
+            }
+        }
+    }
+    return t;
+}
+
+constexpr TokenShapes token_shapes = make_token_shapes();
+static_assert(token_shapes.one_shape_an_index);
+
+// The number at `place` in x, which holds digit values.
+[[gnu::always_inline]] inline std::uint32_t short_number(std::uint64_t x, const NumberPlace& place) {
+    // The last digit in byte 2, absent leading digits 0.
+    const std::uint64_t v = ((x & place.mask) * place.lift) >> 40;
+    const std::uint64_t pairs = v * 10 + (v >> 8);  // byte 0: the first two digits
+    return static_cast<std::uint32_t>((pairs & 0xFF) * 10 + (v >> 16));
+}
+
+
+// A token of one to eight bytes at p, eight of them readable, from one
+// load; false when it is not in a plain form or names what does not exist.
+[[gnu::always_inline]] inline bool word_token(const char* p, unsigned length, const std::uint64_t* glyph_words,
+                                              std::uint64_t palette_size, core::Cell& out, bool& is_filled) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, 8);
+    if constexpr (std::endian::native == std::endian::big) w = std::byteswap(w);
+    // Digits become their values; the bytes past the token count for nothing.
+    const std::uint64_t values = w ^ (byte_ones * '0');
+    const std::uint64_t others = ~bytes_below(values, 10) & byte_highs;
+    // The high bits gathered into one byte (no two products meet).
+    const auto places = static_cast<unsigned>(((others >> 7) * 0x0102'0408'1020'4080) >> 56) & ((1u << length) - 1);
+    const TokenShape& shape = token_shapes.shapes[shape_index(places, length)];
+    const bool marks = (w & shape.others) == shape.marks;
+    const std::uint32_t id = short_number(values, shape.numbers[0]);
+    const std::uint32_t color = short_number(values, shape.numbers[1]);
+    const std::uint32_t back = short_number(values, shape.numbers[2]);
+    // Numbers of up to three digits stay inside the set's first words.
+    const bool glyph_known = (glyph_words[id / 64] >> (id % 64) & 1) & (color < palette_size);
+    const bool back_known = back < palette_size;
+    if (!(shape.valid & marks & (!shape.glyph | glyph_known) & (!shape.background | back_known))) return false;
+    out = core::Cell::of(shape.glyph, core::CellGlyph{id, color}, shape.background, back);
+    is_filled = shape.glyph | shape.background;
+    return true;
+}
+
+// Bit i set where byte i of the 64 at p is a blank.
+std::uint64_t blank_bits(const char* p) {
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(' ');
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const auto found = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, blank)));
+        bits |= std::uint64_t{found} << (16 * i);
+    }
+    return bits;
+#else
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 64; ++i) bits |= std::uint64_t{p[i] == ' '} << i;
+    return bits;
+#endif
 }
 
 // A row of only blank-separated tokens in their plain forms, every glyph
-// and colour known: read in one pass over its bytes, counting the filled
-// cells. False, with the cells in any state, for anything else; the
-// general reading then names what is wrong.
+// and colour known: where the tokens start and end is found first from the
+// blanks, 64 bytes at a time, then the tokens are read independently of
+// each other, counting the filled cells. False, with the cells in any
+// state, for anything else; the general reading then names what is wrong.
 bool read_plain_row(std::string_view row, const char* readable_end, std::span<core::Cell> cells,
                     const GlyphCheck& glyphs, std::uint64_t palette_size, std::uint32_t& filled) {
-    const char* p = row.data();
-    const char* const end = p + row.size();
-    // Up to nine digits, which cannot overflow; longer numbers go the general way.
-    const auto number = [&](std::uint32_t& value) {
-        const char* const start = p;
-        const char* const stop = end - p > 9 ? p + 9 : end;
-        std::uint32_t v = 0;
-        while (p < stop) {
-            const auto digit = static_cast<unsigned char>(*p - '0');
-            if (digit >= 10) break;
-            v = v * 10 + digit;
-            ++p;
+    if (cells.size() > core::max_canvas_side) return false;
+    // Room for the tokens of one more block past the width: the count is
+    // checked after each block.
+    std::array<std::uint32_t, core::max_canvas_side + 64> starts;
+    std::array<std::uint32_t, core::max_canvas_side + 64> ends;
+    std::size_t found_starts = 0;
+    std::size_t found_ends = 0;
+    const std::size_t width = cells.size();
+    const auto collect = [](std::uint64_t bits, std::size_t base, auto& into, std::size_t& n) {
+        while (bits != 0) {
+            into[n++] = static_cast<std::uint32_t>(base + static_cast<std::size_t>(std::countr_zero(bits)));
+            bits &= bits - 1;
         }
-        value = v;
-        return p != start && (p == end || static_cast<unsigned char>(*p - '0') >= 10);
     };
-    // One token byte by byte.
-    const auto slow_token = [&](core::Cell& out) {
-        if (*p == '.') {
-            ++p;
-            out = core::Cell{};
-            return true;
-        }
-        std::optional<core::CellGlyph> glyph;
-        if (*p == '-') {
-            if (end - p < 4 || p[1] != ':' || p[2] != '-' || p[3] != ':') return false;
-            p += 4;
+    // Before the row counts as a blank; the last block is padded with blanks,
+    // so the last token ends.
+    std::uint64_t before = 1;
+    const std::size_t size = row.size();
+    for (std::size_t base = 0;; base += 64) {
+        const bool last = size - base < 64;
+        std::uint64_t blanks = 0;
+        if (last) {
+            char tail[64];
+            std::memset(tail, ' ', sizeof tail);
+            if (size > base) std::memcpy(tail, row.data() + base, size - base);
+            blanks = blank_bits(tail);
         } else {
-            std::uint32_t id = 0;
-            std::uint32_t color = 0;
-            if (!number(id) || p == end || *p++ != ':') return false;
-            if (!number(color) || p == end || *p++ != ':') return false;
-            if (!glyphs.has(id) || color >= palette_size) return false;
-            glyph = core::CellGlyph{id, color};
+            blanks = blank_bits(row.data() + base);
         }
-        std::optional<core::ColorId> background;
-        if (p < end && *p == '-') {
-            ++p;
-        } else {
-            std::uint32_t color = 0;
-            if (!number(color) || color >= palette_size) return false;
-            background = color;
-        }
-        out = core::Cell(glyph, background);
-        return true;
-    };
-    // One token of at most eight bytes from one load, or false.
-    const auto word_token = [&](core::Cell& out, bool& is_filled) {
-        if (std::endian::native != std::endian::little || readable_end - p < 9) return false;
-        std::uint64_t w = 0;
-        std::memcpy(&w, p, 8);
-        // Blanks, line ends and the other control bytes end a token.
-        const std::uint64_t ends = bytes_below(w, '+');
-        unsigned length = 8;
-        if (ends != 0) length = static_cast<unsigned>(std::countr_zero(ends)) / 8;
-        else if (static_cast<unsigned char>(p[8]) >= '+') return false;
-        const std::uint64_t inside = length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
-        const std::uint64_t colons = bytes_equal(w, ':') & inside & byte_highs;
-        const std::uint64_t after_first = colons & (colons - 1);
-        const bool two = (colons != 0) & (after_first != 0) & ((after_first & (after_first - 1)) == 0);
-        const auto c1 = static_cast<unsigned>(std::countr_zero(colons | (std::uint64_t{1} << 63))) / 8;
-        const auto c2 = static_cast<unsigned>(std::countr_zero(after_first | (std::uint64_t{1} << 63))) / 8;
-        const bool dot = (length == 1) & ((w & 0xFF) == '.');
-        const Field a = field_at(w, 0, c1);
-        const Field b = field_at(w, c1 + 1, c2 - c1 - 1);
-        const Field c = field_at(w, c2 + 1, length - c2 - 1);
-        const bool glyph = a.number & b.number & glyphs.has_at_once(a.value) & (b.value < palette_size);
-        const bool no_glyph = a.dash & b.dash;
-        const bool back = c.number & (c.value < palette_size);
-        if (!(dot | (two & (glyph | no_glyph) & (back | c.dash)))) return false;
-        const bool has_glyph = glyph & !dot;
-        const bool has_back = back & !dot;
-        out = core::Cell::of(has_glyph, core::CellGlyph{a.value, b.value}, has_back, c.value);
-        is_filled = has_glyph | has_back;
-        p += length;
-        return true;
-    };
-    std::size_t n = 0;
+        const std::uint64_t after_blank = blanks << 1 | before;
+        before = blanks >> 63;
+        collect(~blanks & after_blank, base, starts, found_starts);
+        collect(blanks & ~after_blank, base, ends, found_ends);
+        if (found_starts > width) return false;
+        if (last) break;
+    }
+    if (found_starts != width) return false;
+
+    const char* const text = row.data();
+    // Glyph identifiers too large for a bit set are looked up token by token.
+    const std::uint64_t* const glyph_words = glyphs.bits->data();
+    const std::size_t glyph_word_count = glyphs.bits->size();
     std::uint32_t count = 0;
-    for (;;) {
-        while (p < end && *p == ' ') ++p;
-        if (p == end) break;
-        if (n == cells.size()) return false;
-        // Empty cells come in runs in most drawings: one test each.
-        if (*p == '.' && (end - p == 1 || p[1] == ' ')) {
-            cells[n++] = core::Cell{};
-            ++p;
-            continue;
-        }
+    for (std::size_t x = 0; x < width; ++x) {
+        const char* const p = text + starts[x];
+        const std::uint32_t length = ends[x] - starts[x];
         bool is_filled = false;
-        if (!word_token(cells[n], is_filled)) {
-            if (!slow_token(cells[n])) return false;
-            is_filled = cells[n].is_filled();
+        if (glyph_word_count == 0 || length > word_token_bytes || readable_end - p < 8 ||
+            !word_token(p, length, glyph_words, palette_size, cells[x], is_filled)) {
+            if (!quick_cell({p, length}, glyphs, palette_size, cells[x])) return false;
+            is_filled = cells[x].is_filled();
         }
         count += is_filled ? 1 : 0;
-        ++n;
-        if (p < end && *p != ' ') return false;
     }
     filled = count;
-    return n == cells.size();
+    return true;
 }
 
 // Any row: the token count first, then the first bad token.

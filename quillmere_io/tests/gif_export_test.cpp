@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_io/gif_export/decode.hpp"
 #include "quillmere_io/tests/project_fixtures.hpp"
 #include "quillmere_render/render.hpp"
@@ -65,9 +67,9 @@ struct Animation {
 };
 
 GifFinished export_frames(const Animation& animation, std::uint32_t scale, bool looping,
-                          std::uint32_t* steps = nullptr) {
+                          std::uint32_t* steps = nullptr, core::WorkerPool* pool = nullptr) {
     const GifFrame& first = animation.frames.front();
-    auto job = prepare_gif_export(canvas(first.width, first.height), scale, looping);
+    auto job = prepare_gif_export(canvas(first.width, first.height), scale, looping, pool);
     if (!job) {
         ADD_FAILURE() << "prepare failed";
         return {};
@@ -354,6 +356,125 @@ TEST(GifExport, ScaleRepeatsIndicesAcrossAndDown) {
             EXPECT_EQ(canvas[(y * 9 + x) * 4 + 3], hole ? 0 : 255) << x << "," << y;
         }
     }
+}
+
+TEST(GifExport, OpaqueBoundsColoursAndIndicesOfAFrame) {
+    constexpr Rgba clear{0, 0, 0, 0};
+    constexpr Rgba faint{5, 5, 5, 0};
+    constexpr Rgba grey{5, 5, 5, 255};
+    constexpr Rgba red{200, 0, 0, 255};
+    struct Put {
+        std::uint32_t x, y;
+        Rgba rgba;
+    };
+    const struct {
+        const char* name;
+        Rgba ground;
+        std::vector<Put> puts;
+        std::optional<GifRect> bounds;
+        bool transparent;
+        std::vector<std::uint8_t> palette;
+    } cases[] = {
+        {"clear all over", clear, {}, std::nullopt, true, {}},
+        {"opaque all over", grey, {}, GifRect{0, 0, 5, 3}, false, {5, 5, 5}},
+        {"one pixel in a corner", clear, {{4, 2, red}}, GifRect{4, 2, 1, 1}, true, {200, 0, 0}},
+        {"one pixel at the start", clear, {{0, 0, grey}}, GifRect{0, 0, 1, 1}, true, {5, 5, 5}},
+        {"spans in two rows", clear, {{1, 0, grey}, {2, 0, grey}, {3, 2, red}}, GifRect{1, 0, 3, 3}, true,
+         {5, 5, 5, 200, 0, 0}},
+        // A clear pixel of a colour's own channels neither adds it nor hides it.
+        {"a clear pixel among a colour's run", grey, {{2, 1, faint}, {3, 1, red}}, GifRect{0, 0, 5, 3}, true,
+         {5, 5, 5, 200, 0, 0}},
+        {"a hole in the first pixel", red, {{0, 0, clear}}, GifRect{0, 0, 5, 3}, true, {200, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        GifFrame frame = solid(5, 3, c.ground);
+        for (const Put& p : c.puts) put(frame, p.x, p.y, p.rgba);
+        EXPECT_EQ(opaque_bounds(frame), c.bounds) << c.name;
+        ColorTable table;
+        bool transparent = false;
+        ASSERT_TRUE(table.add_opaque(frame.pixels, &transparent)) << c.name;
+        EXPECT_EQ(transparent, c.transparent) << c.name;
+        EXPECT_EQ(table.palette(), c.palette) << c.name;
+        // Decoded, the image holds the frame's colours where it is opaque
+        // and nothing where it is clear.
+        const GifFinished done = export_frames(Animation{{frame}, {10}}, 1, false);
+        const Played played = play(done.bytes);
+        ASSERT_EQ(played.canvases.size(), 1u) << c.name;
+        for (std::size_t i = 0; i < frame.pixels.size(); i += 4) {
+            const bool opaque = frame.pixels[i + 3] != 0;
+            EXPECT_EQ(played.canvases[0][i + 3], opaque ? 255 : 0) << c.name << " pixel " << i / 4;
+            if (opaque) {
+                EXPECT_TRUE(std::equal(&frame.pixels[i], &frame.pixels[i + 3], &played.canvases[0][i]))
+                    << c.name << " pixel " << i / 4;
+            }
+        }
+    }
+}
+
+TEST(GifExport, APoolWritesTheSameBytes) {
+    // Frames of 300 x 300 pixels are indexed in pieces of rows.
+    GifFrame grey = solid(300, 300, {5, 5, 5, 255});
+    GifFrame marked = grey;
+    for (std::uint32_t y = 100; y < 280; ++y) put(marked, y % 7 + 3, y, {200, 0, 0, 255});
+    GifFrame holed = marked;
+    for (std::uint32_t y = 0; y < 300; y += 50) put(holed, 299 - y, y, {0, 0, 0, 0});
+    // 200 colours each, 300 in all: past the shared palette.
+    const GifFrame crowded = many_colours(300, 300, 200, 0);
+    const GifFrame shifted = many_colours(300, 300, 200, 100);
+    const struct {
+        const char* name;
+        Animation animation;
+        std::uint32_t scale;
+    } cases[] = {
+        {"changed rectangles", {{grey, marked, grey}, {100, 50, 70}}, 1},
+        {"clear pixels, scaled", {{holed, marked}, {40, 40}}, 2},
+        {"frames with their own palettes", {{crowded, shifted, grey}, {30, 30, 30}}, 1},
+    };
+    core::WorkerPool pool(4);
+    for (const auto& c : cases) {
+        const GifFinished alone = export_frames(c.animation, c.scale, true);
+        const GifFinished shared = export_frames(c.animation, c.scale, true, nullptr, &pool);
+        EXPECT_FALSE(alone.bytes.empty()) << c.name;
+        EXPECT_TRUE(shared.bytes == alone.bytes) << c.name;
+    }
+
+    // A table built over the pool is the one a single pass builds: the same
+    // colours in the same order, failing at the same pixel, and a clear
+    // pixel counted only before that point. Here grey, 100 colours from
+    // pixel 1,000 and 200 from pixel 70,000, in another piece: the 156th of
+    // those does not fit, or with one of them cleared, the 157th.
+    GifFrame many = grey;
+    for (std::uint32_t i = 0; i < 100; ++i)
+        put(many, (1'000 + i) % 300, (1'000 + i) / 300, {static_cast<std::uint8_t>(i), 0, 9, 255});
+    for (std::uint32_t i = 0; i < 200; ++i)
+        put(many, (70'000 + i) % 300, (70'000 + i) / 300, {static_cast<std::uint8_t>(i), 1, 7, 255});
+    const struct {
+        std::uint32_t clear_at;
+        bool counted;
+    } clears[] = {{100, true}, {70'154, true}, {70'157, false}, {89'999, false}};
+    for (const auto& c : clears) {
+        GifFrame frame = many;
+        put(frame, c.clear_at % 300, c.clear_at / 300, {0, 0, 0, 0});
+        ColorTable alone;
+        ColorTable over_pool;
+        bool clear_alone = false;
+        bool clear_over_pool = false;
+        EXPECT_FALSE(alone.add_opaque(frame.pixels, &clear_alone)) << c.clear_at;
+        EXPECT_FALSE(over_pool.add_opaque(frame.pixels, &clear_over_pool, &pool)) << c.clear_at;
+        EXPECT_EQ(clear_alone, c.counted) << c.clear_at;
+        EXPECT_EQ(clear_over_pool, c.counted) << c.clear_at;
+        EXPECT_EQ(over_pool.palette(), alone.palette()) << c.clear_at;
+        EXPECT_EQ(over_pool.count(), 256u) << c.clear_at;
+    }
+
+    // The fault reported is the first in row order, whichever piece meets it first.
+    ColorTable table;
+    table.add(5, 5, 5);
+    GifFrame faulty = grey;
+    put(faulty, 299, 10, {9, 9, 9, 255});
+    put(faulty, 0, 290, {0, 0, 0, 0});
+    EXPECT_EQ(index_gif_frame(faulty, &table, PaletteUse::Global, 1, {0, 0, 300, 300}, 1, &pool).error(),
+              GifError::internal(GifFault::MissingExactColor));
 }
 
 TEST(GifExport, IndexingWithoutItsEntriesIsInternal) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -321,6 +322,112 @@ TEST(ProjectRead, RefusedCels) {
     };
     expect_refused(cases);
     }
+}
+
+// Rows are read by where their blanks fall in blocks of 64 bytes and their
+// tokens from 8-byte loads: every token form, short and long, good and bad,
+// first, inside and last in its row, pushed across every byte of a block by
+// extra blanks, with the text ending after the row or going on.
+TEST(ProjectRead, RowTokensReadTheSameWhereverTheyFall) {
+    std::string head_text = "quillmere 1\ncanvas 3 1\npalette 1000\n";
+    for (int i = 0; i < 1000; ++i) head_text += "  000000\n";
+    const core::GlyphId ids[] = {0, 1, 95, 999, 1234};
+    head_text += "font 1 1 5\n";
+    for (core::GlyphId id : ids) head_text += "glyph " + std::to_string(id) + " -\n  #\n";
+    head_text += one_layer + "cel 0 0\n";
+    const std::uint64_t row_line = static_cast<std::uint64_t>(std::count(head_text.begin(), head_text.end(), '\n')) + 1;
+    using fixtures::back_cell;
+    using fixtures::glyph_cell;
+    const struct {
+        const char* token;
+        core::Cell cell;
+    } good[] = {
+        {".", {}},
+        {"-:-:-", {}},
+        {"0:1:-", glyph_cell(0, 1)},
+        {"1:2:3", glyph_cell(1, 2, 3)},
+        {"95:999:-", glyph_cell(95, 999)},
+        {"95:99:99", glyph_cell(95, 99, 99)},
+        {"999:999:999", glyph_cell(999, 999, 999)},
+        {"-:-:7", back_cell(7)},
+        {"-:-:999", back_cell(999)},
+        {"0095:0:-", glyph_cell(95, 0)},
+        {"1234:5:6", glyph_cell(1234, 5, 6)},
+        {"+1:+2:+3", glyph_cell(1, 2, 3)},
+        {"1:0000000002:-", glyph_cell(1, 2)},
+    };
+    const struct {
+        const char* token;
+        ErrorMessage message;
+    } bad[] = {
+        {"0:1", ErrorMessage::file_bad_cell("0:1")},
+        {"..", ErrorMessage::file_bad_cell("..")},
+        {"0:1:-:-", ErrorMessage::file_bad_cell("0:1:-:-")},
+        {"1:2:3:", ErrorMessage::file_bad_cell("1:2:3:")},
+        {"0:-:-", ErrorMessage::file_bad_cell("0:-:-")},
+        {"-:1:-", ErrorMessage::file_bad_cell("-:1:-")},
+        {"-:-:", ErrorMessage::file_bad_number("")},
+        {"0:1:--", ErrorMessage::file_bad_number("--")},
+        {"0:1:x", ErrorMessage::file_bad_number("x")},
+        {"-:-:.", ErrorMessage::file_bad_number(".")},
+        {"0-1:2", ErrorMessage::file_bad_cell("0-1:2")},
+        {"12:3.4", ErrorMessage::file_bad_cell("12:3.4")},
+        {"x:1:-", ErrorMessage::file_bad_number("x")},
+        {"0:1:\xC3\xA9", ErrorMessage::file_bad_number("\xC3\xA9")},
+        {"1:2:3\x01", ErrorMessage::file_bad_number("3\x01")},
+        {"5:1:-", ErrorMessage::unknown_glyph(5)},
+        {"5:1000:-", ErrorMessage::unknown_glyph(5)},
+        {"1234:1000:-", ErrorMessage::unknown_color(1000)},
+        {"0:1000:-", ErrorMessage::unknown_color(1000)},
+        {"-:-:1000", ErrorMessage::unknown_color(1000)},
+        {"1:1:4294967296", ErrorMessage::file_bad_number("4294967296")},
+    };
+    const std::string empty_row[] = {".", ".", "."};
+    for (const char* tail : {"", "\n\n\n\n\n\n\n\n\n\n"}) {
+        for (std::size_t place = 0; place < 3; ++place) {
+            for (std::size_t blanks = 0; blanks <= 70; ++blanks) {
+                const auto text_with = [&](const std::string& token) {
+                    std::string row = "  ";
+                    for (std::size_t x = 0; x < 3; ++x) {
+                        if (x > 0) row += ' ';
+                        if (x == place) row += std::string(blanks, ' ') + token;
+                        else row += empty_row[x];
+                    }
+                    return head_text + row + "\n" + tail;
+                };
+                for (const auto& c : good) {
+                    const auto d = open_project_bytes(text_with(c.token));
+                    ASSERT_TRUE(d.has_value()) << c.token << " after " << blanks << " blanks: " << describe(d);
+                    for (std::size_t x = 0; x < 3; ++x) {
+                        EXPECT_EQ(d->cels[0].cells()[x], x == place ? c.cell : core::Cell{})
+                            << c.token << " at " << place << " after " << blanks << " blanks, cell " << x;
+                    }
+                }
+                for (const auto& c : bad) {
+                    const auto d = open_project_bytes(text_with(c.token));
+                    EXPECT_EQ(d, std::unexpected(FormatError{row_line, c.message}))
+                        << c.token << " at " << place << " after " << blanks << " blanks: " << describe(d);
+                }
+            }
+        }
+    }
+}
+
+// Tokens end at any white space, not only at blanks.
+TEST(ProjectRead, RowTokensAreCutAtEveryKindOfWhiteSpace) {
+    const std::string separators[] = {" ", "   ", "\t", "\v", "\f", "\r", " \t ", "\xC2\xA0", "\xE3\x80\x80", "\xE2\x80\xA8"};
+    for (const std::string& between : separators) {
+        const std::string row = "  0:1:-" + between + "-:-:1" + between + ".\n";
+        const std::string text = head(1, "canvas 3 1\n") + one_layer + "cel 0 0\n" + row;
+        const auto d = open_project_bytes(text);
+        ASSERT_TRUE(d.has_value()) << describe(d);
+        const std::vector<core::Cell> cells(d->cels[0].cells().begin(), d->cels[0].cells().end());
+        EXPECT_EQ(cells, (std::vector<core::Cell>{fixtures::glyph_cell(0, 1), fixtures::back_cell(1), {}}));
+    }
+    // A byte that is not white space joins the tokens on either side of it.
+    const std::string joined = head(1, "canvas 3 1\n") + one_layer + "cel 0 0\n  0:1:-\x01-:-:1 . .\n";
+    EXPECT_EQ(open_project_bytes(joined),
+              std::unexpected(FormatError{head_lines(1) + 7, ErrorMessage::file_bad_cell("0:1:-\x01-:-:1")}));
 }
 
 TEST(ProjectRead, RefusedPictures) {
