@@ -287,6 +287,8 @@ CanvasOutcome canvas_pass(const CanvasInput& input, core::Session& session, Canv
     const TextureSlot& slot = view.frame.canvas;
     if (slot.texture && slot.key && slot.options != frame_texture_options(slot.key->divisor, state.zoom))
         out.repaint = true;
+    // A landed frame goes up over the next passes.
+    if (view.frame.banded) out.repaint = true;
 
     const Rect doc = document_rect_for(canvas, state.pan, state.zoom, ppp, w, h);
     state.document_rect = doc;

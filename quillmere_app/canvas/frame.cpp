@@ -278,7 +278,65 @@ bool put_landed(TextureSlot& slot, ui::Textures& gpu, const LandedFrame& landed,
     return true;
 }
 
+std::vector<ui::LevelSize> level_sizes(const std::vector<render::Picture>& levels) {
+    std::vector<ui::LevelSize> sizes;
+    for (const render::Picture& level : levels) sizes.push_back({level.width, level.height});
+    return sizes;
+}
+
+BandedFrame start_banded(ui::Textures& gpu, LandedFrame landed, ui::TextureOptions options, const RenderKey& key,
+                         Damage since) {
+    BandedFrame banded;
+    banded.made_now = true;
+    banded.levels.push_back(std::move(std::get<WholeFrame>(landed.pixels).picture));
+    for (render::Picture& level : landed.levels) banded.levels.push_back(std::move(level));
+    banded.texture = gpu.create_levels(level_sizes(banded.levels), options, "canvas");
+    banded.options = options;
+    banded.key = key;
+    banded.since = std::move(since);
+    return banded;
+}
+
+// True once every band is in.
+bool send_bands(BandedFrame& banded, ui::Textures& gpu, std::uint64_t texels) {
+    const std::vector<ui::LevelSize> sizes = level_sizes(banded.levels);
+    for (const Band& band : next_bands(sizes, banded.cursor, texels)) {
+        const render::Picture& picture = banded.levels[band.level];
+        const std::size_t row_bytes = std::size_t{picture.width} * 4;
+        gpu.update_level(banded.texture, static_cast<std::uint32_t>(band.level), 0, band.row, picture.width,
+                         band.rows, std::span(picture.pixels).subspan(band.row * row_bytes, band.rows * row_bytes));
+    }
+    return banded.cursor.level >= banded.levels.size();
+}
+
+void drop_banded(FrameTextures& textures, ui::Textures& gpu, core::WorkerPool* pool) {
+    if (!textures.banded) return;
+    gpu.destroy(textures.banded->texture);
+    core::free_beside(pool, std::move(textures.banded->levels));
+    textures.banded.reset();
+}
+
 }  // namespace
+
+std::vector<Band> next_bands(std::span<const ui::LevelSize> sizes, BandCursor& cursor, std::uint64_t texels) {
+    std::vector<Band> bands;
+    std::uint64_t left = texels;
+    while (cursor.level < sizes.size()) {
+        const ui::LevelSize size = sizes[cursor.level];
+        if (size.width == 0 || cursor.row >= size.height) {
+            ++cursor.level;
+            cursor.row = 0;
+            continue;
+        }
+        std::uint64_t rows = std::min<std::uint64_t>(left / size.width, size.height - cursor.row);
+        if (bands.empty()) rows = std::max<std::uint64_t>(rows, 1);
+        if (rows == 0) break;
+        bands.push_back(Band{cursor.level, cursor.row, static_cast<std::uint32_t>(rows)});
+        left -= std::min(left, rows * size.width);
+        cursor.row += static_cast<std::uint32_t>(rows);
+    }
+    return bands;
+}
 
 BesideJobs& BesideJobs::operator=(BesideJobs&& other) noexcept {
     wait_all();
@@ -437,7 +495,9 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     // A frame rendering beside the window for another key is of no use now.
     if (textures.beside && textures.beside->key != canvas_key) textures.beside.reset();
     textures.jobs.forget_finished(textures.beside ? textures.beside->job.get() : nullptr);
-    if ((!textures.canvas.texture && !textures.beside) || textures.canvas.key != canvas_key) d = Damage::Everything{};
+    if (textures.banded && textures.banded->key != canvas_key) drop_banded(textures, gpu, pass.pool);
+    if ((!textures.canvas.texture && !textures.beside && !textures.banded) || textures.canvas.key != canvas_key)
+        d = Damage::Everything{};
     textures.canvas.key = canvas_key;
 
     RenderCache& cache = textures.cache;
@@ -457,6 +517,27 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         if (landed) {
             d = beside.since;
             textures.beside.reset();
+        }
+    }
+    TextureSlot& slot = textures.canvas;
+    if (landed && !slot.texture && std::holds_alternative<WholeFrame>(landed->pixels) && !landed->levels.empty()) {
+        Damage since = std::exchange(d, Damage::None{});
+        textures.banded = start_banded(gpu, std::move(*landed), options, canvas_key, std::move(since));
+        landed.reset();
+    }
+    if (textures.banded) {
+        BandedFrame& banded = *textures.banded;
+        banded.since = core::merge_damage(banded.since, d);
+        d = Damage::None{};
+        // Its room is made in the pass it landed in; the bands follow.
+        if (!std::exchange(banded.made_now, false) && send_bands(banded, gpu, pass.band_texels)) {
+            free_slot(slot, gpu);
+            slot.texture = banded.texture;
+            slot.options = banded.options;
+            textures.own_levels = true;
+            d = std::move(banded.since);
+            core::free_beside(pass.pool, std::move(banded.levels));
+            textures.banded.reset();
         }
     }
     if (!live && pass.beside_texels && damage_texels(d, document, box, divisor) > *pass.beside_texels) {
@@ -484,7 +565,6 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         keep_options(textures.onion, gpu, options);
     }
 
-    TextureSlot& slot = textures.canvas;
     if (landed && std::holds_alternative<WholeFrame>(landed->pixels))
         textures.own_levels = put_landed(slot, gpu, *landed, options);
     const bool landed_failed = landed && std::holds_alternative<RenderFailed>(landed->pixels);
@@ -492,6 +572,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     if (landed) core::free_beside(pass.pool, std::move(*landed));
     if (std::holds_alternative<RenderFailed>(p) || landed_failed) {
         textures.beside.reset();
+        drop_banded(textures, gpu, pass.pool);
         textures.own_levels = false;
         free_slot(slot, gpu);
         slot.key.reset();
@@ -511,12 +592,13 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     }
     // A texture that shows an older frame until one lands is not sampled
     // anew: its levels would be made for nothing.
-    if (!textures.beside) keep_options(slot, gpu, options);
+    if (!textures.beside && !textures.banded) keep_options(slot, gpu, options);
     return std::pair{w, h};
 }
 
 void release_frame_textures(FrameTextures& textures, ui::Textures& gpu) {
     textures.beside.reset();
+    drop_banded(textures, gpu, nullptr);
     textures.own_levels = false;
     free_slot(textures.canvas, gpu);
     free_slot(textures.onion, gpu);

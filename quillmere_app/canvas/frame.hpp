@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -92,6 +93,38 @@ private:
     std::vector<std::shared_ptr<FrameJob>> running_;
 };
 
+// The first frame that lands goes to the graphics card a band of rows at a
+// time, into a texture of its own that the canvas shows once every band is
+// in: making that texture and filling it in one pass would hold a frame far
+// too long. Later frames go into the texture's own room in one pass, which
+// costs less than making a second texture.
+struct Band {
+    std::size_t level = 0;
+    std::uint32_t row = 0;
+    std::uint32_t rows = 0;
+    friend bool operator==(const Band&, const Band&) = default;
+};
+struct BandCursor {
+    std::size_t level = 0;
+    std::uint32_t row = 0;
+};
+// The bands that follow the cursor, level after level, of at most this many
+// texels in all (one row at least); none once every level is in.
+std::vector<Band> next_bands(std::span<const ui::LevelSize> sizes, BandCursor& cursor, std::uint64_t texels);
+
+// Texels a pass sends of a landed frame.
+inline constexpr std::uint64_t frame_band_texels = std::uint64_t{1} << 22;
+
+struct BandedFrame {
+    std::vector<render::Picture> levels;  // the frame's own first
+    ui::TextureId texture;
+    ui::TextureOptions options;  // how it is sampled now
+    BandCursor cursor;
+    bool made_now = false;  // the driver spent this pass making its room
+    RenderKey key;
+    core::Damage since;  // taken while it went up; drawn once it shows
+};
+
 struct FrameTextures {
     TextureSlot onion;
     TextureSlot canvas;
@@ -100,6 +133,7 @@ struct FrameTextures {
     // rebuilds its textures and clears the flag.
     bool floating_refresh = false;
     std::optional<BesideRender> beside;
+    std::optional<BandedFrame> banded;
     BesideJobs jobs;
     // The canvas texture's smaller levels came with its image; pieces then
     // bring theirs too, as far as they reach.
@@ -141,6 +175,7 @@ struct FramePass {
     // thread keeps alive.
     std::optional<std::uint64_t> beside_texels;
     std::shared_ptr<core::WorkerPool> beside_pool;
+    std::uint64_t band_texels = frame_band_texels;
 };
 
 // Frames this large render beside the window in the application.

@@ -148,6 +148,36 @@ void GlTextures::update_levels(TextureId id, std::uint32_t x, std::uint32_t y, s
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, generate);
 }
 
+TextureId GlTextures::create_levels(std::span<const LevelSize> sizes, TextureOptions options, std::string_view) {
+    if (sizes.empty()) text::fail("a texture gets at least its first level");
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    // Sampled through mipmaps while its first level is made, the texture
+    // gets room for every level at once, not one level at a time.
+    apply_options(TextureOptions{options.magnification, options.minification, options.wrap, 1});
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(k), GL_RGBA, static_cast<GLsizei>(sizes[k].width),
+                     static_cast<GLsizei>(sizes[k].height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    apply_options(options);
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
+    if (sizes.size() > 1) own_levels_.insert(name);
+    else own_levels_.erase(name);
+    return TextureId{name};
+}
+
+void GlTextures::update_level(TextureId id, std::uint32_t level, std::uint32_t x, std::uint32_t y,
+                              std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba) {
+    if (rgba.size() != std::size_t{width} * height * 4) text::fail("a texture update gets width x height pixels");
+    glBindTexture(GL_TEXTURE_2D, id.value);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(x), static_cast<GLint>(y),
+                    static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
+                    rgba.data());
+}
+
 std::uint32_t GlTextures::max_side() const {
     GLint side = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace quillmere::app::ui {
 
@@ -22,6 +23,12 @@ struct TextureOptions {
     std::uint8_t wrap = 0;
     std::uint8_t mipmap = 2;
     friend bool operator==(const TextureOptions&, const TextureOptions&) = default;
+};
+
+struct LevelSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    friend bool operator==(const LevelSize&, const LevelSize&) = default;
 };
 
 // One level of a texture's image, for uploads that bring their own
@@ -60,6 +67,19 @@ public:
     virtual void update_levels(TextureId id, std::uint32_t x, std::uint32_t y, std::span<const TextureLevel> levels) {
         update(id, x, y, levels.front().width, levels.front().height, levels.front().rgba);
     }
+    // A texture with room for levels of these sizes, each half the one
+    // before, their pixels not yet given: update_level writes them. Like
+    // replace_levels, it keeps its levels whatever the options.
+    virtual TextureId create_levels(std::span<const LevelSize> sizes, TextureOptions options,
+                                    std::string_view name = {}) {
+        const std::vector<std::uint8_t> none(std::size_t{sizes.front().width} * sizes.front().height * 4);
+        return create(sizes.front().width, sizes.front().height, none, options, name);
+    }
+    // A rectangle of one level, in place.
+    virtual void update_level(TextureId id, std::uint32_t level, std::uint32_t x, std::uint32_t y,
+                              std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba) {
+        if (level == 0) update(id, x, y, width, height, rgba);
+    }
     virtual void destroy(TextureId id) = 0;
     // The largest side a texture may have.
     virtual std::uint32_t max_side() const = 0;
@@ -76,6 +96,10 @@ public:
     void set_options(TextureId id, TextureOptions options) override;
     void replace_levels(TextureId id, std::span<const TextureLevel> levels, TextureOptions options) override;
     void update_levels(TextureId id, std::uint32_t x, std::uint32_t y, std::span<const TextureLevel> levels) override;
+    TextureId create_levels(std::span<const LevelSize> sizes, TextureOptions options,
+                            std::string_view name = {}) override;
+    void update_level(TextureId id, std::uint32_t level, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                      std::uint32_t height, std::span<const std::uint8_t> rgba) override;
     void destroy(TextureId id) override;
     std::uint32_t max_side() const override;
 

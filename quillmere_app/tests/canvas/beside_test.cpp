@@ -38,11 +38,7 @@ public:
     }
     void update(ui::TextureId id, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
                 std::span<const std::uint8_t> rgba) override {
-        Image& image = images.at(id.value);
-        for (std::uint32_t row = 0; row < height; ++row) {
-            std::memcpy(&image.pixels[(std::size_t{y + row} * image.width + x) * 4], &rgba[std::size_t{row} * width * 4],
-                        std::size_t{width} * 4);
-        }
+        write(images.at(id.value), x, y, width, height, rgba);
     }
     void replace(ui::TextureId id, std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
                  ui::TextureOptions) override {
@@ -60,20 +56,34 @@ public:
     void update_levels(ui::TextureId id, std::uint32_t x, std::uint32_t y,
                        std::span<const ui::TextureLevel> levels) override {
         update(id, x, y, levels[0].width, levels[0].height, levels[0].rgba);
-        for (std::size_t k = 1; k < levels.size(); ++k) {
-            Image& image = smaller_levels.at(k - 1);
-            const std::uint32_t lx = x >> k;
-            const std::uint32_t ly = y >> k;
-            for (std::uint32_t row = 0; row < levels[k].height; ++row) {
-                std::memcpy(&image.pixels[(std::size_t{ly + row} * image.width + lx) * 4],
-                            &levels[k].rgba[std::size_t{row} * levels[k].width * 4], std::size_t{levels[k].width} * 4);
-            }
-        }
+        for (std::size_t k = 1; k < levels.size(); ++k)
+            write(smaller_levels.at(k - 1), x >> k, y >> k, levels[k].width, levels[k].height, levels[k].rgba);
+    }
+    ui::TextureId create_levels(std::span<const ui::LevelSize> sizes, ui::TextureOptions,
+                                std::string_view) override {
+        const auto blank = [](ui::LevelSize size) {
+            return Image{size.width, size.height, std::vector<std::uint8_t>(std::size_t{size.width} * size.height * 4)};
+        };
+        images[++next_] = blank(sizes[0]);
+        smaller_levels.clear();
+        for (const ui::LevelSize& size : sizes.subspan(1)) smaller_levels.push_back(blank(size));
+        return ui::TextureId{next_};
+    }
+    void update_level(ui::TextureId id, std::uint32_t level, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                      std::uint32_t height, std::span<const std::uint8_t> rgba) override {
+        write(level == 0 ? images.at(id.value) : smaller_levels.at(level - 1), x, y, width, height, rgba);
     }
     void destroy(ui::TextureId id) override { images.erase(id.value); }
     std::uint32_t max_side() const override { return 16384; }
 
 private:
+    static void write(Image& image, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                      std::span<const std::uint8_t> rgba) {
+        for (std::uint32_t row = 0; row < height; ++row) {
+            std::memcpy(&image.pixels[(std::size_t{y + row} * image.width + x) * 4], &rgba[std::size_t{row} * width * 4],
+                        std::size_t{width} * 4);
+        }
+    }
     std::uint32_t next_ = 0;
 };
 
@@ -90,7 +100,16 @@ struct Canvas {
     void refresh(core::Session& session) { ASSERT_TRUE(frame_textures(textures, {}, pass, session)); }
     // Passes until no frame renders beside the window any more.
     void settle(core::Session& session) {
-        for (int i = 0; i < 5000 && (i == 0 || textures.beside); ++i) {
+        for (int i = 0; i < 5000 && (i == 0 || textures.beside || textures.banded); ++i) {
+            refresh(session);
+            if (textures.beside) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(textures.beside);
+        ASSERT_FALSE(textures.banded);
+    }
+    // Passes until the frame rendering beside the window has landed.
+    void until_landed(core::Session& session) {
+        for (int i = 0; i < 5000 && textures.beside; ++i) {
             refresh(session);
             if (textures.beside) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -266,6 +285,91 @@ TEST(BesideRender, AFrameShownAtItsSizeHasItsLevelsReadyForALaterZoomOut) {
     t.beside.refresh(t.session);
     EXPECT_EQ(t.beside.gpu.whole_uploads, uploads) << "zooming out renders nothing again";
     t.expect_levels_of_a_fresh_frame();
+}
+
+// The first frame goes up a band at a time into a texture that shows once
+// every band is in; edits made meanwhile are drawn then. A frame for another
+// key is dropped with its texture. With a texture shown, a landed frame goes
+// into it in one pass.
+TEST(BesideRender, TheFirstFrameGoesUpInBandsAndShowsOnceEveryBandIsIn) {
+    Twins t;
+    t.beside.pass.zoom = 0.25f;
+    t.beside.pass.band_texels = 320 * 50;  // five rows of 320 x 240 at a time
+    t.beside.refresh(t.session);
+    t.beside.until_landed(t.session);
+    int passes = 0;
+    for (; t.beside.textures.banded && passes < 100; ++passes) {
+        EXPECT_FALSE(t.beside.textures.canvas.texture) << "nothing is shown before every band is in";
+        if (passes == 2) t.dab_both(7, 4);
+        t.beside.refresh(t.session);
+    }
+    // 240 rows of 320, then 120 of 160 and the smaller levels.
+    EXPECT_GE(passes, 5);
+    EXPECT_LE(passes, 8);
+    ASSERT_TRUE(t.beside.textures.canvas.texture);
+    // The dab, over the threshold, renders beside the window in turn.
+    t.beside.settle(t.session);
+    t.expect_same_pixels();
+    t.expect_levels_of_a_fresh_frame();
+
+    const ui::TextureId shown = *t.beside.textures.canvas.texture;
+    t.session.damage.front() = core::Damage::Everything{};
+    t.beside.refresh(t.session);
+    t.beside.until_landed(t.session);
+    EXPECT_FALSE(t.beside.textures.banded);
+    EXPECT_EQ(*t.beside.textures.canvas.texture, shown);
+    t.expect_same_pixels();
+
+    // Showing one layer alone while the first frame goes up.
+    release_frame_textures(t.beside.textures, t.beside.gpu);
+    t.beside.refresh(t.session);
+    t.beside.until_landed(t.session);
+    ASSERT_TRUE(t.beside.textures.banded);
+    const std::uint32_t banded = t.beside.textures.banded->texture.value;
+    t.beside.pass.solo = 1;
+    t.in_pass.pass.solo = 1;
+    t.beside.refresh(t.session);
+    EXPECT_FALSE(t.beside.gpu.images.contains(banded));
+    t.beside.settle(t.session);
+    t.expect_same_pixels();
+    EXPECT_EQ(t.beside.gpu.images.size(), 1u);
+}
+
+// Each level's rows go up once, in order, a pass's bands within the budget
+// unless one row alone is more.
+TEST(BesideRender, BandsCoverEveryLevelOnceWithinTheBudget) {
+    const std::vector<ui::LevelSize> pyramid{{8, 4}, {4, 2}, {2, 1}, {1, 1}};
+    const std::vector<ui::LevelSize> odd{{5, 3}, {2, 1}, {1, 1}};
+    struct Case {
+        std::vector<ui::LevelSize> sizes;
+        std::uint64_t texels;
+    };
+    for (const Case& c : {Case{pyramid, 16}, Case{pyramid, 5}, Case{pyramid, 1000}, Case{odd, 7}, Case{odd, 1}}) {
+        std::vector<std::uint32_t> next_row(c.sizes.size(), 0);
+        BandCursor cursor;
+        for (int pass = 0; pass < 100 && cursor.level < c.sizes.size(); ++pass) {
+            const std::vector<Band> bands = next_bands(c.sizes, cursor, c.texels);
+            ASSERT_FALSE(bands.empty());
+            std::uint64_t texels = 0;
+            for (const Band& band : bands) {
+                ASSERT_LT(band.level, c.sizes.size());
+                EXPECT_EQ(band.row, next_row[band.level]) << "level " << band.level;
+                next_row[band.level] += band.rows;
+                texels += std::uint64_t{band.rows} * c.sizes[band.level].width;
+            }
+            if (bands.size() > 1 || bands[0].rows > 1) {
+                EXPECT_LE(texels, c.texels);
+            }
+        }
+        for (std::size_t k = 0; k < c.sizes.size(); ++k) EXPECT_EQ(next_row[k], c.sizes[k].height) << k;
+        EXPECT_TRUE(next_bands(c.sizes, cursor, c.texels).empty());
+    }
+    BandCursor cursor;
+    std::vector<std::vector<Band>> passes;
+    while (cursor.level < pyramid.size()) passes.push_back(next_bands(pyramid, cursor, 16));
+    const std::vector<std::vector<Band>> expected{
+        {{0, 0, 2}}, {{0, 2, 2}}, {{1, 0, 2}, {2, 0, 1}, {3, 0, 1}}};
+    EXPECT_EQ(passes, expected);
 }
 
 }  // namespace
