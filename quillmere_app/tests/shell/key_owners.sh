@@ -108,6 +108,27 @@ rows_of() {
   ' "$1"
 }
 
+# A digest of the screen once two looks 0.3 s apart agree (10 s at most).
+settled_screen() {
+  local last="" now=""
+  for _ in $(seq 1 33); do
+    now="$(import -window root rgb:- 2>/dev/null | md5sum)"
+    [ "$now" = "$last" ] && break
+    last="$now"
+    sleep 0.3
+  done
+  echo "$now"
+}
+
+# Returns once the screen shows something other than $1 (15 s at most); the
+# floating paste's outline moves, so it never settles.
+changed_screen() {
+  for _ in $(seq 1 50); do
+    [ "$(import -window root rgb:- 2>/dev/null | md5sum)" != "$1" ] && { sleep 0.5; return 0; }
+    sleep 0.3
+  done
+}
+
 status=0
 
 # 1. Escape during a resize drag.
@@ -118,13 +139,13 @@ find_drawing
 # Copy and paste go through the system clipboard: generous waits, for
 # builds with the sanitizers.
 xdotool key ctrl+a ctrl+c
-sleep 1
+sleep 2
 # The keyboard cursor comes up near the middle of the canvas; the paste
-# lands there.
+# lands there. A loaded machine can take seconds to bring it back.
 xdotool key Right
-sleep 0.3
+before="$(settled_screen)"
 xdotool key ctrl+v
-sleep 1.5
+changed_screen "$before"
 hy=$(((dy0 + dy1) / 2))
 hx=$((dx1 + 9))
 xdotool mousemove --sync "$hx" "$hy"
