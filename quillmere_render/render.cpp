@@ -319,10 +319,18 @@ std::vector<PixelLay> run_lays(std::span<const core::PlaneRun> runs) {
     return lays_of(opacities);
 }
 
-std::size_t rows_per_piece(std::size_t rows, const core::WorkerPool* pool) {
-    if (!pool) return std::max<std::size_t>(rows, 1);
-    return std::max<std::size_t>(1, rows / (std::size_t{4} * pool->size()));
+namespace {
+
+// A piece size giving each of the pool's threads about this many pieces;
+// all in one piece without a pool.
+std::size_t per_piece(std::size_t items, const core::WorkerPool* pool, std::size_t pieces_per_thread) {
+    if (!pool) return std::max<std::size_t>(items, 1);
+    return std::max<std::size_t>(1, items / (pieces_per_thread * pool->size()));
 }
+
+}  // namespace
+
+std::size_t rows_per_piece(std::size_t rows, const core::WorkerPool* pool) { return per_piece(rows, pool, 4); }
 
 core::ComposeRect RectTiles::at(std::size_t index) const {
     const auto tx = static_cast<std::uint32_t>(index % across) * side;
@@ -330,10 +338,7 @@ core::ComposeRect RectTiles::at(std::size_t index) const {
     return core::ComposeRect{rect.x + tx, rect.y + ty, std::min(side, rect.width - tx), std::min(side, rect.height - ty)};
 }
 
-std::size_t tiles_per_piece(std::size_t tiles, const core::WorkerPool* pool) {
-    if (!pool) return std::max<std::size_t>(tiles, 1);
-    return std::max<std::size_t>(1, tiles / (std::size_t{8} * pool->size()));
-}
+std::size_t tiles_per_piece(std::size_t tiles, const core::WorkerPool* pool) { return per_piece(tiles, pool, 8); }
 
 CellBox cell_box(const core::Font& font, bool square) {
     if (!square) return CellBox{font.cell_width, font.cell_height, 0, 0};

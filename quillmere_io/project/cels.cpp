@@ -250,7 +250,6 @@ static_assert(token_shapes.one_shape_an_index);
     return static_cast<std::uint32_t>((pairs & 0xFF) * 10 + (v >> 16));
 }
 
-
 // A token of one to eight bytes at p, eight of them readable, from one
 // load; false when it is not in a plain form or names what does not exist.
 [[gnu::always_inline]] inline bool word_token(const char* p, unsigned length, const std::uint64_t* glyph_words,
