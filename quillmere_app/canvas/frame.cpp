@@ -54,6 +54,7 @@ bool cache_key_holds(const RenderCacheKey& key, std::uint64_t session, const cor
 void free_slot(TextureSlot& slot, ui::Textures& gpu) {
     if (slot.texture) gpu.destroy(*slot.texture);
     slot.texture.reset();
+    slot.size = {};
 }
 
 void upload(ui::Textures& gpu, ui::TextureId id, const render::ReducedImage& piece) {
@@ -123,6 +124,7 @@ void put_whole(TextureSlot& slot, ui::Textures& gpu, const render::Picture& pict
     else
         gpu.replace(*slot.texture, picture.width, picture.height, picture.pixels, options);
     slot.options = options;
+    slot.size = {picture.width, picture.height};
 }
 
 // The next smaller level: each texel the mean of sx x sy texels above.
@@ -213,16 +215,19 @@ struct FrameJob {
     bool done = false;
     FramePixels result;
     std::vector<render::Picture> levels;  // below the frame's own, when made
+    std::unique_ptr<ui::TextureRoom> room;  // for its texture, when it needs new room
 };
 
 struct LandedFrame {
     FramePixels pixels;
     std::vector<render::Picture> levels;
+    std::unique_ptr<ui::TextureRoom> room;
 };
 
 namespace {
 
 void run_frame_job(FrameJob& job) {
+    if (job.room) job.room->touch(job.pool.get());
     FramePixels pixels = render_frame_pixels(job.document, job.square, job.divisor, job.frame, Damage::Everything{},
                                              job.solo, std::nullopt, &job.cache, job.pool.get());
     job.document = core::Document{};
@@ -241,8 +246,11 @@ void run_frame_job(FrameJob& job) {
 
 std::shared_ptr<FrameJob> start_frame_job(const core::Document& document, bool square, std::uint32_t divisor,
                                           std::uint64_t frame, std::optional<std::size_t> solo,
-                                          std::shared_ptr<core::WorkerPool> pool) {
+                                          std::shared_ptr<core::WorkerPool> pool, std::uint64_t room_bytes) {
     auto job = std::make_shared<FrameJob>();
+    // Taken here: the room must come from the heap of the thread that makes
+    // the texture.
+    if (room_bytes > 0) job->room = std::make_unique<ui::TextureRoom>(static_cast<std::size_t>(room_bytes));
     job->document = document;
     job->square = square;
     job->divisor = divisor;
@@ -257,7 +265,7 @@ std::shared_ptr<FrameJob> start_frame_job(const core::Document& document, bool s
 std::optional<LandedFrame> take_finished(FrameJob& job) {
     std::lock_guard lock(job.mutex);
     if (!job.done) return std::nullopt;
-    return LandedFrame{std::move(job.result), std::move(job.levels)};
+    return LandedFrame{std::move(job.result), std::move(job.levels), std::move(job.room)};
 }
 
 // A whole frame from beside the window, with the levels it brought; true
@@ -275,6 +283,7 @@ bool put_landed(TextureSlot& slot, ui::Textures& gpu, const LandedFrame& landed,
     if (!slot.texture) slot.texture = gpu.create(1, 1, none, options, "canvas");
     gpu.replace_levels(*slot.texture, levels, options);
     slot.options = options;
+    slot.size = {picture.width, picture.height};
     return true;
 }
 
@@ -338,6 +347,18 @@ std::vector<Band> next_bands(std::span<const ui::LevelSize> sizes, BandCursor& c
     return bands;
 }
 
+std::uint64_t landing_room_bytes(const ui::Textures& gpu, ui::LevelSize now, ui::LevelSize next) {
+    if (!gpu.textures_in_memory() || now == next) return 0;
+    std::uint64_t bytes = 0;
+    // The levels' sizes as the frame's smaller levels make them.
+    for (ui::LevelSize level = next;;) {
+        bytes += std::uint64_t{level.width} * level.height * 4;
+        if (level.width <= 1 && level.height <= 1) break;
+        level = {level.width > 1 ? level.width / 2 : 1, level.height > 1 ? level.height / 2 : 1};
+    }
+    return bytes >= landing_room_least ? bytes : 0;
+}
+
 BesideJobs& BesideJobs::operator=(BesideJobs&& other) noexcept {
     wait_all();
     running_ = std::move(other.running_);
@@ -353,7 +374,7 @@ void BesideJobs::forget_finished(const FrameJob* awaited) {
         std::lock_guard lock(job->mutex);
         if (!job->done) return false;
         if (job.get() != awaited)
-            core::free_beside(job->pool.get(), LandedFrame{std::move(job->result), std::move(job->levels)});
+            core::free_beside(job->pool.get(), LandedFrame{std::move(job->result), std::move(job->levels), std::move(job->room)});
         return true;
     });
 }
@@ -522,6 +543,8 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     TextureSlot& slot = textures.canvas;
     if (landed && !slot.texture && std::holds_alternative<WholeFrame>(landed->pixels) && !landed->levels.empty()) {
         Damage since = std::exchange(d, Damage::None{});
+        const std::unique_ptr<ui::TextureRoom> room = std::move(landed->room);
+        if (room) room->open();
         textures.banded = start_banded(gpu, std::move(*landed), options, canvas_key, std::move(since));
         landed.reset();
     }
@@ -534,6 +557,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
             free_slot(slot, gpu);
             slot.texture = banded.texture;
             slot.options = banded.options;
+            slot.size = {banded.levels.front().width, banded.levels.front().height};
             textures.own_levels = true;
             d = std::move(banded.since);
             core::free_beside(pass.pool, std::move(banded.levels));
@@ -541,7 +565,10 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         }
     }
     if (!live && pass.beside_texels && damage_texels(d, document, box, divisor) > *pass.beside_texels) {
-        if (auto job = start_frame_job(document, square, divisor, session.current_frame, pass.solo, pass.beside_pool)) {
+        const ui::LevelSize next{static_cast<std::uint32_t>(ceil_div(w, divisor)),
+                                 static_cast<std::uint32_t>(ceil_div(h, divisor))};
+        if (auto job = start_frame_job(document, square, divisor, session.current_frame, pass.solo, pass.beside_pool,
+                                       landing_room_bytes(gpu, slot.size, next))) {
             textures.beside = BesideRender{job, canvas_key, Damage::None{}};
             textures.jobs.add(std::move(job));
             d = Damage::None{};
@@ -565,8 +592,11 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         keep_options(textures.onion, gpu, options);
     }
 
-    if (landed && std::holds_alternative<WholeFrame>(landed->pixels))
+    if (landed && std::holds_alternative<WholeFrame>(landed->pixels)) {
+        if (landed->room) landed->room->open();
         textures.own_levels = put_landed(slot, gpu, *landed, options);
+        landed->room.reset();
+    }
     const bool landed_failed = landed && std::holds_alternative<RenderFailed>(landed->pixels);
     // Uploaded: freeing the frame and its levels here would stall the window.
     if (landed) core::free_beside(pass.pool, std::move(*landed));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "quillmere_app/ui/texture.hpp"
+#include "quillmere_app/ui/texture_room.hpp"
 #include "quillmere_core/damage.hpp"
 #include "quillmere_core/document/compose.hpp"
 #include "quillmere_core/session.hpp"
@@ -49,6 +50,7 @@ struct TextureSlot {
     std::optional<ui::TextureId> texture;
     std::optional<RenderKey> key;
     ui::TextureOptions options;  // how the texture is sampled now
+    ui::LevelSize size;          // of its first level: the room it holds
 };
 
 // Composed data kept between passes while the session, palette and font
@@ -111,6 +113,14 @@ struct BandCursor {
 // The bands that follow the cursor, level after level, of at most this many
 // texels in all (one row at least); none once every level is in.
 std::vector<Band> next_bands(std::span<const ui::LevelSize> sizes, BandCursor& cursor, std::uint64_t texels);
+
+// The memory to fault in beside the window for a whole frame of this size,
+// with its smaller levels, that will land in a texture holding room for
+// `now`: none when the driver keeps textures elsewhere, when the room is
+// there already, or when the texture is too small for its page faults to
+// cost a frame.
+std::uint64_t landing_room_bytes(const ui::Textures& gpu, ui::LevelSize now, ui::LevelSize next);
+inline constexpr std::uint64_t landing_room_least = std::uint64_t{1} << 25;
 
 // Texels a pass sends of a landed frame.
 inline constexpr std::uint64_t frame_band_texels = std::uint64_t{1} << 22;

@@ -207,6 +207,19 @@ void GlTextures::set_options(TextureId id, TextureOptions options) {
     if (options.mipmap != 2 && before == GL_FALSE) remake_mipmaps();
 }
 
+bool GlTextures::textures_in_memory() const {
+    static const bool yes = [] {
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        if (!renderer) return false;
+        const std::string_view name(renderer);
+        for (std::string_view software : {"llvmpipe", "softpipe", "swrast"}) {
+            if (name.find(software) != std::string_view::npos) return true;
+        }
+        return false;
+    }();
+    return yes;
+}
+
 void GlTextures::destroy(TextureId id) {
     GLuint name = id.value;
     own_levels_.erase(name);

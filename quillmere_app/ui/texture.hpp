@@ -83,6 +83,9 @@ public:
     virtual void destroy(TextureId id) = 0;
     // The largest side a texture may have.
     virtual std::uint32_t max_side() const = 0;
+    // True when the driver keeps textures in this process's own memory, as
+    // software OpenGL does.
+    virtual bool textures_in_memory() const { return false; }
 };
 
 class GlTextures final : public Textures {
@@ -102,6 +105,7 @@ public:
                       std::uint32_t height, std::span<const std::uint8_t> rgba) override;
     void destroy(TextureId id) override;
     std::uint32_t max_side() const override;
+    bool textures_in_memory() const override;
 
 private:
     std::unordered_set<std::uint32_t> own_levels_;  // textures whose levels came with their image

@@ -29,6 +29,7 @@ public:
     std::map<std::uint32_t, Image> images;
     std::uint32_t whole_uploads = 0;
     std::vector<Image> smaller_levels;  // of the last upload that brought them
+    bool in_memory = false;
 
     ui::TextureId create(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
                          ui::TextureOptions = {}, std::string_view = {}) override {
@@ -75,6 +76,7 @@ public:
     }
     void destroy(ui::TextureId id) override { images.erase(id.value); }
     std::uint32_t max_side() const override { return 16384; }
+    bool textures_in_memory() const override { return in_memory; }
 
 private:
     static void write(Image& image, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
@@ -370,6 +372,27 @@ TEST(BesideRender, BandsCoverEveryLevelOnceWithinTheBudget) {
     const std::vector<std::vector<Band>> expected{
         {{0, 0, 2}}, {{0, 2, 2}}, {{1, 0, 2}, {2, 0, 1}, {3, 0, 1}}};
     EXPECT_EQ(passes, expected);
+}
+
+// Memory is made ready beside the window only where the driver would fault
+// it in: a large texture of a new size, in this process's memory.
+TEST(BesideRender, RoomIsMadeReadyOnlyForALargeTextureOfANewSize) {
+    struct Case {
+        bool in_memory;
+        ui::LevelSize now;
+        ui::LevelSize next;
+        std::uint64_t bytes;
+    };
+    // 4096 x 8192 and its levels down to 1 x 2 and 1 x 1.
+    constexpr std::uint64_t pyramid = 44'739'243 * 4;
+    for (const Case& c : {Case{true, {}, {4096, 8192}, pyramid}, Case{true, {64, 64}, {4096, 8192}, pyramid},
+                          Case{false, {}, {4096, 8192}, 0}, Case{true, {4096, 8192}, {4096, 8192}, 0},
+                          Case{true, {}, {1024, 1024}, 0}}) {
+        PixelTextures gpu;
+        gpu.in_memory = c.in_memory;
+        EXPECT_EQ(landing_room_bytes(gpu, c.now, c.next), c.bytes)
+            << c.in_memory << " " << c.now.width << " " << c.next.width << "x" << c.next.height;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+#include "quillmere_app/ui/texture_room.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+namespace quillmere::app::ui {
+namespace {
+
+// Below the least size the heap ever maps on its own: the pieces follow one
+// another in the heap and join into one block when freed.
+constexpr std::size_t piece_bytes = std::size_t{96} << 10;
+constexpr std::size_t page_bytes = 4096;
+constexpr std::size_t pieces_per_task = 64;
+
+}  // namespace
+
+TextureRoom::TextureRoom(std::size_t bytes) {
+    // A little more: the block is cut at an alignment, and the odd piece may
+    // come from a hole elsewhere in the heap.
+    const std::size_t wanted = bytes + bytes / 16 + (std::size_t{1} << 20);
+    pieces_.reserve(wanted / piece_bytes + 1);
+    for (std::size_t held = 0; held < wanted; held += piece_bytes) {
+        void* piece = std::malloc(piece_bytes);
+        if (!piece) break;
+        pieces_.push_back(piece);
+    }
+    // The last piece, next to the heap's free end, stays taken until the
+    // room goes: freed pieces joining that end would go back to the system.
+    const auto last = std::max_element(pieces_.begin(), pieces_.end(), std::less<void*>());
+    if (last == pieces_.end()) return;
+    after_ = *last;
+    pieces_.erase(last);
+}
+
+TextureRoom::~TextureRoom() {
+    open();
+    std::free(after_);
+}
+
+void TextureRoom::touch(core::WorkerPool* pool) {
+    core::parallel_for(pool, pieces_.size(), pieces_per_task, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            auto* bytes = static_cast<volatile unsigned char*>(pieces_[i]);
+            for (std::size_t at = 0; at < piece_bytes; at += page_bytes) bytes[at] = 0;
+        }
+    });
+}
+
+void TextureRoom::open() {
+    for (void* piece : pieces_) std::free(piece);
+    pieces_.clear();
+}
+
+}  // namespace quillmere::app::ui
