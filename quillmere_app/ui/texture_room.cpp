@@ -1,6 +1,7 @@
 #include "quillmere_app/ui/texture_room.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
 
@@ -20,10 +21,17 @@ TextureRoom::TextureRoom(std::size_t bytes) {
     // come from a hole elsewhere in the heap.
     const std::size_t wanted = bytes + bytes / 16 + (std::size_t{1} << 20);
     pieces_.reserve(wanted / piece_bytes + 1);
-    for (std::size_t held = 0; held < wanted; held += piece_bytes) {
-        void* piece = std::malloc(piece_bytes);
+    // The heap may not grow in one piece (a mapping in its way): pieces are
+    // taken until enough of them follow one another, or three times the room.
+    std::size_t run = 0;
+    const auto* previous = static_cast<const unsigned char*>(nullptr);
+    for (std::size_t held = 0; run < wanted && held < 3 * wanted; held += piece_bytes) {
+        auto* piece = static_cast<unsigned char*>(std::malloc(piece_bytes));
         if (!piece) break;
         pieces_.push_back(piece);
+        const bool follows = previous && piece > previous && piece - previous <= std::ptrdiff_t{piece_bytes + 64};
+        run = follows ? run + piece_bytes : piece_bytes;
+        previous = piece;
     }
     // The last piece, next to the heap's free end, stays taken until the
     // room goes: freed pieces joining that end would go back to the system.
