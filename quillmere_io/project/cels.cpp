@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <span>
 #include <utility>
 
@@ -417,47 +420,139 @@ core::FreshCells fresh_cells(std::size_t count, core::WorkerPool* pool) {
     return cells;
 }
 
-// A "cel" record met in this step: its cells and how far its rows got.
-struct OpenCel {
-    core::FreshCells cells;
-    std::uint64_t filled = 0;
-    std::uint32_t rows = 0;
-    bool fresh = false;
-};
-
 struct RowToRead {
     std::string_view text;
     std::uint64_t line = 0;
-    std::uint32_t cel = 0;  // in the step's open cels
+    CelBeingRead* cel = nullptr;
     std::uint32_t y = 0;
+    core::Cell* cells = nullptr;  // the row's first, once the cel has its cells
 };
 
 }  // namespace
 
+// A "cel" record: its cells and how far its rows got. Only the reading
+// thread touches it; the pool writes its cells through the rows.
+struct CelBeingRead {
+    core::FreshCells cells;
+    std::uint64_t filled = 0;
+    std::uint32_t rows = 0;  // met so far
+};
+
+// One step's rows, read in pieces by whichever threads come first.
+struct RowBatch {
+    std::vector<RowToRead> rows;
+    // The cels its rows go to, in order; the first `complete` have all their
+    // rows in this batch or the ones before.
+    std::vector<std::shared_ptr<CelBeingRead>> cels;
+    std::size_t complete = 0;
+    std::vector<std::optional<FormatError>> errors;
+    std::vector<std::uint32_t> filled;
+
+    CelSection section;
+    std::shared_ptr<const std::vector<std::uint64_t>> glyph_bits;
+    const char* readable_end = nullptr;
+    std::size_t rows_a_piece = 8;
+    std::size_t pieces = 0;
+    std::atomic<std::size_t> next{0};
+    std::mutex mutex;  // guards done
+    std::condition_variable finished;
+    std::size_t done = 0;
+
+    void work() {
+        const GlyphCheck glyphs{section.font, glyph_bits.get()};
+        for (;;) {
+            const std::size_t piece = next.fetch_add(1, std::memory_order_relaxed);
+            if (piece >= pieces) return;
+            const std::size_t end = std::min(rows.size(), (piece + 1) * rows_a_piece);
+            for (std::size_t i = piece * rows_a_piece; i < end; ++i) {
+                const RowToRead& row = rows[i];
+                errors[i] = read_row(row.text, readable_end, row.line, {row.cells, section.width}, section, glyphs,
+                                     filled[i]);
+            }
+            std::lock_guard lock(mutex);
+            if (++done == pieces) finished.notify_all();
+        }
+    }
+};
+
+RowsInFlight& RowsInFlight::operator=(RowsInFlight&& other) noexcept {
+    if (this != &other) {
+        finish();
+        batch_ = std::move(other.batch_);
+    }
+    return *this;
+}
+
+RowsInFlight::~RowsInFlight() { finish(); }
+
+void RowsInFlight::start(std::shared_ptr<RowBatch> batch, core::WorkerPool* pool) {
+    finish();
+    RowBatch& b = *batch;
+    b.errors.resize(b.rows.size());
+    b.filled.resize(b.rows.size());
+    // Pieces small enough for every thread to take several: a thread held
+    // up elsewhere then delays the batch less.
+    b.rows_a_piece = pool ? std::clamp<std::size_t>(b.rows.size() / (4 * pool->size()), 1, 8) : 8;
+    b.pieces = (b.rows.size() + b.rows_a_piece - 1) / b.rows_a_piece;
+    batch_ = std::move(batch);
+    if (!pool || pool->size() < 2 || b.pieces < 2) return;  // read when finished
+    const std::size_t helpers = std::min<std::size_t>(pool->size() - 1, b.pieces);
+    for (std::size_t i = 0; i < helpers; ++i) pool->post([held = batch_] { held->work(); });
+}
+
+std::shared_ptr<RowBatch> RowsInFlight::finish() {
+    if (!batch_) return nullptr;
+    RowBatch& b = *batch_;
+    b.work();
+    std::unique_lock lock(b.mutex);
+    b.finished.wait(lock, [&] { return b.done == b.pieces; });
+    lock.unlock();
+    return std::move(batch_);
+}
+
+namespace {
+
+// The first fault of a finished batch in line order; otherwise its filled
+// counts go to their cels and the cels it ends become grids.
+std::optional<FormatError> take_batch(CelProgress& progress, RowBatch& batch) {
+    for (std::size_t i = 0; i < batch.rows.size(); ++i) {
+        if (batch.errors[i]) return std::move(*batch.errors[i]);
+        batch.rows[i].cel->filled += batch.filled[i];
+    }
+    const CelSection& section = batch.section;
+    for (std::size_t i = 0; i < batch.complete; ++i) {
+        CelBeingRead& cel = *batch.cels[i];
+        progress.cels.push_back(
+            core::grid_from_fresh_cells(section.width, section.height, std::move(cel.cells), cel.filled));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 // The record lines are read in order up to the byte limit and the rows
-// they hold are gathered; then the rows of every record met are read over
-// the pool at once. The first fault in line order is the one reported, as
-// if they had been read one by one.
+// they hold are gathered and handed to the pool; the next step checks them
+// while the pool reads its own. The first fault in line order is the one
+// reported, as if the rows had been read one by one.
 std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, const CelSection& section,
                                                         TextLines& lines, std::size_t byte_limit,
                                                         core::WorkerPool* pool) {
     const std::uint64_t slot_count = section.layers * section.frames;
-    if (!progress.glyph_bits_ready) {
-        progress.glyph_bits = glyph_bit_set(*section.font);
-        progress.glyph_bits_ready = true;
+    if (!progress.glyph_bits) {
+        progress.glyph_bits = std::make_shared<const std::vector<std::uint64_t>>(glyph_bit_set(*section.font));
     }
-    const GlyphCheck glyphs{section.font, &progress.glyph_bits};
 
-    std::vector<OpenCel> open;
-    if (progress.cells_in_progress) {
-        open.push_back({std::move(*progress.cells_in_progress), progress.filled, progress.next_row, false});
-        progress.cells_in_progress.reset();
-    }
-    std::vector<RowToRead> rows;
+    auto batch = std::make_shared<RowBatch>();
+    batch->section = section;
+    batch->glyph_bits = progress.glyph_bits;
+    batch->readable_end = lines.text.data() + lines.text.size();
+    std::vector<std::shared_ptr<CelBeingRead>>& cels = batch->cels;
+    if (progress.unfinished) cels.push_back(std::move(progress.unfinished));
+    std::size_t first_fresh = cels.size();
     std::optional<FormatError> ended;
-    bool in_record = !open.empty();
+    bool in_record = !cels.empty();
     for (;;) {
-        if (in_record && open.back().rows == section.height) in_record = false;
+        if (in_record && cels.back()->rows == section.height) in_record = false;
         if (!in_record) {
             if (progress.slots.size() >= slot_count || limit_reached(lines, byte_limit)) break;
             const std::uint64_t k = progress.slots.size();
@@ -467,8 +562,8 @@ std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, c
                 break;
             }
             if (*done) continue;
-            progress.slots.push_back(static_cast<std::uint32_t>(progress.cels.size() + open.size()));
-            open.push_back({{}, 0, 0, true});
+            progress.slots.push_back(progress.cels_begun++);
+            cels.push_back(std::make_shared<CelBeingRead>());
             in_record = true;
             continue;
         }
@@ -478,46 +573,39 @@ std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, c
             ended = std::move(line.error());
             break;
         }
-        rows.push_back({*line, current_line(lines), static_cast<std::uint32_t>(open.size() - 1), open.back().rows++});
+        batch->rows.push_back({*line, current_line(lines), cels.back().get(), cels.back()->rows++});
+    }
+    batch->complete = cels.size();
+    if (!cels.empty() && cels.back()->rows < section.height) {
+        progress.unfinished = cels.back();
+        --batch->complete;
     }
 
     const std::size_t cel_cells = std::size_t{section.width} * section.height;
-    core::parallel_for(pool, open.size(), 1, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            if (open[i].fresh) open[i].cells = fresh_cells(cel_cells, pool);
-        }
+    core::parallel_for(pool, cels.size() - first_fresh, 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) cels[first_fresh + i]->cells = fresh_cells(cel_cells, pool);
     });
-    const char* const readable_end = lines.text.data() + lines.text.size();
-    std::vector<std::optional<FormatError>> errors(rows.size());
-    std::vector<std::uint32_t> filled(rows.size());
-    // A step's hundred rows in pieces small enough for every thread to take
-    // several: a thread held up elsewhere then delays the step less.
-    const std::size_t rows_a_piece = pool ? std::clamp<std::size_t>(rows.size() / (4 * pool->size()), 1, 8) : 8;
-    core::parallel_for(pool, rows.size(), rows_a_piece, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            const RowToRead& row = rows[i];
-            const auto span = open[row.cel].cells.cells().subspan(std::size_t{row.y} * section.width, section.width);
-            errors[i] = read_row(row.text, readable_end, row.line, span, section, glyphs, filled[i]);
-        }
-    });
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (errors[i]) return std::unexpected(std::move(*errors[i]));
-        open[rows[i].cel].filled += filled[i];
-    }
-    if (ended) return std::unexpected(std::move(*ended));
+    for (RowToRead& row : batch->rows) row.cells = row.cel->cells.data() + std::size_t{row.y} * section.width;
 
-    for (OpenCel& cel : open) {
-        if (cel.rows < section.height) {
-            progress.cells_in_progress = std::move(cel.cells);
-            progress.filled = cel.filled;
-            progress.next_row = cel.rows;
-            break;  // only the last one can be unfinished
-        }
-        progress.cels.push_back(
-            core::grid_from_fresh_cells(section.width, section.height, std::move(cel.cells), cel.filled));
+    // This step's rows start before the last step's are checked, so the
+    // pool never waits for the reading of the record lines.
+    RowsInFlight earlier = std::move(progress.in_flight);
+    RowsInFlight now;
+    now.start(std::move(batch), pool);
+    const auto fault = [&](RowsInFlight& rows) -> std::optional<FormatError> {
+        auto finished = rows.finish();
+        if (!finished) return std::nullopt;
+        return take_batch(progress, *finished);
+    };
+    if (auto error = fault(earlier)) return std::unexpected(std::move(*error));
+    const bool last = progress.slots.size() >= slot_count && !progress.unfinished;
+    if (ended || last) {
+        if (auto error = fault(now)) return std::unexpected(std::move(*error));
+        if (ended) return std::unexpected(std::move(*ended));
+        return StepStatus::Done;
     }
-    if (progress.cells_in_progress || progress.slots.size() < slot_count) return StepStatus::NotFinished;
-    return StepStatus::Done;
+    progress.in_flight = std::move(now);
+    return StepStatus::NotFinished;
 }
 
 namespace {

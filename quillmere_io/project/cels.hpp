@@ -3,6 +3,7 @@
 // tokens, or a "same" line for a slot that shows the cel of the frame before.
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,18 +15,37 @@
 
 namespace quillmere::io {
 
+struct CelBeingRead;
+struct RowBatch;
+
+// The rows one step handed to the pool, checked by the next step. Dropping
+// them waits for them: they read the text and write the cells.
+class RowsInFlight {
+public:
+    RowsInFlight() = default;
+    RowsInFlight(RowsInFlight&& other) noexcept = default;
+    RowsInFlight& operator=(RowsInFlight&& other) noexcept;
+    ~RowsInFlight();
+
+    explicit operator bool() const { return batch_ != nullptr; }
+    void start(std::shared_ptr<RowBatch> batch, core::WorkerPool* pool);
+    // Waits for the rows, helping with those not begun.
+    std::shared_ptr<RowBatch> finish();
+
+private:
+    std::shared_ptr<RowBatch> batch_;
+};
+
 // The cels read so far and the record in progress.
 struct CelProgress {
     std::vector<std::uint32_t> slots;  // frame x layers + layer
     std::vector<core::Grid> cels;
-    // The cells of a "cel" record between its rows, row-major; those of the
-    // rows not read yet hold no value.
-    std::optional<core::FreshCells> cells_in_progress;
-    std::uint32_t next_row = 0;
-    std::uint64_t filled = 0;  // of the record in progress
+    std::uint32_t cels_begun = 0;  // "cel" records met
+    // The "cel" record whose rows are not all met yet.
+    std::shared_ptr<CelBeingRead> unfinished;
     // Which glyph identifiers the font holds, made once for the whole section.
-    std::vector<std::uint64_t> glyph_bits;
-    bool glyph_bits_ready = false;
+    std::shared_ptr<const std::vector<std::uint64_t>> glyph_bits;
+    RowsInFlight in_flight;  // last, so that it ends first
 };
 
 struct CelSection {

@@ -22,8 +22,9 @@ std::string describe(const std::expected<Document, FormatError>& result) {
 }
 
 // Reads the text in background steps, as a worker does.
-std::expected<Document, FormatError> open_in_steps(const std::string& text, std::uint32_t* steps = nullptr) {
-    ProjectOpenJob job = new_project_open_job(std::make_shared<const std::string>(text));
+std::expected<Document, FormatError> open_in_steps(const std::string& text, std::uint32_t* steps = nullptr,
+                                                   core::WorkerPool* pool = nullptr) {
+    ProjectOpenJob job = new_project_open_job(std::make_shared<const std::string>(text), pool);
     for (;;) {
         auto step = open_project_job(job);
         if (!step) return std::unexpected(step.error());
@@ -411,6 +412,120 @@ TEST(ProjectOpening, ThePoolReadsAsOneThreadDoes) {
     }
     EXPECT_EQ(open_project_bytes(both, &pool).error(), open_project_bytes(bad_row).error());
     EXPECT_EQ(open_project_bytes(bad_record, &pool).error().message, ErrorMessage::file_expected_cel(2, 1));
+}
+
+// A drawing whose cells vary from row to row and cel to cel.
+Document patterned(std::uint32_t w, std::uint32_t h, std::size_t layers, std::size_t frames) {
+    Document d = document_of(parts_of(w, h, layers, frames));
+    for (std::size_t c = 0; c < d.cels.size(); ++c) {
+        for (std::uint32_t y = 0; y < h; ++y) {
+            for (std::uint32_t x = static_cast<std::uint32_t>((c + y) % 3); x < w; x += 1 + (y + c) % 4) {
+                const auto xi = static_cast<std::int32_t>(x);
+                const auto yi = static_cast<std::int32_t>(y);
+                core::set_grid_cell(d.cels[c], xi, yi, x % 5 == 0 ? fixtures::back_cell((x + y) % 16)
+                                                                  : fixtures::glyph_cell(x % 2 == 0 ? 9 : 7, y % 16, c % 3));
+            }
+        }
+    }
+    return d;
+}
+
+// Each step hands its rows to the pool and the next one checks them: the
+// drawing read is the same whatever the rows' shape and however records
+// and steps fall across each other.
+TEST(ProjectOpening, OverlappedStepsReadTinyAndHugeRows) {
+    const struct {
+        std::uint32_t w, h;
+        std::size_t layers, frames;
+    } cases[] = {
+        {1, 1024, 40, 8},  // many records in each step
+        {1024, 1024, 2, 1},  // records spread over many steps
+        {1024, 3, 64, 4},
+        {3, 2, 1, 1},  // a single step
+    };
+    core::WorkerPool pool(4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.layers << "x" << c.frames);
+        const Document d = patterned(c.w, c.h, c.layers, c.frames);
+        const std::string text = write_project_text(d);
+        auto stepped = open_in_steps(text, nullptr, &pool);
+        ASSERT_TRUE(stepped.has_value()) << describe(stepped);
+        expect_same_document(*stepped, d);
+    }
+}
+
+// The rows of a step are checked only at the next one, yet the fault
+// reported is still the first in line order, the same as one thread reading
+// the whole text reports.
+TEST(ProjectOpening, OverlappedStepsReportTheFirstFault) {
+    const Document d = patterned(1024, 1024, 2, 1);
+    const std::string text = write_project_text(d);
+    ASSERT_GT(text.size(), 8u * (512u << 10));
+    // The first byte of a row's first token, rows counted from the record line.
+    const auto row_at = [&](std::string_view record, std::size_t row) {
+        std::size_t at = text.find(record);
+        for (std::size_t i = 0; i <= row; ++i) at = text.find('\n', at) + 1;
+        return at + 2;
+    };
+    // A row's first byte about `steps` steps of 512 KiB into the text: steps
+    // drift from those marks by less than a row each.
+    const auto row_in_step = [&](double steps) {
+        return text.find('\n', static_cast<std::size_t>(steps * (512 << 10))) + 3;
+    };
+    const auto bad_token = [](std::string& t, std::size_t at) { t[at] = 'x'; };
+    const auto extra_token = [](std::string& t, std::size_t at) { t.insert(at, ". "); };
+    const auto bad_record = [](std::string& t, std::size_t at) { t.replace(at, 7, "cel 0 0"); };
+    struct Fault {
+        std::size_t at;
+        std::function<void(std::string&, std::size_t)> make;
+    };
+    const std::size_t second_record = text.find("cel 1 0\n");
+    const struct {
+        const char* name;
+        std::vector<Fault> faults;  // put in from the end, so offsets hold
+    } cases[] = {
+        {"one bad token", {{row_at("cel 0 0\n", 300), bad_token}}},
+        {"in a step and the next", {{row_in_step(3.5), extra_token}, {row_in_step(2.5), bad_token}}},
+        {"in a step and the one after the next", {{row_in_step(4.5), bad_token}, {row_in_step(2.5), extra_token}}},
+        {"in one step", {{row_at("cel 0 0\n", 310), bad_token}, {row_at("cel 0 0\n", 300), extra_token}}},
+        {"a row before a bad record line", {{second_record, bad_record}, {row_at("cel 0 0\n", 1023), bad_token}}},
+        {"a bad record line before rows", {{row_at("cel 1 0\n", 2), bad_token}, {second_record, bad_record}}},
+        {"in the last row", {{row_at("cel 1 0\n", 1023), extra_token}}},
+    };
+    core::WorkerPool pool(4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string faulty = text;
+        for (const Fault& f : c.faults) f.make(faulty, f.at);
+        const auto alone = open_project_bytes(faulty);
+        ASSERT_FALSE(alone.has_value());
+        for (core::WorkerPool* threads : {static_cast<core::WorkerPool*>(nullptr), &pool}) {
+            const auto stepped = open_in_steps(faulty, nullptr, threads);
+            ASSERT_FALSE(stepped.has_value());
+            EXPECT_EQ(stepped.error(), alone.error());
+        }
+    }
+}
+
+// An opening dropped between steps, with rows still being read: the pool
+// and the text may go with it, and the job may have moved to another
+// thread's hands since it began.
+TEST(ProjectOpening, AnOpeningDroppedMidwayEndsCleanly) {
+    const std::string text = write_project_text(patterned(1024, 1024, 2, 1));
+    for (const int steps : {1, 2, 5}) {
+        auto pool = std::make_shared<core::WorkerPool>(4);
+        std::optional<ProjectOpenJob> job =
+            new_project_open_job(std::make_shared<const std::string>(text), pool.get());
+        job->pool_owner = std::move(pool);
+        for (int i = 0; i < steps; ++i) {
+            auto step = open_project_job(*job);
+            ASSERT_TRUE(step.has_value() && !step->document);
+        }
+        ProjectOpenJob moved = std::move(*job);
+        job.reset();
+        auto step = open_project_job(moved);
+        ASSERT_TRUE(step.has_value() && !step->document);
+    }
 }
 
 TEST(ProjectOpening, AStepAfterTheEndIsRefused) {
