@@ -234,23 +234,27 @@ Grid resize_grid(const Grid& grid, std::uint32_t width, std::uint32_t height, st
     return resized;
 }
 
+bool row_major_ascending(std::span<const CellPos> positions) {
+    for (std::size_t i = 1; i < positions.size(); ++i) {
+        if (!(positions[i - 1] < positions[i])) return false;
+    }
+    return true;
+}
+
 std::vector<MarkedPos> first_seen_positions(std::span<const CellPos> positions, std::span<const std::uint8_t> marks) {
     if (!marks.empty() && marks.size() != positions.size()) text::fail();
     const auto mark = [&](std::size_t i) { return marks.empty() ? std::uint8_t{0} : marks[i]; };
     check_position_count(positions.size());
     std::vector<MarkedPos> out;
     if (positions.empty()) return out;
-    BoxBuilder builder;
-    bool ascending = true;  // then no position repeats
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        builder.add(positions[i]);
-        ascending = ascending && (i == 0 || row_major_key(positions[i - 1]) < row_major_key(positions[i]));
-    }
-    if (ascending) {
+    // No position repeats: nothing to look up.
+    if (row_major_ascending(positions)) {
         out.reserve(positions.size());
         for (std::size_t i = 0; i < positions.size(); ++i) out.push_back({positions[i], mark(i)});
         return out;
     }
+    BoxBuilder builder;
+    for (const CellPos& p : positions) builder.add(p);
     const PosBox box = builder.box();
 
     if (box_pays(box, positions.size())) {
@@ -296,16 +300,16 @@ std::vector<std::uint32_t> last_in_row_order(std::span<const CellPos> positions,
     check_position_count(positions.size());
     std::vector<std::uint32_t> inside;
     inside.reserve(positions.size());
-    BoxBuilder builder;
     bool ascending = true;  // then each position comes once, in order
     for (std::size_t i = 0; i < positions.size(); ++i) {
         const CellPos p = positions[i];
         if (!cell_index(width, height, p.x, p.y)) continue;
-        ascending = ascending && (inside.empty() || row_major_key(positions[inside.back()]) < row_major_key(p));
+        ascending = ascending && (inside.empty() || positions[inside.back()] < p);
         inside.push_back(static_cast<std::uint32_t>(i));
-        builder.add(p);
     }
     if (inside.empty() || ascending) return inside;
+    BoxBuilder builder;
+    for (const std::uint32_t i : inside) builder.add(positions[i]);
     const PosBox box = builder.box();
 
     std::vector<std::uint32_t> out;

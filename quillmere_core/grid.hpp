@@ -237,6 +237,10 @@ struct CellEntry {
 // set_grid_cell would entry by entry; every position must lie inside.
 void swap_grid_cells(Grid& grid, std::span<CellEntry> entries);
 
+// Whether each position comes after the one before in row-major order, so
+// that none repeats.
+bool row_major_ascending(std::span<const CellPos> positions);
+
 // The distinct positions in first-seen order, each with the marks of all
 // its occurrences or-ed together (position i carries marks[i]; no marks
 // leave them all 0). The cost follows the number of positions, however far

@@ -26,6 +26,36 @@ std::uint8_t other_side(std::optional<std::uint32_t> axis, std::int32_t origin, 
 // change the outcome: only those claimed before are consulted.
 std::vector<StrokeCell> resolve_copies(const MirrorAxes& axes, CellPos origin, std::span<const MirrorCopy> copies,
                                        const std::set<CellPos>* claimed_before, std::set<CellPos>* claim) {
+    const bool consult = claimed_before && !claimed_before->empty();
+    std::vector<StrokeCell> out;
+    const auto resolve = [&](CellPos at, std::uint8_t copies_here) {
+        const auto side = static_cast<std::uint8_t>(other_side(axes.left_right, origin.x, at.x) |
+                                                    (other_side(axes.top_bottom, origin.y, at.y) << 1));
+        if ((copies_here >> side) & 1U) {
+            if (claim) claim->insert(at);
+            out.push_back({at, side});
+            return;
+        }
+        if (consult && claimed_before->contains(at)) return;
+        for (const std::uint8_t flip : {1, 2, 3}) {
+            const auto variant = static_cast<std::uint8_t>(side ^ flip);
+            if ((copies_here >> variant) & 1U) {
+                out.push_back({at, variant});
+                return;
+            }
+        }
+    };
+
+    // One copy whose cells go forward row by row (a fill without mirrors)
+    // reaches each of them once, by that copy alone.
+    if (copies.size() == 1 && row_major_ascending(copies.front().cells)) {
+        const MirrorCopy& copy = copies.front();
+        const auto bit = static_cast<std::uint8_t>(1U << (copy.variant & 3U));
+        out.reserve(copy.cells.size());
+        for (const CellPos& at : copy.cells) resolve(at, bit);
+        return out;
+    }
+
     std::size_t total = 0;
     for (const MirrorCopy& copy : copies) total += copy.cells.size();
     std::vector<CellPos> positions;
@@ -37,27 +67,8 @@ std::vector<StrokeCell> resolve_copies(const MirrorAxes& axes, CellPos origin, s
         bits.insert(bits.end(), copy.cells.size(), static_cast<std::uint8_t>(1U << (copy.variant & 3U)));
     }
     const std::vector<MarkedPos> reached = first_seen_positions(positions, bits);
-
-    const bool consult = claimed_before && !claimed_before->empty();
-    std::vector<StrokeCell> out;
     out.reserve(reached.size());
-    for (const auto& [at, copies_here] : reached) {
-        const auto side = static_cast<std::uint8_t>(other_side(axes.left_right, origin.x, at.x) |
-                                                    (other_side(axes.top_bottom, origin.y, at.y) << 1));
-        if ((copies_here >> side) & 1U) {
-            if (claim) claim->insert(at);
-            out.push_back({at, side});
-            continue;
-        }
-        if (consult && claimed_before->contains(at)) continue;
-        for (const std::uint8_t flip : {1, 2, 3}) {
-            const auto variant = static_cast<std::uint8_t>(side ^ flip);
-            if ((copies_here >> variant) & 1U) {
-                out.push_back({at, variant});
-                break;
-            }
-        }
-    }
+    for (const auto& [at, copies_here] : reached) resolve(at, copies_here);
     return out;
 }
 

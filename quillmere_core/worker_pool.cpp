@@ -141,4 +141,46 @@ void parallel_for(WorkerPool* pool, std::size_t count, std::size_t chunk,
     for (std::size_t begin = 0; begin < count; begin += chunk) fn(begin, std::min(count, begin + chunk));
 }
 
+namespace {
+
+std::exception_ptr run_caught(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void run_beside(WorkerPool* pool, const std::function<void()>& here, const std::function<void()>& beside) {
+    if (!pool || pool->size() < 2) {
+        const std::exception_ptr here_error = run_caught(here);
+        const std::exception_ptr beside_error = run_caught(beside);
+        if (here_error) std::rethrow_exception(here_error);
+        if (beside_error) std::rethrow_exception(beside_error);
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::exception_ptr beside_error;
+    pool->post([&] {
+        std::exception_ptr error = run_caught(beside);
+        // Under the lock: the caller's frame, which holds all of this, lives until it is released.
+        std::lock_guard lock(mutex);
+        beside_error = error;
+        done = true;
+        ended.notify_one();
+    });
+    const std::exception_ptr here_error = run_caught(here);
+    {
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [&] { return done; });
+    }
+    if (here_error) std::rethrow_exception(here_error);
+    if (beside_error) std::rethrow_exception(beside_error);
+}
+
 }  // namespace quillmere::core

@@ -53,6 +53,13 @@ private:
 void parallel_for(WorkerPool* pool, std::size_t count, std::size_t chunk,
                   const std::function<void(std::size_t, std::size_t)>& fn);
 
+// Runs `beside` on one of the pool's threads while `here` runs on the
+// caller's, and returns when both have ended: a long serial task keeps its
+// thread (and its cache) and wakes one thread only. Without a pool, or with
+// one of one thread, `here` runs first. The first exception either throws is
+// thrown again here once both have ended.
+void run_beside(WorkerPool* pool, const std::function<void()>& here, const std::function<void()>& beside);
+
 // Destroys the value on one of the pool's threads, inline without a pool:
 // freeing a buffer of many megabytes that several cores have touched costs
 // tens of milliseconds that a waiting caller should not pay.

@@ -201,19 +201,22 @@ std::expected<PngStep, ExportError> write_band(PngExportJob& job) {
     const std::uint32_t next_row = job.rows_written + rows;
     bool written = false;
     if (job.pool && next_row < document.height) {
-        // libpng takes one thread; the next band is drawn on one other
-        // meanwhile, in less time than the compression takes. Drawn over
-        // every thread, it would take libpng's core from it. A band that
-        // cannot be drawn is drawn again, and its fault reported, at the
-        // next step.
+        // libpng keeps this thread, so that its state stays in one core's
+        // cache; the next band is drawn meanwhile on one other thread, in
+        // far less time than the compression takes. Drawn over every thread,
+        // it would take libpng's core from it, and waking them all for each
+        // band costs more than it saves. A band that cannot be drawn is drawn
+        // again, and its fault reported, at the next step.
         std::optional<core::Picture> ahead;
-        job.pool->run(2, 1, [&](std::size_t piece, std::size_t) {
-            if (piece == 0) {
-                written = compress();
-            } else if (auto next = render_band(job, next_row, nullptr)) {
-                ahead = std::move(*next);
-            }
-        });
+        core::run_beside(
+            job.pool, [&] { written = compress(); },
+            [&] {
+                try {
+                    if (auto next = render_band(job, next_row, nullptr)) ahead = std::move(*next);
+                } catch (...) {
+                    ahead.reset();
+                }
+            });
         job.next_band = std::move(ahead);
     } else {
         written = compress();

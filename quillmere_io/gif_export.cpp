@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "quillmere_render/render.hpp"
@@ -54,7 +55,7 @@ GifResult<GifEncoder> start_encoding(GifExport& job, GifScan& scan) {
                                   job.looping);
     if (!writer) return std::unexpected(gif_encoding_error(writer.error()));
     return GifEncoder{std::move(*writer), std::move(scan.table), scan.shared_palette, {}, {}, 0, 0, {},
-                      scan.transparency, false, job.pool};
+                      scan.transparency, false, job.pool, {}};
 }
 
 GifResult<GifStep> scan_step(GifExport& job, std::uint64_t frame_count, const GifFrameSource& source) {
@@ -102,16 +103,25 @@ GifResult<GifStep> scan_step(GifExport& job, std::uint64_t frame_count, const Gi
     return GifProgress{work};
 }
 
+// Writes the pending frame from what was prepared when it came.
+GifResult<void> write_pending(GifEncoder& encoder, std::uint32_t scale) {
+    GifFrame written = std::move(*encoder.pending);
+    encoder.pending.reset();
+    if (!encoder.pending_prepared) return std::unexpected(GifError::internal(GifFault::LostState));
+    GifPreparedFrame prepared = std::move(*encoder.pending_prepared);
+    encoder.pending_prepared.reset();
+    auto put = write_prepared_frame(encoder, std::move(prepared), scale);
+    if (!put) return put;
+    encoder.previous = std::move(written);
+    return {};
+}
+
 GifResult<GifStep> encode_step(GifExport& job, std::uint64_t frame_count, const GifFrameSource& source) {
     if (!job.encoder) return std::unexpected(GifError::internal(GifFault::LostState));
     GifEncoder& encoder = *job.encoder;
     if (encoder.next_frame >= frame_count) {
         if (encoder.pending) {
-            GifFrame last = std::move(*encoder.pending);
-            encoder.pending.reset();
-            if (auto written = write_gif_frame(encoder, std::move(last), job.scale); !written) {
-                return std::unexpected(written.error());
-            }
+            if (auto written = write_pending(encoder, job.scale); !written) return std::unexpected(written.error());
         }
         auto bytes = encoder.writer.finish();
         if (!bytes) return std::unexpected(gif_encoding_error(bytes.error()));
@@ -128,16 +138,34 @@ GifResult<GifStep> encode_step(GifExport& job, std::uint64_t frame_count, const 
     if (encoder.pending && *encoder.pending == frame->pixels) {
         encoder.pending_ms += frame->duration_ms;  // a run of identical frames is one image
     } else {
+        // The new frame is prepared against the pending one, which is written
+        // before it, while that one is compressed: giflib's coder keeps this
+        // thread.
+        std::optional<GifPreparedFrame> prepared;
+        GifResult<void> put;
+        const GifFrame* before = encoder.pending ? &*encoder.pending : nullptr;
+        core::run_beside(
+            encoder.pending ? job.pool : nullptr,
+            [&] {
+                if (!encoder.pending) return;
+                if (!encoder.pending_prepared) {
+                    put = std::unexpected(GifError::internal(GifFault::LostState));
+                    return;
+                }
+                GifPreparedFrame pending = std::move(*encoder.pending_prepared);
+                encoder.pending_prepared.reset();
+                put = write_prepared_frame(encoder, std::move(pending), job.scale);
+            },
+            [&] { prepared = prepare_gif_frame(encoder, frame->pixels, before, job.pool); });
+        if (!put) return std::unexpected(put.error());
         if (encoder.pending) {
-            GifFrame written = std::move(*encoder.pending);
+            encoder.previous = std::move(*encoder.pending);
             encoder.pending.reset();
-            if (auto put = write_gif_frame(encoder, std::move(written), job.scale); !put) {
-                return std::unexpected(put.error());
-            }
             encoder.pending_ms = 0;
             work += std::uint64_t{job.width} * job.height + 3 * w1h1;
         }
         encoder.pending = std::move(frame->pixels);
+        encoder.pending_prepared = std::move(prepared);
         encoder.pending_ms += frame->duration_ms;
     }
     ++encoder.next_frame;

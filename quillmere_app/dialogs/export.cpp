@@ -112,9 +112,9 @@ bool png_tab(ExportDialog& dialog) {
 }  // namespace
 
 ExportDialog new_export_dialog(const core::Document& document, std::uint64_t frame, const ExportChoices& choices,
-                               bool file_export) {
+                               bool file_export, std::shared_ptr<core::WorkerPool> pool) {
     ExportDialog dialog;
-    dialog.gif = new_gif_export_state(std::make_shared<const core::Document>(document), choices.loop);
+    dialog.gif = new_gif_export_state(std::make_shared<const core::Document>(document), choices.loop, std::move(pool));
     if (auto thumbnail = render::render_thumbnail(document, frame, thumbnail_max_width, thumbnail_max_height))
         dialog.thumbnail = std::move(*thumbnail);
     dialog.text = text_export_state(io::export_plain_text(document, frame));

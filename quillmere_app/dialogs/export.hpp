@@ -47,8 +47,9 @@ struct ExportDialog {
     OwnedTexture checkerboard;
 };
 
+// The pool, when given, is shared with the GIF preparations.
 ExportDialog new_export_dialog(const core::Document& document, std::uint64_t frame, const ExportChoices& choices,
-                               bool file_export);
+                               bool file_export, std::shared_ptr<core::WorkerPool> pool = nullptr);
 // The choices as the dialog holds them now.
 ExportChoices export_choices_of(const ExportDialog& dialog);
 

@@ -44,9 +44,11 @@ GifStepResult step_stage(GifExportJob& job) {
 
 }  // namespace
 
-GifExportState new_gif_export_state(std::shared_ptr<const core::Document> document, bool looping) {
+GifExportState new_gif_export_state(std::shared_ptr<const core::Document> document, bool looping,
+                                    std::shared_ptr<core::WorkerPool> pool) {
     GifExportState state;
     state.document = std::move(document);
+    state.pool = std::move(pool);
     state.looping = looping;
     return state;
 }
@@ -150,7 +152,7 @@ void update_gif_request(GifExportState& state, GifSettings wanted, ui::Frame& fr
     }
     if (busy) return;
     state.started = state.request;
-    auto encoder = prepare_gif_encoding(state.document, state.request->scale, state.request->looping);
+    auto encoder = prepare_gif_encoding(state.document, state.request->scale, state.request->looping, state.pool);
     if (!encoder) {
         state.message = std::move(encoder.error());
         return;

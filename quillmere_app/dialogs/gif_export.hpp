@@ -12,6 +12,7 @@
 #include "quillmere_app/ui/input.hpp"
 #include "quillmere_app/shell/work.hpp"
 #include "quillmere_core/document.hpp"
+#include "quillmere_core/worker_pool.hpp"
 
 namespace quillmere::app {
 
@@ -38,11 +39,13 @@ struct GifExportState {
     std::optional<GifSettings> request;
     std::optional<GifSettings> started;
     std::shared_ptr<const core::Document> document;
+    std::shared_ptr<core::WorkerPool> pool;  // for the preparations' indexing; may be none
     bool looping = true;
     bool changed = false;  // debounce: the request changed since the last frame
 };
 
-GifExportState new_gif_export_state(std::shared_ptr<const core::Document> document, bool looping);
+GifExportState new_gif_export_state(std::shared_ptr<const core::Document> document, bool looping,
+                                    std::shared_ptr<core::WorkerPool> pool = nullptr);
 
 // The encoder's bytes waiting to be read back.
 struct GifReadBack {

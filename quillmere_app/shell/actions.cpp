@@ -339,7 +339,7 @@ void run_other_action(App& app, Action action) {
     case Action::Export: {
         settle_for_save(s);
         ExportDialog exporting =
-            new_export_dialog(core::document_to_save(s), s.current_frame, app.export_choices, true);
+            new_export_dialog(core::document_to_save(s), s.current_frame, app.export_choices, true, app.pool);
         exporting.textures = app.textures.get();
         app.shown_dialog = std::move(exporting);
         return;

@@ -62,6 +62,16 @@ void take_finished_write(AutosaveState& state) {
     }
 }
 
+void drop_own_backup(AutosaveState& state) {
+    invalidate_autosave(state);
+    state.written.reset();
+    if (!state.lock) return;
+    if (auto removed = io::discard_recovery_file(state.store, state.name); !removed)
+        state.error = removed.error().message;
+    else
+        state.error.reset();
+}
+
 }  // namespace
 
 AutosaveRunning& AutosaveRunning::operator=(AutosaveRunning&& other) noexcept {
@@ -143,6 +153,9 @@ double autosave_tick(AutosaveState& state, double now, const core::Session& sess
                 state.error = started.error().message;
         }
     }
+    // A backup of work that is now saved would be offered after a crash as
+    // unsaved: it goes at once, not at the next decision.
+    if (clean && state.written) drop_own_backup(state);
     if (now < state.next_tick) {
         const double wait = state.next_tick - now;
         return state.running ? std::min(wait, autosave_poll) : wait;
@@ -150,14 +163,7 @@ double autosave_tick(AutosaveState& state, double now, const core::Session& sess
     state.next_tick = now + autosave_interval;
 
     if (clean) {
-        invalidate_autosave(state);
-        state.written.reset();
-        if (state.lock) {
-            if (auto removed = io::discard_recovery_file(state.store, state.name); !removed)
-                state.error = removed.error().message;
-            else
-                state.error.reset();
-        }
+        drop_own_backup(state);
         return state.running ? autosave_poll : autosave_interval;
     }
 

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <format>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -218,6 +219,10 @@ struct EventCollector {
     GLFWwindowfocusfun previous_focus = nullptr;
     GLFWcursorenterfun previous_enter = nullptr;
     bool input_seen = false;  // since the last frame
+    // The pointer as of the last event read, and where it was at the first
+    // button change since the last frame.
+    std::optional<ImVec2> pointer;
+    std::optional<ImVec2> button_at;
 };
 
 EventCollector* collector_of(GLFWwindow* window) {
@@ -280,6 +285,7 @@ void on_mouse_button(GLFWwindow* window, int button, int action, int mods) {
     EventCollector* collector = collector_of(window);
     if (!collector) return;
     collector->input_seen = true;
+    if (!collector->button_at) collector->button_at = collector->pointer;
     if (collector->previous_button) collector->previous_button(window, button, action, mods);
     if (auto b = canvas_button(button)) collector->pointer_events.emplace_back(ui::ButtonEvent{*b, action == GLFW_PRESS});
 }
@@ -298,6 +304,7 @@ void on_cursor_pos(GLFWwindow* window, double x, double y) {
     EventCollector* collector = collector_of(window);
     if (!collector) return;
     collector->input_seen = true;
+    collector->pointer = ImVec2(static_cast<float>(x), static_cast<float>(y));
     if (collector->previous_cursor) collector->previous_cursor(window, x, y);
 }
 
@@ -541,6 +548,16 @@ std::expected<void, WindowError> run_gui_host(const WindowOptions& options, cons
 
         ImGui_ImplOpenGL2_NewFrame();
         ImGui_ImplGlfw_NewFrame();
+        // The toolkit reads the pointer once a frame: a press followed by moves
+        // read in the same frame would land where the moves end (a drag begun
+        // on a handle would start beside it). Such a frame sees the pointer
+        // where the button changed; the next one, at once, where it is now.
+        if (collector.button_at && ImGui::IsMousePosValid() && ImGui::IsMousePosValid(&*collector.button_at) &&
+            (collector.button_at->x != io.MousePos.x || collector.button_at->y != io.MousePos.y)) {
+            io.MousePos = *collector.button_at;
+            settling = std::max(settling, 1);
+        }
+        collector.button_at.reset();
         ImGui::NewFrame();
         app->update(frame);
         ImGui::Render();

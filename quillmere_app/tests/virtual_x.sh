@@ -14,7 +14,10 @@ cpid=""
 trap '[ -n "$cpid" ] && kill "$cpid" 2>/dev/null; [ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$dir"' EXIT
 trap 'exit 143' TERM INT
 mkfifo "$dir/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 "$size" 3>"$dir/display" >"$dir/log" 2>&1 &
+# -noreset: by default the server resets when its last client leaves, and a
+# test that stops the program and starts it again can meet the reset and
+# fail to open the display.
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "$size" 3>"$dir/display" >"$dir/log" 2>&1 &
 xpid=$!
 number=""
 read -r -t 30 number <"$dir/display"

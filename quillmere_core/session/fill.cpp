@@ -83,15 +83,20 @@ std::vector<CellPos> touching_flood(const Session& s, const Grid& cel, CellPos s
     const auto index = [&](std::int64_t x, std::int64_t y) { return static_cast<std::size_t>(y * width + x); };
     const Cell reference = cells[index(start.x, start.y)];
     const Region* selection = s.selection ? &*s.selection : nullptr;
-    std::vector<std::uint8_t> marked(static_cast<std::size_t>(width * height), 0);
+    // A cell is tested once, when first looked at: the runs above and below
+    // a run look at most cells again.
+    enum : std::uint8_t { unknown, closed, open_cell, marked };
+    std::vector<std::uint8_t> state(static_cast<std::size_t>(width * height), unknown);
     const auto open = [&](std::int64_t x, std::int64_t y) {
-        if (marked[index(x, y)] != 0) return false;
-        if (selection && !region_contains(*selection, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y))) {
-            return false;
+        std::uint8_t& here = state[index(x, y)];
+        if (here == unknown) {
+            const bool selected =
+                !selection || region_contains(*selection, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+            // Equal cells match whatever the channels.
+            const Cell& cell = cells[index(x, y)];
+            here = selected && (cell == reference || cells_match(cell, reference, channels)) ? open_cell : closed;
         }
-        // Equal cells match whatever the channels.
-        const Cell& cell = cells[index(x, y)];
-        return cell == reference || cells_match(cell, reference, channels);
+        return here == open_cell;
     };
 
     // Each seed grows into the widest open run of its row, which seeds the
@@ -104,13 +109,13 @@ std::vector<CellPos> touching_flood(const Session& s, const Grid& cel, CellPos s
         const CellPos seed = seeds.back();
         seeds.pop_back();
         const std::int64_t y = seed.y;
-        if (marked[index(seed.x, y)] != 0) continue;
+        if (state[index(seed.x, y)] == marked) continue;
         std::int64_t left = seed.x;
         std::int64_t right = seed.x;
         while (left > 0 && open(left - 1, y)) --left;
         while (right + 1 < width && open(right + 1, y)) ++right;
-        std::fill(marked.begin() + static_cast<std::ptrdiff_t>(index(left, y)),
-                  marked.begin() + static_cast<std::ptrdiff_t>(index(right, y)) + 1, std::uint8_t{1});
+        std::fill(state.begin() + static_cast<std::ptrdiff_t>(index(left, y)),
+                  state.begin() + static_cast<std::ptrdiff_t>(index(right, y)) + 1, std::uint8_t{marked});
         count += static_cast<std::size_t>(right - left + 1);
         top = std::min(top, y);
         bottom = std::max(bottom, y);
@@ -129,7 +134,7 @@ std::vector<CellPos> touching_flood(const Session& s, const Grid& cel, CellPos s
     out.reserve(count);
     for (std::int64_t y = top; y <= bottom; ++y) {
         for (std::int64_t x = 0; x < width; ++x) {
-            if (marked[index(x, y)] != 0) out.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
+            if (state[index(x, y)] == marked) out.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
         }
     }
     return out;
@@ -198,8 +203,11 @@ void fill_at(Session& s, std::int32_t x, std::int32_t y) {
             }
             reached.push_back(std::move(cells));
         }
-        const std::vector<StrokeCell> resolved = resolve_mirror_copies(axes, start, reached);
-        if (std::optional<Op> op = paint_cells(s, frame, resolved, brush)) ops.push_back(std::move(*op));
+        // A lone copy writes all it reaches: there are no copies to choose between.
+        std::optional<Op> op = reached.size() == 1
+                                   ? paint_copy(s, frame, reached.front().cells, reached.front().variant, brush)
+                                   : paint_cells(s, frame, resolve_mirror_copies(axes, start, reached), brush);
+        if (op) ops.push_back(std::move(*op));
     }
     if (ops.empty()) return;
 

@@ -1,5 +1,6 @@
 #include "quillmere_core/session/paint.hpp"
 
+#include <limits>
 #include <utility>
 
 #include "quillmere_core/brush_tip.hpp"
@@ -20,32 +21,77 @@ const Grid* editable_cel(const Session& s, std::uint64_t frame) {
     return cel_at(s.document, s.current_layer, frame);
 }
 
-std::vector<CellPos> positions_of(std::span<const StrokeCell> cells) {
-    std::vector<CellPos> positions;
-    positions.reserve(cells.size());
-    for (const StrokeCell& c : cells) positions.push_back(c.at);
-    return positions;
-}
-
 // One SetCells of the new cells that differ from the cel's, row by row; the
-// last of a position wins and those outside the cel are skipped.
-template <class NewCell>
-std::optional<Op> changed_cells_op(const Session& s, std::uint64_t frame, const Grid& cel,
-                                   std::span<const CellPos> positions, NewCell new_cell) {
-    const std::vector<std::uint32_t> order = last_in_row_order(positions, cel.width(), cel.height());
+// last of a position wins and those outside the cel are skipped. Position i
+// is at(i).
+template <class PositionAt, class NewCell>
+std::optional<Op> changed_cells_op(const Session& s, std::uint64_t frame, const Grid& cel, std::size_t count,
+                                   PositionAt at, NewCell new_cell) {
+    const std::uint32_t width = cel.width();
+    const std::uint32_t height = cel.height();
+    const auto inside = [&](CellPos p) {
+        return p.x >= 0 && p.y >= 0 && static_cast<std::uint32_t>(p.x) < width && static_cast<std::uint32_t>(p.y) < height;
+    };
+    // Strokes and fills mostly give their cells forward row by row, each
+    // once: then they are taken as they come.
+    bool ascending = count < std::numeric_limits<std::uint32_t>::max();
+    std::size_t inside_count = 0;
+    CellPos last;
+    for (std::size_t i = 0; ascending && i < count; ++i) {
+        const CellPos p = at(i);
+        if (!inside(p)) continue;
+        ascending = inside_count == 0 || last < p;
+        last = p;
+        ++inside_count;
+    }
+    std::vector<std::uint32_t> order;
+    if (!ascending) {
+        std::vector<CellPos> positions;
+        positions.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) positions.push_back(at(i));
+        order = last_in_row_order(positions, width, height);
+    }
+
     const std::span<const Cell> cells = cel.cells();
     SetCells op{s.current_layer, frame, {}};
-    op.entries.reserve(order.size());
-    for (const std::uint32_t i : order) {
-        const CellPos at = positions[i];
-        const Cell& old = cells[static_cast<std::size_t>(at.y) * cel.width() + static_cast<std::size_t>(at.x)];
+    op.entries.reserve(ascending ? inside_count : order.size());
+    const auto write = [&](std::uint32_t i, CellPos p) {
+        const Cell& old = cells[static_cast<std::size_t>(p.y) * width + static_cast<std::size_t>(p.x)];
         const Cell cell = new_cell(i, old);
-        if (cell != old) op.entries.push_back(CellEntry{cell, at.x, at.y});
+        if (cell != old) op.entries.push_back(CellEntry{cell, p.x, p.y});
+    };
+    if (ascending) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const CellPos p = at(i);
+            if (inside(p)) write(static_cast<std::uint32_t>(i), p);
+        }
+    } else {
+        for (const std::uint32_t i : order) write(i, at(i));
     }
     if (op.entries.empty()) return std::nullopt;
     // The Op's inverse goes into the history: no room held for unchanged cells.
     if (op.entries.size() < op.entries.capacity() / 2) op.entries.shrink_to_fit();
     return Op{std::move(op)};
+}
+
+template <class PositionAt, class VariantAt>
+std::optional<Op> paint_variants(const Session& s, std::uint64_t frame, const BrushVariants& brush, std::size_t count,
+                                 PositionAt at, VariantAt variant_at) {
+    const Grid* cel = editable_cel(s, frame);
+    if (!cel) return std::nullopt;
+    // Neighbours mostly hold equal cells under one variant: merged once for a run.
+    struct Merged {
+        unsigned variant = 4;
+        Cell old;
+        Cell cell;
+    } last;
+    return changed_cells_op(s, frame, *cel, count, at, [&](std::uint32_t i, const Cell& old) {
+        const unsigned variant = variant_at(i) & 3U;
+        if (variant != last.variant || !(old == last.old)) {
+            last = Merged{variant, old, paint_merge(old, brush.cells[variant], brush.channels)};
+        }
+        return last.cell;
+    });
 }
 
 }  // namespace
@@ -91,21 +137,22 @@ std::optional<Op> paint_targets(const Session& s, std::uint64_t frame, std::span
                                 WriteChannels channels) {
     const Grid* cel = editable_cel(s, frame);
     if (!cel) return std::nullopt;
-    std::vector<CellPos> positions;
-    positions.reserve(targets.size());
-    for (const PaintTarget& target : targets) positions.push_back(target.at);
-    return changed_cells_op(s, frame, *cel, positions, [&](std::uint32_t i, const Cell& old) {
+    return changed_cells_op(s, frame, *cel, targets.size(), [&](std::size_t i) { return targets[i].at; },
+                            [&](std::uint32_t i, const Cell& old) {
         return paint_merge(old, targets[i].brush, channels);
     });
 }
 
 std::optional<Op> paint_cells(const Session& s, std::uint64_t frame, std::span<const StrokeCell> cells,
                               const BrushVariants& brush) {
-    const Grid* cel = editable_cel(s, frame);
-    if (!cel) return std::nullopt;
-    return changed_cells_op(s, frame, *cel, positions_of(cells), [&](std::uint32_t i, const Cell& old) {
-        return paint_merge(old, brush.cells[cells[i].variant & 3U], brush.channels);
-    });
+    return paint_variants(s, frame, brush, cells.size(), [&](std::size_t i) { return cells[i].at; },
+                          [&](std::size_t i) { return cells[i].variant; });
+}
+
+std::optional<Op> paint_copy(const Session& s, std::uint64_t frame, std::span<const CellPos> cells,
+                             MirrorVariant variant, const BrushVariants& brush) {
+    return paint_variants(s, frame, brush, cells.size(), [&](std::size_t i) { return cells[i]; },
+                          [&](std::size_t) { return variant; });
 }
 
 std::vector<CellPos> stamp_brush_tip(const Session& s, std::uint8_t tool, std::span<const CellPos> points) {
@@ -160,7 +207,8 @@ void erase_at_points(Session& s, std::span<const CellPos> points) {
     const std::vector<StrokeCell> cells = expand_stroke_points(s, points);
     const Grid* cel = editable_cel(s, s.current_frame);
     if (!cel) return;
-    std::optional<Op> op = changed_cells_op(s, s.current_frame, *cel, positions_of(cells), [&](std::uint32_t, Cell cell) {
+    const auto at = [&](std::size_t i) { return cells[i].at; };
+    std::optional<Op> op = changed_cells_op(s, s.current_frame, *cel, cells.size(), at, [&](std::uint32_t, Cell cell) {
         if (s.write_glyph) cell.set_glyph(std::nullopt);
         if (s.write_background) cell.set_background(std::nullopt);
         return cell;

@@ -49,6 +49,9 @@ std::optional<Op> paint_targets(const Session& session, std::uint64_t frame, std
                                 WriteChannels channels);
 std::optional<Op> paint_cells(const Session& session, std::uint64_t frame, std::span<const StrokeCell> cells,
                               const BrushVariants& brush);
+// The cells of one mirror copy, all written with its variant.
+std::optional<Op> paint_copy(const Session& session, std::uint64_t frame, std::span<const CellPos> cells,
+                             MirrorVariant variant, const BrushVariants& brush);
 
 // The points widened by the tool's tip: the pencil's for tool 0, the
 // eraser's for tool 1; any other tool leaves them as they are.

@@ -80,5 +80,35 @@ TEST(MirrorResolution, FallsBackInFlipOrder) {
               (Resolved{{{7, 7}, 2}}));
 }
 
+// One copy going forward row by row must resolve as it does among other
+// copies that reach nothing, claimed cells and sides across the axes included.
+TEST(MirrorResolution, LoneCopyInRowOrderResolvesAsAmongOthers) {
+    struct Case {
+        const char* name;
+        MirrorAxes axes;
+        CellPos origin;
+        MirrorCopy copy;
+        std::set<CellPos> claimed;
+    };
+    const std::vector<Case> cases{
+        {"no axes", {}, {0, 0}, {0, {{0, 0}, {3, 0}, {1, 1}, {2, 4}}}, {}},
+        {"copy zero across the axis", {10, std::nullopt}, {2, 0}, {0, {{3, 0}, {5, 0}, {7, 0}, {6, 1}}}, {}},
+        {"claimed across the axis", {10, std::nullopt}, {2, 0}, {0, {{4, 0}, {5, 0}, {6, 0}, {5, 1}}}, {{5, 0}, {4, 0}}},
+        {"flipped copy on both axes", {10, 6}, {1, 1}, {3, {{1, 1}, {8, 1}, {2, 4}, {8, 4}}}, {{8, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::set<CellPos> alone_claimed = c.claimed;
+        std::set<CellPos> among_claimed = c.claimed;
+        const std::vector<MirrorCopy> alone{c.copy};
+        const std::vector<MirrorCopy> among{c.copy, MirrorCopy{static_cast<MirrorVariant>(c.copy.variant ^ 1U), {}}};
+        EXPECT_EQ(resolve_mirror_copies(c.axes, c.origin, alone, alone_claimed),
+                  resolve_mirror_copies(c.axes, c.origin, among, among_claimed));
+        EXPECT_EQ(alone_claimed, among_claimed);
+        EXPECT_EQ(resolve_mirror_copies(c.axes, c.origin, alone, &c.claimed),
+                  resolve_mirror_copies(c.axes, c.origin, among, &c.claimed));
+    }
+}
+
 }  // namespace
 }  // namespace quillmere::core

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "layer_fixtures.hpp"
 #include "quillmere_core/session/fill.hpp"
+#include "quillmere_core/session/history.hpp"
 #include "quillmere_core/session/interaction.hpp"
+#include "quillmere_core/session/paint.hpp"
 #include "quillmere_core/session/selection.hpp"
+#include "quillmere_core/shape.hpp"
 #include "session_fixtures.hpp"
 
 namespace quillmere::core {
@@ -155,6 +160,100 @@ TEST(Fill, MirroredStartFloodsTheOtherSideOnce) {
     EXPECT_EQ(grid_cell(cel, 2, 0), Cell(CellGlyph{1, 0}, std::nullopt));
     ASSERT_EQ(s.undo.size(), 1U);
     EXPECT_EQ(std::get<SetCells>(s.undo.back().ops[0]).entries.size(), 10U);
+}
+
+// The current cel as a plain breadth-first flood would leave it: the brush,
+// unturned, over each cell joined to the start through side neighbours that
+// match it, inside the selection; and those cells that change, row by row.
+struct Flooded {
+    Grid cel;
+    std::vector<CellPos> changed;
+};
+
+Flooded plainly_filled(const Session& s, CellPos start) {
+    const Grid& cel = *cel_at(s.document, s.current_layer, s.current_frame);
+    const auto w = static_cast<std::int32_t>(cel.width());
+    const auto h = static_cast<std::int32_t>(cel.height());
+    const Cell reference = *grid_cell(cel, start.x, start.y);
+    const MatchChannels channels = match_channels(s.write_glyph, s.write_colour, s.write_background);
+    const auto joins = [&](CellPos p) {
+        if (p.x < 0 || p.y < 0 || p.x >= w || p.y >= h) return false;
+        if (s.selection && !region_contains(*s.selection, p.x, p.y)) return false;
+        const Cell c = *grid_cell(cel, p.x, p.y);
+        return c == reference || cells_match(c, reference, channels);
+    };
+    std::set<CellPos> reached{start};
+    std::vector<CellPos> queue{start};
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const CellPos p = queue[i];
+        for (const CellPos n : {CellPos{p.x - 1, p.y}, CellPos{p.x + 1, p.y}, CellPos{p.x, p.y - 1}, CellPos{p.x, p.y + 1}}) {
+            if (joins(n) && reached.insert(n).second) queue.push_back(n);
+        }
+    }
+    const PaintCell brush{s.brush.glyph, s.brush.background, s.brush.glyph_colour};
+    Flooded out{cel, {}};
+    for (const CellPos& p : reached) {
+        const Cell old = *grid_cell(cel, p.x, p.y);
+        const Cell cell = paint_merge(old, brush, write_channels(s));
+        if (cell == old) continue;
+        (void)set_grid_cell(out.cel, p.x, p.y, cell);
+        out.changed.push_back(p);
+    }
+    return out;
+}
+
+TEST(Fill, WritesWhatAPlainFloodReaches) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        CellPos at;
+        bool background_only = false;
+        std::optional<Region> selection;
+        std::optional<std::uint32_t> mirror_x;
+        bool shared_cel = false;
+    };
+    const std::nullopt_t none = std::nullopt;
+    const std::vector<Case> cases{
+        {"an empty cel from its last cell", {".....", ".....", "....."}, {4, 2}, false, none, none, false},
+        {"a spiral turning up and down",
+         {"........", ".rrrrrr.", ".r....r.", ".r.rr.r.", ".r.r..r.", ".r.rrrr.", ".r......", ".rrrrrrr"},
+         {4, 4}, false, none, none, false},
+        {"cells touching at corners only", {"r.r.", ".r.r", "r.r."}, {1, 0}, false, none, none, false},
+        {"the background channel across glyphs", {"rR.r", "rr.r", "..rr"}, {0, 0}, true, none, none, false},
+        {"inside a selection", {"......", "..g...", "......"}, {2, 2}, false, rect_region(1, 0, 3, 3), none, false},
+        {"a lone mirror copy reaching across the axis", {".....", ".g..."}, {0, 0}, false, none, 7, false},
+        {"a cel shared with the frame before", {"..g", ".g.", "g.."}, {0, 0}, false, none, none, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s = drawn(c.rows);
+        if (c.background_only) s.write_glyph = s.write_colour = false;
+        if (c.selection) set_selection(s, *c.selection);
+        s.document.mirror_x = c.mirror_x;
+        if (c.shared_cel) {
+            s.document.frames.assign(2, 100);
+            s.document.cel_slots = {0, 0};
+            s.current_frame = 1;
+        }
+        const Grid before = *cel_at(s.document, 0, s.current_frame);
+        const Flooded want = plainly_filled(s, c.at);
+        fill_at(s, c.at.x, c.at.y);
+        EXPECT_TRUE(grid_eq(*cel_at(s.document, 0, s.current_frame), want.cel));
+        if (c.shared_cel) {
+            EXPECT_TRUE(grid_eq(*cel_at(s.document, 0, 0), want.cel));
+        }
+        ASSERT_EQ(s.undo.size(), 1U);
+        // The undo step gives the old cells back, last first.
+        const auto& entries = std::get<SetCells>(s.undo.back().ops.at(0)).entries;
+        ASSERT_EQ(entries.size(), want.changed.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const CellPos at = want.changed[want.changed.size() - 1 - i];
+            EXPECT_EQ((CellPos{entries[i].x, entries[i].y}), at) << i;
+            EXPECT_EQ(entries[i].cell, *grid_cell(before, at.x, at.y)) << i;
+        }
+        undo_step(s);
+        EXPECT_TRUE(grid_eq(*cel_at(s.document, 0, s.current_frame), before));
+    }
 }
 
 TEST(Fill, DragAcrossCellsIsOneUndoStep) {

@@ -88,6 +88,45 @@ TEST(PaintCells, WritesOnlyChangesOnEditableLayers) {
     EXPECT_FALSE(paint_cells(s, 3, cells, brush));
 }
 
+// Cells given forward row by row take a shorter way than cells in any
+// order: both must write the same Op, over runs of equal and unequal cells.
+TEST(PaintCells, RowOrderWritesAsAnyOrder) {
+    Session s = slash_session(6, 3);
+    apply_ok(s, SetCells{0, 0, {{Cell(CellGlyph{3, 1}, std::nullopt), 2, 0}, {Cell(std::nullopt, 6), 3, 0},
+                                {Cell(CellGlyph{1, 5}, 6), 1, 1}, {Cell(CellGlyph{4, 0}, 2), 5, 2}}});
+    s.write_colour = false;
+    const BrushVariants brush = brush_variants(s, {});
+    const std::vector<std::vector<StrokeCell>> cases{
+        {{{0, 0}, 0}, {{1, 0}, 0}, {{2, 0}, 0}, {{3, 0}, 0}, {{4, 0}, 0}, {{5, 0}, 0}},
+        {{{0, 0}, 0}, {{1, 0}, 1}, {{2, 0}, 1}, {{3, 0}, 2}, {{4, 0}, 3}, {{0, 1}, 3}, {{1, 1}, 3}, {{2, 1}, 1}},
+        {{{-1, 0}, 0}, {{1, 1}, 2}, {{7, 1}, 0}, {{4, 2}, 2}, {{5, 2}, 2}, {{0, 3}, 0}},
+    };
+    for (const std::vector<StrokeCell>& forward : cases) {
+        std::vector<StrokeCell> backward(forward.rbegin(), forward.rend());
+        const auto a = paint_cells(s, 0, forward, brush);
+        const auto b = paint_cells(s, 0, backward, brush);
+        ASSERT_TRUE(a && b);
+        const auto& ea = std::get<SetCells>(*a).entries;
+        const auto& eb = std::get<SetCells>(*b).entries;
+        ASSERT_EQ(ea.size(), eb.size());
+        for (std::size_t i = 0; i < ea.size(); ++i) {
+            EXPECT_EQ(ea[i].cell, eb[i].cell) << i;
+            EXPECT_EQ((CellPos{ea[i].x, ea[i].y}), (CellPos{eb[i].x, eb[i].y})) << i;
+        }
+    }
+    // One variant for all: the same Op from bare positions.
+    const std::vector<StrokeCell> flipped{{{0, 0}, 1}, {{2, 0}, 1}, {{1, 1}, 1}, {{5, 2}, 1}};
+    std::vector<CellPos> positions;
+    for (const StrokeCell& c : flipped) positions.push_back(c.at);
+    const auto a = paint_cells(s, 0, flipped, brush);
+    const auto b = paint_copy(s, 0, positions, 1, brush);
+    ASSERT_TRUE(a && b);
+    const auto& ea = std::get<SetCells>(*a).entries;
+    const auto& eb = std::get<SetCells>(*b).entries;
+    ASSERT_EQ(ea.size(), eb.size());
+    for (std::size_t i = 0; i < ea.size(); ++i) EXPECT_EQ(ea[i].cell, eb[i].cell) << i;
+}
+
 TEST(PencilStroke, IsOneUndoStepAndSkipsCellsItPainted) {
     Session s = slash_session();
     s.pencil_tip = BrushTip{1, 2};

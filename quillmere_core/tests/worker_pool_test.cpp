@@ -113,5 +113,30 @@ TEST(WorkerPool, FreeBesideDestroysTheValueOnAWorkerOrInlineWithout) {
     }
 }
 
+TEST(WorkerPool, RunBesideEndsBothAndThrowsTheirFailureAfterward) {
+    const std::thread::id caller = std::this_thread::get_id();
+    for (unsigned threads : {0u, 1u, 3u}) {
+        std::unique_ptr<WorkerPool> pool = threads ? std::make_unique<WorkerPool>(threads) : nullptr;
+        std::thread::id here_on, beside_on;
+        run_beside(pool.get(), [&] { here_on = std::this_thread::get_id(); },
+                   [&] { beside_on = std::this_thread::get_id(); });
+        EXPECT_EQ(here_on, caller) << threads;
+        EXPECT_EQ(beside_on == caller, threads < 2) << threads;
+        // Whichever fails, the other has ended when the failure comes back.
+        for (const bool here_fails : {true, false}) {
+            std::atomic<bool> other_ended{false};
+            const auto fail = [] { throw std::runtime_error("task"); };
+            const auto slow = [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                other_ended = true;
+            };
+            EXPECT_THROW(here_fails ? run_beside(pool.get(), fail, slow) : run_beside(pool.get(), slow, fail),
+                         std::runtime_error)
+                << threads;
+            EXPECT_TRUE(other_ended.load()) << threads << here_fails;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillmere::core

@@ -383,10 +383,11 @@ std::expected<std::vector<std::uint8_t>, GifWriteFault> GifWriter::finish() {
     return std::move(state_->out.bytes);
 }
 
-GifResult<GifImage> index_gif_frame(const GifFrame& frame, const ColorTable* table, PaletteUse use,
-                                    std::uint32_t scale, GifRect rect, std::uint8_t disposal,
-                                    core::WorkerPool* pool) {
-    if (table == nullptr) return std::unexpected(GifError::internal(GifFault::MissingPalette));
+namespace {
+
+// The indices of the rectangle's pixels, row after row, at scale 1.
+GifResult<std::vector<std::uint8_t>> index_rect(const GifFrame& frame, const ColorTable& table, GifRect rect,
+                                                core::WorkerPool* pool) {
     if (rect.width == 0 || rect.height == 0 || rect.left + rect.width > frame.width ||
         rect.top + rect.height > frame.height) {
         text::fail("GIF rectangle outside its frame");
@@ -409,7 +410,7 @@ GifResult<GifImage> index_gif_frame(const GifFrame& frame, const ColorTable* tab
                     out[x] = known_index[slot];
                     continue;
                 }
-                const auto index = pixel_index(*table, px);
+                const auto index = pixel_index(table, px);
                 if (!index) return index.error();
                 out[x] = *index;
                 if (px[3] != 0) {
@@ -428,18 +429,35 @@ GifResult<GifImage> index_gif_frame(const GifFrame& frame, const ColorTable* tab
                        [&](std::size_t begin, std::size_t end) { faults[begin / chunk] = index_rows(begin, end); });
     for (const auto& fault : faults)
         if (fault) return std::unexpected(GifError::internal(*fault));
+    return indices;
+}
+
+// The image of the rectangle from its indices.
+GifResult<GifImage> compress_image(const ColorTable& table, PaletteUse use, std::uint32_t scale, GifRect rect,
+                                   std::uint8_t disposal, std::vector<std::uint8_t>& indices) {
     GifImage image;
     image.left = static_cast<std::uint16_t>(rect.left * scale);
     image.top = static_cast<std::uint16_t>(rect.top * scale);
     image.width = static_cast<std::uint16_t>(rect.width * scale);
     image.height = static_cast<std::uint16_t>(rect.height * scale);
-    if (use == PaletteUse::Local) image.local_palette = table->palette();
-    image.transparent = table->transparent;
+    if (use == PaletteUse::Local) image.local_palette = table.palette();
+    image.transparent = table.transparent;
     image.disposal = disposal;
-    auto lzw = compress(table->palette(), image.width, image.height, scale, indices, rect.width);
+    auto lzw = compress(table.palette(), image.width, image.height, scale, indices, rect.width);
     if (!lzw) return std::unexpected(lzw.error());
     image.lzw = std::move(*lzw);
     return image;
+}
+
+}  // namespace
+
+GifResult<GifImage> index_gif_frame(const GifFrame& frame, const ColorTable* table, PaletteUse use,
+                                    std::uint32_t scale, GifRect rect, std::uint8_t disposal,
+                                    core::WorkerPool* pool) {
+    if (table == nullptr) return std::unexpected(GifError::internal(GifFault::MissingPalette));
+    auto indices = index_rect(frame, *table, rect, pool);
+    if (!indices) return std::unexpected(indices.error());
+    return compress_image(*table, use, scale, rect, disposal, *indices);
 }
 
 std::uint64_t GifClock::next_delay(std::uint64_t d) {
@@ -543,38 +561,53 @@ GifResult<std::uint64_t> estimate_gif_bytes(const GifEncoder& encoder, const Gif
     return static_cast<std::uint64_t>(bytes);
 }
 
-GifResult<void> write_gif_frame(GifEncoder& encoder, GifFrame frame, std::uint32_t scale) {
-    const std::uint64_t d = encoder.pending_ms;
-    const std::uint64_t delay = encoder.clock.next_delay(d);
-    if (delay * 10 != d) encoder.inexact = true;
-
-    std::optional<ColorTable> local;
+GifPreparedFrame prepare_gif_frame(const GifEncoder& encoder, const GifFrame& frame, const GifFrame* previous,
+                                   core::WorkerPool* pool) {
+    GifPreparedFrame prepared;
     if (!encoder.shared_palette) {
-        auto table = local_table(frame, encoder.transparency, encoder.pool);
-        if (!table) return std::unexpected(table.error());
-        local = std::move(*table);
+        auto table = local_table(frame, encoder.transparency, pool);
+        if (!table) {
+            prepared.indices = std::unexpected(table.error());
+            return prepared;
+        }
+        prepared.local = std::move(*table);
     }
-    const ColorTable& table = local ? *local : encoder.shared;
-    const PaletteUse use = local ? PaletteUse::Local : PaletteUse::Global;
-
+    const ColorTable& table = prepared.local ? *prepared.local : encoder.shared;
     const GifRect whole{0, 0, frame.width, frame.height};
     std::optional<GifRect> rect;
     if (encoder.transparency) {
         rect = opaque_bounds(frame);
-    } else if (!encoder.previous) {
+    } else if (previous == nullptr) {
         rect = whole;
     } else {
-        rect = changed_bounds(frame, *encoder.previous);
+        rect = changed_bounds(frame, *previous);
     }
-    if (!rect) rect = GifRect{0, 0, 1, 1};
-
-    const std::uint8_t disposal = encoder.transparency ? 2 : 1;
-    auto image = index_gif_frame(frame, &table, use, scale, *rect, disposal, encoder.pool);
-    if (!image) return std::unexpected(image.error());
+    prepared.rect = rect.value_or(GifRect{0, 0, 1, 1});
+    prepared.indices = index_rect(frame, table, prepared.rect, pool);
+    if (!prepared.indices) return prepared;
     const std::uint64_t frame_area = area(whole);
     // A rectangle of at least half the frame must earn its place against the whole.
-    if (area(*rect) < frame_area && 2 * area(*rect) >= frame_area) {
-        auto full = index_gif_frame(frame, &table, use, scale, whole, disposal, encoder.pool);
+    if (area(prepared.rect) < frame_area && 2 * area(prepared.rect) >= frame_area) {
+        prepared.whole_rect = whole;
+        prepared.whole = index_rect(frame, table, whole, pool);
+    }
+    return prepared;
+}
+
+GifResult<void> write_prepared_frame(GifEncoder& encoder, GifPreparedFrame prepared, std::uint32_t scale) {
+    const std::uint64_t d = encoder.pending_ms;
+    const std::uint64_t delay = encoder.clock.next_delay(d);
+    if (delay * 10 != d) encoder.inexact = true;
+
+    if (!prepared.indices) return std::unexpected(prepared.indices.error());
+    const ColorTable& table = prepared.local ? *prepared.local : encoder.shared;
+    const PaletteUse use = prepared.local ? PaletteUse::Local : PaletteUse::Global;
+    const std::uint8_t disposal = encoder.transparency ? 2 : 1;
+    auto image = compress_image(table, use, scale, prepared.rect, disposal, *prepared.indices);
+    if (!image) return std::unexpected(image.error());
+    if (prepared.whole) {
+        if (!*prepared.whole) return std::unexpected(prepared.whole->error());
+        auto full = compress_image(table, use, scale, prepared.whole_rect, disposal, **prepared.whole);
         if (!full) return std::unexpected(full.error());
         if (full->lzw.size() <= image->lzw.size()) image = std::move(full);
     }
@@ -582,7 +615,6 @@ GifResult<void> write_gif_frame(GifEncoder& encoder, GifFrame frame, std::uint32
         auto put = encoder.writer.put_image(*image, part);
         if (!put) return std::unexpected(gif_encoding_error(put.error()));
     }
-    encoder.previous = std::move(frame);
     return {};
 }
 

@@ -192,6 +192,17 @@ bool has_transparent_pixel(const GifFrame& frame);
 std::optional<GifRect> opaque_bounds(const GifFrame& frame);
 std::optional<GifRect> changed_bounds(const GifFrame& frame, const GifFrame& previous);
 
+// A frame's image before compression: its table when local, its rectangle
+// and their indices, and the whole frame's when the rectangle must earn its
+// place against it. A fault found here is reported when the frame is written.
+struct GifPreparedFrame {
+    std::optional<ColorTable> local;
+    GifRect rect;
+    GifResult<std::vector<std::uint8_t>> indices = std::vector<std::uint8_t>{};
+    GifRect whole_rect;
+    std::optional<GifResult<std::vector<std::uint8_t>>> whole;
+};
+
 struct GifEncoder {
     GifWriter writer;
     ColorTable shared;
@@ -204,11 +215,17 @@ struct GifEncoder {
     bool transparency = false;  // some frame has a pixel with alpha 0
     bool inexact = false;
     core::WorkerPool* pool = nullptr;  // for the indexing; outlives the encoder
+    // The pending frame, prepared when it came while the one before it was compressed.
+    std::optional<GifPreparedFrame> pending_prepared;
 };
 
-// Writes the frame with the pending time as one image, or several copies for
-// a long delay; it then becomes the previous frame.
-GifResult<void> write_gif_frame(GifEncoder& encoder, GifFrame frame, std::uint32_t scale);
+// A frame in two halves: prepared against the frame written before it (none
+// for the first), then compressed and written with the pending time as one
+// image, or several copies for a long delay. Neither touches the previous
+// frame, so that the next frame can be prepared while this one is written.
+GifPreparedFrame prepare_gif_frame(const GifEncoder& encoder, const GifFrame& frame, const GifFrame* previous,
+                                   core::WorkerPool* pool);
+GifResult<void> write_prepared_frame(GifEncoder& encoder, GifPreparedFrame prepared, std::uint32_t scale);
 
 // The bytes the images of an export will take, judged before they are
 // written: the first frame indexed at the export's scale, as the encoder

@@ -421,6 +421,9 @@ TEST(GifExport, APoolWritesTheSameBytes) {
     // 200 colours each, 300 in all: past the shared palette.
     const GifFrame crowded = many_colours(300, 300, 200, 0);
     const GifFrame shifted = many_colours(300, 300, 200, 100);
+    // Changed over 300 x 180 pixels: the rectangle is tried against the whole frame.
+    GifFrame striped = grey;
+    for (std::uint32_t y = 60; y < 240; ++y) put(striped, (y * 37) % 300, y, {0, 90, 0, 255});
     const struct {
         const char* name;
         Animation animation;
@@ -429,6 +432,7 @@ TEST(GifExport, APoolWritesTheSameBytes) {
         {"changed rectangles", {{grey, marked, grey}, {100, 50, 70}}, 1},
         {"clear pixels, scaled", {{holed, marked}, {40, 40}}, 2},
         {"frames with their own palettes", {{crowded, shifted, grey}, {30, 30, 30}}, 1},
+        {"a rectangle of half the frame, then a run", {{grey, striped, striped, marked}, {20, 30, 40, 50}}, 1},
     };
     core::WorkerPool pool(4);
     for (const auto& c : cases) {

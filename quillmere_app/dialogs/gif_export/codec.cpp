@@ -12,6 +12,7 @@ struct GifDecoder {
     io::GifPlayer player;
 };
 struct GifEncoding {
+    std::shared_ptr<core::WorkerPool> pool;  // declared first: the job ends before it
     io::GifExport job;
 };
 
@@ -44,10 +45,11 @@ const io::Picture& decoder_canvas(const GifDecoder& decoder) { return decoder.pl
 std::uint32_t decoder_delay_ms(const GifDecoder& decoder) { return decoder.player.delay_ms; }
 
 std::expected<GifEncodingBox, std::string> prepare_gif_encoding(std::shared_ptr<const core::Document> document,
-                                                                std::uint32_t scale, bool looping) {
-    auto job = io::prepare_gif_export(std::move(document), scale, looping);
+                                                                std::uint32_t scale, bool looping,
+                                                                std::shared_ptr<core::WorkerPool> pool) {
+    auto job = io::prepare_gif_export(std::move(document), scale, looping, pool.get());
     if (!job) return std::unexpected(gif_text(job.error()));
-    return GifEncodingBox(new GifEncoding{std::move(*job)});
+    return GifEncodingBox(new GifEncoding{std::move(pool), std::move(*job)});
 }
 
 std::uint32_t encoding_steps(const GifEncoding& encoding) { return encoding.job.steps_total; }

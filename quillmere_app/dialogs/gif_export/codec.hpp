@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quillmere_core/document.hpp"
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_io/picture.hpp"
 
 namespace quillmere::app {
@@ -32,8 +33,11 @@ struct GifEncodingDelete {
 };
 using GifEncodingBox = std::unique_ptr<GifEncoding, GifEncodingDelete>;
 
+// With a pool, the frames are indexed over its threads; the encoding holds
+// the pool for as long as it lives, whichever thread it ends on.
 std::expected<GifEncodingBox, std::string> prepare_gif_encoding(std::shared_ptr<const core::Document> document,
-                                                                std::uint32_t scale, bool looping);
+                                                                std::uint32_t scale, bool looping,
+                                                                std::shared_ptr<core::WorkerPool> pool = nullptr);
 // The encoder's own step count, 2 x frames + 1.
 std::uint32_t encoding_steps(const GifEncoding& encoding);
 struct EncodedGif {

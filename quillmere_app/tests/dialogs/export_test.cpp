@@ -182,6 +182,35 @@ TEST(GifExport, StepsCountTwiceTheFramesAndTwoThenFailAfterTheEnd) {
     EXPECT_EQ(job.done, 8u) << "a failure is not a step done";
 }
 
+// The dialog's job runs on its own thread and may outlive the dialog and
+// whoever made the pool: the encoding holds the pool until it ends.
+TEST(GifExport, AJobGivenAPoolHoldsItAndWritesTheSameBytes) {
+    const core::Document d = small_drawing(3);
+    GifExportState alone = new_gif_export_state(std::make_shared<const core::Document>(d), true);
+    prepare(alone, 2);
+    ASSERT_TRUE(alone.preview);
+
+    auto pool = std::make_shared<core::WorkerPool>(3);
+    const std::weak_ptr<core::WorkerPool> watch = pool;
+    ExportDialog dialog = new_export_dialog(d, 0, ExportChoices{}, true, pool);
+    EXPECT_EQ(dialog.gif.pool, pool);
+    auto encoding = prepare_gif_encoding(std::make_shared<const core::Document>(d), 2, true, std::move(pool));
+    ASSERT_TRUE(encoding);
+    dialog = ExportDialog{};
+    ASSERT_FALSE(watch.expired()) << "the encoding keeps the pool";
+    std::optional<GifExportJob> job = new_gif_export_job(std::move(*encoding));
+    std::optional<GifPreview> preview;
+    for (int i = 0; i < 100 && !preview; ++i) {
+        GifStepResult step = gif_export_step(*job);
+        if (auto* ready = std::get_if<GifPreview>(&step)) preview = std::move(*ready);
+        ASSERT_FALSE(std::holds_alternative<GifFailed>(step));
+    }
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(*preview->bytes, *alone.preview->bytes);
+    job.reset();
+    EXPECT_TRUE(watch.expired()) << "and lets go of it with the job";
+}
+
 TEST(GifExport, RefusedSettingsShowTheirTextAndStartNothing) {
     const core::Document d = small_drawing();
     GifExportState gif = new_gif_export_state(std::make_shared<const core::Document>(d), true);

@@ -128,6 +128,27 @@ TEST_F(Recovery, TicksWriteOnlyUnsavedNewRevisionsAndDeleteTheFileWhenClean) {
     EXPECT_EQ(state.written, std::nullopt);
 }
 
+// A crash right after a save must not offer the saved work as unsaved.
+TEST_F(Recovery, ASaveDeletesTheWrittenBackupAtTheNextFrameNotTheNextDecision) {
+    AutosaveState state = new_recovery_name(store);
+    core::Session session = core::new_session(*core::new_document(4, 2, io::default_builtin_font()));
+    ++session.edit_count;
+    autosave_tick(state, 10.0, session, false);
+    const double now = finish_write(state, 10.0, session, false);
+    ASSERT_TRUE(std::filesystem::exists(state.file_path));
+    ASSERT_LT(now + 0.01, state.next_tick);
+    autosave_tick(state, now + 0.01, session, true);
+    EXPECT_FALSE(std::filesystem::exists(state.file_path));
+    EXPECT_EQ(state.written, std::nullopt);
+    // A new change is backed up again at the next decision.
+    ++session.edit_count;
+    EXPECT_FALSE(state.running);
+    autosave_tick(state, state.next_tick, session, false);
+    EXPECT_TRUE(state.running);
+    finish_write(state, state.next_tick, session, false);
+    EXPECT_TRUE(std::filesystem::exists(state.file_path));
+}
+
 // Drawing raises the change counter, not the selection's revision: every
 // stroke has to reach the backup, not only the first one.
 TEST_F(Recovery, EveryStrokeReachesTheBackup) {

@@ -150,8 +150,10 @@ hy=$(((dy0 + dy1) / 2))
 hx=$((dx1 + 9))
 xdotool mousemove --sync "$hx" "$hy"
 sleep 0.3
-xdotool mousedown 1
-for step in 1 2 3 4 5 6; do xdotool mousemove --sync $((hx + step * cell_w / 3)) "$hy"; sleep 0.05; done
+# The press and the first move in one go: they reach the program in one
+# frame, and the drag must still start on the handle.
+xdotool mousedown 1 mousemove $((hx + cell_w / 3)) "$hy"
+for step in 2 3 4 5 6; do xdotool mousemove --sync $((hx + step * cell_w / 3)) "$hy"; sleep 0.05; done
 xdotool key Escape
 sleep 0.2
 xdotool mousemove --sync $((hx + 3 * cell_w)) "$hy"
