@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
 
 #include "quillmere_app/ui/texture_room.hpp"
 
@@ -35,28 +34,24 @@ TEST(TextureRoom, TheBlockTakenAfterItOpensIsFaultedInAlready) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's heap does not reuse freed memory at once";
 #else
+    // Fresh memory first, larger than the heap keeps of its own accord: the
+    // count means something only where it faults page by page (not with huge
+    // pages).
+    constexpr std::size_t fresh = std::size_t{80} << 20;
+    if (faults_of_a_cleared_block(fresh) <= static_cast<long>(fresh / 4096 / 2))
+        GTEST_SKIP() << "fresh memory does not fault page by page here";
     core::WorkerPool pool(3);
     struct Case {
         std::size_t bytes;
-        bool room;
         core::WorkerPool* pool;
     };
-    // Fresh memory first, larger than the heap keeps of its own accord; then
-    // an odd size, and about the pyramid of a 2048 x 4096 texture.
-    for (const Case& c : {Case{std::size_t{80} << 20, false, nullptr}, Case{(std::size_t{40} << 20) + 4100, true, nullptr},
-                          Case{std::size_t{44'739'240}, true, &pool}}) {
+    // An odd size, and about the pyramid of a 2048 x 4096 texture.
+    for (const Case& c : {Case{(std::size_t{40} << 20) + 4100, nullptr}, Case{std::size_t{44'739'240}, &pool}}) {
         const long pages = static_cast<long>(c.bytes / 4096);
-        std::optional<TextureRoom> room;
-        if (c.room) {
-            room.emplace(c.bytes);
-            room->touch(c.pool);
-            room->open();
-        }
-        const long faults = faults_of_a_cleared_block(c.bytes);
-        if (c.room)
-            EXPECT_LT(faults, pages / 50) << c.bytes;
-        else
-            EXPECT_GT(faults, pages / 2) << "fresh memory faults page by page: the count means something";
+        TextureRoom room(c.bytes);
+        room.touch(c.pool);
+        room.open();
+        EXPECT_LT(faults_of_a_cleared_block(c.bytes), pages / 50) << c.bytes;
     }
 #endif
 }
