@@ -103,17 +103,13 @@ GifResult<GifStep> scan_step(GifExport& job, std::uint64_t frame_count, const Gi
     return GifProgress{work};
 }
 
-// Writes the pending frame from what was prepared when it came.
-GifResult<void> write_pending(GifEncoder& encoder, std::uint32_t scale) {
-    GifFrame written = std::move(*encoder.pending);
-    encoder.pending.reset();
+// Writes the pending frame's image from what was prepared when it came; the
+// frame itself stays pending, for the next one's preparation to read.
+GifResult<void> write_pending_image(GifEncoder& encoder, std::uint32_t scale) {
     if (!encoder.pending_prepared) return std::unexpected(GifError::internal(GifFault::LostState));
     GifPreparedFrame prepared = std::move(*encoder.pending_prepared);
     encoder.pending_prepared.reset();
-    auto put = write_prepared_frame(encoder, std::move(prepared), scale);
-    if (!put) return put;
-    encoder.previous = std::move(written);
-    return {};
+    return write_prepared_frame(encoder, std::move(prepared), scale);
 }
 
 GifResult<GifStep> encode_step(GifExport& job, std::uint64_t frame_count, const GifFrameSource& source) {
@@ -121,7 +117,10 @@ GifResult<GifStep> encode_step(GifExport& job, std::uint64_t frame_count, const 
     GifEncoder& encoder = *job.encoder;
     if (encoder.next_frame >= frame_count) {
         if (encoder.pending) {
-            if (auto written = write_pending(encoder, job.scale); !written) return std::unexpected(written.error());
+            if (auto written = write_pending_image(encoder, job.scale); !written)
+                return std::unexpected(written.error());
+            encoder.previous = std::move(*encoder.pending);
+            encoder.pending.reset();
         }
         auto bytes = encoder.writer.finish();
         if (!bytes) return std::unexpected(gif_encoding_error(bytes.error()));
@@ -147,14 +146,7 @@ GifResult<GifStep> encode_step(GifExport& job, std::uint64_t frame_count, const 
         core::run_beside(
             encoder.pending ? job.pool : nullptr,
             [&] {
-                if (!encoder.pending) return;
-                if (!encoder.pending_prepared) {
-                    put = std::unexpected(GifError::internal(GifFault::LostState));
-                    return;
-                }
-                GifPreparedFrame pending = std::move(*encoder.pending_prepared);
-                encoder.pending_prepared.reset();
-                put = write_prepared_frame(encoder, std::move(pending), job.scale);
+                if (encoder.pending) put = write_pending_image(encoder, job.scale);
             },
             [&] { prepared = prepare_gif_frame(encoder, frame->pixels, before, job.pool); });
         if (!put) return std::unexpected(put.error());

@@ -154,6 +154,10 @@ render::Picture halved(const render::Picture& above, std::uint32_t sx, std::uint
     return level;
 }
 
+// How many texels of a side make one of the next smaller level's: a side
+// of one stays one.
+std::uint32_t level_step(std::uint32_t side) { return side > 1 ? 2 : 1; }
+
 // The picture's smaller levels down to one texel, each the mean of 2 x 2
 // texels of the one before (of 2 x 1 or 1 x 2 once a side is one).
 std::vector<render::Picture> smaller_levels(const render::Picture& picture, core::WorkerPool* pool) {
@@ -161,7 +165,7 @@ std::vector<render::Picture> smaller_levels(const render::Picture& picture, core
     while (true) {
         const render::Picture& above = levels.empty() ? picture : levels.back();
         if (above.width <= 1 && above.height <= 1) return levels;
-        levels.push_back(halved(above, above.width > 1 ? 2 : 1, above.height > 1 ? 2 : 1, pool));
+        levels.push_back(halved(above, level_step(above.width), level_step(above.height), pool));
     }
 }
 
@@ -350,11 +354,11 @@ std::vector<Band> next_bands(std::span<const ui::LevelSize> sizes, BandCursor& c
 std::uint64_t landing_room_bytes(const ui::Textures& gpu, ui::LevelSize now, ui::LevelSize next) {
     if (!gpu.textures_in_memory() || now == next) return 0;
     std::uint64_t bytes = 0;
-    // The levels' sizes as the frame's smaller levels make them.
+    // The levels' sizes as smaller_levels makes them.
     for (ui::LevelSize level = next;;) {
         bytes += std::uint64_t{level.width} * level.height * 4;
         if (level.width <= 1 && level.height <= 1) break;
-        level = {level.width > 1 ? level.width / 2 : 1, level.height > 1 ? level.height / 2 : 1};
+        level = {level.width / level_step(level.width), level.height / level_step(level.height)};
     }
     return bytes >= landing_room_least ? bytes : 0;
 }
