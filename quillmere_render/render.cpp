@@ -343,7 +343,9 @@ core::ComposeRect RectTiles::at(std::size_t index) const {
     return core::ComposeRect{rect.x + tx, rect.y + ty, std::min(side, rect.width - tx), std::min(side, rect.height - ty)};
 }
 
-std::size_t tiles_per_piece(std::size_t tiles, const core::WorkerPool* pool) { return per_piece(tiles, pool, 8); }
+// Small pieces: a thread that loses its core in the middle of one holds up
+// the end by what is left of it.
+std::size_t tiles_per_piece(std::size_t tiles, const core::WorkerPool* pool) { return per_piece(tiles, pool, 32); }
 
 CellBox cell_box(const core::Font& font, bool square) {
     if (!square) return CellBox{font.cell_width, font.cell_height, 0, 0};
@@ -452,11 +454,15 @@ RenderResult<Picture> fresh_picture(std::uint32_t width, std::uint32_t height, c
     } catch (const std::bad_alloc&) {
         return std::unexpected(RenderError::OutOfMemory);
     }
-    // The buffer comes in large pages, made ready over the pool while the
-    // caller's own work runs: faulting in tens of thousands of small pages
-    // costs more than painting them, and the threads faulting them at once
-    // queue on the kernel's page lists.
-    const auto ready = [&] { core::reserve_large_pages(picture.pixels.data(), bytes, pool); };
+    // The buffer comes in large pages, made ready over the pool and cleared
+    // while the caller's own work runs: faulting in tens of thousands of
+    // small pages costs more than painting them, and the threads faulting
+    // them at once queue on the kernel's page lists. The capacity is there,
+    // so the clearing cannot throw.
+    const auto ready = [&] {
+        core::reserve_large_pages(picture.pixels.data(), bytes, pool);
+        picture.pixels.resize(bytes);
+    };
     // A small picture (a canvas tile) is not worth waking the pool for.
     constexpr std::size_t worth_spreading = std::size_t{4} << 20;
     if (bytes < worth_spreading) {
@@ -467,7 +473,6 @@ RenderResult<Picture> fresh_picture(std::uint32_t width, std::uint32_t height, c
             if (alongside) alongside();
         }, ready);
     }
-    picture.pixels.resize(bytes);
     return picture;
 }
 
