@@ -173,28 +173,37 @@ RenderResult<ReducedImage> render_reduced(const core::Document& document, std::u
         plan = core::plan_frame(document, frame, compose.root, compose.raw_layer, compose.cache);
     };
     if (compose.root && *compose.root >= document.layers.size()) return std::unexpected(RenderError::OutsideCanvas);
-    RenderResult<Picture> picture = fresh_picture(width, height, pool, find_plan);
+    const bool fit = blocks_fit_cells(c);
+    const RectTiles cell_tiles(core::ComposeRect{static_cast<std::uint32_t>(c.across.first_cell),
+                                                 static_cast<std::uint32_t>(c.down.first_cell),
+                                                 static_cast<std::uint32_t>(c.across.cells),
+                                                 static_cast<std::uint32_t>(c.down.cells)});
+    TilePlanes composed;
+    const auto plan_and_compose = [&] {
+        find_plan();
+        if (plan && fit && std::size_t{width} * height * 4 >= picture_worth_spreading) {
+            composed.compose_ahead(document, cell_tiles, *plan, pool);
+        }
+    };
+    RenderResult<Picture> picture = fresh_picture(width, height, pool, plan_and_compose);
     if (!picture) {
         find_plan();
         return std::unexpected(plan ? picture.error() : RenderError::OutsideCanvas);
     }
     if (!plan) return std::unexpected(RenderError::OutsideCanvas);
 
-    // Each tile is composed and reduced on one thread, its cells and pixels
-    // still in that core's cache.
+    // Each tile is reduced on one thread, its pixels still in that core's
+    // cache.
     const std::vector<PixelLay> lays = run_lays(plan->runs);
     const ReduceTarget target{picture->pixels.data(), std::size_t{width} * 4, &lays};
     std::atomic<bool> failed = false;
-    if (blocks_fit_cells(c)) {
-        const RectTiles tiles(core::ComposeRect{static_cast<std::uint32_t>(c.across.first_cell),
-                                                static_cast<std::uint32_t>(c.down.first_cell),
-                                                static_cast<std::uint32_t>(c.across.cells),
-                                                static_cast<std::uint32_t>(c.down.cells)});
+    if (fit) {
+        const RectTiles& tiles = cell_tiles;
         core::parallel_for(pool, tiles.count(), tiles_per_piece(tiles.count(), pool), [&](std::size_t begin, std::size_t end) {
             BlockPainter painter(*c.font, *c.palette, c.box, factor, target.stride);
             for (std::size_t t = begin; t < end && !failed; ++t) {
                 const core::ComposeRect cells = tiles.at(t);
-                const std::optional<std::vector<core::Plane>> planes = core::compose_planned(document, cells, *plan);
+                const std::optional<std::vector<core::Plane>> planes = composed.take(document, tiles, *plan, t);
                 if (!planes || planes->size() != lays.size()) {
                     failed = true;
                     return;

@@ -464,8 +464,7 @@ RenderResult<Picture> fresh_picture(std::uint32_t width, std::uint32_t height, c
         picture.pixels.resize(bytes);
     };
     // A small picture (a canvas tile) is not worth waking the pool for.
-    constexpr std::size_t worth_spreading = std::size_t{4} << 20;
-    if (bytes < worth_spreading) {
+    if (bytes < picture_worth_spreading) {
         if (alongside) alongside();
         ready();
     } else {
@@ -609,26 +608,32 @@ RenderResult<Picture> render_frame(const core::Document& document, std::uint64_t
     const RenderResult<PixelSize> size = picture_size(rect.width, rect.height, box, options.scale);
     if (!size) return refuse(size.error());
     // Every pixel is painted below, so a recycled buffer serves as it is.
-    const bool reuse = recycles(recycled, std::size_t{size->width} * size->height * 4);
+    const std::size_t bytes = std::size_t{size->width} * size->height * 4;
+    const bool reuse = recycles(recycled, bytes);
+    const RectTiles tiles(rect);
+    TilePlanes composed;
+    const auto plan_and_compose = [&] {
+        find_plan();
+        if (plan && bytes >= picture_worth_spreading) composed.compose_ahead(document, tiles, *plan, pool);
+    };
     if (reuse) find_plan();
     RenderResult<Picture> picture = reuse ? sized_picture(size->width, size->height, recycled)
-                                          : fresh_picture(size->width, size->height, pool, find_plan);
+                                          : fresh_picture(size->width, size->height, pool, plan_and_compose);
     if (!picture) return refuse(picture.error());
     if (!plan) return std::unexpected(RenderError::OutsideCanvas);
 
-    // Each tile is composed and painted on one thread, its cells and pixels
-    // still in that core's cache.
+    // Each tile is painted on one thread, its pixels still in that core's
+    // cache.
     const std::size_t stride = std::size_t{size->width} * 4;
     const PaintSetup setup = paint_setup(document.palette, font, box, options.scale, stride);
     const std::vector<PixelLay> lays = run_lays(plan->runs);
-    const RectTiles tiles(rect);
     std::uint8_t* const data = picture->pixels.data();
     std::atomic<bool> failed = false;
     core::parallel_for(pool, tiles.count(), tiles_per_piece(tiles.count(), pool), [&](std::size_t begin, std::size_t end) {
         GlyphLookup glyphs(font);
         for (std::size_t t = begin; t < end; ++t) {
             const core::ComposeRect cells = tiles.at(t);
-            const std::optional<std::vector<core::Plane>> planes = core::compose_planned(document, cells, *plan);
+            const std::optional<std::vector<core::Plane>> planes = composed.take(document, tiles, *plan, t);
             if (!planes || planes->size() != lays.size()) {
                 failed = true;
                 return;
@@ -640,6 +645,21 @@ RenderResult<Picture> render_frame(const core::Document& document, std::uint64_t
     });
     if (failed) return std::unexpected(RenderError::OutsideCanvas);
     return picture;
+}
+
+void TilePlanes::compose_ahead(const core::Document& document, const RectTiles& tiles, const core::FramePlan& plan,
+                               core::WorkerPool* pool) {
+    if (!pool || pool->size() < 2) return;
+    ahead_.resize(tiles.count());
+    core::parallel_for(pool, tiles.count(), tiles_per_piece(tiles.count(), pool), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t t = begin; t < end; ++t) ahead_[t] = core::compose_planned(document, tiles.at(t), plan);
+    });
+}
+
+std::optional<std::vector<core::Plane>> TilePlanes::take(const core::Document& document, const RectTiles& tiles,
+                                                         const core::FramePlan& plan, std::size_t t) {
+    if (ahead_.empty()) return core::compose_planned(document, tiles.at(t), plan);
+    return std::move(ahead_[t]);
 }
 
 namespace {

@@ -116,6 +116,10 @@ RenderResult<Picture> sized_picture(std::uint32_t width, std::uint32_t height, P
 // Whether sized_picture would take the recycled buffer as it is.
 bool recycles(const Picture* recycled, std::size_t bytes);
 
+// From this size on, fresh_picture makes the buffer ready beside the
+// caller's own work.
+inline constexpr std::size_t picture_worth_spreading = std::size_t{4} << 20;
+
 // blank_picture with the fresh buffer in large pages made ready over the
 // pool (one thread alone pays for faulting in a large picture), while
 // `alongside`, when given, runs on one of the threads. OutOfMemory when the
@@ -251,6 +255,24 @@ std::size_t tiles_per_piece(std::size_t tiles, const core::WorkerPool* pool);
 // The bottom plane's way and the others', bottom first, from the planned
 // runs (which are top down).
 std::vector<PixelLay> run_lays(std::span<const core::PlaneRun> runs);
+
+// The planes of each tile of a planned frame. While a large fresh picture
+// is made ready, the other threads compose every tile ahead; otherwise each
+// tile is composed where it is painted, its cells still in that core's
+// cache.
+class TilePlanes {
+public:
+    // Composes every tile over the pool; nothing without one.
+    void compose_ahead(const core::Document& document, const RectTiles& tiles, const core::FramePlan& plan,
+                       core::WorkerPool* pool);
+    // Tile t's planes, handed over when composed ahead, else composed now;
+    // none when they do not compose.
+    std::optional<std::vector<core::Plane>> take(const core::Document& document, const RectTiles& tiles,
+                                                 const core::FramePlan& plan, std::size_t t);
+
+private:
+    std::vector<std::optional<std::vector<core::Plane>>> ahead_;
+};
 
 // Composed planes of a block of cells painted into a picture reduced by a
 // factor that divides both sides of the cell box, one pixel per block: the

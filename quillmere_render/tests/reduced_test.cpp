@@ -186,7 +186,8 @@ TEST(RenderReduced, BlendsPlanesByOpacity) {
 // Glyphs drawn in 2 x 2 blocks make every full-size pixel of a block alike,
 // so halving picks one of them: through translucent planes over one
 // another, glyphs the font or palette lacks, square margins of whole
-// blocks, several tiles with a ragged edge, and on a pool.
+// blocks, many tiles with a ragged edge, and on a pool, where pictures this
+// large have their tiles composed while the buffer is made ready.
 TEST(RenderReduced, HalvesBlockDrawnGlyphsThroughEveryPlane) {
     core::FontHandle font = *core::new_font(4, 8);
     for (core::GlyphId id = 1; id <= 3; ++id) {
@@ -197,8 +198,8 @@ TEST(RenderReduced, HalvesBlockDrawnGlyphsThroughEveryPlane) {
         }
         ASSERT_TRUE(core::insert_font_glyph(font, id, static_cast<char32_t>(U'A' + id), std::move(bits)));
     }
-    const std::uint32_t w = 70;
-    const std::uint32_t h = 37;
+    const std::uint32_t w = 513;
+    const std::uint32_t h = 265;
     core::Document d = core::fixtures::layered_document(w, h, font, {{}, {}, {}, {}});
     d.palette = test_palette();
     const std::int32_t opacities[] = {100, 60, 100, 35};
@@ -224,6 +225,7 @@ TEST(RenderReduced, HalvesBlockDrawnGlyphsThroughEveryPlane) {
         for (const core::ComposeRect rect : {core::ComposeRect{0, 0, w, h}, core::ComposeRect{33, 5, 31, 32}}) {
             const RenderResult<Picture> full = render_frame(d, 0, rect, {1, square});
             ASSERT_TRUE(full);
+            EXPECT_TRUE(render_frame(d, 0, rect, {1, square}, {}, &pool) == full) << "the full render on the pool";
             for (core::WorkerPool* threads : {static_cast<core::WorkerPool*>(nullptr), &pool}) {
                 const RenderResult<ReducedImage> reduced = render_reduced(d, 0, rect, square, 2, {}, threads);
                 ASSERT_TRUE(reduced);
