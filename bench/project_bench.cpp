@@ -4,8 +4,11 @@
 // bytes with fwrite (and fsync, for the safe write).
 #include <benchmark/benchmark.h>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +20,7 @@
 
 #include "bench/fixture.hpp"
 #include "quillmere_core/document.hpp"
+#include "quillmere_core/large_pages.hpp"
 #include "quillmere_core/session.hpp"
 #include "quillmere_core/worker_pool.hpp"
 #include "quillmere_io/project.hpp"
@@ -71,16 +75,45 @@ void plain_write(const std::string& bytes, bool sync) {
     std::filesystem::remove(path);
 }
 
+// The cells' own floor on this machine: the pool writing as many cell bytes
+// into memory fresh from the system, in large pages where it gives them.
+// Where fresh pages are slow to come (a virtual machine whose host took back
+// freed memory), this alone is a large part of the opening.
+double fresh_cells_ms(core::WorkerPool* threads) {
+    using clock = std::chrono::steady_clock;
+    std::size_t size = 0;
+    for (const core::Grid& cel : drawing().cels) size += std::size_t{cel.width()} * cel.height() * sizeof(core::Cell);
+    const std::size_t mapped = size + core::large_page_bytes;
+    std::vector<double> times;
+    for (int round = 0; round < 3; ++round) {
+        void* map = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED) return 0;
+        const auto at = (reinterpret_cast<std::uintptr_t>(map) + core::large_page_bytes - 1) &
+                        ~std::uintptr_t{core::large_page_bytes - 1};
+        auto* bytes = reinterpret_cast<unsigned char*>(at);
+        const auto t0 = clock::now();
+        core::reserve_large_pages(bytes, size, threads);
+        constexpr std::size_t piece = 256 * 1024;
+        core::parallel_for(threads, (size + piece - 1) / piece, 1, [&](std::size_t a, std::size_t b) {
+            std::memset(bytes + a * piece, 1, std::min(size, b * piece) - a * piece);
+        });
+        times.push_back(std::chrono::duration<double, std::milli>(clock::now() - t0).count());
+        ::munmap(map, mapped);
+    }
+    return *std::min_element(times.begin(), times.end());
+}
+
 // What the opening reads, and how fast the floor went through it: the
 // floor runs at the memory's own speed, so a ratio says how far the reader
 // is from that, and ms what a user waits.
-void note_what_is_read(benchmark::State& state, const std::string& text) {
+void note_what_is_read(benchmark::State& state, const std::string& text, core::WorkerPool* threads) {
     std::uint64_t cells = 0;
     for (const core::Grid& cel : drawing().cels) cells += std::uint64_t{cel.width()} * cel.height();
     state.counters["cells"] = static_cast<double>(cells);
     state.counters["text_mb"] = static_cast<double>(text.size()) / 1e6;
     const double floor_ms = state.counters["floor_ms"];
     state.counters["floor_gb_per_s"] = floor_ms > 0 ? static_cast<double>(text.size()) / floor_ms / 1e6 : 0;
+    state.counters["fresh_ms"] = fresh_cells_ms(threads);
 }
 
 // Goal: at least a quarter of the split's speed. Argument: threads.
@@ -97,7 +130,7 @@ void BM_OpenProjectAgainstLineSplit(benchmark::State& state) {
         },
         4.0, [&] { opened.reset(); });
     state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
-    note_what_is_read(state, text);
+    note_what_is_read(state, text, threads);
 }
 BENCHMARK(BM_OpenProjectAgainstLineSplit)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
@@ -119,7 +152,7 @@ void BM_OpenProjectInStepsAgainstLineSplit(benchmark::State& state) {
             }
         },
         4.0, [&] { opened.reset(); });
-    note_what_is_read(state, *text);
+    note_what_is_read(state, *text, &pool());
 }
 BENCHMARK(BM_OpenProjectInStepsAgainstLineSplit)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 

@@ -2,27 +2,98 @@
 
 #include <sys/mman.h>
 
-#include <cstdint>
+#include <algorithm>
 
 namespace quillmere::core {
+namespace {
 
-void reserve_large_pages(void* data, std::size_t bytes, WorkerPool* pool) {
-    constexpr std::uintptr_t large_page = 2 * 1024 * 1024;
+struct WholePages {
+    std::uintptr_t first = 0;
+    std::size_t count = 0;
+};
+
+WholePages advise_large_pages(void* data, std::size_t bytes) {
+    constexpr std::uintptr_t large_page = large_page_bytes;
     const auto start = reinterpret_cast<std::uintptr_t>(data);
     const std::uintptr_t first = (start + large_page - 1) & ~(large_page - 1);
     const std::uintptr_t end = (start + bytes) & ~(large_page - 1);
-    if (end <= first) return;
+    if (end <= first) return {};
     (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    return {first, (end - first) / large_page};
+}
+
+void populate(std::uintptr_t from, std::size_t bytes) {
+    (void)madvise(reinterpret_cast<void*>(from), bytes, MADV_POPULATE_WRITE);
+}
+
+// How far past its own page a waiting thread brings pages in.
+constexpr std::size_t pages_ahead = 4;
+
+constexpr std::uint8_t untouched = 0;
+constexpr std::uint8_t coming = 1;
+constexpr std::uint8_t ready_state = 2;
+
+}  // namespace
+
+void reserve_large_pages(void* data, std::size_t bytes, WorkerPool* pool) {
+    const WholePages pages = advise_large_pages(data, bytes);
+    if (pages.count == 0) return;
     // Brought in here in one pass rather than a fault at a time in the
     // middle of the writing.
     if (!pool) {
-        (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+        populate(pages.first, pages.count * large_page_bytes);
         return;
     }
-    const std::size_t pages = (end - first) / large_page;
-    parallel_for(pool, pages, 1, [&](std::size_t a, std::size_t b) {
-        (void)madvise(reinterpret_cast<void*>(first + a * large_page), (b - a) * large_page, MADV_POPULATE_WRITE);
+    parallel_for(pool, pages.count, 1, [&](std::size_t a, std::size_t b) {
+        populate(pages.first + a * large_page_bytes, (b - a) * large_page_bytes);
     });
+}
+
+LargePagesOnDemand::LargePagesOnDemand(void* data, std::size_t bytes) {
+    const WholePages pages = advise_large_pages(data, bytes);
+    if (pages.count == 0) return;
+    first_ = pages.first;
+    count_ = pages.count;
+    states_ = std::make_unique<std::atomic<std::uint8_t>[]>(count_);
+}
+
+bool LargePagesOnDemand::claim(std::size_t page) {
+    std::uint8_t expected = untouched;
+    return states_[page].load(std::memory_order_relaxed) == untouched &&
+           states_[page].compare_exchange_strong(expected, coming, std::memory_order_acquire);
+}
+
+void LargePagesOnDemand::bring_in(std::size_t page) {
+    populate(first_ + page * large_page_bytes, large_page_bytes);
+    states_[page].store(ready_state, std::memory_order_release);
+    states_[page].notify_all();
+}
+
+void LargePagesOnDemand::ready(const void* from, const void* to) {
+    if (count_ == 0) return;
+    const auto a = reinterpret_cast<std::uintptr_t>(from);
+    const auto b = reinterpret_cast<std::uintptr_t>(to);
+    if (b <= a || b <= first_ || a >= first_ + count_ * large_page_bytes) return;
+    const std::size_t begin = a < first_ ? 0 : (a - first_) / large_page_bytes;
+    const std::size_t end = std::min(count_, (b - first_ - 1) / large_page_bytes + 1);
+    for (std::size_t page = begin; page < end; ++page) {
+        if (states_[page].load(std::memory_order_acquire) == ready_state) continue;
+        if (claim(page)) {
+            bring_in(page);
+            continue;
+        }
+        // Another thread is bringing it in: the pages the threads reach
+        // next are brought in meanwhile, one at a time, while it lasts.
+        for (std::size_t ahead = page + 1; ahead < std::min(count_, page + 1 + pages_ahead); ++ahead) {
+            if (states_[page].load(std::memory_order_acquire) == ready_state) break;
+            if (claim(ahead)) bring_in(ahead);
+        }
+        std::uint8_t state = states_[page].load(std::memory_order_acquire);
+        while (state != ready_state) {
+            states_[page].wait(state, std::memory_order_acquire);
+            state = states_[page].load(std::memory_order_acquire);
+        }
+    }
 }
 
 }  // namespace quillmere::core

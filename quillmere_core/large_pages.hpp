@@ -1,16 +1,45 @@
 #pragma once
 // Large pages for big fresh buffers: fewer page faults when millions of
 // values are first written.
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 
 #include "quillmere_core/worker_pool.hpp"
 
 namespace quillmere::core {
+
+inline constexpr std::size_t large_page_bytes = std::size_t{2} * 1024 * 1024;
 
 // Asks for large pages over the whole 2 MiB pages inside [data, data +
 // bytes) and makes them ready at once, over the pool's threads when there
 // is one. Only advice: where the system declines, pages come as they are
 // written.
 void reserve_large_pages(void* data, std::size_t bytes, WorkerPool* pool);
+
+// The whole large pages inside a buffer, asked for but made ready only as
+// the threads writing it come to them: each page is brought in by one
+// thread, just before its first bytes are written, so the system's zeroing
+// is spread over the writers instead of running as a phase of its own.
+class LargePagesOnDemand {
+public:
+    LargePagesOnDemand() = default;
+    LargePagesOnDemand(void* data, std::size_t bytes);
+
+    // Every large page that [from, to) touches is ready when this returns.
+    // Safe from several threads at once; a thread that finds its page being
+    // brought in by another brings in pages just after it meanwhile.
+    void ready(const void* from, const void* to);
+
+private:
+    void bring_in(std::size_t page);
+    bool claim(std::size_t page);
+
+    std::uintptr_t first_ = 0;
+    std::size_t count_ = 0;
+    // 0 untouched, 1 being brought in, 2 ready.
+    std::unique_ptr<std::atomic<std::uint8_t>[]> states_;
+};
 
 }  // namespace quillmere::core

@@ -1,7 +1,6 @@
 #include "quillmere_render/reduced.hpp"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <utility>
 #include <cstdint>
@@ -138,88 +137,6 @@ bool blocks_fit_cells(const ReduceContext& c) {
     return c.box.width % c.factor == 0 && c.box.height % c.factor == 0;
 }
 
-class BlockInk {
-public:
-    explicit BlockInk(const ReduceContext& c)
-        : c_(&c),
-          across_(static_cast<std::uint32_t>(c.box.width / c.factor)),
-          down_(static_cast<std::uint32_t>(c.box.height / c.factor)) {}
-
-    // across x down bytes, row by row: 1 where the block holds ink.
-    const std::uint8_t* mask(const core::Bitmap& bitmap) {
-        Slot& slot = slots_[(reinterpret_cast<std::uintptr_t>(&bitmap) >> 4) % slots_.size()];
-        if (slot.bitmap == &bitmap) return slot.mask.data();
-        slot.bitmap = &bitmap;
-        slot.mask.assign(std::size_t{across_} * down_, 0);
-        const auto f = static_cast<std::uint32_t>(c_->factor);
-        const std::uint32_t bw = c_->box.width;
-        for (std::uint32_t j = 0; j < down_; ++j) {
-            for (std::uint32_t i = 0; i < across_; ++i) {
-                bool ink = false;
-                for (std::uint32_t r = j * f; r < (j + 1) * f && !ink; ++r) {
-                    for (std::uint32_t col = i * f; col < (i + 1) * f && !ink; ++col) {
-                        const std::int32_t index = c_->map[std::size_t{r} * bw + col];
-                        ink = index >= 0 && bitmap[static_cast<std::size_t>(index)] != 0;
-                    }
-                }
-                slot.mask[std::size_t{j} * across_ + i] = ink ? 1 : 0;
-            }
-        }
-        return slot.mask.data();
-    }
-    std::uint32_t across() const { return across_; }
-    std::uint32_t down() const { return down_; }
-
-private:
-    struct Slot {
-        const core::Bitmap* bitmap = nullptr;
-        std::vector<std::uint8_t> mask;
-    };
-    const ReduceContext* c_;
-    std::uint32_t across_;
-    std::uint32_t down_;
-    std::array<Slot, 64> slots_{};
-};
-
-// reduce_tile cell by cell, for blocks that fit the cells: a tile of cells
-// (of the canvas) whose blocks start at the given output pixel.
-bool reduce_cell_tile(const ReduceContext& c, const core::Document& document, const core::FramePlan& plan,
-                      const ReduceTarget& target, GlyphLookup& glyphs, BlockInk& blocks, core::ComposeRect cells,
-                      std::size_t out_x, std::size_t out_y) {
-    const std::optional<std::vector<core::Plane>> planes = core::compose_planned(document, cells, plan);
-    const std::vector<PixelLay>& lays = *target.lays;
-    if (!planes || planes->size() != lays.size()) return false;
-    const std::uint32_t across = blocks.across();
-    const std::uint32_t down = blocks.down();
-    for (std::size_t p = 0; p < planes->size(); ++p) {
-        const PixelLay& lay = lays[p];
-        if (lay.skip()) continue;
-        const core::Grid& grid = (*planes)[p].grid;
-        const std::span<const core::Cell> all = grid.cells();
-        for (std::uint32_t cy = 0; cy < cells.height; ++cy) {
-            const core::Cell* row = all.data() + std::size_t{cy} * grid.width();
-            for (std::uint32_t cx = 0; cx < cells.width; ++cx) {
-                const core::Cell& cell = row[cx];
-                const std::optional<core::ColorId> background_id = cell.background();
-                const std::optional<std::uint32_t> background =
-                    background_id ? palette_pixel(*c.palette, *background_id) : std::nullopt;
-                const std::optional<CellInk> ink = cell_ink(glyphs, *c.palette, cell);
-                if (!background && !ink) continue;
-                const std::uint8_t* mask = ink ? blocks.mask(*ink->bitmap) : nullptr;
-                for (std::uint32_t j = 0; j < down; ++j) {
-                    std::uint8_t* out = target.data + (out_y + std::size_t{cy} * down + j) * target.stride +
-                                        (out_x + std::size_t{cx} * across) * 4;
-                    for (std::uint32_t i = 0; i < across; ++i, out += 4) {
-                        if (mask && mask[j * across + i]) lay.put(out, ink->pixel);
-                        else if (background) lay.put(out, *background);
-                    }
-                }
-            }
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 RenderResult<ReducedImage> render_reduced(const core::Document& document, std::uint64_t frame,
@@ -256,31 +173,44 @@ RenderResult<ReducedImage> render_reduced(const core::Document& document, std::u
         plan = core::plan_frame(document, frame, compose.root, compose.raw_layer, compose.cache);
     };
     if (compose.root && *compose.root >= document.layers.size()) return std::unexpected(RenderError::OutsideCanvas);
-    RenderResult<Picture> picture = fresh_picture(width, height, pool, find_plan);
+    const bool fit = blocks_fit_cells(c);
+    const RectTiles cell_tiles(core::ComposeRect{static_cast<std::uint32_t>(c.across.first_cell),
+                                                 static_cast<std::uint32_t>(c.down.first_cell),
+                                                 static_cast<std::uint32_t>(c.across.cells),
+                                                 static_cast<std::uint32_t>(c.down.cells)});
+    TilePlanes composed;
+    const auto plan_and_compose = [&] {
+        find_plan();
+        if (plan && fit && std::size_t{width} * height * 4 >= picture_worth_spreading) {
+            composed.compose_ahead(document, cell_tiles, *plan, pool);
+        }
+    };
+    RenderResult<Picture> picture = fresh_picture(width, height, pool, plan_and_compose);
     if (!picture) {
         find_plan();
         return std::unexpected(plan ? picture.error() : RenderError::OutsideCanvas);
     }
     if (!plan) return std::unexpected(RenderError::OutsideCanvas);
 
-    // Each tile is composed and reduced on one thread, its cells and pixels
-    // still in that core's cache.
+    // Each tile is reduced on one thread, its pixels still in that core's
+    // cache.
     const std::vector<PixelLay> lays = run_lays(plan->runs);
     const ReduceTarget target{picture->pixels.data(), std::size_t{width} * 4, &lays};
     std::atomic<bool> failed = false;
-    if (blocks_fit_cells(c)) {
-        const RectTiles tiles(core::ComposeRect{static_cast<std::uint32_t>(c.across.first_cell),
-                                                static_cast<std::uint32_t>(c.down.first_cell),
-                                                static_cast<std::uint32_t>(c.across.cells),
-                                                static_cast<std::uint32_t>(c.down.cells)});
+    if (fit) {
+        const RectTiles& tiles = cell_tiles;
         core::parallel_for(pool, tiles.count(), tiles_per_piece(tiles.count(), pool), [&](std::size_t begin, std::size_t end) {
-            GlyphLookup glyphs(*c.font);
-            BlockInk blocks(c);
+            BlockPainter painter(*c.font, *c.palette, c.box, factor, target.stride);
             for (std::size_t t = begin; t < end && !failed; ++t) {
                 const core::ComposeRect cells = tiles.at(t);
-                const std::size_t out_x = std::size_t{cells.x - tiles.rect.x} * blocks.across();
-                const std::size_t out_y = std::size_t{cells.y - tiles.rect.y} * blocks.down();
-                if (!reduce_cell_tile(c, document, *plan, target, glyphs, blocks, cells, out_x, out_y)) failed = true;
+                const std::optional<std::vector<core::Plane>> planes = composed.take(document, tiles, *plan, t);
+                if (!planes || planes->size() != lays.size()) {
+                    failed = true;
+                    return;
+                }
+                const std::size_t out_x = std::size_t{cells.x - tiles.rect.x} * painter.across();
+                const std::size_t out_y = std::size_t{cells.y - tiles.rect.y} * painter.down();
+                painter.paint(target.data + out_y * target.stride + out_x * 4, *planes, lays);
             }
         });
     } else {

@@ -1,12 +1,11 @@
 #include "quillmere_render/render.hpp"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
 
+#include "quillmere_core/large_pages.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::render {
@@ -23,13 +22,17 @@ struct PaintSetup {
     std::size_t stride = 0;  // bytes per picture row
 };
 
-PaintSetup paint_setup(const core::Palette& palette, const core::Font& font, const CellBox& box, std::uint32_t scale,
-                       std::size_t stride) {
-    const bool plain = box.width == font.cell_width && box.height == font.cell_height;
+std::vector<std::uint32_t> palette_pixels(const core::Palette& palette) {
     std::vector<std::uint32_t> pixels;
     pixels.reserve(palette.size());
     for (core::ColorId c = 0; c < palette.size(); ++c) pixels.push_back(*palette_pixel(palette, c));
-    return PaintSetup{&palette, std::move(pixels), box, box_map(font, box), plain, scale, stride};
+    return pixels;
+}
+
+PaintSetup paint_setup(const core::Palette& palette, const core::Font& font, const CellBox& box, std::uint32_t scale,
+                       std::size_t stride) {
+    const bool plain = box.width == font.cell_width && box.height == font.cell_height;
+    return PaintSetup{&palette, palette_pixels(palette), box, box_map(font, box), plain, scale, stride};
 }
 
 // What one plane paints in one cell: its ink where the glyph has some,
@@ -222,8 +225,10 @@ private:
 
 // Cell rows first..last-1 of every plane at once: each cell's box is worked
 // out through all the planes and written once, so every pixel of those rows
-// is written, painted or not.
-void paint_cell_rows(std::uint8_t* data, const PaintSetup& s, GlyphLookup& glyphs,
+// is written, painted or not. `glyphs.ink_bits` gives a glyph's ink over
+// the box as the map reads it.
+template <class Ink>
+void paint_cell_rows(std::uint8_t* data, const PaintSetup& s, Ink& glyphs,
                      std::span<const core::Plane> planes, std::span<const PixelLay> lays, std::uint32_t first,
                      std::uint32_t last) {
     CellPainter painter(s, planes.size());
@@ -338,7 +343,9 @@ core::ComposeRect RectTiles::at(std::size_t index) const {
     return core::ComposeRect{rect.x + tx, rect.y + ty, std::min(side, rect.width - tx), std::min(side, rect.height - ty)};
 }
 
-std::size_t tiles_per_piece(std::size_t tiles, const core::WorkerPool* pool) { return per_piece(tiles, pool, 8); }
+// Small pieces: a thread that loses its core in the middle of one holds up
+// the end by what is left of it.
+std::size_t tiles_per_piece(std::size_t tiles, const core::WorkerPool* pool) { return per_piece(tiles, pool, 32); }
 
 CellBox cell_box(const core::Font& font, bool square) {
     if (!square) return CellBox{font.cell_width, font.cell_height, 0, 0};
@@ -447,33 +454,24 @@ RenderResult<Picture> fresh_picture(std::uint32_t width, std::uint32_t height, c
     } catch (const std::bad_alloc&) {
         return std::unexpected(RenderError::OutOfMemory);
     }
-    // The reserved pages are faulted in by the kernel over the pool, so that
-    // zeroing them below writes to memory that is already there.
-    constexpr std::uintptr_t page = 4096;
-    const auto start = reinterpret_cast<std::uintptr_t>(picture.pixels.data());
-    const std::uintptr_t first_page = (start + page - 1) / page * page;
-    const std::uintptr_t end_page = (start + bytes) / page * page;
-    const std::size_t pages = end_page > first_page ? (end_page - first_page) / page : 0;
+    // The buffer comes in large pages, made ready over the pool and cleared
+    // while the caller's own work runs: faulting in tens of thousands of
+    // small pages costs more than painting them, and the threads faulting
+    // them at once queue on the kernel's page lists. The capacity is there,
+    // so the clearing cannot throw.
+    const auto ready = [&] {
+        core::reserve_large_pages(picture.pixels.data(), bytes, pool);
+        picture.pixels.resize(bytes);
+    };
     // A small picture (a canvas tile) is not worth waking the pool for.
-    constexpr std::size_t pages_worth_spreading = 1024;
-    const std::size_t pieces = pool && pool->size() > 1 && pages >= pages_worth_spreading
-                                   ? std::min<std::size_t>(pages, std::size_t{4} * pool->size())
-                                   : 0;
-    core::parallel_for(pool, pieces + 1, 1, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t piece = begin; piece < end; ++piece) {
-            if (piece == 0) {
-                if (alongside) alongside();
-                continue;
-            }
-#ifdef MADV_POPULATE_WRITE
-            const std::uintptr_t from = first_page + pages * (piece - 1) / pieces * page;
-            const std::uintptr_t to = first_page + pages * piece / pieces * page;
-            // Only a hint: where the kernel cannot, the zeroing faults them in.
-            (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-#endif
-        }
-    });
-    picture.pixels.resize(bytes);
+    if (bytes < picture_worth_spreading) {
+        if (alongside) alongside();
+        ready();
+    } else {
+        core::run_beside(pool, [&] {
+            if (alongside) alongside();
+        }, ready);
+    }
     return picture;
 }
 
@@ -610,26 +608,32 @@ RenderResult<Picture> render_frame(const core::Document& document, std::uint64_t
     const RenderResult<PixelSize> size = picture_size(rect.width, rect.height, box, options.scale);
     if (!size) return refuse(size.error());
     // Every pixel is painted below, so a recycled buffer serves as it is.
-    const bool reuse = recycles(recycled, std::size_t{size->width} * size->height * 4);
+    const std::size_t bytes = std::size_t{size->width} * size->height * 4;
+    const bool reuse = recycles(recycled, bytes);
+    const RectTiles tiles(rect);
+    TilePlanes composed;
+    const auto plan_and_compose = [&] {
+        find_plan();
+        if (plan && bytes >= picture_worth_spreading) composed.compose_ahead(document, tiles, *plan, pool);
+    };
     if (reuse) find_plan();
     RenderResult<Picture> picture = reuse ? sized_picture(size->width, size->height, recycled)
-                                          : fresh_picture(size->width, size->height, pool, find_plan);
+                                          : fresh_picture(size->width, size->height, pool, plan_and_compose);
     if (!picture) return refuse(picture.error());
     if (!plan) return std::unexpected(RenderError::OutsideCanvas);
 
-    // Each tile is composed and painted on one thread, its cells and pixels
-    // still in that core's cache.
+    // Each tile is painted on one thread, its pixels still in that core's
+    // cache.
     const std::size_t stride = std::size_t{size->width} * 4;
     const PaintSetup setup = paint_setup(document.palette, font, box, options.scale, stride);
     const std::vector<PixelLay> lays = run_lays(plan->runs);
-    const RectTiles tiles(rect);
     std::uint8_t* const data = picture->pixels.data();
     std::atomic<bool> failed = false;
     core::parallel_for(pool, tiles.count(), tiles_per_piece(tiles.count(), pool), [&](std::size_t begin, std::size_t end) {
         GlyphLookup glyphs(font);
         for (std::size_t t = begin; t < end; ++t) {
             const core::ComposeRect cells = tiles.at(t);
-            const std::optional<std::vector<core::Plane>> planes = core::compose_planned(document, cells, *plan);
+            const std::optional<std::vector<core::Plane>> planes = composed.take(document, tiles, *plan, t);
             if (!planes || planes->size() != lays.size()) {
                 failed = true;
                 return;
@@ -641,6 +645,116 @@ RenderResult<Picture> render_frame(const core::Document& document, std::uint64_t
     });
     if (failed) return std::unexpected(RenderError::OutsideCanvas);
     return picture;
+}
+
+void TilePlanes::compose_ahead(const core::Document& document, const RectTiles& tiles, const core::FramePlan& plan,
+                               core::WorkerPool* pool) {
+    if (!pool || pool->size() < 2) return;
+    ahead_.resize(tiles.count());
+    core::parallel_for(pool, tiles.count(), tiles_per_piece(tiles.count(), pool), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t t = begin; t < end; ++t) ahead_[t] = core::compose_planned(document, tiles.at(t), plan);
+    });
+}
+
+std::optional<std::vector<core::Plane>> TilePlanes::take(const core::Document& document, const RectTiles& tiles,
+                                                         const core::FramePlan& plan, std::size_t t) {
+    if (ahead_.empty()) return core::compose_planned(document, tiles.at(t), plan);
+    return std::move(ahead_[t]);
+}
+
+namespace {
+
+// A glyph's ink over blocks of factor x factor pixels of the cell's box, for
+// a factor that divides both its sides: a block holds ink when any of its
+// pixels does. Worked out once per glyph.
+class BlockInk {
+public:
+    BlockInk(const core::Font& font, const CellBox& box, std::uint32_t factor)
+        : map_(box_map(font, box)),
+          box_width_(box.width),
+          factor_(factor),
+          across_(box.width / factor),
+          down_(box.height / factor) {}
+
+    // across x down bytes, row by row: 1 where the block holds ink.
+    const std::uint8_t* mask(const core::Bitmap& bitmap) {
+        Slot& slot = slots_[(reinterpret_cast<std::uintptr_t>(&bitmap) >> 4) % slots_.size()];
+        if (slot.bitmap == &bitmap) return slot.mask.data();
+        slot.bitmap = &bitmap;
+        slot.mask.assign(std::size_t{across_} * down_, 0);
+        const std::uint32_t f = factor_;
+        for (std::uint32_t j = 0; j < down_; ++j) {
+            for (std::uint32_t i = 0; i < across_; ++i) {
+                bool ink = false;
+                for (std::uint32_t r = j * f; r < (j + 1) * f && !ink; ++r) {
+                    for (std::uint32_t col = i * f; col < (i + 1) * f && !ink; ++col) {
+                        const std::int32_t index = map_[std::size_t{r} * box_width_ + col];
+                        ink = index >= 0 && bitmap[static_cast<std::size_t>(index)] != 0;
+                    }
+                }
+                slot.mask[std::size_t{j} * across_ + i] = ink ? 1 : 0;
+            }
+        }
+        return slot.mask.data();
+    }
+    std::uint32_t across() const { return across_; }
+    std::uint32_t down() const { return down_; }
+
+private:
+    struct Slot {
+        const core::Bitmap* bitmap = nullptr;
+        std::vector<std::uint8_t> mask;
+    };
+    std::vector<std::int32_t> map_;
+    std::uint32_t box_width_;
+    std::uint32_t factor_;
+    std::uint32_t across_;
+    std::uint32_t down_;
+    std::array<Slot, 64> slots_{};
+};
+
+// A glyph's ink as blocks, for paint_cell_rows over a box of one pixel per block.
+class BlockBits {
+public:
+    BlockBits(const core::Font& font, const CellBox& box, std::uint32_t factor)
+        : glyphs_(font), blocks_(font, box, factor) {}
+    const std::uint8_t* ink_bits(core::GlyphId id) {
+        const core::Glyph* glyph = glyphs_.find(id);
+        return glyph ? blocks_.mask(checked_bitmap(glyphs_.font(), *glyph)) : nullptr;
+    }
+    const BlockInk& blocks() const { return blocks_; }
+
+private:
+    GlyphLookup glyphs_;
+    BlockInk blocks_;
+};
+
+}  // namespace
+
+struct BlockPainter::Parts {
+    BlockBits bits;
+    PaintSetup setup;
+};
+
+BlockPainter::BlockPainter(const core::Font& font, const core::Palette& palette, const CellBox& box,
+                           std::uint32_t factor, std::size_t stride) {
+    BlockBits bits(font, box, factor);
+    const CellBox blocks{bits.blocks().across(), bits.blocks().down(), 0, 0};
+    // One map entry per block, each the mask's own index.
+    std::vector<std::int32_t> map(std::size_t{blocks.width} * blocks.height);
+    for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<std::int32_t>(i);
+    parts_ = std::make_unique<Parts>(
+        Parts{std::move(bits), PaintSetup{&palette, palette_pixels(palette), blocks, std::move(map), true, 1, stride}});
+}
+
+BlockPainter::~BlockPainter() = default;
+
+std::uint32_t BlockPainter::across() const { return parts_->setup.box.width; }
+std::uint32_t BlockPainter::down() const { return parts_->setup.box.height; }
+
+void BlockPainter::paint(std::uint8_t* origin, std::span<const core::Plane> planes, std::span<const PixelLay> lays) {
+    if (planes.empty()) return;
+    paint_cell_rows(origin, parts_->setup, parts_->bits, planes, lays, 0, planes[0].grid.height());
 }
 
 }  // namespace quillmere::render

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -115,8 +116,12 @@ RenderResult<Picture> sized_picture(std::uint32_t width, std::uint32_t height, P
 // Whether sized_picture would take the recycled buffer as it is.
 bool recycles(const Picture* recycled, std::size_t bytes);
 
-// blank_picture with the fresh buffer's pages first touched over the pool
-// (one thread alone pays for faulting in a large picture), while
+// From this size on, fresh_picture makes the buffer ready beside the
+// caller's own work.
+inline constexpr std::size_t picture_worth_spreading = std::size_t{4} << 20;
+
+// blank_picture with the fresh buffer in large pages made ready over the
+// pool (one thread alone pays for faulting in a large picture), while
 // `alongside`, when given, runs on one of the threads. OutOfMemory when the
 // buffer cannot be had; `alongside` has not run then.
 RenderResult<Picture> fresh_picture(std::uint32_t width, std::uint32_t height, core::WorkerPool* pool,
@@ -250,5 +255,46 @@ std::size_t tiles_per_piece(std::size_t tiles, const core::WorkerPool* pool);
 // The bottom plane's way and the others', bottom first, from the planned
 // runs (which are top down).
 std::vector<PixelLay> run_lays(std::span<const core::PlaneRun> runs);
+
+// The planes of each tile of a planned frame. While a large fresh picture
+// is made ready, the other threads compose every tile ahead; otherwise each
+// tile is composed where it is painted, its cells still in that core's
+// cache.
+class TilePlanes {
+public:
+    // Composes every tile over the pool; nothing without one.
+    void compose_ahead(const core::Document& document, const RectTiles& tiles, const core::FramePlan& plan,
+                       core::WorkerPool* pool);
+    // Tile t's planes, handed over when composed ahead, else composed now;
+    // none when they do not compose.
+    std::optional<std::vector<core::Plane>> take(const core::Document& document, const RectTiles& tiles,
+                                                 const core::FramePlan& plan, std::size_t t);
+
+private:
+    std::vector<std::optional<std::vector<core::Plane>>> ahead_;
+};
+
+// Composed planes of a block of cells painted into a picture reduced by a
+// factor that divides both sides of the cell box, one pixel per block: the
+// cell's ink where the glyph has ink in the block, else its background, each
+// pixel worked out through every plane and written once, so every pixel of
+// the block's cells is written, painted or not. One per thread.
+class BlockPainter {
+public:
+    BlockPainter(const core::Font& font, const core::Palette& palette, const CellBox& box, std::uint32_t factor,
+                 std::size_t stride);
+    ~BlockPainter();
+    BlockPainter(const BlockPainter&) = delete;
+    BlockPainter& operator=(const BlockPainter&) = delete;
+
+    std::uint32_t across() const;  // pixels per cell
+    std::uint32_t down() const;
+    // The planes' cells from `origin`, rows of the picture `stride` bytes apart.
+    void paint(std::uint8_t* origin, std::span<const core::Plane> planes, std::span<const PixelLay> lays);
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
 
 }  // namespace quillmere::render

@@ -410,15 +410,6 @@ std::expected<bool, FormatError> read_record_line(CelProgress& progress, const C
     return false;
 }
 
-// A cel's cells, not cleared (every row is written before the cel is made,
-// and a failed read drops them), in large pages where the system gives
-// them: millions of cells written for the first time cost a page fault
-// each 4 KiB otherwise.
-core::FreshCells fresh_cells(std::size_t count, core::WorkerPool* pool) {
-    core::FreshCells cells(count);
-    core::reserve_large_pages(cells.data(), count * sizeof(core::Cell), pool);
-    return cells;
-}
 
 struct RowToRead {
     std::string_view text;
@@ -431,9 +422,15 @@ struct RowToRead {
 }  // namespace
 
 // A "cel" record: its cells and how far its rows got. Only the reading
-// thread touches it; the pool writes its cells through the rows.
+// thread touches it; the pool writes its cells through the rows, each
+// thread bringing in the pages of the rows it is about to write.
 struct CelBeingRead {
+    // Not cleared (every row is written before the cel is made, and a failed
+    // read drops them), in large pages where the system gives them: millions
+    // of cells written for the first time cost a page fault each 4 KiB
+    // otherwise.
     core::FreshCells cells;
+    core::LargePagesOnDemand pages;
     std::uint64_t filled = 0;
     std::uint32_t rows = 0;  // met so far
 };
@@ -466,6 +463,7 @@ struct RowBatch {
             const std::size_t end = std::min(rows.size(), (piece + 1) * rows_a_piece);
             for (std::size_t i = piece * rows_a_piece; i < end; ++i) {
                 const RowToRead& row = rows[i];
+                row.cel->pages.ready(row.cells, row.cells + section.width);
                 errors[i] = read_row(row.text, readable_end, row.line, {row.cells, section.width}, section, glyphs,
                                      filled[i]);
             }
@@ -530,35 +528,40 @@ std::optional<FormatError> take_batch(CelProgress& progress, RowBatch& batch) {
 
 }  // namespace
 
-// The record lines are read in order up to the byte limit and the rows
-// they hold are gathered and handed to the pool; the next step checks them
-// while the pool reads its own. The first fault in line order is the one
-// reported, as if the rows had been read one by one.
-std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, const CelSection& section,
-                                                        TextLines& lines, std::size_t byte_limit,
-                                                        core::WorkerPool* pool) {
-    const std::uint64_t slot_count = section.layers * section.frames;
-    if (!progress.glyph_bits) {
-        progress.glyph_bits = std::make_shared<const std::vector<std::uint64_t>>(glyph_bit_set(*section.font));
-    }
+namespace {
 
-    auto batch = std::make_shared<RowBatch>();
-    batch->section = section;
-    batch->glyph_bits = progress.glyph_bits;
-    batch->readable_end = lines.text.data() + lines.text.size();
-    std::vector<std::shared_ptr<CelBeingRead>>& cels = batch->cels;
-    if (progress.unfinished) cels.push_back(std::move(progress.unfinished));
-    std::size_t first_fresh = cels.size();
+// A read with a far limit (the whole text at once) hands its rows to the
+// pool in pieces of this much text, so the pool starts on the first rows
+// while the record lines after them are still being read.
+constexpr std::size_t batch_bytes = std::size_t{8} << 20;
+
+// The rows up to `limit` and the cels they go to; a fault in a record line
+// ends the gathering.
+struct GatheredRows {
+    std::shared_ptr<RowBatch> batch;
     std::optional<FormatError> ended;
+};
+
+GatheredRows gather_rows(CelProgress& progress, const CelSection& section, TextLines& lines, std::size_t limit) {
+    const std::uint64_t slot_count = section.layers * section.frames;
+    GatheredRows out;
+    out.batch = std::make_shared<RowBatch>();
+    RowBatch& batch = *out.batch;
+    batch.section = section;
+    batch.glyph_bits = progress.glyph_bits;
+    batch.readable_end = lines.text.data() + lines.text.size();
+    std::vector<std::shared_ptr<CelBeingRead>>& cels = batch.cels;
+    if (progress.unfinished) cels.push_back(std::move(progress.unfinished));
+    const std::size_t first_fresh = cels.size();
     bool in_record = !cels.empty();
     for (;;) {
         if (in_record && cels.back()->rows == section.height) in_record = false;
         if (!in_record) {
-            if (progress.slots.size() >= slot_count || limit_reached(lines, byte_limit)) break;
+            if (progress.slots.size() >= slot_count || limit_reached(lines, limit)) break;
             const std::uint64_t k = progress.slots.size();
             auto done = read_record_line(progress, section, lines, k % section.layers, k / section.layers);
             if (!done) {
-                ended = std::move(done.error());
+                out.ended = std::move(done.error());
                 break;
             }
             if (*done) continue;
@@ -567,45 +570,69 @@ std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, c
             in_record = true;
             continue;
         }
-        if (limit_reached(lines, byte_limit)) break;
+        if (limit_reached(lines, limit)) break;
         auto line = next_line(lines);
         if (!line) {
-            ended = std::move(line.error());
+            out.ended = std::move(line.error());
             break;
         }
-        batch->rows.push_back({*line, current_line(lines), cels.back().get(), cels.back()->rows++});
+        batch.rows.push_back({*line, current_line(lines), cels.back().get(), cels.back()->rows++});
     }
-    batch->complete = cels.size();
+    batch.complete = cels.size();
     if (!cels.empty() && cels.back()->rows < section.height) {
         progress.unfinished = cels.back();
-        --batch->complete;
+        --batch.complete;
     }
 
     const std::size_t cel_cells = std::size_t{section.width} * section.height;
-    core::parallel_for(pool, cels.size() - first_fresh, 1, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) cels[first_fresh + i]->cells = fresh_cells(cel_cells, pool);
-    });
-    for (RowToRead& row : batch->rows) row.cells = row.cel->cells.data() + std::size_t{row.y} * section.width;
+    for (std::size_t i = first_fresh; i < cels.size(); ++i) {
+        CelBeingRead& cel = *cels[i];
+        cel.cells = core::FreshCells(cel_cells);
+        cel.pages = core::LargePagesOnDemand(cel.cells.data(), cel_cells * sizeof(core::Cell));
+    }
+    for (RowToRead& row : batch.rows) row.cells = row.cel->cells.data() + std::size_t{row.y} * section.width;
+    return out;
+}
 
-    // This step's rows start before the last step's are checked, so the
-    // pool never waits for the reading of the record lines.
-    RowsInFlight earlier = std::move(progress.in_flight);
-    RowsInFlight now;
-    now.start(std::move(batch), pool);
+}  // namespace
+
+// The record lines are read in order up to the byte limit and the rows
+// they hold are gathered and handed to the pool; the next batch (of this
+// step or the next) checks them while the pool reads its own. The first
+// fault in line order is the one reported, as if the rows had been read
+// one by one.
+std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, const CelSection& section,
+                                                        TextLines& lines, std::size_t byte_limit,
+                                                        core::WorkerPool* pool) {
+    const std::uint64_t slot_count = section.layers * section.frames;
+    if (!progress.glyph_bits) {
+        progress.glyph_bits = std::make_shared<const std::vector<std::uint64_t>>(glyph_bit_set(*section.font));
+    }
     const auto fault = [&](RowsInFlight& rows) -> std::optional<FormatError> {
         auto finished = rows.finish();
         if (!finished) return std::nullopt;
         return take_batch(progress, *finished);
     };
-    if (auto error = fault(earlier)) return std::unexpected(std::move(*error));
-    const bool last = progress.slots.size() >= slot_count && !progress.unfinished;
-    if (ended || last) {
-        if (auto error = fault(now)) return std::unexpected(std::move(*error));
-        if (ended) return std::unexpected(std::move(*ended));
-        return StepStatus::Done;
+    for (;;) {
+        const std::size_t start = next_line_offset(lines);
+        const std::size_t limit =
+            start >= byte_limit || byte_limit - start <= batch_bytes ? byte_limit : start + batch_bytes;
+        GatheredRows gathered = gather_rows(progress, section, lines, limit);
+        // These rows start before the last batch's are checked, so the pool
+        // never waits for the reading of the record lines.
+        RowsInFlight earlier = std::move(progress.in_flight);
+        RowsInFlight now;
+        now.start(std::move(gathered.batch), pool);
+        if (auto error = fault(earlier)) return std::unexpected(std::move(*error));
+        const bool last = progress.slots.size() >= slot_count && !progress.unfinished;
+        if (gathered.ended || last) {
+            if (auto error = fault(now)) return std::unexpected(std::move(*error));
+            if (gathered.ended) return std::unexpected(std::move(*gathered.ended));
+            return StepStatus::Done;
+        }
+        progress.in_flight = std::move(now);
+        if (limit_reached(lines, byte_limit)) return StepStatus::NotFinished;
     }
-    progress.in_flight = std::move(now);
-    return StepStatus::NotFinished;
 }
 
 namespace {

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "project_fixtures.hpp"
 #include "quillmere_io/project.hpp"
@@ -408,6 +410,50 @@ TEST(ProjectRead, RowTokensReadTheSameWhereverTheyFall) {
                     EXPECT_EQ(d, std::unexpected(FormatError{row_line, c.message}))
                         << c.token << " at " << place << " after " << blanks << " blanks: " << describe(d);
                 }
+            }
+        }
+    }
+}
+
+// Every short token shape (numbers of one to three digits, or "-" for an
+// absent part) in one row, the row pushed across every byte of a 64-byte
+// block, ending with a line feed or with the text itself.
+TEST(ProjectRead, EveryShortTokenShapeReadsWhereverTheRowFalls) {
+    const char* const ids[] = {"1", "95", "999"};
+    const char* const colors[] = {"7", "42", "007"};
+    const char* const backs[] = {"-", "3", "64", "999"};
+    const core::GlyphId id_values[] = {1, 95, 999};
+    const core::ColorId color_values[] = {7, 42, 7};
+    const std::optional<core::ColorId> back_values[] = {std::nullopt, 3, 64, 999};
+    std::vector<std::string> tokens;
+    std::vector<core::Cell> cells;
+    for (std::size_t b = 0; b < 4; ++b) {
+        tokens.push_back(std::string("-:-:") + backs[b]);
+        cells.push_back(core::Cell(std::nullopt, back_values[b]));
+        for (std::size_t g = 0; g < 3; ++g) {
+            for (std::size_t c = 0; c < 3; ++c) {
+                tokens.push_back(std::string(ids[g]) + ":" + colors[c] + ":" + backs[b]);
+                cells.push_back(fixtures::glyph_cell(id_values[g], color_values[c], back_values[b]));
+            }
+        }
+    }
+    tokens.push_back(".");
+    cells.push_back(core::Cell{});
+    std::string head_text = "quillmere 1\ncanvas " + std::to_string(tokens.size()) + " 1\npalette 1000\n";
+    for (int i = 0; i < 1000; ++i) head_text += "  000000\n";
+    head_text += "font 1 1 3\nglyph 1 -\n  #\nglyph 95 -\n  #\nglyph 999 -\n  #\n";
+    head_text += one_layer + "cel 0 0\n";
+    for (const char* end : {"\n", ""}) {
+        for (std::size_t shift = 0; shift < 64; ++shift) {
+            // The last token moves too, so each shape ends the row at some shift.
+            std::rotate(tokens.begin(), tokens.begin() + 1, tokens.end());
+            std::rotate(cells.begin(), cells.begin() + 1, cells.end());
+            std::string row = "  " + std::string(shift, ' ');
+            for (std::size_t x = 0; x < tokens.size(); ++x) row += (x > 0 ? " " : "") + tokens[x];
+            const auto d = open_project_bytes(head_text + row + end);
+            ASSERT_TRUE(d.has_value()) << "shifted " << shift << ": " << describe(d);
+            for (std::size_t x = 0; x < tokens.size(); ++x) {
+                EXPECT_EQ(d->cels[0].cells()[x], cells[x]) << tokens[x] << " shifted " << shift;
             }
         }
     }

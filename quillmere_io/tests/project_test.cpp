@@ -454,6 +454,15 @@ TEST(ProjectOpening, OverlappedStepsReadTinyAndHugeRows) {
     }
 }
 
+// Faults put into a written text at a byte offset.
+void bad_token(std::string& t, std::size_t at) { t[at] = 'x'; }
+void extra_token(std::string& t, std::size_t at) { t.insert(at, ". "); }
+void bad_record(std::string& t, std::size_t at) { t.replace(at, 7, "cel 0 0"); }
+struct Fault {
+    std::size_t at;
+    void (*make)(std::string&, std::size_t);
+};
+
 // The rows of a step are checked only at the next one, yet the fault
 // reported is still the first in line order, the same as one thread reading
 // the whole text reports.
@@ -471,13 +480,6 @@ TEST(ProjectOpening, OverlappedStepsReportTheFirstFault) {
     // drift from those marks by less than a row each.
     const auto row_in_step = [&](double steps) {
         return text.find('\n', static_cast<std::size_t>(steps * (512 << 10))) + 3;
-    };
-    const auto bad_token = [](std::string& t, std::size_t at) { t[at] = 'x'; };
-    const auto extra_token = [](std::string& t, std::size_t at) { t.insert(at, ". "); };
-    const auto bad_record = [](std::string& t, std::size_t at) { t.replace(at, 7, "cel 0 0"); };
-    struct Fault {
-        std::size_t at;
-        std::function<void(std::string&, std::size_t)> make;
     };
     const std::size_t second_record = text.find("cel 1 0\n");
     const struct {
@@ -504,6 +506,51 @@ TEST(ProjectOpening, OverlappedStepsReportTheFirstFault) {
             ASSERT_FALSE(stepped.has_value());
             EXPECT_EQ(stepped.error(), alone.error());
         }
+    }
+}
+
+// Read whole, the text goes to the pool in batches of several megabytes,
+// each checked while the next is read: the fault reported is the first in
+// line order, with and without a pool, wherever the batches fall.
+TEST(ProjectOpening, TheWholeTextReportsTheFirstFaultAcrossItsBatches) {
+    const Document d = patterned(1024, 1024, 8, 1);
+    const std::string text = write_project_text(d);
+    constexpr std::size_t mark = std::size_t{8} << 20;
+    ASSERT_GT(text.size(), 3 * mark);
+    // A row's first token near `batches` batches into the text.
+    const auto row_near = [&](double batches) {
+        return text.find('\n', static_cast<std::size_t>(batches * static_cast<double>(mark))) + 3;
+    };
+    const std::size_t fifth_record = text.find("cel 4 0\n");
+    const struct {
+        const char* name;
+        std::vector<Fault> faults;  // put in from the end, so offsets hold
+        std::size_t first;          // where the reported one is
+    } cases[] = {
+        {"in the second batch alone", {{row_near(1.5), bad_token}}, row_near(1.5)},
+        {"in a batch and the next", {{row_near(2.5), bad_token}, {row_near(1.5), extra_token}}, row_near(1.5)},
+        {"at the end of a batch and the start of the next",
+         {{row_near(2.0), bad_token}, {row_near(1.999), extra_token}},
+         row_near(1.999)},
+        {"a row before a bad record line in a later batch",
+         {{fifth_record, bad_record}, {row_near(0.5), bad_token}},
+         row_near(0.5)},
+        {"a bad record line before rows of a later batch",
+         {{row_near(3.0), bad_token}, {fifth_record, bad_record}},
+         fifth_record},
+    };
+    core::WorkerPool pool(4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string faulty = text;
+        for (const Fault& f : c.faults) f.make(faulty, f.at);
+        const auto line = static_cast<std::uint64_t>(std::count(faulty.begin(), faulty.begin() + c.first, '\n') + 1);
+        const auto alone = open_project_bytes(faulty);
+        ASSERT_FALSE(alone.has_value());
+        EXPECT_EQ(alone.error().line, line);
+        const auto shared = open_project_bytes(faulty, &pool);
+        ASSERT_FALSE(shared.has_value());
+        EXPECT_EQ(shared.error(), alone.error());
     }
 }
 

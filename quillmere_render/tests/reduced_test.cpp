@@ -2,6 +2,7 @@
 // pixels by its first ink, else its first background.
 #include <gtest/gtest.h>
 
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_render/reduced.hpp"
 #include "quillmere_render/tests/render_fixtures.hpp"
 
@@ -180,6 +181,67 @@ TEST(RenderReduced, BlendsPlanesByOpacity) {
     ASSERT_EQ(reduced->picture.width, 2u);
     EXPECT_EQ(pixel_at(reduced->picture, 0, 0), (std::array<std::uint8_t, 4>{128, 0, 127, 255}));
     EXPECT_EQ(pixel_at(reduced->picture, 1, 1), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
+}
+
+// Glyphs drawn in 2 x 2 blocks make every full-size pixel of a block alike,
+// so halving picks one of them: through translucent planes over one
+// another, glyphs the font or palette lacks, square margins of whole
+// blocks, many tiles with a ragged edge, and on a pool, where pictures this
+// large have their tiles composed while the buffer is made ready.
+TEST(RenderReduced, HalvesBlockDrawnGlyphsThroughEveryPlane) {
+    core::FontHandle font = *core::new_font(4, 8);
+    for (core::GlyphId id = 1; id <= 3; ++id) {
+        core::Bitmap bits(32, 0);
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+            const std::size_t block = (i / 4 / 2) * 2 + (i % 4) / 2;
+            bits[i] = (block * 5 + id * 3) % 4 < 2 ? 1 : 0;
+        }
+        ASSERT_TRUE(core::insert_font_glyph(font, id, static_cast<char32_t>(U'A' + id), std::move(bits)));
+    }
+    const std::uint32_t w = 513;
+    const std::uint32_t h = 265;
+    core::Document d = core::fixtures::layered_document(w, h, font, {{}, {}, {}, {}});
+    d.palette = test_palette();
+    const std::int32_t opacities[] = {100, 60, 100, 35};
+    std::uint32_t seed = 99;
+    for (std::size_t l = 0; l < 4; ++l) {
+        d.layers[l].settings.opacity.static_value = opacities[l];
+        for (std::uint32_t i = 0; i < w * h; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const std::uint32_t roll = seed >> 28;
+            // Glyph 4 is not in the font; colour 5 is past the palette.
+            const std::optional<CellGlyph> glyph =
+                roll < 9 ? std::optional(CellGlyph{1 + (seed >> 8) % 4, (seed >> 12) % 6}) : std::nullopt;
+            const std::optional<core::ColorId> back =
+                roll % 3 == 0 ? std::optional<core::ColorId>((seed >> 16) % 6) : std::nullopt;
+            core::fixtures::put(d, l, 0, static_cast<std::int32_t>(i % w), static_cast<std::int32_t>(i / w),
+                                Cell(glyph, back));
+        }
+    }
+    core::WorkerPool pool(3);
+    for (const bool square : {false, true}) {
+        d.cell_shape = square ? core::cell_shape_square : core::cell_shape_native;
+        const std::uint32_t bw = square ? 8 : 4;
+        for (const core::ComposeRect rect : {core::ComposeRect{0, 0, w, h}, core::ComposeRect{33, 5, 31, 32}}) {
+            const RenderResult<Picture> full = render_frame(d, 0, rect, {1, square});
+            ASSERT_TRUE(full);
+            EXPECT_TRUE(render_frame(d, 0, rect, {1, square}, {}, &pool) == full) << "the full render on the pool";
+            for (core::WorkerPool* threads : {static_cast<core::WorkerPool*>(nullptr), &pool}) {
+                const RenderResult<ReducedImage> reduced = render_reduced(d, 0, rect, square, 2, {}, threads);
+                ASSERT_TRUE(reduced);
+                ASSERT_EQ(reduced->picture.width, rect.width * bw / 2);
+                ASSERT_EQ(reduced->picture.height, rect.height * 4);
+                std::size_t differ = 0;
+                for (std::uint32_t y = 0; y < reduced->picture.height; ++y) {
+                    for (std::uint32_t x = 0; x < reduced->picture.width; ++x) {
+                        differ += pixel_at(reduced->picture, x, y) != pixel_at(*full, 2 * x, 2 * y) ? 1 : 0;
+                    }
+                }
+                EXPECT_EQ(differ, 0u) << (square ? "square" : "native") << (threads ? " on the pool" : "")
+                                      << " rect at " << rect.x << "," << rect.y;
+            }
+        }
+    }
 }
 
 }  // namespace
