@@ -272,8 +272,10 @@ std::optional<LandedFrame> take_finished(FrameJob& job) {
     return LandedFrame{std::move(job.result), std::move(job.levels), std::move(job.room)};
 }
 
-bool holds_room_for(const TextureSlot& slot, const render::Picture& picture) {
-    return slot.size == ui::LevelSize{picture.width, picture.height};
+// A texture last given another drawing goes up as a first one would: filling
+// it in one pass costs as much as making it.
+bool holds_room_for(const TextureSlot& slot, const render::Picture& picture, std::uint64_t drawing) {
+    return slot.drawing == drawing && slot.size == ui::LevelSize{picture.width, picture.height};
 }
 
 // A whole frame from beside the window, with the levels it brought; true
@@ -512,7 +514,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
 
     // The onion skin waits while a live layer is edited; its damage stays.
     const RenderKey onion_key{pass.solo, std::nullopt, w, h, divisor, square, onion.frames_before,
-                              onion.frames_after};
+                              onion.frames_after, pass.session_identity};
     std::optional<Damage> onion_damage;
     const bool onion_waits = live && textures.onion.texture && textures.onion.key == onion_key;
     if (onion.show && !onion_waits) {
@@ -520,7 +522,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         onion_damage = take_tracker(session, onion_tracker);
     }
 
-    const RenderKey canvas_key{pass.solo, live_layer, w, h, divisor, square, 0, 0};
+    const RenderKey canvas_key{pass.solo, live_layer, w, h, divisor, square, 0, 0, pass.session_identity};
     // A frame rendering beside the window for another key is of no use now.
     if (textures.beside && textures.beside->key != canvas_key) textures.beside.reset();
     textures.jobs.forget_finished(textures.beside ? textures.beside->job.get() : nullptr);
@@ -549,10 +551,11 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         }
     }
     TextureSlot& slot = textures.canvas;
-    // A texture without room for the frame (the first, or one of another
-    // drawing's size) is made anew: the bands follow over the next passes.
+    // A texture without room for the frame (the first, or another
+    // drawing's) is made anew: the bands follow over the next passes.
     if (landed && std::holds_alternative<WholeFrame>(landed->pixels) && !landed->levels.empty() &&
-        (!slot.texture || !holds_room_for(slot, std::get<WholeFrame>(landed->pixels).picture))) {
+        (!slot.texture ||
+         !holds_room_for(slot, std::get<WholeFrame>(landed->pixels).picture, pass.session_identity))) {
         Damage since = std::exchange(d, Damage::None{});
         const std::unique_ptr<ui::TextureRoom> room = std::move(landed->room);
         if (room) room->open();
@@ -569,6 +572,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
             slot.texture = banded.texture;
             slot.options = banded.options;
             slot.size = {banded.levels.front().width, banded.levels.front().height};
+            slot.drawing = banded.key.drawing;
             textures.own_levels = true;
             d = std::move(banded.since);
             core::free_beside(pass.pool, std::move(banded.levels));
@@ -578,8 +582,10 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     if (!live && pass.beside_texels && damage_texels(d, document, box, divisor) > *pass.beside_texels) {
         const ui::LevelSize next{static_cast<std::uint32_t>(ceil_div(w, divisor)),
                                  static_cast<std::uint32_t>(ceil_div(h, divisor))};
+        // Another drawing's texture is no room for this one's frame.
+        const ui::LevelSize room = slot.drawing == pass.session_identity ? slot.size : ui::LevelSize{};
         if (auto job = start_frame_job(document, square, divisor, session.current_frame, pass.solo, pass.beside_pool,
-                                       landing_room_bytes(gpu, slot.size, next))) {
+                                       landing_room_bytes(gpu, room, next))) {
             textures.beside = BesideRender{job, canvas_key, Damage::None{}};
             textures.jobs.add(std::move(job));
             d = Damage::None{};
@@ -606,6 +612,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     if (landed && std::holds_alternative<WholeFrame>(landed->pixels)) {
         if (landed->room) landed->room->open();
         textures.own_levels = put_landed(slot, gpu, *landed, options);
+        slot.drawing = pass.session_identity;
         landed->room.reset();
     }
     const bool landed_failed = landed && std::holds_alternative<RenderFailed>(landed->pixels);
@@ -623,6 +630,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     const auto texels_down = static_cast<std::uint32_t>(ceil_div(h, divisor));
     if (auto* whole = std::get_if<WholeFrame>(&p)) {
         put_whole(slot, gpu, whole->picture, options);
+        slot.drawing = pass.session_identity;
         textures.own_levels = false;
         core::free_beside(pass.pool, std::exchange(cache.recycled, std::move(whole->picture)));
     } else if (auto* piece = std::get_if<render::ReducedImage>(&p)) {

@@ -43,6 +43,7 @@ struct RenderKey {
     bool square = false;
     std::uint8_t frames_before = 0;  // onion skin only
     std::uint8_t frames_after = 0;
+    std::uint64_t drawing = 0;  // the session's identity: another drawing's frame is of no use
     friend bool operator==(const RenderKey&, const RenderKey&) = default;
 };
 
@@ -51,6 +52,7 @@ struct TextureSlot {
     std::optional<RenderKey> key;
     ui::TextureOptions options;  // how the texture is sampled now
     ui::LevelSize size;          // of its first level: the room it holds
+    std::uint64_t drawing = 0;   // the session whose whole frame it was last given
 };
 
 // Composed data kept between passes while the session, palette and font
@@ -95,12 +97,12 @@ private:
     std::vector<std::shared_ptr<FrameJob>> running_;
 };
 
-// The first frame that lands, or one of another size than the texture
-// shown (a drawing opened over another), goes to the graphics card a band of
-// rows at a time, into a texture of its own that the canvas shows once every
-// band is in: making that texture and filling it in one pass would hold a
-// frame far too long. Later frames of the same size go into the texture's
-// own room in one pass, which costs less than making a second texture.
+// The first frame that lands, or the first of a drawing opened over another,
+// goes to the graphics card a band of rows at a time, into a texture of its
+// own that the canvas shows once every band is in: making that texture and
+// filling it in one pass would hold a frame far too long. Later frames of
+// the same drawing and size go into the texture's own room in one pass,
+// which costs less than making a second texture.
 struct Band {
     std::size_t level = 0;
     std::uint32_t row = 0;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <format>
 #include <map>
 #include <thread>
 
@@ -337,38 +338,42 @@ TEST(BesideRender, TheFirstFrameGoesUpInBandsAndShowsOnceEveryBandIsIn) {
     EXPECT_EQ(t.beside.gpu.images.size(), 1u);
 }
 
-// A drawing of another size opened over the one shown: its frame needs a
-// texture of another size, which goes up in bands like the first while the
-// old drawing stays shown; the old texture goes once the new one shows.
-TEST(BesideRender, ADrawingOfAnotherSizeGoesUpInBandsOverTheOneShown) {
-    Twins t;
-    t.beside.pass.zoom = 0.25f;
-    t.beside.pass.band_texels = 320 * 50;
-    t.beside.settle(t.session);
-    const ui::TextureId old_texture = *t.beside.textures.canvas.texture;
-    const PixelTextures::Image old_image = t.beside.shown();
+// A drawing opened over the one shown, of another size or the same: its
+// frame goes up in bands into a texture of its own, like the first, while
+// the old drawing stays shown; the old texture goes once the new one shows.
+TEST(BesideRender, AnotherDrawingGoesUpInBandsOverTheOneShown) {
+    for (const auto& [columns, rows] : {std::pair{24u, 50u}, std::pair{40u, 30u}}) {
+        SCOPED_TRACE(std::format("{} x {}", columns, rows));
+        Twins t;
+        t.beside.pass.zoom = 0.25f;
+        t.beside.pass.band_texels = 320 * 50;
+        t.beside.settle(t.session);
+        const ui::TextureId old_texture = *t.beside.textures.canvas.texture;
+        const PixelTextures::Image old_image = t.beside.shown();
 
-    core::Session opened = two_layers(24, 50);
-    t.beside.pass.session_identity = 2;
-    t.beside.refresh(opened);
-    t.beside.until_landed(opened);
-    ASSERT_TRUE(t.beside.textures.banded);
-    int passes = 0;
-    for (; t.beside.textures.banded && passes < 100; ++passes) {
-        EXPECT_EQ(*t.beside.textures.canvas.texture, old_texture);
-        EXPECT_EQ(t.beside.shown(), old_image) << "the old drawing shows until every band is in";
+        core::Session opened = two_layers(columns, rows);
+        dab(opened, 3, 3);
+        t.beside.pass.session_identity = 2;
         t.beside.refresh(opened);
+        t.beside.until_landed(opened);
+        ASSERT_TRUE(t.beside.textures.banded);
+        int passes = 0;
+        for (; t.beside.textures.banded && passes < 100; ++passes) {
+            EXPECT_EQ(*t.beside.textures.canvas.texture, old_texture);
+            EXPECT_EQ(t.beside.shown(), old_image) << "the old drawing shows until every band is in";
+            t.beside.refresh(opened);
+        }
+        EXPECT_GE(passes, 2);
+        t.beside.settle(opened);
+        EXPECT_NE(*t.beside.textures.canvas.texture, old_texture);
+        EXPECT_EQ(t.beside.gpu.images.size(), 1u);
+        Canvas fresh(0);
+        fresh.pass.zoom = 0.25f;
+        fresh.settle(opened);
+        EXPECT_EQ(t.beside.shown(), fresh.shown());
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_EQ(t.beside.gpu.smaller_levels.at(k), fresh.gpu.smaller_levels.at(k)) << "level " << k + 1;
     }
-    EXPECT_GE(passes, 2);
-    t.beside.settle(opened);
-    EXPECT_NE(*t.beside.textures.canvas.texture, old_texture);
-    EXPECT_EQ(t.beside.gpu.images.size(), 1u);
-    Canvas fresh(0);
-    fresh.pass.zoom = 0.25f;
-    fresh.settle(opened);
-    EXPECT_EQ(t.beside.shown(), fresh.shown());
-    for (std::size_t k = 0; k < 4; ++k)
-        EXPECT_EQ(t.beside.gpu.smaller_levels.at(k), fresh.gpu.smaller_levels.at(k)) << "level " << k + 1;
 }
 
 // Each level's rows go up once, in order, a pass's bands within the budget
