@@ -1,6 +1,7 @@
 // Writes the benchmarks' drawings as project files, for trying them in the
 // real window:
 //   make_drawing large FILE   1024 x 1024 cells of 8 x 16 pixels in 8 busy layers
+//   make_drawing narrow FILE  the same in 768 x 1024 cells
 //   make_drawing moving FILE  256 x 256 cells, 6 waving, moving layers, 48 frames
 #include <cstdio>
 #include <fstream>
@@ -12,12 +13,13 @@
 int main(int argc, char** argv) {
     using namespace quillmere;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: make_drawing large|moving FILE\n");
+        std::fprintf(stderr, "usage: make_drawing large|narrow|moving FILE\n");
         return 2;
     }
     const std::string_view kind = argv[1];
     core::Document document;
     if (kind == "large") document = bench::busy_document(1024, 1024, 8, bench::patterned_font(8, 16, 64));
+    else if (kind == "narrow") document = bench::busy_document(768, 1024, 8, bench::patterned_font(8, 16, 64));
     else if (kind == "moving") document = bench::moving_animation(256, 6, 48);
     else {
         std::fprintf(stderr, "make_drawing: no drawing named %s\n", argv[1]);

@@ -2,10 +2,12 @@
 # Frame times of the real window under a virtual X server (software OpenGL)
 # while a large drawing is worked on: for each action, the longest frame
 # drawn in the seconds after it and the number of frames.
-#   bench/window_frames.sh PROGRAM MAKE_DRAWING [large|moving]
+#   bench/window_frames.sh PROGRAM MAKE_DRAWING [large|moving|reopen]
 # large: fit the view (1/4), zoom in and out between 1/2 and 1/4, a new
 #        layer, a fill of its million cells, undo, redo, a pencil stroke.
 # moving: play the animation for four seconds.
+# reopen: over the large drawing, Ctrl+O of another of its size, then of
+#         one of another size, each chosen in the file dialog.
 # With QUILLMERE_FRAMES_SHOTS set to a folder, a screenshot after each action.
 set -u
 program="$(realpath "$1")"
@@ -23,7 +25,13 @@ trap 'rm -rf "$out"' EXIT
 export XDG_CONFIG_HOME="$out/config"
 unset APPDATA
 export QUILLMERE_FRAME_TIME_FILE="$out/times"
-"$maker" "$kind" "$out/$kind.quillmere" || exit 1
+if [ "$kind" = reopen ]; then
+  "$maker" large "$out/$kind.quillmere" || exit 1
+  "$maker" large "$out/second.quillmere" || exit 1
+  "$maker" narrow "$out/narrow.quillmere" || exit 1
+else
+  "$maker" "$kind" "$out/$kind.quillmere" || exit 1
+fi
 "$program" "$out/$kind.quillmere" >"$out/stdout" 2>"$out/stderr" &
 pid=$!
 window_id=""
@@ -88,6 +96,24 @@ fill_click() {
   xdotool mousemove --sync "$cx" "$cy" click 1
   xdotool mousemove --sync $((wx + 5)) $((wy + wh - 5))
 }
+# Chooses the file in the open dialog, through its location field.
+open_file() {
+  local dialog=""
+  # The focus the last dialog took goes back to the window.
+  xdotool windowfocus --sync "$window_id"
+  key ctrl+o
+  for _ in $(seq 1 100); do
+    dialog="$(xdotool search --name '^(Open|Ouvrir)$' 2>/dev/null | head -1)"
+    [ -n "$dialog" ] && break
+    sleep 0.1
+  done
+  [ -n "$dialog" ] || { echo "FAIL: no file dialog"; return; }
+  sleep 0.5
+  xdotool windowfocus --sync "$dialog" key ctrl+l
+  xdotool type --delay 5 "$1"
+  xdotool key Return
+  sleep 2
+}
 xdotool mousemove --sync $((wx + 5)) $((wy + wh - 5))
 settle
 head -c 0 /dev/null
@@ -110,6 +136,9 @@ if [ "$kind" = large ]; then
   settle
   stroke_rate
   measure "stroke end" true
+elif [ "$kind" = reopen ]; then
+  measure "open same" open_file "$out/second.quillmere"
+  measure "open other" open_file "$out/narrow.quillmere"
 else
   from="$(wc -l <"$out/times")"
   key shift+space

@@ -272,6 +272,10 @@ std::optional<LandedFrame> take_finished(FrameJob& job) {
     return LandedFrame{std::move(job.result), std::move(job.levels), std::move(job.room)};
 }
 
+bool holds_room_for(const TextureSlot& slot, const render::Picture& picture) {
+    return slot.size == ui::LevelSize{picture.width, picture.height};
+}
+
 // A whole frame from beside the window, with the levels it brought; true
 // when it brought them.
 bool put_landed(TextureSlot& slot, ui::Textures& gpu, const LandedFrame& landed, ui::TextureOptions options) {
@@ -545,7 +549,10 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         }
     }
     TextureSlot& slot = textures.canvas;
-    if (landed && !slot.texture && std::holds_alternative<WholeFrame>(landed->pixels) && !landed->levels.empty()) {
+    // A texture without room for the frame (the first, or one of another
+    // drawing's size) is made anew: the bands follow over the next passes.
+    if (landed && std::holds_alternative<WholeFrame>(landed->pixels) && !landed->levels.empty() &&
+        (!slot.texture || !holds_room_for(slot, std::get<WholeFrame>(landed->pixels).picture))) {
         Damage since = std::exchange(d, Damage::None{});
         const std::unique_ptr<ui::TextureRoom> room = std::move(landed->room);
         if (room) room->open();

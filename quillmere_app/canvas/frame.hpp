@@ -95,11 +95,12 @@ private:
     std::vector<std::shared_ptr<FrameJob>> running_;
 };
 
-// The first frame that lands goes to the graphics card a band of rows at a
-// time, into a texture of its own that the canvas shows once every band is
-// in: making that texture and filling it in one pass would hold a frame far
-// too long. Later frames go into the texture's own room in one pass, which
-// costs less than making a second texture.
+// The first frame that lands, or one of another size than the texture
+// shown (a drawing opened over another), goes to the graphics card a band of
+// rows at a time, into a texture of its own that the canvas shows once every
+// band is in: making that texture and filling it in one pass would hold a
+// frame far too long. Later frames of the same size go into the texture's
+// own room in one pass, which costs less than making a second texture.
 struct Band {
     std::size_t level = 0;
     std::uint32_t row = 0;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <format>
 #include <thread>
+#include <utility>
 
 #include "quillmere_app/workshop/workshop.hpp"
 #include "quillmere_app/canvas/screen_pick/screen_pick.hpp"
@@ -14,6 +15,7 @@
 #include "quillmere_app/shell/files.hpp"
 #include "quillmere_app/shell/update.hpp"
 #include "quillmere_core/session/colours.hpp"
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_core/session/fonts.hpp"
 #include "quillmere_core/session/history.hpp"
 #include "quillmere_core/session/interaction.hpp"
@@ -187,11 +189,17 @@ void start_new_session(App& app, EditorState editor) {
     // The workshop closes on the old view: the new drawing keeps its fit.
     // Its settings are kept for the next opening.
     close_workshop(app);
+    // The old drawing's cells (hundreds of megabytes for a large one) are let
+    // go beside the window, with the glyph count that may still hold them.
+    struct Leaving {
+        core::Session session;
+        GlyphEditorState glyph_editor;
+    };
+    core::free_beside(app.pool.get(), Leaving{std::move(app.editor.session), std::exchange(app.glyph_editor, {})});
     app.editor = std::move(editor);
     // The per-drawing view state starts afresh; the library and its folder stay.
     reset_timeline_state(app.timeline);
     app.fonts = fonts_window_for_new_session(std::move(app.fonts));
-    app.glyph_editor = GlyphEditorState{};
     // No write of the old drawing may land for the new one.
     if (app.autosave) {
         invalidate_autosave(*app.autosave);

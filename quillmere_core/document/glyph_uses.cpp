@@ -91,6 +91,17 @@ GlyphUses count_all_glyph_uses(const Document& document) {
     return uses;
 }
 
+CelsCount count_cels(std::vector<Grid> cels) {
+    CelsCount counted{std::move(cels), {}};
+    for (const Grid& cel : counted.cels) add_cells(counted.uses, cel.cells());
+    return counted;
+}
+
+GlyphUses uses_now(CelsCount counted, const Document& document) {
+    follow_cels(counted.uses, counted.cels, document.cels);
+    return std::move(counted.uses);
+}
+
 std::uint64_t glyph_uses_of(const GlyphUses& uses, GlyphId glyph) {
     const auto it = uses.counts.find(glyph);
     return it == uses.counts.end() ? 0 : it->second;

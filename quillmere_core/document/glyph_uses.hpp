@@ -21,6 +21,17 @@ struct GlyphUses {
 GlyphUses count_all_glyph_uses(const Document& document);
 std::uint64_t glyph_uses_of(const GlyphUses& uses, GlyphId glyph);
 
+// A count of cels as they were, made away from the drawing (on a worker):
+// the cels are held with it (copies share their cells), so that it can be
+// brought to the drawing as it is once it is taken.
+struct CelsCount {
+    std::vector<Grid> cels;
+    GlyphUses uses;
+};
+CelsCount count_cels(std::vector<Grid> cels);
+// The count of the drawing now: only the cels changed since are counted again.
+GlyphUses uses_now(CelsCount counted, const Document& document);
+
 // What an Op is about to bring: the glyphs of the cells it writes, or the
 // cels as they are when it may change any of them.
 struct PendingUses {

@@ -77,5 +77,35 @@ TEST(GlyphUses, TheKeptCountsEqualAFullCountThroughEditsUndoAndRedo) {
     EXPECT_FALSE(counted(s.document).empty());
 }
 
+// A count made of the cels as they were (on a worker) and taken after the
+// drawing changed equals a count of the drawing as it is.
+TEST(GlyphUses, ACountOfEarlierCelsIsBroughtToTheDrawingAsItIs) {
+    Session s = fixtures::small_session(5, 4);
+    apply_ok(s, cells_op(0, 0, {{0, 0, glyph_cell(1)}, {1, 0, glyph_cell(1)}, {2, 0, glyph_cell(2)}}));
+    ASSERT_TRUE(add_frame(s, true));  // two cels sharing one buffer
+    const std::vector<std::pair<const char*, std::function<void()>>> edits{
+        {"nothing", [] {}},
+        {"cells", [&] { apply_ok(s, cells_op(0, 1, {{1, 0, glyph_cell(7)}, {4, 3, glyph_cell(2)}})); }},
+        {"a cel replaced",
+         [&] { apply_ok(s, ReplaceCel{0, 0, grid_from_cells(5, 4, std::vector<Cell>(20, glyph_cell(7)))}); }},
+        {"a layer", [&] { ASSERT_TRUE(add_layer(s)); }},
+        {"a frame deleted", [&] { delete_frame(s, 0); }},
+        {"a resize", [&] { ASSERT_TRUE(resize_canvas(s, 2, 1, 0, 0)); }},
+        {"undone", [&] { ASSERT_EQ(undo_step(s), HistoryStep::Stepped); }},
+        {"another drawing", [&] {
+             s = fixtures::small_session(3, 3);
+             apply_ok(s, cells_op(0, 0, {{2, 2, glyph_cell(2)}}));
+         }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        CelsCount earlier = count_cels(s.document.cels);
+        edit();
+        const GlyphUses now = uses_now(std::move(earlier), s.document);
+        const std::map<GlyphId, std::uint64_t> brought(now.counts.begin(), now.counts.end());
+        EXPECT_EQ(brought, counted(s.document)) << name;
+    }
+}
+
 }  // namespace
 }  // namespace quillmere::core

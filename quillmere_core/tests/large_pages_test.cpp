@@ -13,19 +13,20 @@
 namespace quillmere::core {
 namespace {
 
-// Fresh memory from the system, with a start that is not on a large page.
+// Fresh memory from the system: `pages` whole large pages after a first one
+// that is left alone, so a buffer may start before them inside the map.
 struct FreshMap {
     static constexpr std::size_t pages = 6;
-    std::size_t mapped = (pages + 1) * large_page_bytes;
+    std::size_t mapped = (pages + 2) * large_page_bytes;
     void* map = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ~FreshMap() {
         if (map != MAP_FAILED) ::munmap(map, mapped);
     }
-    // The first whole large page.
+    // The first of them.
     char* first() const {
         const auto at = (reinterpret_cast<std::uintptr_t>(map) + large_page_bytes - 1) &
                         ~std::uintptr_t{large_page_bytes - 1};
-        return reinterpret_cast<char*>(at);
+        return reinterpret_cast<char*>(map) + (at - reinterpret_cast<std::uintptr_t>(map)) + large_page_bytes;
     }
 };
 

@@ -89,8 +89,47 @@ std::optional<core::GlyphId> edited_glyph(const core::Session& session) {
     return session.brush.glyph;
 }
 
-std::uint64_t glyph_use_count(core::Session& session, core::GlyphId glyph) {
-    if (!session.glyph_uses) session.glyph_uses = core::count_all_glyph_uses(session.document);
+namespace {
+
+std::uint64_t cells_of(const core::Document& document) {
+    std::uint64_t cells = 0;
+    for (const core::Grid& cel : document.cels) cells += std::uint64_t{cel.width()} * cel.height();
+    return cells;
+}
+
+std::optional<WorkHandle<core::CelsCount>> start_count(const core::Document& document) {
+    struct Counting {
+        std::vector<core::Grid> cels;
+        bool done = false;
+    };
+    auto step = [](Counting& job) -> StepResult<core::CelsCount> {
+        job.done = true;
+        return core::count_cels(std::move(job.cels));
+    };
+    auto count = [](const Counting& job) { return Progress{job.done ? 1u : 0u, 1}; };
+    auto handle = spawn_job<core::CelsCount>(Counting{document.cels}, step, count);
+    if (!handle) return std::nullopt;
+    return std::move(*handle);
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> glyph_use_count(GlyphEditorState& state, core::Session& session, core::GlyphId glyph,
+                                             ui::Frame* frame) {
+    if (!session.glyph_uses && !state.counting) {
+        if (cells_of(session.document) > state.count_beside) state.counting = start_count(session.document);
+        // Without a worker the count is made here.
+        if (!state.counting) session.glyph_uses = core::count_all_glyph_uses(session.document);
+    }
+    if (!session.glyph_uses && state.counting) {
+        auto poll = state.counting->poll(frame);
+        if (poll.state == Poll<core::CelsCount>::State::Running) return std::nullopt;
+        state.counting.reset();
+        if (!poll.message) return std::nullopt;  // stopped: counted again at the next pass
+        // The drawing may have changed while it was counted.
+        session.glyph_uses = core::uses_now(std::move(*poll.message), session.document);
+    }
+    if (!session.glyph_uses) return std::nullopt;
     return core::glyph_uses_of(*session.glyph_uses, glyph);
 }
 
@@ -199,7 +238,8 @@ void show_glyph_editor(GlyphEditorState& state, ui::Frame& frame, core::Session&
     const core::FontHandle font = session.document.font;
     const core::Glyph& shown = *core::find_glyph(*font, *glyph);
     const std::string name = glyph_name_line(shown);
-    const std::string uses = glyph_uses_text(glyph_use_count(session, *glyph));
+    const std::optional<std::uint64_t> use_count = glyph_use_count(state, session, *glyph, &frame);
+    const std::string uses = use_count ? glyph_uses_text(*use_count) : std::string();
     const std::string new_name = text::current_text(FontTextKind::NewGlyph);
     const std::string duplicate_name = text::current_text(FontTextKind::DuplicateGlyph);
     const ImGuiStyle& style = ImGui::GetStyle();

@@ -15,8 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "quillmere_app/shell/work.hpp"
 #include "quillmere_app/ui/input.hpp"
 #include "quillmere_app/ui/painter.hpp"
+#include "quillmere_core/document/glyph_uses.hpp"
 #include "quillmere_core/font.hpp"
 #include "quillmere_core/grid.hpp"
 #include "quillmere_core/session.hpp"
@@ -24,8 +26,14 @@
 namespace quillmere::app {
 
 
+// Drawings of more cells than this are counted beside the window: a count
+// of millions of cells would hold a frame.
+inline constexpr std::uint64_t count_beside_cells = std::uint64_t{1} << 20;
+
 struct GlyphEditorState {
     std::string character_text;      // the new-glyph window's field
+    std::optional<WorkHandle<core::CelsCount>> counting;  // the first count, beside the window
+    std::uint64_t count_beside = count_beside_cells;
     std::optional<std::string> message;  // the last refused creation or duplication
     core::GlyphId stroke_glyph = 0;
     std::optional<std::uint8_t> stroke_button;  // ui::primary_button or ui::secondary_button
@@ -40,8 +48,10 @@ inline constexpr std::int32_t stroke_coordinate_limit = 4096;
 std::optional<core::GlyphId> edited_glyph(const core::Session& session);
 
 // Cells of every cel (each once) that hold the glyph: the drawing is counted
-// the first time, then the counts follow the edits.
-std::uint64_t glyph_use_count(core::Session& session, core::GlyphId glyph);
+// the first time, then the counts follow the edits. A large drawing's first
+// count is made beside the window: none until it is in.
+std::optional<std::uint64_t> glyph_use_count(GlyphEditorState& state, core::Session& session, core::GlyphId glyph,
+                                             ui::Frame* frame);
 
 // "A · U+0041", or "#7" for a glyph without a character.
 std::string glyph_name_line(const core::Glyph& glyph);

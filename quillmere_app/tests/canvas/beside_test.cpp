@@ -123,17 +123,17 @@ struct Canvas {
     }
 };
 
-// 40 x 30 cells of the built-in 8 x 8 font in two layers, the upper one
-// partly covering the lower.
-core::Session two_layers() {
-    core::Document d = *core::new_document(40, 30, io::default_builtin_font());
+// 40 x 30 cells (by default) of the built-in 8 x 8 font in two layers, the
+// upper one partly covering the lower.
+core::Session two_layers(std::uint32_t columns = 40, std::uint32_t rows = 30) {
+    core::Document d = *core::new_document(columns, rows, io::default_builtin_font());
     d.layers.resize(2);
     d.slot_stride = 2;
     d.cel_slots = {0, 1};
-    d.cels = {core::new_grid(40, 30), core::new_grid(40, 30)};
+    d.cels = {core::new_grid(columns, rows), core::new_grid(columns, rows)};
     const core::GlyphId glyph = d.font->glyphs.at(40).id;
-    for (std::int32_t y = 0; y < 30; ++y) {
-        for (std::int32_t x = 0; x < 40; ++x) {
+    for (std::int32_t y = 0; y < static_cast<std::int32_t>(rows); ++y) {
+        for (std::int32_t x = 0; x < static_cast<std::int32_t>(columns); ++x) {
             core::set_grid_cell(d.cels[0], x, y, core::Cell(core::CellGlyph{glyph, 5}, (x + y) % 7 == 0 ? 2 : 9));
             if ((x * y) % 5 == 1) core::set_grid_cell(d.cels[1], x, y, core::Cell(core::CellGlyph{glyph, 12}, 4));
         }
@@ -335,6 +335,40 @@ TEST(BesideRender, TheFirstFrameGoesUpInBandsAndShowsOnceEveryBandIsIn) {
     t.beside.settle(t.session);
     t.expect_same_pixels();
     EXPECT_EQ(t.beside.gpu.images.size(), 1u);
+}
+
+// A drawing of another size opened over the one shown: its frame needs a
+// texture of another size, which goes up in bands like the first while the
+// old drawing stays shown; the old texture goes once the new one shows.
+TEST(BesideRender, ADrawingOfAnotherSizeGoesUpInBandsOverTheOneShown) {
+    Twins t;
+    t.beside.pass.zoom = 0.25f;
+    t.beside.pass.band_texels = 320 * 50;
+    t.beside.settle(t.session);
+    const ui::TextureId old_texture = *t.beside.textures.canvas.texture;
+    const PixelTextures::Image old_image = t.beside.shown();
+
+    core::Session opened = two_layers(24, 50);
+    t.beside.pass.session_identity = 2;
+    t.beside.refresh(opened);
+    t.beside.until_landed(opened);
+    ASSERT_TRUE(t.beside.textures.banded);
+    int passes = 0;
+    for (; t.beside.textures.banded && passes < 100; ++passes) {
+        EXPECT_EQ(*t.beside.textures.canvas.texture, old_texture);
+        EXPECT_EQ(t.beside.shown(), old_image) << "the old drawing shows until every band is in";
+        t.beside.refresh(opened);
+    }
+    EXPECT_GE(passes, 2);
+    t.beside.settle(opened);
+    EXPECT_NE(*t.beside.textures.canvas.texture, old_texture);
+    EXPECT_EQ(t.beside.gpu.images.size(), 1u);
+    Canvas fresh(0);
+    fresh.pass.zoom = 0.25f;
+    fresh.settle(opened);
+    EXPECT_EQ(t.beside.shown(), fresh.shown());
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(t.beside.gpu.smaller_levels.at(k), fresh.gpu.smaller_levels.at(k)) << "level " << k + 1;
 }
 
 // Each level's rows go up once, in order, a pass's bands within the budget

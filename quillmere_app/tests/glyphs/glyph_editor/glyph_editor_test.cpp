@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "quillmere_app/tests/headless_ui.hpp"
 #include "quillmere_app/glyphs/glyph_editor/glyph_editor.hpp"
@@ -34,6 +36,10 @@ core::FontHandle editor_font() {
     EXPECT_TRUE(core::insert_font_glyph(font, 2, U'B', core::Bitmap(64, 0)));
     EXPECT_TRUE(core::insert_font_glyph(font, 7, std::nullopt, core::Bitmap(64, 0)));
     return font;
+}
+
+core::CellEntry glyph_at(GlyphId id, std::int32_t x) {
+    return core::CellEntry{core::Cell(core::CellGlyph{id, 0}, std::nullopt), x, 0};
 }
 
 core::Session editing(GlyphId glyph) {
@@ -125,19 +131,19 @@ TEST(GlyphEditor, AnotherButtonOrAnotherGlyphEndsTheStroke) {
 
 TEST(GlyphEditor, TheUseCountFollowsTheEditsAfterTheFirstCount) {
     core::Session s = editing(1);
-    const auto glyph_at = [](GlyphId id, std::int32_t x) {
-        return core::CellEntry{core::Cell(core::CellGlyph{id, 0}, std::nullopt), x, 0};
-    };
+    GlyphEditorState state;
+    const auto uses = [&](GlyphId id) { return glyph_use_count(state, s, id, nullptr).value_or(999); };
     ASSERT_TRUE(core::apply_edit(s, core::SetCells{0, 0, {glyph_at(1, 0), glyph_at(1, 1), glyph_at(2, 2)}}));
-    EXPECT_EQ(glyph_use_count(s, 1), 2u);
+    EXPECT_EQ(uses(1), 2u);
     EXPECT_TRUE(s.glyph_uses.has_value());
-    EXPECT_EQ(glyph_use_count(s, 2), 1u);  // another glyph: no new count
+    EXPECT_FALSE(state.counting) << "a small drawing is counted at once";
+    EXPECT_EQ(uses(2), 1u);  // another glyph: no new count
     ASSERT_TRUE(core::apply_edit(s, core::SetCells{0, 0, {glyph_at(1, 2), glyph_at(1, 3)}}));
-    EXPECT_EQ(glyph_use_count(s, 1), 4u);
-    EXPECT_EQ(glyph_use_count(s, 2), 0u);
+    EXPECT_EQ(uses(1), 4u);
+    EXPECT_EQ(uses(2), 0u);
     ASSERT_EQ(core::undo_step(s), core::HistoryStep::Stepped);
-    EXPECT_EQ(glyph_use_count(s, 1), 2u);
-    EXPECT_EQ(glyph_use_count(s, 2), 1u);
+    EXPECT_EQ(uses(1), 2u);
+    EXPECT_EQ(uses(2), 1u);
 
     const InEnglish english;
     EXPECT_EQ(glyph_uses_text(1), "1 uses");
@@ -148,6 +154,30 @@ TEST(GlyphEditor, TheUseCountFollowsTheEditsAfterTheFirstCount) {
     text::language_override = text::Language::French;
     EXPECT_EQ(glyph_uses_text(1), "1 utilisation");
     EXPECT_EQ(glyph_uses_text(2), "2 utilisations");
+}
+
+// A large drawing is counted beside the window: no count until it is in,
+// and edits made meanwhile are in the count it gives.
+TEST(GlyphEditor, ALargeDrawingIsCountedBesideTheWindow) {
+    core::Session s = editing(1);
+    ASSERT_TRUE(core::apply_edit(s, core::SetCells{0, 0, {glyph_at(1, 0), glyph_at(2, 1)}}));
+    GlyphEditorState state;
+    state.count_beside = 4;  // fewer cells than the drawing's
+    EXPECT_FALSE(glyph_use_count(state, s, 1, nullptr));
+    ASSERT_TRUE(state.counting);
+    ASSERT_TRUE(core::apply_edit(s, core::SetCells{0, 0, {glyph_at(1, 1), glyph_at(1, 2)}}));
+    std::optional<std::uint64_t> count;
+    for (int i = 0; i < 5000 && !count; ++i) {
+        count = glyph_use_count(state, s, 1, nullptr);
+        if (!count) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(count.value_or(0), 3u);
+    EXPECT_EQ(glyph_use_count(state, s, 2, nullptr).value_or(99), 0u);
+    EXPECT_FALSE(state.counting);
+    // Counted once: later edits follow without another count.
+    ASSERT_TRUE(core::apply_edit(s, core::SetCells{0, 0, {glyph_at(2, 5)}}));
+    EXPECT_EQ(glyph_use_count(state, s, 2, nullptr).value_or(99), 1u);
+    EXPECT_FALSE(state.counting);
 }
 
 TEST(GlyphEditor, PixelSize) {
