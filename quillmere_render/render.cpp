@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 #include "quillmere_core/large_pages.hpp"
 #include "quillmere_text/failure.hpp"
@@ -676,12 +677,23 @@ public:
           across_(box.width / factor),
           down_(box.height / factor) {}
 
-    // across x down bytes, row by row: 1 where the block holds ink.
+    // across x down bytes, row by row: 1 where the block holds ink. The
+    // bytes stay where they are while the painter lives: a cell holds the
+    // masks of all its planes at once, whichever slots they share.
     const std::uint8_t* mask(const core::Bitmap& bitmap) {
         Slot& slot = slots_[(reinterpret_cast<std::uintptr_t>(&bitmap) >> 4) % slots_.size()];
-        if (slot.bitmap == &bitmap) return slot.mask.data();
-        slot.bitmap = &bitmap;
-        slot.mask.assign(std::size_t{across_} * down_, 0);
+        if (slot.bitmap == &bitmap) return slot.mask;
+        std::vector<std::uint8_t>& mask = masks_[&bitmap];
+        if (mask.empty()) mask = work_out(bitmap);
+        slot = Slot{&bitmap, mask.data()};
+        return slot.mask;
+    }
+    std::uint32_t across() const { return across_; }
+    std::uint32_t down() const { return down_; }
+
+private:
+    std::vector<std::uint8_t> work_out(const core::Bitmap& bitmap) const {
+        std::vector<std::uint8_t> mask(std::size_t{across_} * down_, 0);
         const std::uint32_t f = factor_;
         for (std::uint32_t j = 0; j < down_; ++j) {
             for (std::uint32_t i = 0; i < across_; ++i) {
@@ -692,19 +704,17 @@ public:
                         ink = index >= 0 && bitmap[static_cast<std::size_t>(index)] != 0;
                     }
                 }
-                slot.mask[std::size_t{j} * across_ + i] = ink ? 1 : 0;
+                mask[std::size_t{j} * across_ + i] = ink ? 1 : 0;
             }
         }
-        return slot.mask.data();
+        return mask;
     }
-    std::uint32_t across() const { return across_; }
-    std::uint32_t down() const { return down_; }
 
-private:
     struct Slot {
         const core::Bitmap* bitmap = nullptr;
-        std::vector<std::uint8_t> mask;
+        const std::uint8_t* mask = nullptr;
     };
+    std::unordered_map<const core::Bitmap*, std::vector<std::uint8_t>> masks_;
     std::vector<std::int32_t> map_;
     std::uint32_t box_width_;
     std::uint32_t factor_;

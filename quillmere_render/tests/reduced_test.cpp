@@ -190,11 +190,16 @@ TEST(RenderReduced, BlendsPlanesByOpacity) {
 // large have their tiles composed while the buffer is made ready.
 TEST(RenderReduced, HalvesBlockDrawnGlyphsThroughEveryPlane) {
     core::FontHandle font = *core::new_font(4, 8);
-    for (core::GlyphId id = 1; id <= 3; ++id) {
+    // More glyphs than a small cache of their blocks has room for, each of
+    // its own pattern of the cell's eight blocks, so that glyphs meeting in
+    // one cell's planes also meet in the cache.
+    constexpr core::GlyphId glyphs = 70;
+    for (core::GlyphId id = 1; id <= glyphs; ++id) {
         core::Bitmap bits(32, 0);
+        const std::uint32_t pattern = (id * 37 + 11) & 0xff;
         for (std::size_t i = 0; i < bits.size(); ++i) {
             const std::size_t block = (i / 4 / 2) * 2 + (i % 4) / 2;
-            bits[i] = (block * 5 + id * 3) % 4 < 2 ? 1 : 0;
+            bits[i] = static_cast<std::uint8_t>((pattern >> block) & 1);
         }
         ASSERT_TRUE(core::insert_font_glyph(font, id, static_cast<char32_t>(U'A' + id), std::move(bits)));
     }
@@ -209,9 +214,9 @@ TEST(RenderReduced, HalvesBlockDrawnGlyphsThroughEveryPlane) {
         for (std::uint32_t i = 0; i < w * h; ++i) {
             seed = seed * 1664525u + 1013904223u;
             const std::uint32_t roll = seed >> 28;
-            // Glyph 4 is not in the font; colour 5 is past the palette.
+            // The last glyph is not in the font; colour 5 is past the palette.
             const std::optional<CellGlyph> glyph =
-                roll < 9 ? std::optional(CellGlyph{1 + (seed >> 8) % 4, (seed >> 12) % 6}) : std::nullopt;
+                roll < 9 ? std::optional(CellGlyph{1 + (seed >> 8) % (glyphs + 1), (seed >> 12) % 6}) : std::nullopt;
             const std::optional<core::ColorId> back =
                 roll % 3 == 0 ? std::optional<core::ColorId>((seed >> 16) % 6) : std::nullopt;
             core::fixtures::put(d, l, 0, static_cast<std::int32_t>(i % w), static_cast<std::int32_t>(i / w),

@@ -83,11 +83,11 @@ find_drawing() {
   echo "drawing at ${dx0},${dy0} to ${dx1},${dy1}, cells ${cell_w}x${cell_h}"
 }
 
-# Saves with Ctrl+S and waits for the file to change.
+# Saves with Ctrl+S and waits for the file to change (30 s at most).
 save() {
   local before; before="$(stat -c %Y.%s "$1")"
   xdotool key ctrl+s
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 150); do
     [ "$(stat -c %Y.%s "$1")" != "$before" ] && [ -s "$1" ] && break
     sleep 0.2
   done
@@ -108,11 +108,19 @@ rows_of() {
   ' "$1"
 }
 
-# A digest of the screen once two looks 0.3 s apart agree (10 s at most).
-settled_screen() {
+# A digest of the band under the drawing, where a selection's toolbar sits:
+# the selection's own moving outline stays out of it, and a floating paste
+# adds its outline and the set-down buttons there.
+band_under_drawing() {
+  import -window root png:- 2>/dev/null |
+    convert png:- -crop "$((dx1 - dx0))x$((cell_h))+${dx0}+$((dy1 + 15))" +repage rgb:- | md5sum
+}
+
+# The band's digest once two looks 0.3 s apart agree (10 s at most).
+settled_band() {
   local last="" now=""
   for _ in $(seq 1 33); do
-    now="$(import -window root rgb:- 2>/dev/null | md5sum)"
+    now="$(band_under_drawing)"
     [ "$now" = "$last" ] && break
     last="$now"
     sleep 0.3
@@ -120,13 +128,14 @@ settled_screen() {
   echo "$now"
 }
 
-# Returns once the screen shows something other than $1 (15 s at most); the
-# floating paste's outline moves, so it never settles.
-changed_screen() {
-  for _ in $(seq 1 50); do
-    [ "$(import -window root rgb:- 2>/dev/null | md5sum)" != "$1" ] && { sleep 0.5; return 0; }
+# Returns once the floating paste shows under the drawing (30 s at most): a
+# loaded machine can take seconds to bring the clipboard back.
+paste_showing() {
+  for _ in $(seq 1 100); do
+    [ "$(band_under_drawing)" != "$1" ] && { sleep 0.5; return 0; }
     sleep 0.3
   done
+  fail "the paste never showed"
 }
 
 status=0
@@ -143,9 +152,9 @@ sleep 2
 # The keyboard cursor comes up near the middle of the canvas; the paste
 # lands there. A loaded machine can take seconds to bring it back.
 xdotool key Right
-before="$(settled_screen)"
+before="$(settled_band)"
 xdotool key ctrl+v
-changed_screen "$before"
+paste_showing "$before"
 hy=$(((dy0 + dy1) / 2))
 hx=$((dx1 + 9))
 xdotool mousemove --sync "$hx" "$hy"

@@ -376,7 +376,7 @@ TEST(ScreenPickThread, WithoutADisplayThePickIsCancelledAndNothingChanges) {
         state.pick_start = start_screen_pick;
         state.pick_requested = true;
         ui::Frame frame;
-        poll_screen_pick(frame, s, state);
+        // The first step starts the pick; a thread quick enough answers in it.
         const ScreenPickResult word = poll_until_done(state);
         EXPECT_EQ(screen_pick_code(word), screen_pick_cancelled);
         EXPECT_FALSE(state.pick_channel);
