@@ -7,7 +7,8 @@
 #        layer, a fill of its million cells, undo, redo, a pencil stroke.
 # moving: play the animation for four seconds.
 # reopen: over the large drawing, Ctrl+O of another of its size, then of
-#         one of another size, each chosen in the file dialog.
+#         one of another size, each chosen in the file dialog: all frames,
+#         then those from the choice on.
 # With QUILLMERE_FRAMES_SHOTS set to a folder, a screenshot after each action.
 set -u
 program="$(realpath "$1")"
@@ -99,6 +100,7 @@ fill_click() {
 # Chooses the file in the open dialog, through its location field.
 open_file() {
   local dialog=""
+  chosen_at=0
   # The focus the last dialog took goes back to the window.
   xdotool windowfocus --sync "$window_id"
   key ctrl+o
@@ -111,8 +113,14 @@ open_file() {
   sleep 0.5
   xdotool windowfocus --sync "$dialog" key ctrl+l
   xdotool type --delay 5 "$1"
+  chosen_at="$(wc -l <"$out/times")"
   xdotool key Return
   sleep 2
+}
+# The frames from the choice on: the opening without the dialog's own.
+after_choice() {
+  tail -n +"$((chosen_at + 1))" "$out/times" |
+    awk -v n="$1" '{ if ($1 > m) m = $1; c++ } END { printf "%-12s longest frame %7.1f ms over %d frames from the choice on\n", n, m, c }'
 }
 xdotool mousemove --sync $((wx + 5)) $((wy + wh - 5))
 settle
@@ -138,7 +146,9 @@ if [ "$kind" = large ]; then
   measure "stroke end" true
 elif [ "$kind" = reopen ]; then
   measure "open same" open_file "$out/second.quillmere"
+  after_choice "open same"
   measure "open other" open_file "$out/narrow.quillmere"
+  after_choice "open other"
 else
   from="$(wc -l <"$out/times")"
   key shift+space
