@@ -410,7 +410,6 @@ std::expected<bool, FormatError> read_record_line(CelProgress& progress, const C
     return false;
 }
 
-
 struct RowToRead {
     std::string_view text;
     std::uint64_t line = 0;
@@ -525,10 +524,6 @@ std::optional<FormatError> take_batch(CelProgress& progress, RowBatch& batch) {
     }
     return std::nullopt;
 }
-
-}  // namespace
-
-namespace {
 
 // A read with a far limit (the whole text at once) hands its rows to the
 // pool in pieces of this much text, so the pool starts on the first rows
