@@ -622,6 +622,7 @@ struct RowBatch {
     // rows in this batch or the ones before.
     std::vector<std::shared_ptr<CelBeingRead>> cels;
     std::size_t complete = 0;
+    std::size_t first_fresh = 0;  // the cels begun in this batch
     std::vector<std::optional<FormatError>> errors;
     std::vector<std::uint32_t> filled;
 
@@ -677,7 +678,20 @@ void RowsInFlight::start(std::shared_ptr<RowBatch> batch, core::WorkerPool* pool
     b.rows_a_piece = pool ? std::clamp<std::size_t>(b.rows.size() / (4 * pool->size()), 1, 8) : 8;
     b.pieces = (b.rows.size() + b.rows_a_piece - 1) / b.rows_a_piece;
     batch_ = std::move(batch);
-    if (!pool || pool->size() < 2 || b.pieces < 2) return;  // read when finished
+    if (!pool || pool->size() < 2) return;  // read when finished
+    // The new cels' pages are brought in by the first threads free, ahead
+    // of the rows: threads reaching a cel's first rows together would
+    // otherwise wait for them one after another.
+    for (std::size_t i = b.first_fresh; i < b.cels.size(); ++i) {
+        const std::size_t pages = std::min<std::size_t>(b.cels[i]->pages.pages(), pool->size() - 1);
+        for (std::size_t k = 0; k < pages; ++k) {
+            pool->post([cel = b.cels[i]] {
+                while (cel->pages.bring_in_unclaimed()) {
+                }
+            });
+        }
+    }
+    if (b.pieces < 2) return;
     const std::size_t helpers = std::min<std::size_t>(pool->size() - 1, b.pieces);
     for (std::size_t i = 0; i < helpers; ++i) pool->post([held = batch_] { held->work(); });
 }
@@ -718,7 +732,7 @@ std::optional<FormatError> take_batch(CelProgress& progress, RowBatch& batch) {
 // while the record lines after them are still being read.
 constexpr std::size_t batch_bytes = std::size_t{8} << 20;
 // How much text the batches begun before the newest may hold unchecked.
-constexpr std::size_t bytes_in_flight = std::size_t{4} << 20;
+constexpr std::size_t bytes_in_flight = std::size_t{32} << 20;
 
 // The rows up to `limit` and the cels they go to; a fault in a record line
 // ends the gathering.
@@ -738,6 +752,7 @@ GatheredRows gather_rows(CelProgress& progress, const CelSection& section, TextL
     std::vector<std::shared_ptr<CelBeingRead>>& cels = batch.cels;
     if (progress.unfinished) cels.push_back(std::move(progress.unfinished));
     const std::size_t first_fresh = cels.size();
+    batch.first_fresh = first_fresh;
     bool in_record = !cels.empty();
     for (;;) {
         if (in_record && cels.back()->rows == section.height) in_record = false;
@@ -808,8 +823,9 @@ std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, c
             start >= byte_limit || byte_limit - start <= batch_bytes ? byte_limit : start + batch_bytes;
         GatheredRows gathered = gather_rows(progress, section, lines, limit);
         // These rows start before the earlier batches are checked, so the
-        // pool never waits for the reading of the record lines; small steps
-        // leave several batches in flight, so that the pool has enough to do.
+        // pool never waits for the reading of the record lines; several
+        // batches stay in flight, so that it has rows to read while the
+        // last pieces of the oldest end.
         RowsInFlight now;
         now.start(std::move(gathered.batch), pool);
         const bool last = progress.slots.size() >= slot_count && !progress.unfinished;
