@@ -305,8 +305,9 @@ std::uint64_t blank_bits(const char* p) {
 struct PlainTokens {
     const char* text = nullptr;
     const std::uint32_t* starts = nullptr;
-    const std::uint32_t* ends = nullptr;
+    const std::uint32_t* ends = nullptr;  // not for the vector decoder
     std::size_t count = 0;
+    const char* row_end = nullptr;
     const char* readable_end = nullptr;
 };
 
@@ -411,12 +412,15 @@ __attribute__((target("avx2"))) bool vector_tokens(const PlainTokens& tokens, co
     const __m128i weights = _mm_set1_epi32(0x0001'0A64);  // 100, 10, 1, 0
     const __m128i ones = _mm_set1_epi16(1);
     const __m128i palette = _mm_set1_epi32(static_cast<int>(std::min<std::uint64_t>(palette_size, 0x7FFF'FFFF)));
+    const __m128i blank = _mm_set1_epi8(' ');
     std::uint32_t count = 0;
     const std::size_t width = tokens.count;
+    const char* const row_end = tokens.row_end;
     for (std::size_t x = 0; x < width; ++x) {
         const char* const p = tokens.text + tokens.starts[x];
-        const std::uint32_t length = tokens.ends[x] - tokens.starts[x];
-        if (length > word_token_bytes || tokens.readable_end - p < 16) {
+        const auto room = static_cast<std::size_t>(row_end - p);
+        if (tokens.readable_end - p < 16) {
+            const auto length = static_cast<std::uint32_t>(std::find(p, row_end, ' ') - p);
             bool is_filled = false;
             if (tokens.readable_end - p < 8 || length > word_token_bytes ||
                 !word_token(p, length, glyph_words, palette_size, cells[x], is_filled)) {
@@ -427,6 +431,15 @@ __attribute__((target("avx2"))) bool vector_tokens(const PlainTokens& tokens, co
             continue;
         }
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Up to the first blank or the row's end.
+        const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank))) | 0x1'0000;
+        const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(std::countr_zero(blanks), room));
+        if (length > word_token_bytes) {
+            const auto long_length = length < 16 ? length : static_cast<std::uint32_t>(std::find(p, row_end, ' ') - p);
+            if (!slow_token(p, long_length, glyphs, palette_size, cells[x])) return false;
+            count += cells[x].is_filled() ? 1 : 0;
+            continue;
+        }
         const __m128i values = _mm_sub_epi8(bytes, zero_digit);
         const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(values, nine), values);
         const unsigned places = ~static_cast<unsigned>(_mm_movemask_epi8(digit)) & ((1u << length) - 1);
@@ -484,6 +497,12 @@ bool read_plain_row(std::string_view row, const char* readable_end, std::span<co
     std::size_t found_starts = 0;
     std::size_t found_ends = 0;
     const std::size_t width = cells.size();
+#if defined(QUILLMERE_VECTOR_TOKENS)
+    // Glyph identifiers too large for a bit set are looked up token by token.
+    const bool vector = decoder == TokenDecoder::Vector && !glyphs.bits->empty();
+#else
+    const bool vector = false;
+#endif
     const auto collect = [](std::uint64_t bits, std::size_t base, auto& into, std::size_t& n) {
         while (bits != 0) {
             into[n++] = static_cast<std::uint32_t>(base + static_cast<std::size_t>(std::countr_zero(bits)));
@@ -508,18 +527,16 @@ bool read_plain_row(std::string_view row, const char* readable_end, std::span<co
         const std::uint64_t after_blank = blanks << 1 | before;
         before = blanks >> 63;
         collect(~blanks & after_blank, base, starts, found_starts);
-        collect(blanks & ~after_blank, base, ends, found_ends);
+        // The vector decoder finds where each token ends itself.
+        if (!vector) collect(blanks & ~after_blank, base, ends, found_ends);
         if (found_starts > width) return false;
         if (last) break;
     }
     if (found_starts != width) return false;
 
-    const PlainTokens tokens{row.data(), starts.data(), ends.data(), width, readable_end};
+    const PlainTokens tokens{row.data(), starts.data(), ends.data(), width, row.data() + size, readable_end};
 #if defined(QUILLMERE_VECTOR_TOKENS)
-    // Glyph identifiers too large for a bit set are looked up token by token.
-    if (decoder == TokenDecoder::Vector && !glyphs.bits->empty()) {
-        return vector_tokens(tokens, glyphs, palette_size, cells.data(), filled);
-    }
+    if (vector) return vector_tokens(tokens, glyphs, palette_size, cells.data(), filled);
 #endif
     return word_tokens(tokens, glyphs, palette_size, cells.data(), filled);
 }
