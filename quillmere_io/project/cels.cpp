@@ -361,6 +361,10 @@ struct VectorShapes {
 
 constexpr VectorShapes make_vector_shapes() {
     VectorShapes t;
+    // A token of no plain shape is looked up before it is set aside: its
+    // numbers must come out as nought, or the glyph's bit would be read
+    // from past the bit set.
+    t.shapes[0].digits.fill(0x80);
     std::size_t n = 1;
     for (std::size_t i = 0; i < token_shapes.shapes.size(); ++i) {
         const TokenShape& shape = token_shapes.shapes[i];
