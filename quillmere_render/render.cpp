@@ -227,11 +227,12 @@ private:
 // Cell rows first..last-1 of every plane at once: each cell's box is worked
 // out through all the planes and written once, so every pixel of those rows
 // is written, painted or not. `glyphs.ink_bits` gives a glyph's ink over
-// the box as the map reads it.
+// the box as the map reads it. With `picked` (a flag per cell, row by row)
+// only the picked cells are painted.
 template <class Ink>
 void paint_cell_rows(std::uint8_t* data, const PaintSetup& s, Ink& glyphs,
                      std::span<const core::Plane> planes, std::span<const PixelLay> lays, std::uint32_t first,
-                     std::uint32_t last) {
+                     std::uint32_t last, const std::uint8_t* picked = nullptr) {
     CellPainter painter(s, planes.size());
     std::vector<CellPaint>& paints = painter.paints();
     const std::uint32_t columns = planes[0].grid.width();
@@ -248,6 +249,7 @@ void paint_cell_rows(std::uint8_t* data, const PaintSetup& s, Ink& glyphs,
         std::uint8_t* row = data + std::size_t{cy} * s.box.height * s.scale * s.stride;
         for (std::uint32_t cx = 0; cx < columns; ++cx) {
             const std::size_t index = std::size_t{cy} * columns + cx;
+            if (picked && picked[index] == 0) continue;
             paints.clear();
             for (const std::size_t p : shown) {
                 const core::Cell& cell = cells[p][index];
@@ -816,9 +818,12 @@ BlockPainter::~BlockPainter() = default;
 std::uint32_t BlockPainter::across() const { return parts_->setup.box.width; }
 std::uint32_t BlockPainter::down() const { return parts_->setup.box.height; }
 
-void BlockPainter::paint(std::uint8_t* origin, std::span<const core::Plane> planes, std::span<const PixelLay> lays) {
+void BlockPainter::paint(std::uint8_t* origin, std::span<const core::Plane> planes, std::span<const PixelLay> lays,
+                         std::span<const std::uint8_t> picked) {
     if (planes.empty()) return;
-    paint_cell_rows(origin, parts_->setup, parts_->bits, planes, lays, 0, planes[0].grid.height());
+    if (!picked.empty() && picked.size() != planes[0].grid.cells().size()) text::fail("picked cells of another grid");
+    paint_cell_rows(origin, parts_->setup, parts_->bits, planes, lays, 0, planes[0].grid.height(),
+                    picked.empty() ? nullptr : picked.data());
 }
 
 }  // namespace quillmere::render

@@ -295,7 +295,8 @@ TileCompose planned_tiles(const core::Document& document, const RectTiles& tiles
 // factor that divides both sides of the cell box, one pixel per block: the
 // cell's ink where the glyph has ink in the block, else its background, each
 // pixel worked out through every plane and written once, so every pixel of
-// the block's cells is written, painted or not. One per thread.
+// the block's cells is written, painted or not; at factor 1 the pixels of
+// render_frame at scale 1. One per thread.
 class BlockPainter {
 public:
     BlockPainter(const core::Font& font, const core::Palette& palette, const CellBox& box, std::uint32_t factor,
@@ -306,8 +307,11 @@ public:
 
     std::uint32_t across() const;  // pixels per cell
     std::uint32_t down() const;
-    // The planes' cells from `origin`, rows of the picture `stride` bytes apart.
-    void paint(std::uint8_t* origin, std::span<const core::Plane> planes, std::span<const PixelLay> lays);
+    // The planes' cells from `origin`, rows of the picture `stride` bytes
+    // apart; given `picked` (a flag per cell of the planes' grid, row by
+    // row), only the picked cells, the others' pixels left as they are.
+    void paint(std::uint8_t* origin, std::span<const core::Plane> planes, std::span<const PixelLay> lays,
+               std::span<const std::uint8_t> picked = {});
 
 private:
     struct Parts;

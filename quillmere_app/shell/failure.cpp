@@ -267,6 +267,10 @@ int program_main(int argc, char** argv) {
     const WindowOptions options = window_options(preferences.window);
 
     StartOptions start{std::move(preferences), path, french, line.start_file, started};
+    // GTK starts beside the window while the process is still small: its
+    // start spawns a helper (a fork of the whole process) and keeps the X
+    // server busy for tens of milliseconds.
+    start_gtk_thread();
     auto result = run_gui_host(options, AppCreator([&](const CreationContext& context) {
                                    return create_app(context, std::move(start));
                                }));

@@ -17,17 +17,16 @@ thread_local bool t_gtk_thread = false;
 
 class GtkThread {
 public:
-    GtkThread() {
-        std::promise<bool> started;
-        auto ready = started.get_future();
-        std::thread thread([this, &started] { run(started); });
+    // Returns at once: GTK's start (its display, the accessibility bus) is
+    // slow and is waited for only by the first request.
+    GtkThread() : available_(started_.get_future().share()) {
+        std::thread thread([this] { run(); });
         name_thread(thread, "quillmere-gtk");
         thread.detach();
-        available_ = ready.get();
     }
 
     bool post(std::function<void()> work) {
-        if (!available_) return false;
+        if (!available_.get()) return false;
         {
             std::lock_guard lock(mutex_);
             queue_.push_back(std::move(work));
@@ -37,7 +36,7 @@ public:
     }
 
     bool call(const std::function<void()>& work) {
-        if (!available_) return false;
+        if (!available_.get()) return false;
         std::promise<void> done;
         auto finished = done.get_future();
         {
@@ -53,10 +52,10 @@ public:
     }
 
 private:
-    void run(std::promise<bool>& started) {
+    void run() {
         t_gtk_thread = true;
         const bool ok = gtk_init_check(nullptr, nullptr);
-        started.set_value(ok);
+        started_.set_value(ok);
         if (!ok) return;
         for (;;) {
             std::function<void()> work;
@@ -77,7 +76,8 @@ private:
         }
     }
 
-    bool available_ = false;
+    std::promise<bool> started_;
+    std::shared_future<bool> available_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> queue_;
@@ -92,6 +92,8 @@ GtkThread& gtk_thread() {
     static GtkThread thread;
     return thread;
 }
+
+void start_gtk_thread() { gtk_thread(); }
 
 bool run_on_gtk_thread(const std::function<void()>& work) { return gtk_thread().call(work); }
 

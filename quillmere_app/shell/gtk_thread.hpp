@@ -5,6 +5,9 @@
 
 namespace quillmere::app {
 
+// Starts the GTK thread without waiting for it, while the process is small
+// and before any dialog is asked for.
+void start_gtk_thread();
 // Runs `work` on the GTK thread and returns when it is done. False (and
 // `work` not run) when GTK could not start, e.g. without a display.
 bool run_on_gtk_thread(const std::function<void()>& work);

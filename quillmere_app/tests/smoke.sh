@@ -24,7 +24,7 @@ found=""
 for _ in $(seq 1 100); do
   if ! kill -0 "$pid" 2>/dev/null; then echo "FAIL: program exited early"; cat "$out/stderr"; exit 1; fi
   # The title is "{drawing} - Quillmere".
-  window_id="$(xwininfo -root -tree 2>/dev/null | awk '/"[^"]*Quillmere"/{print $1; exit}')"
+  window_id="$(xwininfo -root -tree 2>/dev/null | awk '/^ *0x[0-9a-f]+ "[^"]*Quillmere":/{print $1; exit}')"
   if [ -n "$window_id" ]; then found=1; break; fi
   sleep 0.2
 done

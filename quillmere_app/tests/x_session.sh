@@ -18,14 +18,15 @@ x_session() {
   exec timeout "$seconds" "$(dirname "${BASH_SOURCE[0]}")/virtual_x.sh" "${x_screen:-1600x1000x24}" "$0" "$@"
 }
 
-# Waits for the window of process $1 (its title ends in "Quillmere") and sets
+# Waits for the window of process $1 (its title ends in "Quillmere"; GTK's
+# hidden leader window has only the class) and sets
 # window_id, wx, wy, ww and wh; returns 1 when the process ended or no window came.
 find_window() {
   local info
   window_id=""
   for _ in $(seq 1 100); do
     kill -0 "$1" 2>/dev/null || return 1
-    window_id="$(xwininfo -root -tree 2>/dev/null | awk '/"[^"]*Quillmere"/{print $1; exit}')"
+    window_id="$(xwininfo -root -tree 2>/dev/null | awk '/^ *0x[0-9a-f]+ "[^"]*Quillmere":/{print $1; exit}')"
     [ -n "$window_id" ] && break
     sleep 0.2
   done

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include <unistd.h>
+
 namespace quillmere::app::ui {
 namespace {
 
@@ -22,12 +24,18 @@ TextureRoom::TextureRoom(std::size_t bytes) {
     const std::size_t wanted = bytes + bytes / 16 + (std::size_t{1} << 20);
     pieces_.reserve(wanted / piece_bytes + 1);
     // The heap may not grow in one piece (a mapping in its way): pieces are
-    // taken until enough of them follow one another, or three times the room.
+    // taken until enough of them follow one another, or three times the room
+    // past the heap's end. Pieces that fill holes below it, left by earlier
+    // textures and rooms, take nothing new from the system and do not count:
+    // once the holes add up to more than the limit, no room would be found.
     std::size_t run = 0;
     const auto* previous = static_cast<const unsigned char*>(nullptr);
-    for (std::size_t held = 0; run < wanted && held < 3 * wanted; held += piece_bytes) {
+    const void* brk = sbrk(0);
+    const auto* heap_end = static_cast<const unsigned char*>(brk == reinterpret_cast<void*>(-1) ? nullptr : brk);
+    for (std::size_t held = 0; run < wanted && held < 3 * wanted;) {
         auto* piece = static_cast<unsigned char*>(std::malloc(piece_bytes));
         if (!piece) break;
+        if (piece >= heap_end) held += piece_bytes;
         pieces_.push_back(piece);
         const bool follows = previous && piece > previous && piece - previous <= std::ptrdiff_t{piece_bytes + 64};
         run = follows ? run + piece_bytes : piece_bytes;

@@ -14,6 +14,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define QUILLMERE_VECTOR_TOKENS 1
+#endif
 
 #include "quillmere_core/large_pages.hpp"
 
@@ -297,13 +301,194 @@ std::uint64_t blank_bits(const char* p) {
 #endif
 }
 
+// Where a row's tokens start and end, found from its blanks.
+struct PlainTokens {
+    const char* text = nullptr;
+    const std::uint32_t* starts = nullptr;
+    const std::uint32_t* ends = nullptr;  // not for the vector decoder
+    std::size_t count = 0;
+    const char* row_end = nullptr;
+    const char* readable_end = nullptr;
+};
+
+// Any token the word reading does not take, or false.
+[[gnu::noinline]] bool slow_token(const char* p, std::uint32_t length, const GlyphCheck& glyphs,
+                                  std::uint64_t palette_size, core::Cell& cell) {
+    return quick_cell({p, length}, glyphs, palette_size, cell);
+}
+
+bool word_tokens(const PlainTokens& tokens, const GlyphCheck& glyphs, std::uint64_t palette_size, core::Cell* cells,
+                 std::uint32_t& filled) {
+    const std::uint64_t* const glyph_words = glyphs.bits->data();
+    const std::size_t glyph_word_count = glyphs.bits->size();
+    std::uint32_t count = 0;
+    for (std::size_t x = 0; x < tokens.count; ++x) {
+        const char* const p = tokens.text + tokens.starts[x];
+        const std::uint32_t length = tokens.ends[x] - tokens.starts[x];
+        bool is_filled = false;
+        if (glyph_word_count == 0 || length > word_token_bytes || tokens.readable_end - p < 8 ||
+            !word_token(p, length, glyph_words, palette_size, cells[x], is_filled)) {
+            if (!slow_token(p, length, glyphs, palette_size, cells[x])) return false;
+            is_filled = cells[x].is_filled();
+        }
+        count += is_filled ? 1 : 0;
+    }
+    filled = count;
+    return true;
+}
+
+#if defined(QUILLMERE_VECTOR_TOKENS)
+// The same token shapes for a byte shuffle: the digits of each number go
+// to four bytes of their own (hundreds, tens, units, none), then two
+// multiply-adds make the three numbers, which with one added to each colour
+// and the absent parts masked out are the cell's own twelve bytes.
+struct VectorShape {
+    alignas(16) std::array<std::uint8_t, 16> digits{};
+    alignas(16) std::array<std::uint32_t, 4> keep{};
+    alignas(16) std::array<std::uint32_t, 4> plus{};
+    std::uint64_t marks = 0;
+    std::uint64_t others = 0;
+    unsigned colours = 0;  // bit 1 the glyph's colour, bit 2 the background: both checked
+    unsigned glyph = 0;
+    unsigned filled = 0;
+};
+
+struct VectorShapes {
+    std::array<std::uint8_t, 256 * word_token_bytes> index{};  // 0: no plain shape
+    std::array<VectorShape, 48> shapes{};
+    bool fit = true;
+};
+
+constexpr VectorShapes make_vector_shapes() {
+    VectorShapes t;
+    // A token of no plain shape is looked up before it is set aside: its
+    // numbers must come out as nought, or the glyph's bit would be read
+    // from past the bit set.
+    t.shapes[0].digits.fill(0x80);
+    std::size_t n = 1;
+    for (std::size_t i = 0; i < token_shapes.shapes.size(); ++i) {
+        const TokenShape& shape = token_shapes.shapes[i];
+        if (!shape.valid) continue;
+        if (n == t.shapes.size()) {
+            t.fit = false;
+            break;
+        }
+        VectorShape& v = t.shapes[n];
+        v.digits.fill(0x80);
+        for (unsigned k = 0; k < 3; ++k) {
+            unsigned place = 0;
+            for (unsigned b = 8; b-- > 0;) {
+                if ((shape.numbers[k].mask >> (8 * b) & 0xFF) == 0) continue;
+                // From the units up, most significant last.
+                v.digits[4 * k + 2 - place] = static_cast<std::uint8_t>(b);
+                ++place;
+            }
+        }
+        const std::uint32_t g = shape.glyph ? 0xFFFF'FFFF : 0;
+        const std::uint32_t b = shape.background ? 0xFFFF'FFFF : 0;
+        v.keep = {g, g, b, 0};
+        v.plus = {0, g & 1, b & 1, 0};
+        v.marks = shape.marks;
+        v.others = shape.others;
+        v.colours = (shape.glyph ? 2u : 0u) | (shape.background ? 4u : 0u);
+        v.glyph = shape.glyph ? 1 : 0;
+        v.filled = shape.glyph || shape.background ? 1 : 0;
+        t.index[i] = static_cast<std::uint8_t>(n++);
+    }
+    return t;
+}
+
+constexpr VectorShapes vector_shapes = make_vector_shapes();
+static_assert(vector_shapes.fit);
+
+// Every token of up to eight bytes with sixteen readable decoded in a few
+// vector steps; the others as word_tokens reads them.
+__attribute__((target("avx2"))) bool vector_tokens(const PlainTokens& tokens, const GlyphCheck& glyphs,
+                                                   std::uint64_t palette_size, core::Cell* cells,
+                                                   std::uint32_t& filled) {
+    const std::uint64_t* const glyph_words = glyphs.bits->data();
+    const __m128i zero_digit = _mm_set1_epi8('0');
+    const __m128i nine = _mm_set1_epi8(9);
+    const __m128i weights = _mm_set1_epi32(0x0001'0A64);  // 100, 10, 1, 0
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i palette = _mm_set1_epi32(static_cast<int>(std::min<std::uint64_t>(palette_size, 0x7FFF'FFFF)));
+    const __m128i blank = _mm_set1_epi8(' ');
+    std::uint32_t count = 0;
+    const std::size_t width = tokens.count;
+    const char* const row_end = tokens.row_end;
+    for (std::size_t x = 0; x < width; ++x) {
+        const char* const p = tokens.text + tokens.starts[x];
+        const auto room = static_cast<std::size_t>(row_end - p);
+        if (tokens.readable_end - p < 16) {
+            const auto length = static_cast<std::uint32_t>(std::find(p, row_end, ' ') - p);
+            bool is_filled = false;
+            if (tokens.readable_end - p < 8 || length > word_token_bytes ||
+                !word_token(p, length, glyph_words, palette_size, cells[x], is_filled)) {
+                if (!slow_token(p, length, glyphs, palette_size, cells[x])) return false;
+                is_filled = cells[x].is_filled();
+            }
+            count += is_filled ? 1 : 0;
+            continue;
+        }
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Up to the first blank or the row's end.
+        const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank))) | 0x1'0000;
+        const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(std::countr_zero(blanks), room));
+        if (length > word_token_bytes) {
+            const auto long_length = length < 16 ? length : static_cast<std::uint32_t>(std::find(p, row_end, ' ') - p);
+            if (!slow_token(p, long_length, glyphs, palette_size, cells[x])) return false;
+            count += cells[x].is_filled() ? 1 : 0;
+            continue;
+        }
+        const __m128i values = _mm_sub_epi8(bytes, zero_digit);
+        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(values, nine), values);
+        const unsigned places = ~static_cast<unsigned>(_mm_movemask_epi8(digit)) & ((1u << length) - 1);
+        const unsigned k = vector_shapes.index[shape_index(places, length)];
+        const VectorShape& shape = vector_shapes.shapes[k];
+        const __m128i lanes =
+            _mm_shuffle_epi8(values, _mm_load_si128(reinterpret_cast<const __m128i*>(shape.digits.data())));
+        const __m128i numbers = _mm_madd_epi16(_mm_maddubs_epi16(lanes, weights), ones);
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, 8);
+        const auto id = static_cast<std::uint32_t>(_mm_cvtsi128_si32(numbers));
+        const unsigned known = static_cast<unsigned>(glyph_words[id / 64] >> (id % 64) & 1) | (shape.glyph ^ 1);
+        const auto in_palette =
+            static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(numbers, palette))));
+        const bool plain = (k != 0) & ((word & shape.others) == shape.marks) & (known != 0) &
+                           ((in_palette & shape.colours) == shape.colours);
+        if (!plain) {
+            if (!slow_token(p, length, glyphs, palette_size, cells[x])) return false;
+            count += cells[x].is_filled() ? 1 : 0;
+            continue;
+        }
+        const __m128i cell =
+            _mm_and_si128(_mm_add_epi32(numbers, _mm_load_si128(reinterpret_cast<const __m128i*>(shape.plus.data()))),
+                          _mm_load_si128(reinterpret_cast<const __m128i*>(shape.keep.data())));
+        // Sixteen bytes where the next cell of the row follows (it is
+        // written after); the last cell gets its twelve alone.
+        auto* const out = reinterpret_cast<unsigned char*>(cells + x);
+        if (x + 1 < width) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), cell);
+        } else {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), cell);
+            const auto last = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(cell, 8)));
+            std::memcpy(out + 8, &last, 4);
+        }
+        count += shape.filled;
+    }
+    filled = count;
+    return true;
+}
+#endif
+
 // A row of only blank-separated tokens in their plain forms, every glyph
 // and colour known: where the tokens start and end is found first from the
 // blanks, 64 bytes at a time, then the tokens are read independently of
 // each other, counting the filled cells. False, with the cells in any
 // state, for anything else; the general reading then names what is wrong.
 bool read_plain_row(std::string_view row, const char* readable_end, std::span<core::Cell> cells,
-                    const GlyphCheck& glyphs, std::uint64_t palette_size, std::uint32_t& filled) {
+                    const GlyphCheck& glyphs, std::uint64_t palette_size, TokenDecoder decoder,
+                    std::uint32_t& filled) {
     if (cells.size() > core::max_canvas_side) return false;
     // Room for the tokens of one more block past the width: the count is
     // checked after each block.
@@ -312,6 +497,12 @@ bool read_plain_row(std::string_view row, const char* readable_end, std::span<co
     std::size_t found_starts = 0;
     std::size_t found_ends = 0;
     const std::size_t width = cells.size();
+#if defined(QUILLMERE_VECTOR_TOKENS)
+    // Glyph identifiers too large for a bit set are looked up token by token.
+    const bool vector = decoder == TokenDecoder::Vector && !glyphs.bits->empty();
+#else
+    const bool vector = false;
+#endif
     const auto collect = [](std::uint64_t bits, std::size_t base, auto& into, std::size_t& n) {
         while (bits != 0) {
             into[n++] = static_cast<std::uint32_t>(base + static_cast<std::size_t>(std::countr_zero(bits)));
@@ -336,37 +527,25 @@ bool read_plain_row(std::string_view row, const char* readable_end, std::span<co
         const std::uint64_t after_blank = blanks << 1 | before;
         before = blanks >> 63;
         collect(~blanks & after_blank, base, starts, found_starts);
-        collect(blanks & ~after_blank, base, ends, found_ends);
+        // The vector decoder finds where each token ends itself.
+        if (!vector) collect(blanks & ~after_blank, base, ends, found_ends);
         if (found_starts > width) return false;
         if (last) break;
     }
     if (found_starts != width) return false;
 
-    const char* const text = row.data();
-    // Glyph identifiers too large for a bit set are looked up token by token.
-    const std::uint64_t* const glyph_words = glyphs.bits->data();
-    const std::size_t glyph_word_count = glyphs.bits->size();
-    std::uint32_t count = 0;
-    for (std::size_t x = 0; x < width; ++x) {
-        const char* const p = text + starts[x];
-        const std::uint32_t length = ends[x] - starts[x];
-        bool is_filled = false;
-        if (glyph_word_count == 0 || length > word_token_bytes || readable_end - p < 8 ||
-            !word_token(p, length, glyph_words, palette_size, cells[x], is_filled)) {
-            if (!quick_cell({p, length}, glyphs, palette_size, cells[x])) return false;
-            is_filled = cells[x].is_filled();
-        }
-        count += is_filled ? 1 : 0;
-    }
-    filled = count;
-    return true;
+    const PlainTokens tokens{row.data(), starts.data(), ends.data(), width, row.data() + size, readable_end};
+#if defined(QUILLMERE_VECTOR_TOKENS)
+    if (vector) return vector_tokens(tokens, glyphs, palette_size, cells.data(), filled);
+#endif
+    return word_tokens(tokens, glyphs, palette_size, cells.data(), filled);
 }
 
 // Any row: the token count first, then the first bad token.
 std::optional<FormatError> read_row(std::string_view row, const char* readable_end, std::uint64_t line,
                                     std::span<core::Cell> cells, const CelSection& section, const GlyphCheck& glyphs,
-                                    std::uint32_t& filled) {
-    if (read_plain_row(row, readable_end, cells, glyphs, section.palette_size, filled)) return std::nullopt;
+                                    TokenDecoder decoder, std::uint32_t& filled) {
+    if (read_plain_row(row, readable_end, cells, glyphs, section.palette_size, decoder, filled)) return std::nullopt;
     std::optional<FormatError> token_error;
     std::size_t found = 0;
     Tokens tokens(row);
@@ -420,6 +599,29 @@ struct RowToRead {
 
 }  // namespace
 
+TokenDecoder fastest_token_decoder() {
+#if defined(QUILLMERE_VECTOR_TOKENS)
+    static const bool vector = __builtin_cpu_supports("avx2");
+    if (vector) return TokenDecoder::Vector;
+#endif
+    return TokenDecoder::Plain;
+}
+
+std::optional<FormatError> read_cel_row(std::string_view row, const char* readable_end, std::uint64_t line,
+                                        std::span<core::Cell> cells, const core::Font& font,
+                                        std::uint64_t palette_size, TokenDecoder decoder) {
+    if (decoder == TokenDecoder::Vector && fastest_token_decoder() != TokenDecoder::Vector) {
+        decoder = TokenDecoder::Plain;
+    }
+    CelSection section;
+    section.width = static_cast<std::uint32_t>(cells.size());
+    section.font = &font;
+    section.palette_size = palette_size;
+    const std::vector<std::uint64_t> bits = glyph_bit_set(font);
+    std::uint32_t filled = 0;
+    return read_row(row, readable_end, line, cells, section, GlyphCheck{&font, &bits}, decoder, filled);
+}
+
 // A "cel" record: its cells and how far its rows got. Only the reading
 // thread touches it; the pool writes its cells through the rows, each
 // thread bringing in the pages of the rows it is about to write.
@@ -441,6 +643,7 @@ struct RowBatch {
     // rows in this batch or the ones before.
     std::vector<std::shared_ptr<CelBeingRead>> cels;
     std::size_t complete = 0;
+    std::size_t first_fresh = 0;  // the cels begun in this batch
     std::vector<std::optional<FormatError>> errors;
     std::vector<std::uint32_t> filled;
 
@@ -449,13 +652,15 @@ struct RowBatch {
     const char* readable_end = nullptr;
     std::size_t rows_a_piece = 8;
     std::size_t pieces = 0;
+    std::size_t text_bytes = 0;  // from the first row's start to the last's end
     std::atomic<std::size_t> next{0};
-    std::mutex mutex;  // guards done
+    std::atomic<std::size_t> done{0};
+    std::mutex mutex;  // taken only to wake the waiter for the last piece
     std::condition_variable finished;
-    std::size_t done = 0;
 
     void work() {
         const GlyphCheck glyphs{section.font, glyph_bits.get()};
+        const TokenDecoder decoder = fastest_token_decoder();
         for (;;) {
             const std::size_t piece = next.fetch_add(1, std::memory_order_relaxed);
             if (piece >= pieces) return;
@@ -464,10 +669,12 @@ struct RowBatch {
                 const RowToRead& row = rows[i];
                 row.cel->pages.ready(row.cells, row.cells + section.width);
                 errors[i] = read_row(row.text, readable_end, row.line, {row.cells, section.width}, section, glyphs,
-                                     filled[i]);
+                                     decoder, filled[i]);
             }
-            std::lock_guard lock(mutex);
-            if (++done == pieces) finished.notify_all();
+            if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == pieces) {
+                std::lock_guard lock(mutex);
+                finished.notify_all();
+            }
         }
     }
 };
@@ -492,18 +699,35 @@ void RowsInFlight::start(std::shared_ptr<RowBatch> batch, core::WorkerPool* pool
     b.rows_a_piece = pool ? std::clamp<std::size_t>(b.rows.size() / (4 * pool->size()), 1, 8) : 8;
     b.pieces = (b.rows.size() + b.rows_a_piece - 1) / b.rows_a_piece;
     batch_ = std::move(batch);
-    if (!pool || pool->size() < 2 || b.pieces < 2) return;  // read when finished
+    if (!pool || pool->size() < 2) return;  // read when finished
+    // The new cels' pages are brought in by the first threads free, ahead
+    // of the rows: threads reaching a cel's first rows together would
+    // otherwise wait for them one after another.
+    for (std::size_t i = b.first_fresh; i < b.cels.size(); ++i) {
+        const std::size_t pages = std::min<std::size_t>(b.cels[i]->pages.pages(), pool->size() - 1);
+        for (std::size_t k = 0; k < pages; ++k) {
+            pool->post([cel = b.cels[i]] {
+                while (cel->pages.bring_in_unclaimed()) {
+                }
+            });
+        }
+    }
+    if (b.pieces < 2) return;
     const std::size_t helpers = std::min<std::size_t>(pool->size() - 1, b.pieces);
     for (std::size_t i = 0; i < helpers; ++i) pool->post([held = batch_] { held->work(); });
 }
+
+std::size_t RowsInFlight::text_bytes() const { return batch_ ? batch_->text_bytes : 0; }
+std::size_t RowsInFlight::rows() const { return batch_ ? batch_->rows.size() : 0; }
 
 std::shared_ptr<RowBatch> RowsInFlight::finish() {
     if (!batch_) return nullptr;
     RowBatch& b = *batch_;
     b.work();
-    std::unique_lock lock(b.mutex);
-    b.finished.wait(lock, [&] { return b.done == b.pieces; });
-    lock.unlock();
+    if (b.done.load(std::memory_order_acquire) != b.pieces) {
+        std::unique_lock lock(b.mutex);
+        b.finished.wait(lock, [&] { return b.done.load(std::memory_order_acquire) == b.pieces; });
+    }
     return std::move(batch_);
 }
 
@@ -529,6 +753,10 @@ std::optional<FormatError> take_batch(CelProgress& progress, RowBatch& batch) {
 // pool in pieces of this much text, so the pool starts on the first rows
 // while the record lines after them are still being read.
 constexpr std::size_t batch_bytes = std::size_t{8} << 20;
+// How much text, and how many rows, the batches begun before the newest
+// may hold unchecked (tiny rows cost more to hold than their text).
+constexpr std::size_t bytes_in_flight = std::size_t{32} << 20;
+constexpr std::size_t rows_in_flight = 16384;
 
 // The rows up to `limit` and the cels they go to; a fault in a record line
 // ends the gathering.
@@ -548,6 +776,7 @@ GatheredRows gather_rows(CelProgress& progress, const CelSection& section, TextL
     std::vector<std::shared_ptr<CelBeingRead>>& cels = batch.cels;
     if (progress.unfinished) cels.push_back(std::move(progress.unfinished));
     const std::size_t first_fresh = cels.size();
+    batch.first_fresh = first_fresh;
     bool in_record = !cels.empty();
     for (;;) {
         if (in_record && cels.back()->rows == section.height) in_record = false;
@@ -586,6 +815,10 @@ GatheredRows gather_rows(CelProgress& progress, const CelSection& section, TextL
         cel.pages = core::LargePagesOnDemand(cel.cells.data(), cel_cells * sizeof(core::Cell));
     }
     for (RowToRead& row : batch.rows) row.cells = row.cel->cells.data() + std::size_t{row.y} * section.width;
+    if (!batch.rows.empty()) {
+        batch.text_bytes = static_cast<std::size_t>(batch.rows.back().text.data() + batch.rows.back().text.size() -
+                                                    batch.rows.front().text.data());
+    }
     return out;
 }
 
@@ -613,19 +846,35 @@ std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, c
         const std::size_t limit =
             start >= byte_limit || byte_limit - start <= batch_bytes ? byte_limit : start + batch_bytes;
         GatheredRows gathered = gather_rows(progress, section, lines, limit);
-        // These rows start before the last batch's are checked, so the pool
-        // never waits for the reading of the record lines.
-        RowsInFlight earlier = std::move(progress.in_flight);
+        // These rows start before the earlier batches are checked, so the
+        // pool never waits for the reading of the record lines; several
+        // batches stay in flight, so that it has rows to read while the
+        // last pieces of the oldest end.
         RowsInFlight now;
         now.start(std::move(gathered.batch), pool);
-        if (auto error = fault(earlier)) return std::unexpected(std::move(*error));
         const bool last = progress.slots.size() >= slot_count && !progress.unfinished;
+        // Without a pool nothing reads them meanwhile.
+        const bool overlap = pool && pool->size() > 1;
+        std::size_t unchecked = 0;
+        std::size_t unchecked_rows = 0;
+        for (const RowsInFlight& rows : progress.in_flight) {
+            unchecked += rows.text_bytes();
+            unchecked_rows += rows.rows();
+        }
+        while (!progress.in_flight.empty() && (gathered.ended || last || !overlap || unchecked > bytes_in_flight ||
+                                               unchecked_rows > rows_in_flight)) {
+            unchecked -= progress.in_flight.front().text_bytes();
+            unchecked_rows -= progress.in_flight.front().rows();
+            auto error = fault(progress.in_flight.front());
+            progress.in_flight.pop_front();
+            if (error) return std::unexpected(std::move(*error));
+        }
         if (gathered.ended || last) {
             if (auto error = fault(now)) return std::unexpected(std::move(*error));
             if (gathered.ended) return std::unexpected(std::move(*gathered.ended));
             return StepStatus::Done;
         }
-        progress.in_flight = std::move(now);
+        progress.in_flight.push_back(std::move(now));
         if (limit_reached(lines, byte_limit)) return StepStatus::NotFinished;
     }
 }

@@ -2,9 +2,11 @@
 // The cel records of the project file: a "cel" record with its rows of cell
 // tokens, or a "same" line for a slot that shows the cel of the frame before.
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,8 @@ public:
     ~RowsInFlight();
 
     explicit operator bool() const { return batch_ != nullptr; }
+    std::size_t text_bytes() const;
+    std::size_t rows() const;
     void start(std::shared_ptr<RowBatch> batch, core::WorkerPool* pool);
     // Waits for the rows, helping with those not begun.
     std::shared_ptr<RowBatch> finish();
@@ -45,7 +49,9 @@ struct CelProgress {
     std::shared_ptr<CelBeingRead> unfinished;
     // Which glyph identifiers the font holds, made once for the whole section.
     std::shared_ptr<const std::vector<std::uint64_t>> glyph_bits;
-    RowsInFlight in_flight;  // last, so that it ends first
+    // The batches handed to the pool and not yet checked, oldest first;
+    // last, so that they end first.
+    std::deque<RowsInFlight> in_flight;
 };
 
 struct CelSection {
@@ -65,6 +71,18 @@ std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, c
                                                         core::WorkerPool* pool = nullptr);
 
 void append_cell_token(std::string& out, const core::Cell& cell);
+
+// How rows of plain tokens are decoded: both ways give the same cells and
+// the same errors; the vector way only where the processor has it.
+enum class TokenDecoder { Plain, Vector };
+TokenDecoder fastest_token_decoder();
+
+// One row of a cel (as many tokens as `cells` holds) read with the decoder
+// given, as read_cel_records reads it; `readable_end` is where the text
+// holding the row ends.
+std::optional<FormatError> read_cel_row(std::string_view row, const char* readable_end, std::uint64_t line,
+                                        std::span<core::Cell> cells, const core::Font& font,
+                                        std::uint64_t palette_size, TokenDecoder decoder);
 
 // Frames outer, layers inner; "same" where a slot repeats the frame before's.
 // Formatted over the pool when there is one, into the same bytes.

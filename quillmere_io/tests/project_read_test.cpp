@@ -4,12 +4,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "project_fixtures.hpp"
 #include "quillmere_io/project.hpp"
+#include "quillmere_io/project/cels.hpp"
 
 namespace quillmere::io {
 namespace {
@@ -455,6 +458,111 @@ TEST(ProjectRead, EveryShortTokenShapeReadsWhereverTheRowFalls) {
             for (std::size_t x = 0; x < tokens.size(); ++x) {
                 EXPECT_EQ(d->cels[0].cells()[x], cells[x]) << tokens[x] << " shifted " << shift;
             }
+        }
+    }
+}
+
+// The vector decoder of a row against the plain one: every short token
+// shape, longer tokens and bad ones, first, inside and last in the row, the
+// row shifted across 16-, 32- and 64-byte blocks and ending the readable
+// text or not. Same cells, same first error, nothing written past the row.
+TEST(ProjectRead, TokenDecodersReadTheSameCells) {
+    core::FontHandle font = *core::new_font(1, 1);
+    for (core::GlyphId id : {0u, 1u, 95u, 999u, 1234u}) ASSERT_TRUE(core::insert_font_glyph(font, id, std::nullopt, {1}));
+    constexpr std::uint64_t palette = 990;
+    using fixtures::back_cell;
+    using fixtures::glyph_cell;
+    struct Good {
+        std::string token;
+        core::Cell cell;
+    };
+    std::vector<Good> good = {{".", {}},
+                              {"-:-:-", {}},
+                              {"1234:5:6", glyph_cell(1234, 5, 6)},
+                              {"999:989:989", glyph_cell(999, 989, 989)},
+                              {"0095:0:-", glyph_cell(95, 0)},
+                              {"+1:+2:+3", glyph_cell(1, 2, 3)}};
+    const char* const ids[] = {"0", "95", "999"};
+    const core::GlyphId id_values[] = {0, 95, 999};
+    const char* const colours[] = {"-", "7", "42", "989"};
+    const std::optional<core::ColorId> colour_values[] = {std::nullopt, 7, 42, 989};
+    for (std::size_t b = 0; b < 4; ++b) {
+        good.push_back({std::string("-:-:") + colours[b], core::Cell(std::nullopt, colour_values[b])});
+        for (std::size_t g = 0; g < 3; ++g) {
+            for (std::size_t c = 1; c < 4; ++c) {
+                good.push_back({std::string(ids[g]) + ":" + colours[c] + ":" + colours[b],
+                                glyph_cell(id_values[g], *colour_values[c], colour_values[b])});
+            }
+        }
+    }
+    const struct {
+        const char* token;
+        ErrorMessage message;
+    } bad[] = {
+        {"5:1:-", ErrorMessage::unknown_glyph(5)},
+        {"0:1000:-", ErrorMessage::unknown_color(1000)},
+        {"0:990:-", ErrorMessage::unknown_color(990)},
+        {"95:1:990", ErrorMessage::unknown_color(990)},
+        {"-:-:999", ErrorMessage::unknown_color(999)},
+        {"95:1:999a", ErrorMessage::file_bad_number("999a")},
+        {"0:1", ErrorMessage::file_bad_cell("0:1")},
+        {"0:-:-", ErrorMessage::file_bad_cell("0:-:-")},
+        {"..", ErrorMessage::file_bad_cell("..")},
+        {"1;2:3", ErrorMessage::file_bad_cell("1;2:3")},
+        {"1:2:3\x01", ErrorMessage::file_bad_number("3\x01")},
+    };
+    constexpr std::uint64_t line = 40;
+    // The text as a buffer of its own size, so that a read past its end is
+    // seen by the sanitizers.
+    const auto read = [&](const std::string& row, bool ends_text, std::size_t width, TokenDecoder decoder,
+                          std::vector<core::Cell>& cells) {
+        const std::string text = row + (ends_text ? "" : "\n  . . .\n");
+        const auto bytes = std::make_unique<char[]>(text.size());
+        std::memcpy(bytes.get(), text.data(), text.size());
+        cells.assign(width + 1, glyph_cell(1, 1, 1));  // one past the row, to stay as it is
+        return read_cel_row({bytes.get(), row.size()}, bytes.get() + text.size(), line, {cells.data(), width}, *font,
+                            palette, decoder);
+    };
+    const auto check = [&](const std::vector<std::string>& tokens, std::optional<FormatError> expected,
+                           const std::vector<core::Cell>* expected_cells) {
+        for (const std::size_t shift : {0, 1, 7, 13, 14, 15, 16, 29, 30, 31, 32, 61, 62, 63, 64}) {
+            std::string row = "  " + std::string(shift, ' ');
+            for (std::size_t x = 0; x < tokens.size(); ++x) row += (x > 0 ? " " : "") + tokens[x];
+            for (const bool ends_text : {false, true}) {
+                std::vector<core::Cell> plain_cells;
+                std::vector<core::Cell> vector_cells;
+                const auto plain = read(row, ends_text, tokens.size(), TokenDecoder::Plain, plain_cells);
+                const auto vector = read(row, ends_text, tokens.size(), TokenDecoder::Vector, vector_cells);
+                EXPECT_EQ(plain, expected) << row;
+                EXPECT_EQ(vector, expected) << row;
+                EXPECT_EQ(vector_cells.back(), glyph_cell(1, 1, 1)) << row;
+                if (!expected_cells) continue;
+                plain_cells.pop_back();
+                vector_cells.pop_back();
+                EXPECT_EQ(plain_cells, *expected_cells) << row;
+                EXPECT_EQ(vector_cells, *expected_cells) << row;
+            }
+        }
+    };
+    std::vector<std::string> tokens;
+    std::vector<core::Cell> cells;
+    for (const Good& g : good) {
+        tokens.push_back(g.token);
+        cells.push_back(g.cell);
+    }
+    for (std::size_t turn = 0; turn < tokens.size(); ++turn) {
+        // Each token ends the row once.
+        std::rotate(tokens.begin(), tokens.begin() + 1, tokens.end());
+        std::rotate(cells.begin(), cells.begin() + 1, cells.end());
+        check(tokens, std::nullopt, &cells);
+    }
+    for (const auto& b : bad) {
+        for (const std::size_t place : {std::size_t{0}, std::size_t{5}, tokens.size() - 1}) {
+            std::vector<std::string> with = tokens;
+            with[place] = b.token;
+            // A later bad token does not hide the first.
+            if (place == 0) with[5] = "0:1";
+            check(with, FormatError{line, b.message}, nullptr);
         }
     }
 }

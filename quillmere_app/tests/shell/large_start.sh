@@ -34,7 +34,7 @@ follow_start() {
   for _ in $(seq 1 1200); do
     kill -0 "$pid" 2>/dev/null || fail "the program ended while opening"
     [ -z "$shown_ms" ] && [ "$(frames)" -gt 0 ] && shown_ms=$(( $(now_ms) - start ))
-    [ -n "$window_id" ] || window_id="$(xwininfo -root -tree 2>/dev/null | awk '/"[^"]*Quillmere"/{print $1; exit}')"
+    [ -n "$window_id" ] || window_id="$(xwininfo -root -tree 2>/dev/null | awk '/^ *0x[0-9a-f]+ "[^"]*Quillmere":/{print $1; exit}')"
     if [ -n "$window_id" ]; then
       title="$(xdotool getwindowname "$window_id" 2>/dev/null)"
       case "$title" in

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "quillmere_app/ui/texture_room.hpp"
 
@@ -30,16 +31,18 @@ long faults_of_a_cleared_block(std::size_t bytes) {
     return faults;
 }
 
+// Fresh memory, larger than the heap keeps of its own accord: the counts
+// mean something only where it faults page by page (not with huge pages).
+bool fresh_memory_faults_page_by_page() {
+    constexpr std::size_t fresh = std::size_t{80} << 20;
+    return faults_of_a_cleared_block(fresh) > static_cast<long>(fresh / 4096 / 2);
+}
+
 TEST(TextureRoom, TheBlockTakenAfterItOpensIsFaultedInAlready) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's heap does not reuse freed memory at once";
 #else
-    // Fresh memory first, larger than the heap keeps of its own accord: the
-    // count means something only where it faults page by page (not with huge
-    // pages).
-    constexpr std::size_t fresh = std::size_t{80} << 20;
-    if (faults_of_a_cleared_block(fresh) <= static_cast<long>(fresh / 4096 / 2))
-        GTEST_SKIP() << "fresh memory does not fault page by page here";
+    if (!fresh_memory_faults_page_by_page()) GTEST_SKIP() << "fresh memory does not fault page by page here";
     core::WorkerPool pool(3);
     struct Case {
         std::size_t bytes;
@@ -53,6 +56,31 @@ TEST(TextureRoom, TheBlockTakenAfterItOpensIsFaultedInAlready) {
         room.open();
         EXPECT_LT(faults_of_a_cleared_block(c.bytes), pages / 50) << c.bytes;
     }
+#endif
+}
+
+// Earlier textures leave holes in the heap, each a little too small for the
+// next, pinned by blocks taken after them: filling them must not use
+// up the limit on what the room takes before it finds enough in one piece.
+TEST(TextureRoom, HolesLeftInTheHeapDoNotKeepTheRoomFromBeingFound) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's heap does not reuse freed memory at once";
+#else
+    if (!fresh_memory_faults_page_by_page()) GTEST_SKIP() << "fresh memory does not fault page by page here";
+    constexpr std::size_t bytes = std::size_t{24} << 20;
+    constexpr std::size_t piece = std::size_t{96} << 10;
+    std::vector<void*> holes;
+    std::vector<std::unique_ptr<void, decltype(&std::free)>> pins;
+    for (int hole = 0; hole < 8; ++hole) {
+        for (std::size_t held = 0; held < bytes * 9 / 10; held += piece) holes.push_back(std::malloc(piece));
+        // Of a piece's size, so it comes from the heap's end right after.
+        pins.emplace_back(std::malloc(piece), &std::free);
+    }
+    for (void* p : holes) std::free(p);
+    TextureRoom room(bytes);
+    room.touch(nullptr);
+    room.open();
+    EXPECT_LT(faults_of_a_cleared_block(bytes), static_cast<long>(bytes / 4096 / 50));
 #endif
 }
 
