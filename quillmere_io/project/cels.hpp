@@ -31,6 +31,7 @@ public:
 
     explicit operator bool() const { return batch_ != nullptr; }
     std::size_t text_bytes() const;
+    std::size_t rows() const;
     void start(std::shared_ptr<RowBatch> batch, core::WorkerPool* pool);
     // Waits for the rows, helping with those not begun.
     std::shared_ptr<RowBatch> finish();
