@@ -607,19 +607,26 @@ TokenDecoder fastest_token_decoder() {
     return TokenDecoder::Plain;
 }
 
-std::optional<FormatError> read_cel_row(std::string_view row, const char* readable_end, std::uint64_t line,
-                                        std::span<core::Cell> cells, const core::Font& font,
-                                        std::uint64_t palette_size, TokenDecoder decoder) {
+std::optional<FormatError> read_cel_rows(std::span<const std::string_view> rows, const char* readable_end,
+                                         std::uint64_t line, std::uint32_t width, std::span<core::Cell> cells,
+                                         const core::Font& font, std::uint64_t palette_size, TokenDecoder decoder) {
+    if (cells.size() < rows.size() * width) text::fail("a cell for every token");
     if (decoder == TokenDecoder::Vector && fastest_token_decoder() != TokenDecoder::Vector) {
         decoder = TokenDecoder::Plain;
     }
     CelSection section;
-    section.width = static_cast<std::uint32_t>(cells.size());
+    section.width = width;
     section.font = &font;
     section.palette_size = palette_size;
     const std::vector<std::uint64_t> bits = glyph_bit_set(font);
-    std::uint32_t filled = 0;
-    return read_row(row, readable_end, line, cells, section, GlyphCheck{&font, &bits}, decoder, filled);
+    const GlyphCheck glyphs{&font, &bits};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::uint32_t filled = 0;
+        auto error = read_row(rows[i], readable_end, line + i, cells.subspan(i * width, width), section, glyphs,
+                              decoder, filled);
+        if (error) return error;
+    }
+    return std::nullopt;
 }
 
 // A "cel" record: its cells and how far its rows got. Only the reading
@@ -718,6 +725,7 @@ void RowsInFlight::start(std::shared_ptr<RowBatch> batch, core::WorkerPool* pool
 }
 
 std::size_t RowsInFlight::text_bytes() const { return batch_ ? batch_->text_bytes : 0; }
+std::size_t RowsInFlight::rows() const { return batch_ ? batch_->rows.size() : 0; }
 
 std::shared_ptr<RowBatch> RowsInFlight::finish() {
     if (!batch_) return nullptr;
@@ -752,8 +760,10 @@ std::optional<FormatError> take_batch(CelProgress& progress, RowBatch& batch) {
 // pool in pieces of this much text, so the pool starts on the first rows
 // while the record lines after them are still being read.
 constexpr std::size_t batch_bytes = std::size_t{8} << 20;
-// How much text the batches begun before the newest may hold unchecked.
+// How much text, and how many rows, the batches begun before the newest
+// may hold unchecked (tiny rows cost more to hold than their text).
 constexpr std::size_t bytes_in_flight = std::size_t{32} << 20;
+constexpr std::size_t rows_in_flight = 16384;
 
 // The rows up to `limit` and the cels they go to; a fault in a record line
 // ends the gathering.
@@ -850,10 +860,18 @@ std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, c
         RowsInFlight now;
         now.start(std::move(gathered.batch), pool);
         const bool last = progress.slots.size() >= slot_count && !progress.unfinished;
+        // Without a pool nothing reads them meanwhile.
+        const bool overlap = pool && pool->size() > 1;
         std::size_t unchecked = 0;
-        for (const RowsInFlight& rows : progress.in_flight) unchecked += rows.text_bytes();
-        while (!progress.in_flight.empty() && (gathered.ended || last || unchecked > bytes_in_flight)) {
+        std::size_t unchecked_rows = 0;
+        for (const RowsInFlight& rows : progress.in_flight) {
+            unchecked += rows.text_bytes();
+            unchecked_rows += rows.rows();
+        }
+        while (!progress.in_flight.empty() && (gathered.ended || last || !overlap || unchecked > bytes_in_flight ||
+                                               unchecked_rows > rows_in_flight)) {
             unchecked -= progress.in_flight.front().text_bytes();
+            unchecked_rows -= progress.in_flight.front().rows();
             auto error = fault(progress.in_flight.front());
             progress.in_flight.pop_front();
             if (error) return std::unexpected(std::move(*error));
