@@ -103,9 +103,13 @@ struct TileWork {
     std::vector<std::uint8_t> mine;     // the current frame's pixels of the tile
     std::vector<std::uint8_t> theirs;   // a neighbour's
     std::vector<std::uint8_t> drawn;    // the onion skin's
-    std::vector<std::uint8_t> painted;  // by cell: the current frame's pixels are there, the skin's begun
+    std::vector<std::uint8_t> blank;    // by cell: the current frame holds nothing, its pixels transparent
+    std::vector<std::uint8_t> painted;  // by cell: the current frame's pixels are there
     std::vector<std::uint8_t> shows;    // by cell: the neighbour may show
-    std::vector<std::uint8_t> fresh;    // by cell: painted from this neighbour on
+    // By cell, where the current frame's pixels are first wanted for this
+    // neighbour: painted, or cleared where the frame holds nothing.
+    std::vector<std::uint8_t> own;
+    std::vector<std::uint8_t> clear;
     std::vector<std::span<const core::Cell>> mine_cells;
     std::vector<std::span<const core::Cell>> their_cells;
 };
@@ -133,8 +137,10 @@ bool find_shown(std::span<const core::Plane> mine, std::span<const core::Plane> 
         }
         const bool shown = filled && !same;
         w.shows[i] = shown ? 1 : 0;
-        w.fresh[i] = shown && w.painted[i] == 0 ? 1 : 0;
-        w.painted[i] = static_cast<std::uint8_t>(w.painted[i] | w.fresh[i]);
+        const bool fresh = shown && w.painted[i] == 0;
+        w.own[i] = fresh && w.blank[i] == 0 ? 1 : 0;
+        w.clear[i] = fresh && w.blank[i] != 0 ? 1 : 0;
+        w.painted[i] = static_cast<std::uint8_t>(w.painted[i] | (fresh ? 1 : 0));
         any = any || shown;
     }
     return any;
@@ -154,6 +160,29 @@ void each_box_row(const TileWork& w, std::span<const std::uint8_t> flags, std::u
     }
 }
 
+std::uint32_t pixel_at(const std::uint8_t* p) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The ink over a row of pixels where the neighbour's are neither
+// transparent nor the current frame's and no nearer frame's ink is drawn;
+// without branches, so that the row goes a vector at a time.
+void draw_row(const std::uint8_t* mine, const std::uint8_t* theirs, std::uint8_t* drawn, std::size_t pixels,
+              std::uint32_t ink) {
+    constexpr std::array<std::uint8_t, 4> opaque{0, 0, 0, 255};
+    const std::uint32_t alpha = pixel_at(opaque.data());
+    for (std::size_t c = 0; c < 4 * pixels; c += 4) {
+        const std::uint32_t a = pixel_at(mine + c);
+        const std::uint32_t b = pixel_at(theirs + c);
+        const std::uint32_t q = pixel_at(drawn + c);
+        // An ink's alpha is never 0: a pixel with one is taken by a nearer frame.
+        const std::uint32_t v = (b & alpha) != 0 && b != a && (q & alpha) == 0 ? ink : q;
+        std::memcpy(drawn + c, &v, 4);
+    }
+}
+
 // The neighbours' inks over one tile of cells, into the output from `out`
 // on, rows `out_stride` bytes apart. False when a frame does not compose.
 bool onion_tile(const core::Document& document, const CellFrames& f, core::ComposeRect tile, TileWork& w,
@@ -161,33 +190,40 @@ bool onion_tile(const core::Document& document, const CellFrames& f, core::Compo
     const std::size_t cells = std::size_t{tile.width} * tile.height;
     const std::size_t row_bytes = std::size_t{w.painter.across()} * 4;
     w.painted.assign(cells, 0);
+    w.blank.assign(cells, 1);
     w.shows.resize(cells);
-    w.fresh.resize(cells);
+    w.own.resize(cells);
+    w.clear.resize(cells);
     const std::optional<std::vector<core::Plane>> mine = core::compose_planned(document, tile, f.plans[0]);
     if (!mine || mine->size() != f.lays[0].size()) return false;
+    for (const core::Plane& plane : *mine) {
+        const std::span<const core::Cell> own = plane.grid.cells();
+        for (std::size_t i = 0; i < cells; ++i)
+            if (own[i].is_filled()) w.blank[i] = 0;
+    }
+    bool drawing = false;
     for (std::size_t k = 1; k < f.plans.size(); ++k) {
         const std::optional<std::vector<core::Plane>> theirs = core::compose_planned(document, tile, f.plans[k]);
         if (!theirs || theirs->size() != f.lays[k].size()) return false;
         if (!find_shown(*mine, *theirs, f.current_runs[k], w)) continue;
-        w.painter.paint(w.mine.data(), *mine, f.lays[0], w.fresh);
+        w.painter.paint(w.mine.data(), *mine, f.lays[0], w.own);
         w.painter.paint(w.theirs.data(), *theirs, f.lays[k], w.shows);
-        each_box_row(w, w.fresh, tile.width,
-                     [&](std::size_t y, std::size_t x) { std::memset(w.drawn.data() + y * w.stride + x, 0, row_bytes); });
-        const std::uint8_t* ink = f.inks[k].data();
+        if (!drawing) std::memset(w.drawn.data(), 0, w.drawn.size());
+        drawing = true;
+        each_box_row(w, w.clear, tile.width, [&](std::size_t y, std::size_t x) {
+            std::memset(w.mine.data() + y * w.stride + x, 0, row_bytes);
+        });
+        const std::uint32_t ink = pixel_at(f.inks[k].data());
         each_box_row(w, w.shows, tile.width, [&](std::size_t y, std::size_t x) {
-            const std::uint8_t* a = w.mine.data() + y * w.stride + x;
-            const std::uint8_t* b = w.theirs.data() + y * w.stride + x;
-            std::uint8_t* q = w.drawn.data() + y * w.stride + x;
-            for (std::size_t c = 0; c < row_bytes; c += 4) {
-                if (b[c + 3] == 0 || std::memcmp(b + c, a + c, 4) == 0) continue;
-                // An ink's alpha is never 0: a pixel with one is taken by a nearer frame.
-                if (q[c + 3] == 0) std::memcpy(q + c, ink, 4);
-            }
+            const std::size_t at = y * w.stride + x;
+            draw_row(w.mine.data() + at, w.theirs.data() + at, w.drawn.data() + at, w.painter.across(), ink);
         });
     }
-    each_box_row(w, w.painted, tile.width, [&](std::size_t y, std::size_t x) {
-        std::memcpy(out + y * out_stride + x, w.drawn.data() + y * w.stride + x, row_bytes);
-    });
+    // Whole rows of the tile: the output's lines are written through, not in pieces.
+    if (drawing) {
+        for (std::size_t y = 0; y < std::size_t{tile.height} * w.painter.down(); ++y)
+            std::memcpy(out + y * out_stride, w.drawn.data() + y * w.stride, tile.width * row_bytes);
+    }
     return true;
 }
 

@@ -607,19 +607,26 @@ TokenDecoder fastest_token_decoder() {
     return TokenDecoder::Plain;
 }
 
-std::optional<FormatError> read_cel_row(std::string_view row, const char* readable_end, std::uint64_t line,
-                                        std::span<core::Cell> cells, const core::Font& font,
-                                        std::uint64_t palette_size, TokenDecoder decoder) {
+std::optional<FormatError> read_cel_rows(std::span<const std::string_view> rows, const char* readable_end,
+                                         std::uint64_t line, std::uint32_t width, std::span<core::Cell> cells,
+                                         const core::Font& font, std::uint64_t palette_size, TokenDecoder decoder) {
+    if (cells.size() < rows.size() * width) text::fail("a cell for every token");
     if (decoder == TokenDecoder::Vector && fastest_token_decoder() != TokenDecoder::Vector) {
         decoder = TokenDecoder::Plain;
     }
     CelSection section;
-    section.width = static_cast<std::uint32_t>(cells.size());
+    section.width = width;
     section.font = &font;
     section.palette_size = palette_size;
     const std::vector<std::uint64_t> bits = glyph_bit_set(font);
-    std::uint32_t filled = 0;
-    return read_row(row, readable_end, line, cells, section, GlyphCheck{&font, &bits}, decoder, filled);
+    const GlyphCheck glyphs{&font, &bits};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::uint32_t filled = 0;
+        auto error = read_row(rows[i], readable_end, line + i, cells.subspan(i * width, width), section, glyphs,
+                              decoder, filled);
+        if (error) return error;
+    }
+    return std::nullopt;
 }
 
 // A "cel" record: its cells and how far its rows got. Only the reading
