@@ -55,15 +55,13 @@ struct CellPaint {
 // inked planes than this every pixel is worked out on its own.
 constexpr std::size_t memo_planes = 8;
 
-// The pixel over transparent black, each plane laid over the one below;
-// bit k of the mask is whether the k-th inked plane has ink there.
-std::uint32_t layered_pixel(std::span<const CellPaint> paints, std::uint32_t mask) {
+// The pixel over transparent black, each plane laid over the one below:
+// its ink where `inked` says the plane has ink there, else its background.
+template <class Inked>
+std::uint32_t layered(std::span<const CellPaint> paints, Inked inked) {
     std::uint8_t v[4] = {0, 0, 0, 0};
-    std::uint32_t bit = 0;
     for (const CellPaint& p : paints) {
-        bool inked = false;
-        if (p.bitmap) inked = ((mask >> bit++) & 1u) != 0;
-        if (inked) p.lay->put(v, p.ink);
+        if (inked(p)) p.lay->put(v, p.ink);
         else if (p.has_background) p.lay->put(v, p.background);
     }
     std::uint32_t pixel = 0;
@@ -71,15 +69,16 @@ std::uint32_t layered_pixel(std::span<const CellPaint> paints, std::uint32_t mas
     return pixel;
 }
 
+// Bit k of the mask is whether the k-th inked plane has ink there.
+std::uint32_t layered_pixel(std::span<const CellPaint> paints, std::uint32_t mask) {
+    std::uint32_t bit = 0;
+    return layered(paints, [&](const CellPaint& p) { return p.bitmap != nullptr && ((mask >> bit++) & 1u) != 0; });
+}
+
+// At one pixel of the glyphs' bitmaps; none where the index is negative.
 std::uint32_t layered_pixel_at(std::span<const CellPaint> paints, std::int32_t index) {
-    std::uint8_t v[4] = {0, 0, 0, 0};
-    for (const CellPaint& p : paints) {
-        if (p.bitmap && index >= 0 && p.bitmap[index] != 0) p.lay->put(v, p.ink);
-        else if (p.has_background) p.lay->put(v, p.background);
-    }
-    std::uint32_t pixel = 0;
-    std::memcpy(&pixel, v, 4);
-    return pixel;
+    return layered(paints,
+                   [&](const CellPaint& p) { return p.bitmap != nullptr && index >= 0 && p.bitmap[index] != 0; });
 }
 
 // One plane laid over a pixel held as its four bytes.

@@ -33,7 +33,8 @@ long faults_of_a_cleared_block(std::size_t bytes) {
 
 // Fresh memory, larger than the heap keeps of its own accord: the counts
 // mean something only where it faults page by page (not with huge pages).
-bool fresh_memory_faults_page_by_page() {
+// Unused in the sanitizer build, whose heap the tests cannot count on.
+[[maybe_unused]] bool fresh_memory_faults_page_by_page() {
     constexpr std::size_t fresh = std::size_t{80} << 20;
     return faults_of_a_cleared_block(fresh) > static_cast<long>(fresh / 4096 / 2);
 }
