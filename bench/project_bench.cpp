@@ -24,6 +24,7 @@
 #include "quillmere_core/session.hpp"
 #include "quillmere_core/worker_pool.hpp"
 #include "quillmere_io/project.hpp"
+#include "quillmere_io/project/cels.hpp"
 #include "quillmere_io/safe_write.hpp"
 
 namespace quillmere::io {
@@ -155,6 +156,40 @@ void BM_OpenProjectInStepsAgainstLineSplit(benchmark::State& state) {
     note_what_is_read(state, *text, &pool());
 }
 BENCHMARK(BM_OpenProjectInStepsAgainstLineSplit)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// The row decoders alone on one thread, over the rows of the first cels
+// into cells already in memory: what the opening's threads spend on each
+// cell besides bringing fresh memory in. Argument: 0 plain, 1 vector.
+void BM_DecodeCelRows(benchmark::State& state) {
+    const TokenDecoder decoder = state.range(0) == 0 ? TokenDecoder::Plain : TokenDecoder::Vector;
+    if (decoder == TokenDecoder::Vector && fastest_token_decoder() != TokenDecoder::Vector) {
+        state.SkipWithError("this processor has no vector decoder");
+        return;
+    }
+    const std::string& text = *project_text();
+    // The rows of the first four cels: every line after a "cel" line.
+    std::vector<std::string_view> rows;
+    std::size_t at = text.find("\ncel 0 0\n") + 1;
+    for (int cel = 0; cel < 4; ++cel) {
+        at = text.find('\n', at) + 1;
+        for (std::uint32_t y = 0; y < side; ++y) {
+            const std::size_t end = text.find('\n', at);
+            rows.emplace_back(text.data() + at, end - at);
+            at = end + 1;
+        }
+    }
+    std::vector<core::Cell> cells(rows.size() * side);
+    const core::Document& d = drawing();
+    for (auto _ : state) {
+        auto error = read_cel_rows(rows, text.data() + text.size(), 1, side, cells, *d.font, d.palette.size(), decoder);
+        if (error) state.SkipWithError("the rows do not read back");
+        benchmark::DoNotOptimize(cells.data());
+    }
+    // Seconds a cell (printed with its prefix: "n" for nanoseconds).
+    state.counters["per_cell"] = benchmark::Counter(
+        static_cast<double>(cells.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DecodeCelRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Goal: at least half the speed of fwrite. Argument: threads.
 void BM_SaveProjectAgainstFwrite(benchmark::State& state) {

@@ -69,6 +69,16 @@ void LargePagesOnDemand::bring_in(std::size_t page) {
     states_[page].notify_all();
 }
 
+bool LargePagesOnDemand::bring_in_unclaimed() {
+    for (std::size_t page = 0; page < count_; ++page) {
+        if (claim(page)) {
+            bring_in(page);
+            return true;
+        }
+    }
+    return false;
+}
+
 void LargePagesOnDemand::ready(const void* from, const void* to) {
     if (count_ == 0) return;
     const auto a = reinterpret_cast<std::uintptr_t>(from);

@@ -32,6 +32,11 @@ public:
     // brought in by another brings in pages just after it meanwhile.
     void ready(const void* from, const void* to);
 
+    // Brings in one page no thread has claimed yet: false when none is
+    // left. For a thread that is free before the writers come.
+    bool bring_in_unclaimed();
+    std::size_t pages() const { return count_; }
+
 private:
     void bring_in(std::size_t page);
     bool claim(std::size_t page);

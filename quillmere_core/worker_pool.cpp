@@ -154,6 +154,61 @@ std::exception_ptr run_caught(const std::function<void()>& fn) {
 
 }  // namespace
 
+struct TaskBeside::State {
+    std::function<void()> task;
+    std::atomic<bool> claimed{false};
+    std::atomic<bool> finished{false};
+    std::mutex mutex;  // guards error, and the end's signal
+    std::condition_variable ended;
+    std::exception_ptr error;
+
+    bool claim() { return !claimed.load(std::memory_order_relaxed) && !claimed.exchange(true); }
+    void run() {
+        const std::exception_ptr caught = run_caught(task);
+        {
+            std::lock_guard lock(mutex);
+            error = caught;
+            finished.store(true, std::memory_order_release);
+        }
+        ended.notify_all();
+    }
+};
+
+TaskBeside::TaskBeside(WorkerPool* pool, std::function<void()> task) : state_(std::make_shared<State>()) {
+    state_->task = std::move(task);
+    if (pool && pool->size() > 1) {
+        // The task stays here when the caller has taken it first.
+        pool->post([state = state_] {
+            if (state->claim()) state->run();
+        });
+    }
+}
+
+TaskBeside::~TaskBeside() {
+    if (state_->claim()) return;
+    std::unique_lock lock(state_->mutex);
+    state_->ended.wait(lock, [&] { return state_->finished.load(std::memory_order_relaxed); });
+}
+
+bool TaskBeside::done() const { return state_->finished.load(std::memory_order_acquire); }
+
+void TaskBeside::wait() const {
+    if (!done()) {
+        if (state_->claim()) {
+            state_->run();
+        } else {
+            std::unique_lock lock(state_->mutex);
+            state_->ended.wait(lock, [&] { return state_->finished.load(std::memory_order_relaxed); });
+        }
+    }
+    std::exception_ptr error;
+    {
+        std::lock_guard lock(state_->mutex);
+        error = state_->error;
+    }
+    if (error) std::rethrow_exception(error);
+}
+
 void run_beside(WorkerPool* pool, const std::function<void()>& here, const std::function<void()>& beside) {
     if (!pool || pool->size() < 2) {
         const std::exception_ptr here_error = run_caught(here);

@@ -3,6 +3,7 @@
 // conversion) split their work over. The caller's own thread takes part, so a
 // pool of one thread runs everything inline. Work is cut into chunks by index
 // range only: which thread runs a chunk never changes a result.
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -59,6 +60,29 @@ void parallel_for(WorkerPool* pool, std::size_t count, std::size_t chunk,
 // one of one thread, `here` runs first. The first exception either throws is
 // thrown again here once both have ended.
 void run_beside(WorkerPool* pool, const std::function<void()>& here, const std::function<void()>& beside);
+
+// A task started on one of the pool's threads, whose end the caller waits
+// for only where it needs it. Whoever needs it first while no thread has
+// begun it runs it there: a caller whose pool is busy (inside the pieces of
+// an outer job, say) never waits on a task that nobody runs. Without a pool,
+// or with one of one thread, it runs at the first wait.
+class TaskBeside {
+public:
+    TaskBeside(WorkerPool* pool, std::function<void()> task);
+    // Waits for the task if a thread has begun it; one not begun is dropped.
+    ~TaskBeside();
+    TaskBeside(const TaskBeside&) = delete;
+    TaskBeside& operator=(const TaskBeside&) = delete;
+
+    bool done() const;
+    // Returns once the task has ended, having run it here if no thread had
+    // begun it; safe from several threads at once. Throws what it threw.
+    void wait() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
 
 // Destroys the value on one of the pool's threads, inline without a pool:
 // freeing a buffer of many megabytes that several cores have touched costs

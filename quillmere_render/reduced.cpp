@@ -5,6 +5,7 @@
 #include <utility>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "quillmere_text/failure.hpp"
@@ -178,54 +179,51 @@ RenderResult<ReducedImage> render_reduced(const core::Document& document, std::u
                                                  static_cast<std::uint32_t>(c.down.first_cell),
                                                  static_cast<std::uint32_t>(c.across.cells),
                                                  static_cast<std::uint32_t>(c.down.cells)});
-    TilePlanes composed;
-    const auto plan_and_compose = [&] {
+    const std::size_t stride = std::size_t{width} * 4;
+    bool painted = false;
+    // Each tile of cells is composed and reduced on one thread, its cells
+    // and pixels still in that core's cache.
+    const auto plan_and_paint = [&](const ComingPixels& pixels) {
         find_plan();
-        if (plan && fit && std::size_t{width} * height * 4 >= picture_worth_spreading) {
-            composed.compose_ahead(document, cell_tiles, *plan, pool);
-        }
+        if (!plan || !fit) return;
+        const std::vector<PixelLay> lays = run_lays(plan->runs);
+        const RectTiles& tiles = cell_tiles;
+        const auto painter = [&]() -> TilePaint {
+            auto blocks = std::make_shared<BlockPainter>(*c.font, *c.palette, c.box, factor, stride);
+            return [&, blocks](std::size_t t, std::uint8_t* data, std::span<const core::Plane> planes) {
+                const core::ComposeRect cells = tiles.at(t);
+                const std::size_t out_x = std::size_t{cells.x - tiles.rect.x} * blocks->across();
+                const std::size_t out_y = std::size_t{cells.y - tiles.rect.y} * blocks->down();
+                blocks->paint(data + out_y * stride + out_x * 4, planes, lays);
+            };
+        };
+        painted = compose_and_paint_tiles(pool, tiles.count(), pixels,
+                                          planned_tiles(document, tiles, *plan, lays.size()), painter);
     };
-    RenderResult<Picture> picture = fresh_picture(width, height, pool, plan_and_compose);
+    RenderResult<Picture> picture = fresh_picture(width, height, pool, plan_and_paint);
     if (!picture) {
         find_plan();
         return std::unexpected(plan ? picture.error() : RenderError::OutsideCanvas);
     }
     if (!plan) return std::unexpected(RenderError::OutsideCanvas);
-
-    // Each tile is reduced on one thread, its pixels still in that core's
-    // cache.
-    const std::vector<PixelLay> lays = run_lays(plan->runs);
-    const ReduceTarget target{picture->pixels.data(), std::size_t{width} * 4, &lays};
-    std::atomic<bool> failed = false;
-    if (fit) {
-        const RectTiles& tiles = cell_tiles;
-        core::parallel_for(pool, tiles.count(), tiles_per_piece(tiles.count(), pool), [&](std::size_t begin, std::size_t end) {
-            BlockPainter painter(*c.font, *c.palette, c.box, factor, target.stride);
-            for (std::size_t t = begin; t < end && !failed; ++t) {
-                const core::ComposeRect cells = tiles.at(t);
-                const std::optional<std::vector<core::Plane>> planes = composed.take(document, tiles, *plan, t);
-                if (!planes || planes->size() != lays.size()) {
-                    failed = true;
-                    return;
-                }
-                const std::size_t out_x = std::size_t{cells.x - tiles.rect.x} * painter.across();
-                const std::size_t out_y = std::size_t{cells.y - tiles.rect.y} * painter.down();
-                painter.paint(target.data + out_y * target.stride + out_x * 4, *planes, lays);
-            }
-        });
-    } else {
-        // Tiles of output pixels about as large as those of cells above.
+    if (!fit) {
+        // Tiles of output pixels about as large as those of cells above,
+        // each reduced on one thread.
+        const std::vector<PixelLay> lays = run_lays(plan->runs);
+        const ReduceTarget target{picture->pixels.data(), stride, &lays};
         const auto side = static_cast<std::uint32_t>(std::max<std::uint64_t>(
             8, RectTiles::cells * std::max(box.width, box.height) / c.factor));
         const RectTiles tiles(core::ComposeRect{0, 0, width, height}, side);
+        std::atomic<bool> failed = false;
         core::parallel_for(pool, tiles.count(), tiles_per_piece(tiles.count(), pool), [&](std::size_t begin, std::size_t end) {
             GlyphLookup glyphs(*c.font);
             for (std::size_t t = begin; t < end && !failed; ++t) {
                 if (!reduce_tile(c, document, *plan, target, glyphs, tiles.at(t))) failed = true;
             }
         });
+        painted = !failed;
     }
-    if (failed) return std::unexpected(RenderError::OutsideCanvas);
+    if (!painted) return std::unexpected(RenderError::OutsideCanvas);
     return ReducedImage{static_cast<std::uint32_t>(c.across.first), static_cast<std::uint32_t>(c.down.first),
                         std::move(*picture)};
 }

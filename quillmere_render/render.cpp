@@ -227,11 +227,12 @@ private:
 // Cell rows first..last-1 of every plane at once: each cell's box is worked
 // out through all the planes and written once, so every pixel of those rows
 // is written, painted or not. `glyphs.ink_bits` gives a glyph's ink over
-// the box as the map reads it.
+// the box as the map reads it. With `picked` (a flag per cell, row by row)
+// only the picked cells are painted.
 template <class Ink>
 void paint_cell_rows(std::uint8_t* data, const PaintSetup& s, Ink& glyphs,
                      std::span<const core::Plane> planes, std::span<const PixelLay> lays, std::uint32_t first,
-                     std::uint32_t last) {
+                     std::uint32_t last, const std::uint8_t* picked = nullptr) {
     CellPainter painter(s, planes.size());
     std::vector<CellPaint>& paints = painter.paints();
     const std::uint32_t columns = planes[0].grid.width();
@@ -248,6 +249,7 @@ void paint_cell_rows(std::uint8_t* data, const PaintSetup& s, Ink& glyphs,
         std::uint8_t* row = data + std::size_t{cy} * s.box.height * s.scale * s.stride;
         for (std::uint32_t cx = 0; cx < columns; ++cx) {
             const std::size_t index = std::size_t{cy} * columns + cx;
+            if (picked && picked[index] == 0) continue;
             paints.clear();
             for (const std::size_t p : shown) {
                 const core::Cell& cell = cells[p][index];
@@ -445,7 +447,7 @@ RenderResult<Picture> sized_picture(std::uint32_t width, std::uint32_t height, P
 }
 
 RenderResult<Picture> fresh_picture(std::uint32_t width, std::uint32_t height, core::WorkerPool* pool,
-                                    const std::function<void()>& alongside) {
+                                    const std::function<void(const ComingPixels&)>& alongside) {
     Picture picture;
     picture.width = width;
     picture.height = height;
@@ -460,20 +462,91 @@ RenderResult<Picture> fresh_picture(std::uint32_t width, std::uint32_t height, c
     // small pages costs more than painting them, and the threads faulting
     // them at once queue on the kernel's page lists. The capacity is there,
     // so the clearing cannot throw.
-    const auto ready = [&] {
+    const auto ready = [&picture, bytes, pool] {
         core::reserve_large_pages(picture.pixels.data(), bytes, pool);
         picture.pixels.resize(bytes);
     };
     // A small picture (a canvas tile) is not worth waking the pool for.
-    if (bytes < picture_worth_spreading) {
-        if (alongside) alongside();
+    if (bytes < picture_worth_spreading || !pool || pool->size() < 2) {
         ready();
-    } else {
-        core::run_beside(pool, [&] {
-            if (alongside) alongside();
-        }, ready);
+        if (alongside) alongside(ComingPixels(picture.pixels.data(), nullptr));
+        return picture;
     }
+    const core::TaskBeside making(pool, ready);
+    if (alongside) alongside(ComingPixels(picture.pixels.data(), &making));
+    making.wait();
     return picture;
+}
+
+bool compose_and_paint_tiles(core::WorkerPool* pool, std::size_t tiles, const ComingPixels& pixels,
+                             const TileCompose& compose, const std::function<TilePaint()>& painter) {
+    const bool spread = pool && pool->size() > 1;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    // Per tile composed early: 1 while its planes wait, 2 once a thread has taken them.
+    constexpr std::uint8_t kept = 1;
+    constexpr std::uint8_t taken = 2;
+    std::vector<std::optional<std::vector<core::Plane>>> early(spread ? tiles : 0);
+    std::unique_ptr<std::atomic<std::uint8_t>[]> states;
+    if (spread) states = std::make_unique<std::atomic<std::uint8_t>[]>(tiles);
+    const auto work = [&] {
+        const TilePaint paint = painter();
+        std::uint8_t* data = spread ? nullptr : pixels.wait();
+        std::vector<std::size_t> mine;
+        const auto paint_early = [&](std::size_t t) {
+            std::uint8_t expected = kept;
+            if (!states[t].compare_exchange_strong(expected, taken, std::memory_order_acquire)) return;
+            paint(t, data, *early[t]);
+            early[t].reset();
+        };
+        for (;;) {
+            if (failed.load(std::memory_order_relaxed)) return;
+            const std::size_t t = next.fetch_add(1, std::memory_order_relaxed);
+            if (t >= tiles) break;
+            std::optional<std::vector<core::Plane>> planes = compose(t);
+            if (!planes) {
+                failed = true;
+                return;
+            }
+            if (!data) {
+                if (!pixels.ready()) {
+                    early[t] = std::move(planes);
+                    states[t].store(kept, std::memory_order_release);
+                    mine.push_back(t);
+                    continue;
+                }
+                data = pixels.wait();
+                for (const std::size_t m : mine) paint_early(m);
+                mine.clear();
+            }
+            paint(t, data, *planes);
+        }
+        if (!spread) return;
+        // Out of tiles: this thread's early ones, then any another thread
+        // has not come back to.
+        if (!data) data = pixels.wait();
+        for (const std::size_t m : mine) paint_early(m);
+        for (std::size_t t = 0; t < tiles && !failed.load(std::memory_order_relaxed); ++t) {
+            if (states[t].load(std::memory_order_relaxed) == kept) paint_early(t);
+        }
+    };
+    if (spread) {
+        pool->run(pool->size(), 1, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k) work();
+        });
+    } else {
+        work();
+    }
+    return !failed;
+}
+
+TileCompose planned_tiles(const core::Document& document, const RectTiles& tiles, const core::FramePlan& plan,
+                          std::size_t planes) {
+    return [&document, &tiles, &plan, planes](std::size_t t) {
+        std::optional<std::vector<core::Plane>> composed = core::compose_planned(document, tiles.at(t), plan);
+        if (composed && composed->size() != planes) composed.reset();
+        return composed;
+    };
 }
 
 RenderResult<PixelSize> picture_size(std::uint32_t columns, std::uint32_t rows, const CellBox& box,
@@ -612,55 +685,38 @@ RenderResult<Picture> render_frame(const core::Document& document, std::uint64_t
     const std::size_t bytes = std::size_t{size->width} * size->height * 4;
     const bool reuse = recycles(recycled, bytes);
     const RectTiles tiles(rect);
-    TilePlanes composed;
-    const auto plan_and_compose = [&] {
-        find_plan();
-        if (plan && bytes >= picture_worth_spreading) composed.compose_ahead(document, tiles, *plan, pool);
-    };
-    if (reuse) find_plan();
-    RenderResult<Picture> picture = reuse ? sized_picture(size->width, size->height, recycled)
-                                          : fresh_picture(size->width, size->height, pool, plan_and_compose);
-    if (!picture) return refuse(picture.error());
-    if (!plan) return std::unexpected(RenderError::OutsideCanvas);
-
-    // Each tile is painted on one thread, its pixels still in that core's
-    // cache.
     const std::size_t stride = std::size_t{size->width} * 4;
-    const PaintSetup setup = paint_setup(document.palette, font, box, options.scale, stride);
-    const std::vector<PixelLay> lays = run_lays(plan->runs);
-    std::uint8_t* const data = picture->pixels.data();
-    std::atomic<bool> failed = false;
-    core::parallel_for(pool, tiles.count(), tiles_per_piece(tiles.count(), pool), [&](std::size_t begin, std::size_t end) {
-        GlyphLookup glyphs(font);
-        for (std::size_t t = begin; t < end; ++t) {
-            const core::ComposeRect cells = tiles.at(t);
-            const std::optional<std::vector<core::Plane>> planes = composed.take(document, tiles, *plan, t);
-            if (!planes || planes->size() != lays.size()) {
-                failed = true;
-                return;
-            }
-            std::uint8_t* const origin = data + std::size_t{cells.y - rect.y} * box.height * options.scale * stride +
-                                         std::size_t{cells.x - rect.x} * box.width * options.scale * 4;
-            paint_cell_rows(origin, setup, glyphs, *planes, lays, 0, cells.height);
-        }
-    });
-    if (failed) return std::unexpected(RenderError::OutsideCanvas);
+    bool painted = false;
+    // Each tile is composed and painted on one thread, its cells and pixels
+    // still in that core's cache.
+    const auto plan_and_paint = [&](const ComingPixels& pixels) {
+        find_plan();
+        if (!plan) return;
+        const PaintSetup setup = paint_setup(document.palette, font, box, options.scale, stride);
+        const std::vector<PixelLay> lays = run_lays(plan->runs);
+        const auto painter = [&]() -> TilePaint {
+            auto glyphs = std::make_shared<GlyphLookup>(font);
+            return [&, glyphs](std::size_t t, std::uint8_t* data, std::span<const core::Plane> planes) {
+                const core::ComposeRect cells = tiles.at(t);
+                std::uint8_t* const origin = data +
+                                             std::size_t{cells.y - rect.y} * box.height * options.scale * stride +
+                                             std::size_t{cells.x - rect.x} * box.width * options.scale * 4;
+                paint_cell_rows(origin, setup, *glyphs, planes, lays, 0, cells.height);
+            };
+        };
+        painted = compose_and_paint_tiles(pool, tiles.count(), pixels,
+                                          planned_tiles(document, tiles, *plan, lays.size()), painter);
+    };
+    RenderResult<Picture> picture;
+    if (reuse) {
+        picture = sized_picture(size->width, size->height, recycled);
+        if (picture) plan_and_paint(ComingPixels(picture->pixels.data(), nullptr));
+    } else {
+        picture = fresh_picture(size->width, size->height, pool, plan_and_paint);
+    }
+    if (!picture) return refuse(picture.error());
+    if (!plan || !painted) return std::unexpected(RenderError::OutsideCanvas);
     return picture;
-}
-
-void TilePlanes::compose_ahead(const core::Document& document, const RectTiles& tiles, const core::FramePlan& plan,
-                               core::WorkerPool* pool) {
-    if (!pool || pool->size() < 2) return;
-    ahead_.resize(tiles.count());
-    core::parallel_for(pool, tiles.count(), tiles_per_piece(tiles.count(), pool), [&](std::size_t begin, std::size_t end) {
-        for (std::size_t t = begin; t < end; ++t) ahead_[t] = core::compose_planned(document, tiles.at(t), plan);
-    });
-}
-
-std::optional<std::vector<core::Plane>> TilePlanes::take(const core::Document& document, const RectTiles& tiles,
-                                                         const core::FramePlan& plan, std::size_t t) {
-    if (ahead_.empty()) return core::compose_planned(document, tiles.at(t), plan);
-    return std::move(ahead_[t]);
 }
 
 namespace {
@@ -762,9 +818,12 @@ BlockPainter::~BlockPainter() = default;
 std::uint32_t BlockPainter::across() const { return parts_->setup.box.width; }
 std::uint32_t BlockPainter::down() const { return parts_->setup.box.height; }
 
-void BlockPainter::paint(std::uint8_t* origin, std::span<const core::Plane> planes, std::span<const PixelLay> lays) {
+void BlockPainter::paint(std::uint8_t* origin, std::span<const core::Plane> planes, std::span<const PixelLay> lays,
+                         std::span<const std::uint8_t> picked) {
     if (planes.empty()) return;
-    paint_cell_rows(origin, parts_->setup, parts_->bits, planes, lays, 0, planes[0].grid.height());
+    if (!picked.empty() && picked.size() != planes[0].grid.cells().size()) text::fail("picked cells of another grid");
+    paint_cell_rows(origin, parts_->setup, parts_->bits, planes, lays, 0, planes[0].grid.height(),
+                    picked.empty() ? nullptr : picked.data());
 }
 
 }  // namespace quillmere::render

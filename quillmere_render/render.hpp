@@ -120,12 +120,30 @@ bool recycles(const Picture* recycled, std::size_t bytes);
 // caller's own work.
 inline constexpr std::size_t picture_worth_spreading = std::size_t{4} << 20;
 
+// The pixels of a picture being made ready while other work runs: they may
+// be written once ready. One thread alone has nothing to do meanwhile, so
+// `wait` makes them ready there when no other thread has begun to.
+class ComingPixels {
+public:
+    ComingPixels(std::uint8_t* data, const core::TaskBeside* making) : data_(data), making_(making) {}
+    bool ready() const { return !making_ || making_->done(); }
+    std::uint8_t* wait() const {
+        if (making_) making_->wait();
+        return data_;
+    }
+
+private:
+    std::uint8_t* data_;
+    const core::TaskBeside* making_;  // none when ready from the start
+};
+
 // blank_picture with the fresh buffer in large pages made ready over the
 // pool (one thread alone pays for faulting in a large picture), while
-// `alongside`, when given, runs on one of the threads. OutOfMemory when the
-// buffer cannot be had; `alongside` has not run then.
+// `alongside`, when given, runs on the calling thread; a large picture's
+// pixels come to it while they are made ready beside it. OutOfMemory when
+// the buffer cannot be had; `alongside` has not run then.
 RenderResult<Picture> fresh_picture(std::uint32_t width, std::uint32_t height, core::WorkerPool* pool,
-                                    const std::function<void()>& alongside = {});
+                                    const std::function<void(const ComingPixels&)>& alongside = {});
 
 // The pixel size of a grid of cells in boxes at a scale: BadScale, Empty or
 // TooLarge as render_cells refuses them.
@@ -256,29 +274,29 @@ std::size_t tiles_per_piece(std::size_t tiles, const core::WorkerPool* pool);
 // runs (which are top down).
 std::vector<PixelLay> run_lays(std::span<const core::PlaneRun> runs);
 
-// The planes of each tile of a planned frame. While a large fresh picture
-// is made ready, the other threads compose every tile ahead; otherwise each
-// tile is composed where it is painted, its cells still in that core's
-// cache.
-class TilePlanes {
-public:
-    // Composes every tile over the pool; nothing without one.
-    void compose_ahead(const core::Document& document, const RectTiles& tiles, const core::FramePlan& plan,
-                       core::WorkerPool* pool);
-    // Tile t's planes, handed over when composed ahead, else composed now;
-    // none when they do not compose.
-    std::optional<std::vector<core::Plane>> take(const core::Document& document, const RectTiles& tiles,
-                                                 const core::FramePlan& plan, std::size_t t);
+// The tiles of a picture composed and painted over the pool, each taken by
+// the first thread free, so that threads slowed or started late hold up
+// the end by one tile at most. Tiles composed before the pixels are ready
+// keep their planes until they are, then are painted by the thread that
+// composed them, their cells still in its cache (or by any thread out of
+// tiles). `painter` makes each thread's painting function. False, and the
+// painting stopped, when a tile does not compose.
+using TileCompose = std::function<std::optional<std::vector<core::Plane>>(std::size_t)>;
+using TilePaint = std::function<void(std::size_t, std::uint8_t*, std::span<const core::Plane>)>;
+bool compose_and_paint_tiles(core::WorkerPool* pool, std::size_t tiles, const ComingPixels& pixels,
+                             const TileCompose& compose, const std::function<TilePaint()>& painter);
 
-private:
-    std::vector<std::optional<std::vector<core::Plane>>> ahead_;
-};
+// Tile t of a planned frame composed, none when it does not compose to
+// `planes` planes.
+TileCompose planned_tiles(const core::Document& document, const RectTiles& tiles, const core::FramePlan& plan,
+                          std::size_t planes);
 
 // Composed planes of a block of cells painted into a picture reduced by a
 // factor that divides both sides of the cell box, one pixel per block: the
 // cell's ink where the glyph has ink in the block, else its background, each
 // pixel worked out through every plane and written once, so every pixel of
-// the block's cells is written, painted or not. One per thread.
+// the block's cells is written, painted or not; at factor 1 the pixels of
+// render_frame at scale 1. One per thread.
 class BlockPainter {
 public:
     BlockPainter(const core::Font& font, const core::Palette& palette, const CellBox& box, std::uint32_t factor,
@@ -289,8 +307,11 @@ public:
 
     std::uint32_t across() const;  // pixels per cell
     std::uint32_t down() const;
-    // The planes' cells from `origin`, rows of the picture `stride` bytes apart.
-    void paint(std::uint8_t* origin, std::span<const core::Plane> planes, std::span<const PixelLay> lays);
+    // The planes' cells from `origin`, rows of the picture `stride` bytes
+    // apart; given `picked` (a flag per cell of the planes' grid, row by
+    // row), only the picked cells, the others' pixels left as they are.
+    void paint(std::uint8_t* origin, std::span<const core::Plane> planes, std::span<const PixelLay> lays,
+               std::span<const std::uint8_t> picked = {});
 
 private:
     struct Parts;

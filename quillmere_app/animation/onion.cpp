@@ -3,6 +3,7 @@
 #include "quillmere_app/animation/animation.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -21,15 +22,248 @@ render::RenderResult<render::ReducedImage> render_one(const core::Document& docu
     return render::render_reduced(document, frame, s.rect, s.square, s.divisor, s.compose, s.pool);
 }
 
-// A neighbour's render and how it is drawn where it shows.
+using Ink = std::array<std::uint8_t, 4>;
+
+// How a neighbour is drawn where it shows.
+Ink ink_of(const Neighbour& n) {
+    const std::array<std::uint8_t, 3>& tint = n.side == 0 ? onion_tint_before : onion_tint_after;
+    return {tint[0], tint[1], tint[2], onion_alphas[n.distance - 1]};
+}
+
+// A neighbour's render and its ink.
 struct Tinted {
     const render::Picture* picture = nullptr;
-    std::array<std::uint8_t, 4> ink{};
+    Ink ink{};
 };
 
-Tinted tinted(const Neighbour& n, const render::ReducedImage& image) {
-    const std::array<std::uint8_t, 3>& tint = n.side == 0 ? onion_tint_before : onion_tint_after;
-    return {&image.picture, {tint[0], tint[1], tint[2], onion_alphas[n.distance - 1]}};
+Tinted tinted(const Neighbour& n, const render::ReducedImage& image) { return {&image.picture, ink_of(n)}; }
+
+// Where the divisor divides both sides of the cell box (1 included), every
+// pixel lies in one cell and follows from that cell's composed stack alone:
+// a neighbour shows nothing in a cell whose stack is the current frame's, or
+// which holds no cell in any plane (transparent pixels). Only the other cells
+// are painted and compared, tile by tile while the tile is in the cache.
+struct CellFrames {
+    std::vector<core::FramePlan> plans;  // the current frame first, then the neighbours in order
+    std::vector<std::vector<render::PixelLay>> lays;
+    std::vector<bool> current_runs;  // the plan's runs stack as the current frame's do
+    std::vector<Ink> inks;           // by plan; the current frame's unused
+};
+
+// Each frame planned once; with a pool and no cache side by side.
+std::optional<CellFrames> plan_frames(const core::Document& document, std::uint64_t frame,
+                                      std::span<const Neighbour> neighbours, const OnionRender& s) {
+    std::vector<std::optional<core::FramePlan>> plans(neighbours.size() + 1);
+    const auto plan = [&](std::size_t i, core::LiveCache* cache) {
+        plans[i] = core::plan_frame(document, i == 0 ? frame : neighbours[i - 1].frame, s.compose.root,
+                                    s.compose.raw_layer, cache);
+    };
+    if (s.compose.cache == nullptr && s.pool != nullptr && s.pool->size() > 1) {
+        s.pool->run(plans.size(), 1, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) plan(i, nullptr);
+        });
+    } else {
+        for (std::size_t i = 0; i < plans.size(); ++i) plan(i, s.compose.cache);
+    }
+    CellFrames f;
+    const auto opacities = [](const core::FramePlan& p) {
+        std::vector<std::uint8_t> out;
+        for (const core::PlaneRun& run : p.runs) out.push_back(run.opacity);
+        return out;
+    };
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        if (!plans[i]) return std::nullopt;
+        f.lays.push_back(render::run_lays(plans[i]->runs));
+        f.current_runs.push_back(i == 0 || opacities(*plans[i]) == opacities(f.plans.front()));
+        f.inks.push_back(i == 0 ? Ink{} : ink_of(neighbours[i - 1]));
+        f.plans.push_back(std::move(*plans[i]));
+    }
+    return f;
+}
+
+// The side of the tiles of cells worked at once: the tile's three scratch
+// pictures stay within a core's cache.
+std::uint32_t tile_side(std::uint32_t across, std::uint32_t down) {
+    std::uint32_t side = render::RectTiles::cells;
+    while (side > 8 && std::size_t{side} * side * across * down * 4 > (std::size_t{128} << 10)) side /= 2;
+    return side;
+}
+
+// One thread's painter and scratch, kept from tile to tile.
+struct TileWork {
+    TileWork(const core::Document& document, const render::CellBox& box, std::uint32_t divisor, std::uint32_t side)
+        : painter(*document.font, document.palette, box, divisor, std::size_t{side} * box.width / divisor * 4),
+          stride(std::size_t{side} * painter.across() * 4),
+          mine(stride * side * painter.down()),
+          theirs(mine.size()),
+          drawn(mine.size()) {}
+
+    render::BlockPainter painter;
+    std::size_t stride = 0;             // of the scratch pictures, a whole tile wide
+    std::vector<std::uint8_t> mine;     // the current frame's pixels of the tile
+    std::vector<std::uint8_t> theirs;   // a neighbour's
+    std::vector<std::uint8_t> drawn;    // the onion skin's
+    std::vector<std::uint8_t> blank;    // by cell: the current frame holds nothing, its pixels transparent
+    std::vector<std::uint8_t> painted;  // by cell: the current frame's pixels are there
+    std::vector<std::uint8_t> shows;    // by cell: the neighbour may show
+    // By cell, where the current frame's pixels are first wanted for this
+    // neighbour: painted, or cleared where the frame holds nothing.
+    std::vector<std::uint8_t> own;
+    std::vector<std::uint8_t> clear;
+    std::vector<std::span<const core::Cell>> mine_cells;
+    std::vector<std::span<const core::Cell>> their_cells;
+};
+
+// Cells where the neighbour's planes may show other pixels than the current
+// frame's. Equal bytes are equal cells; others are compared as cells.
+bool find_shown(std::span<const core::Plane> mine, std::span<const core::Plane> theirs, bool same_runs,
+                TileWork& w) {
+    w.mine_cells.clear();
+    w.their_cells.clear();
+    for (const core::Plane& plane : mine) w.mine_cells.push_back(plane.grid.cells());
+    for (const core::Plane& plane : theirs) w.their_cells.push_back(plane.grid.cells());
+    const bool compare = same_runs && mine.size() == theirs.size();
+    bool any = false;
+    for (std::size_t i = 0; i < w.shows.size(); ++i) {
+        bool filled = false;
+        bool same = compare;
+        for (std::size_t p = 0; p < w.their_cells.size(); ++p) {
+            const core::Cell& cell = w.their_cells[p][i];
+            filled = filled || cell.is_filled();
+            if (same) {
+                const core::Cell& own = w.mine_cells[p][i];
+                same = std::memcmp(&cell, &own, sizeof(core::Cell)) == 0 || cell == own;
+            }
+        }
+        const bool shown = filled && !same;
+        w.shows[i] = shown ? 1 : 0;
+        const bool fresh = shown && w.painted[i] == 0;
+        w.own[i] = fresh && w.blank[i] == 0 ? 1 : 0;
+        w.clear[i] = fresh && w.blank[i] != 0 ? 1 : 0;
+        w.painted[i] = static_cast<std::uint8_t>(w.painted[i] | (fresh ? 1 : 0));
+        any = any || shown;
+    }
+    return any;
+}
+
+// Calls at(offset) with the byte offset of each pixel row of every flagged
+// cell's box in a tile's scratch picture.
+template <class At>
+void each_box_row(const TileWork& w, std::span<const std::uint8_t> flags, std::uint32_t tile_width, At at) {
+    const std::uint32_t across = w.painter.across();
+    const std::uint32_t down = w.painter.down();
+    for (std::size_t i = 0; i < flags.size(); ++i) {
+        if (flags[i] == 0) continue;
+        const std::size_t x = (i % tile_width) * across * 4;
+        const std::size_t y = (i / tile_width) * down;
+        for (std::uint32_t r = 0; r < down; ++r) at(y + r, x);
+    }
+}
+
+std::uint32_t pixel_at(const std::uint8_t* p) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The ink over a row of pixels where the neighbour's are neither
+// transparent nor the current frame's and no nearer frame's ink is drawn;
+// without branches, so that the row goes a vector at a time.
+void draw_row(const std::uint8_t* mine, const std::uint8_t* theirs, std::uint8_t* drawn, std::size_t pixels,
+              std::uint32_t ink) {
+    constexpr std::array<std::uint8_t, 4> opaque{0, 0, 0, 255};
+    const std::uint32_t alpha = pixel_at(opaque.data());
+    for (std::size_t c = 0; c < 4 * pixels; c += 4) {
+        const std::uint32_t a = pixel_at(mine + c);
+        const std::uint32_t b = pixel_at(theirs + c);
+        const std::uint32_t q = pixel_at(drawn + c);
+        // An ink's alpha is never 0: a pixel with one is taken by a nearer frame.
+        const std::uint32_t v = (b & alpha) != 0 && b != a && (q & alpha) == 0 ? ink : q;
+        std::memcpy(drawn + c, &v, 4);
+    }
+}
+
+// The neighbours' inks over one tile of cells, into the output from `out`
+// on, rows `out_stride` bytes apart. False when a frame does not compose.
+bool onion_tile(const core::Document& document, const CellFrames& f, core::ComposeRect tile, TileWork& w,
+                std::uint8_t* out, std::size_t out_stride) {
+    const std::size_t cells = std::size_t{tile.width} * tile.height;
+    const std::size_t row_bytes = std::size_t{w.painter.across()} * 4;
+    w.painted.assign(cells, 0);
+    w.blank.assign(cells, 1);
+    w.shows.resize(cells);
+    w.own.resize(cells);
+    w.clear.resize(cells);
+    const std::optional<std::vector<core::Plane>> mine = core::compose_planned(document, tile, f.plans[0]);
+    if (!mine || mine->size() != f.lays[0].size()) return false;
+    for (const core::Plane& plane : *mine) {
+        const std::span<const core::Cell> own = plane.grid.cells();
+        for (std::size_t i = 0; i < cells; ++i)
+            if (own[i].is_filled()) w.blank[i] = 0;
+    }
+    bool drawing = false;
+    for (std::size_t k = 1; k < f.plans.size(); ++k) {
+        const std::optional<std::vector<core::Plane>> theirs = core::compose_planned(document, tile, f.plans[k]);
+        if (!theirs || theirs->size() != f.lays[k].size()) return false;
+        if (!find_shown(*mine, *theirs, f.current_runs[k], w)) continue;
+        w.painter.paint(w.mine.data(), *mine, f.lays[0], w.own);
+        w.painter.paint(w.theirs.data(), *theirs, f.lays[k], w.shows);
+        if (!drawing) std::memset(w.drawn.data(), 0, w.drawn.size());
+        drawing = true;
+        each_box_row(w, w.clear, tile.width, [&](std::size_t y, std::size_t x) {
+            std::memset(w.mine.data() + y * w.stride + x, 0, row_bytes);
+        });
+        const std::uint32_t ink = pixel_at(f.inks[k].data());
+        each_box_row(w, w.shows, tile.width, [&](std::size_t y, std::size_t x) {
+            const std::size_t at = y * w.stride + x;
+            draw_row(w.mine.data() + at, w.theirs.data() + at, w.drawn.data() + at, w.painter.across(), ink);
+        });
+    }
+    // Whole rows of the tile: the output's lines are written through, not in pieces.
+    if (drawing) {
+        for (std::size_t y = 0; y < std::size_t{tile.height} * w.painter.down(); ++y)
+            std::memcpy(out + y * out_stride, w.drawn.data() + y * w.stride, tile.width * row_bytes);
+    }
+    return true;
+}
+
+// The onion skin cell by cell; none where it does not apply or anything
+// fails, for the frame-by-frame way to give its own answer.
+std::optional<render::ReducedImage> onion_by_cells(const core::Document& document, std::uint64_t frame,
+                                                   std::span<const Neighbour> neighbours, const OnionRender& s) {
+    if (!document.font || s.divisor == 0 || frame >= document.frames.size() ||
+        !core::rect_in_canvas(document, s.rect)) {
+        return std::nullopt;
+    }
+    const render::CellBox box = render::cell_box(*document.font, s.square);
+    if (box.width % s.divisor != 0 || box.height % s.divisor != 0) return std::nullopt;
+    const std::uint32_t across = box.width / s.divisor;
+    const std::uint32_t down = box.height / s.divisor;
+    const std::uint64_t width = std::uint64_t{s.rect.width} * across;
+    const std::uint64_t height = std::uint64_t{s.rect.height} * down;
+    if (width * height > render::max_render_pixels) return std::nullopt;
+    const std::optional<CellFrames> frames = plan_frames(document, frame, neighbours, s);
+    if (!frames) return std::nullopt;
+    render::RenderResult<render::Picture> picture =
+        render::fresh_picture(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), s.pool);
+    if (!picture) return std::nullopt;
+
+    const render::RectTiles tiles(s.rect, tile_side(across, down));
+    const std::size_t out_stride = width * 4;
+    std::atomic<bool> failed = false;
+    core::parallel_for(s.pool, tiles.count(), render::tiles_per_piece(tiles.count(), s.pool),
+                       [&](std::size_t begin, std::size_t end) {
+                           TileWork w(document, box, s.divisor, tiles.side);
+                           for (std::size_t t = begin; t < end && !failed; ++t) {
+                               const core::ComposeRect tile = tiles.at(t);
+                               std::uint8_t* out = picture->pixels.data() +
+                                                   std::size_t{tile.y - s.rect.y} * down * out_stride +
+                                                   std::size_t{tile.x - s.rect.x} * across * 4;
+                               if (!onion_tile(document, *frames, tile, w, out, out_stride)) failed = true;
+                           }
+                       });
+    if (failed) return std::nullopt;
+    return render::ReducedImage{s.rect.x * across, s.rect.y * down, std::move(*picture)};
 }
 
 // Draws the neighbours, nearest first, where they differ from the current
@@ -83,6 +317,9 @@ render::RenderResult<render::ReducedImage> onion_skin(const core::Document& docu
     std::sort(neighbours.begin(), neighbours.end(),
               [&](const Neighbour& x, const Neighbour& y) { return rank(x) < rank(y); });
 
+    if (std::optional<render::ReducedImage> cells = onion_by_cells(document, frame, neighbours, settings)) {
+        return std::move(*cells);
+    }
     if (!render_side_by_side(document, settings)) {
         auto current = render_one(document, frame, settings);
         if (!current) return current;

@@ -210,8 +210,8 @@ std::expected<void, io::IoError> spawn_autosave_thread(AutosaveState& state, cor
                                                        std::uint64_t revision) {
     auto folder_of_backup = backup_folder(state);
     if (!folder_of_backup) return std::unexpected(folder_of_backup.error());
-    const std::filesystem::path folder = *folder_of_backup;
-    AutosaveWrite write{std::move(copy), folder, state.name, state.lock, state.gate, state.generation};
+    AutosaveWrite write{std::move(copy), std::move(*folder_of_backup), state.name,
+                        state.lock, state.gate, state.generation};
     auto slot = std::make_shared<AutosaveSlot>();
     AutosaveRunning running;
     try {

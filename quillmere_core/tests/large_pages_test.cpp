@@ -110,5 +110,40 @@ TEST(LargePagesOnDemand, ThreadsMeetingOnPagesAllFindThemReady) {
     for (int t = 0; t < threads; ++t) EXPECT_EQ(first[t], 1);
 }
 
+// Free threads bringing in whatever is left while writers come to their
+// pages: each whole page comes in once, all are in when it says none is
+// left, and the tail past the last whole page is not touched.
+TEST(LargePagesOnDemand, UnclaimedPagesComeInOnceWhileWritersReadyTheirs) {
+    {
+        FreshMap probe;
+        ASSERT_NE(probe.map, MAP_FAILED);
+        if (::madvise(probe.first(), small_page(), MADV_POPULATE_WRITE) != 0) {
+            GTEST_SKIP() << "this system does not bring pages in ahead of writing";
+        }
+    }
+    FreshMap map;
+    ASSERT_NE(map.map, MAP_FAILED);
+    char* const first = map.first();
+    constexpr std::size_t whole = FreshMap::pages - 1;
+    LargePagesOnDemand pages(first, whole * large_page_bytes + 1000);
+    EXPECT_EQ(pages.pages(), whole);
+    std::atomic<std::size_t> brought{0};
+    std::vector<std::thread> running;
+    for (int t = 0; t < 3; ++t) {
+        running.emplace_back([&] {
+            while (pages.bring_in_unclaimed()) brought.fetch_add(1);
+        });
+    }
+    running.emplace_back([&] {
+        pages.ready(first + 3 * large_page_bytes, first + 3 * large_page_bytes + 1);
+        first[3 * large_page_bytes] = 1;
+    });
+    for (std::thread& t : running) t.join();
+    EXPECT_LE(brought.load(), whole);
+    EXPECT_FALSE(pages.bring_in_unclaimed());
+    EXPECT_TRUE(resident(first, whole * large_page_bytes));
+    EXPECT_FALSE(resident(first + whole * large_page_bytes, small_page()));
+}
+
 }  // namespace
 }  // namespace quillmere::core

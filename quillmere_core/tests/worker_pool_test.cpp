@@ -138,5 +138,68 @@ TEST(WorkerPool, RunBesideEndsBothAndThrowsTheirFailureAfterward) {
     }
 }
 
+// Holds the pool's one worker in a posted task until released.
+struct HeldWorker {
+    std::atomic<bool> holding{false};
+    std::atomic<bool> released{false};
+    explicit HeldWorker(WorkerPool& pool) {
+        pool.post([this] {
+            holding = true;
+            while (!released) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        });
+        while (!holding) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+};
+
+TEST(TaskBeside, RunsOnceForAllItsWaitersAndOnTheFirstWhenNoThreadIsFree) {
+    const std::thread::id caller = std::this_thread::get_id();
+    for (unsigned threads : {0u, 1u, 4u}) {
+        std::unique_ptr<WorkerPool> pool = threads ? std::make_unique<WorkerPool>(threads) : nullptr;
+        std::atomic<int> runs{0};
+        TaskBeside task(pool.get(), [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ++runs;
+        });
+        std::vector<std::thread> waiters;
+        for (int i = 0; i < 3; ++i) waiters.emplace_back([&] {
+            task.wait();
+            EXPECT_TRUE(task.done());
+        });
+        task.wait();
+        for (std::thread& w : waiters) w.join();
+        EXPECT_EQ(runs.load(), 1) << threads;
+    }
+    // The only worker is busy (as inside an outer job's piece): the task is
+    // run by its waiter instead of waiting for ever, and left alone after.
+    WorkerPool pool(2);
+    HeldWorker held(pool);
+    std::atomic<int> runs{0};
+    std::thread::id ran_on;
+    {
+        TaskBeside task(&pool, [&] {
+            ran_on = std::this_thread::get_id();
+            ++runs;
+        });
+        EXPECT_FALSE(task.done());
+        task.wait();
+        EXPECT_EQ(ran_on, caller);
+        // One not begun when it goes is dropped.
+        TaskBeside dropped(&pool, [&] { ++runs; });
+    }
+    held.released = true;
+    pool.run(4, 1, [](std::size_t, std::size_t) {});
+    EXPECT_EQ(runs.load(), 1);
+}
+
+TEST(TaskBeside, EveryWaiterGetsItsFailure) {
+    for (unsigned threads : {0u, 3u}) {
+        std::unique_ptr<WorkerPool> pool = threads ? std::make_unique<WorkerPool>(threads) : nullptr;
+        TaskBeside task(pool.get(), [] { throw std::runtime_error("task"); });
+        EXPECT_THROW(task.wait(), std::runtime_error) << threads;
+        EXPECT_THROW(task.wait(), std::runtime_error) << threads;
+        EXPECT_TRUE(task.done());
+    }
+}
+
 }  // namespace
 }  // namespace quillmere::core

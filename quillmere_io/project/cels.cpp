@@ -305,8 +305,9 @@ std::uint64_t blank_bits(const char* p) {
 struct PlainTokens {
     const char* text = nullptr;
     const std::uint32_t* starts = nullptr;
-    const std::uint32_t* ends = nullptr;
+    const std::uint32_t* ends = nullptr;  // not for the vector decoder
     std::size_t count = 0;
+    const char* row_end = nullptr;
     const char* readable_end = nullptr;
 };
 
@@ -360,6 +361,10 @@ struct VectorShapes {
 
 constexpr VectorShapes make_vector_shapes() {
     VectorShapes t;
+    // A token of no plain shape is looked up before it is set aside: its
+    // numbers must come out as nought, or the glyph's bit would be read
+    // from past the bit set.
+    t.shapes[0].digits.fill(0x80);
     std::size_t n = 1;
     for (std::size_t i = 0; i < token_shapes.shapes.size(); ++i) {
         const TokenShape& shape = token_shapes.shapes[i];
@@ -407,12 +412,15 @@ __attribute__((target("avx2"))) bool vector_tokens(const PlainTokens& tokens, co
     const __m128i weights = _mm_set1_epi32(0x0001'0A64);  // 100, 10, 1, 0
     const __m128i ones = _mm_set1_epi16(1);
     const __m128i palette = _mm_set1_epi32(static_cast<int>(std::min<std::uint64_t>(palette_size, 0x7FFF'FFFF)));
+    const __m128i blank = _mm_set1_epi8(' ');
     std::uint32_t count = 0;
     const std::size_t width = tokens.count;
+    const char* const row_end = tokens.row_end;
     for (std::size_t x = 0; x < width; ++x) {
         const char* const p = tokens.text + tokens.starts[x];
-        const std::uint32_t length = tokens.ends[x] - tokens.starts[x];
-        if (length > word_token_bytes || tokens.readable_end - p < 16) {
+        const auto room = static_cast<std::size_t>(row_end - p);
+        if (tokens.readable_end - p < 16) {
+            const auto length = static_cast<std::uint32_t>(std::find(p, row_end, ' ') - p);
             bool is_filled = false;
             if (tokens.readable_end - p < 8 || length > word_token_bytes ||
                 !word_token(p, length, glyph_words, palette_size, cells[x], is_filled)) {
@@ -423,6 +431,15 @@ __attribute__((target("avx2"))) bool vector_tokens(const PlainTokens& tokens, co
             continue;
         }
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Up to the first blank or the row's end.
+        const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank))) | 0x1'0000;
+        const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(std::countr_zero(blanks), room));
+        if (length > word_token_bytes) {
+            const auto long_length = length < 16 ? length : static_cast<std::uint32_t>(std::find(p, row_end, ' ') - p);
+            if (!slow_token(p, long_length, glyphs, palette_size, cells[x])) return false;
+            count += cells[x].is_filled() ? 1 : 0;
+            continue;
+        }
         const __m128i values = _mm_sub_epi8(bytes, zero_digit);
         const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(values, nine), values);
         const unsigned places = ~static_cast<unsigned>(_mm_movemask_epi8(digit)) & ((1u << length) - 1);
@@ -480,6 +497,12 @@ bool read_plain_row(std::string_view row, const char* readable_end, std::span<co
     std::size_t found_starts = 0;
     std::size_t found_ends = 0;
     const std::size_t width = cells.size();
+#if defined(QUILLMERE_VECTOR_TOKENS)
+    // Glyph identifiers too large for a bit set are looked up token by token.
+    const bool vector = decoder == TokenDecoder::Vector && !glyphs.bits->empty();
+#else
+    const bool vector = false;
+#endif
     const auto collect = [](std::uint64_t bits, std::size_t base, auto& into, std::size_t& n) {
         while (bits != 0) {
             into[n++] = static_cast<std::uint32_t>(base + static_cast<std::size_t>(std::countr_zero(bits)));
@@ -504,18 +527,16 @@ bool read_plain_row(std::string_view row, const char* readable_end, std::span<co
         const std::uint64_t after_blank = blanks << 1 | before;
         before = blanks >> 63;
         collect(~blanks & after_blank, base, starts, found_starts);
-        collect(blanks & ~after_blank, base, ends, found_ends);
+        // The vector decoder finds where each token ends itself.
+        if (!vector) collect(blanks & ~after_blank, base, ends, found_ends);
         if (found_starts > width) return false;
         if (last) break;
     }
     if (found_starts != width) return false;
 
-    const PlainTokens tokens{row.data(), starts.data(), ends.data(), width, readable_end};
+    const PlainTokens tokens{row.data(), starts.data(), ends.data(), width, row.data() + size, readable_end};
 #if defined(QUILLMERE_VECTOR_TOKENS)
-    // Glyph identifiers too large for a bit set are looked up token by token.
-    if (decoder == TokenDecoder::Vector && !glyphs.bits->empty()) {
-        return vector_tokens(tokens, glyphs, palette_size, cells.data(), filled);
-    }
+    if (vector) return vector_tokens(tokens, glyphs, palette_size, cells.data(), filled);
 #endif
     return word_tokens(tokens, glyphs, palette_size, cells.data(), filled);
 }
@@ -586,19 +607,26 @@ TokenDecoder fastest_token_decoder() {
     return TokenDecoder::Plain;
 }
 
-std::optional<FormatError> read_cel_row(std::string_view row, const char* readable_end, std::uint64_t line,
-                                        std::span<core::Cell> cells, const core::Font& font,
-                                        std::uint64_t palette_size, TokenDecoder decoder) {
+std::optional<FormatError> read_cel_rows(std::span<const std::string_view> rows, const char* readable_end,
+                                         std::uint64_t line, std::uint32_t width, std::span<core::Cell> cells,
+                                         const core::Font& font, std::uint64_t palette_size, TokenDecoder decoder) {
+    if (cells.size() < rows.size() * width) text::fail("a cell for every token");
     if (decoder == TokenDecoder::Vector && fastest_token_decoder() != TokenDecoder::Vector) {
         decoder = TokenDecoder::Plain;
     }
     CelSection section;
-    section.width = static_cast<std::uint32_t>(cells.size());
+    section.width = width;
     section.font = &font;
     section.palette_size = palette_size;
     const std::vector<std::uint64_t> bits = glyph_bit_set(font);
-    std::uint32_t filled = 0;
-    return read_row(row, readable_end, line, cells, section, GlyphCheck{&font, &bits}, decoder, filled);
+    const GlyphCheck glyphs{&font, &bits};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::uint32_t filled = 0;
+        auto error = read_row(rows[i], readable_end, line + i, cells.subspan(i * width, width), section, glyphs,
+                              decoder, filled);
+        if (error) return error;
+    }
+    return std::nullopt;
 }
 
 // A "cel" record: its cells and how far its rows got. Only the reading
@@ -622,6 +650,7 @@ struct RowBatch {
     // rows in this batch or the ones before.
     std::vector<std::shared_ptr<CelBeingRead>> cels;
     std::size_t complete = 0;
+    std::size_t first_fresh = 0;  // the cels begun in this batch
     std::vector<std::optional<FormatError>> errors;
     std::vector<std::uint32_t> filled;
 
@@ -677,12 +706,26 @@ void RowsInFlight::start(std::shared_ptr<RowBatch> batch, core::WorkerPool* pool
     b.rows_a_piece = pool ? std::clamp<std::size_t>(b.rows.size() / (4 * pool->size()), 1, 8) : 8;
     b.pieces = (b.rows.size() + b.rows_a_piece - 1) / b.rows_a_piece;
     batch_ = std::move(batch);
-    if (!pool || pool->size() < 2 || b.pieces < 2) return;  // read when finished
+    if (!pool || pool->size() < 2) return;  // read when finished
+    // The new cels' pages are brought in by the first threads free, ahead
+    // of the rows: threads reaching a cel's first rows together would
+    // otherwise wait for them one after another.
+    for (std::size_t i = b.first_fresh; i < b.cels.size(); ++i) {
+        const std::size_t pages = std::min<std::size_t>(b.cels[i]->pages.pages(), pool->size() - 1);
+        for (std::size_t k = 0; k < pages; ++k) {
+            pool->post([cel = b.cels[i]] {
+                while (cel->pages.bring_in_unclaimed()) {
+                }
+            });
+        }
+    }
+    if (b.pieces < 2) return;
     const std::size_t helpers = std::min<std::size_t>(pool->size() - 1, b.pieces);
     for (std::size_t i = 0; i < helpers; ++i) pool->post([held = batch_] { held->work(); });
 }
 
 std::size_t RowsInFlight::text_bytes() const { return batch_ ? batch_->text_bytes : 0; }
+std::size_t RowsInFlight::rows() const { return batch_ ? batch_->rows.size() : 0; }
 
 std::shared_ptr<RowBatch> RowsInFlight::finish() {
     if (!batch_) return nullptr;
@@ -717,8 +760,10 @@ std::optional<FormatError> take_batch(CelProgress& progress, RowBatch& batch) {
 // pool in pieces of this much text, so the pool starts on the first rows
 // while the record lines after them are still being read.
 constexpr std::size_t batch_bytes = std::size_t{8} << 20;
-// How much text the batches begun before the newest may hold unchecked.
-constexpr std::size_t bytes_in_flight = std::size_t{4} << 20;
+// How much text, and how many rows, the batches begun before the newest
+// may hold unchecked (tiny rows cost more to hold than their text).
+constexpr std::size_t bytes_in_flight = std::size_t{32} << 20;
+constexpr std::size_t rows_in_flight = 16384;
 
 // The rows up to `limit` and the cels they go to; a fault in a record line
 // ends the gathering.
@@ -738,6 +783,7 @@ GatheredRows gather_rows(CelProgress& progress, const CelSection& section, TextL
     std::vector<std::shared_ptr<CelBeingRead>>& cels = batch.cels;
     if (progress.unfinished) cels.push_back(std::move(progress.unfinished));
     const std::size_t first_fresh = cels.size();
+    batch.first_fresh = first_fresh;
     bool in_record = !cels.empty();
     for (;;) {
         if (in_record && cels.back()->rows == section.height) in_record = false;
@@ -808,15 +854,24 @@ std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, c
             start >= byte_limit || byte_limit - start <= batch_bytes ? byte_limit : start + batch_bytes;
         GatheredRows gathered = gather_rows(progress, section, lines, limit);
         // These rows start before the earlier batches are checked, so the
-        // pool never waits for the reading of the record lines; small steps
-        // leave several batches in flight, so that the pool has enough to do.
+        // pool never waits for the reading of the record lines; several
+        // batches stay in flight, so that it has rows to read while the
+        // last pieces of the oldest end.
         RowsInFlight now;
         now.start(std::move(gathered.batch), pool);
         const bool last = progress.slots.size() >= slot_count && !progress.unfinished;
+        // Without a pool nothing reads them meanwhile.
+        const bool overlap = pool && pool->size() > 1;
         std::size_t unchecked = 0;
-        for (const RowsInFlight& rows : progress.in_flight) unchecked += rows.text_bytes();
-        while (!progress.in_flight.empty() && (gathered.ended || last || unchecked > bytes_in_flight)) {
+        std::size_t unchecked_rows = 0;
+        for (const RowsInFlight& rows : progress.in_flight) {
+            unchecked += rows.text_bytes();
+            unchecked_rows += rows.rows();
+        }
+        while (!progress.in_flight.empty() && (gathered.ended || last || !overlap || unchecked > bytes_in_flight ||
+                                               unchecked_rows > rows_in_flight)) {
             unchecked -= progress.in_flight.front().text_bytes();
+            unchecked_rows -= progress.in_flight.front().rows();
             auto error = fault(progress.in_flight.front());
             progress.in_flight.pop_front();
             if (error) return std::unexpected(std::move(*error));

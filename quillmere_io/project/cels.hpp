@@ -31,6 +31,7 @@ public:
 
     explicit operator bool() const { return batch_ != nullptr; }
     std::size_t text_bytes() const;
+    std::size_t rows() const;
     void start(std::shared_ptr<RowBatch> batch, core::WorkerPool* pool);
     // Waits for the rows, helping with those not begun.
     std::shared_ptr<RowBatch> finish();
@@ -76,12 +77,13 @@ void append_cell_token(std::string& out, const core::Cell& cell);
 enum class TokenDecoder { Plain, Vector };
 TokenDecoder fastest_token_decoder();
 
-// One row of a cel (as many tokens as `cells` holds) read with the decoder
-// given, as read_cel_records reads it; `readable_end` is where the text
-// holding the row ends.
-std::optional<FormatError> read_cel_row(std::string_view row, const char* readable_end, std::uint64_t line,
-                                        std::span<core::Cell> cells, const core::Font& font,
-                                        std::uint64_t palette_size, TokenDecoder decoder);
+// Rows of a cel, one after the other from `line` on, each of `width` tokens
+// into its part of `cells`, read with the decoder given as read_cel_records
+// reads them; `readable_end` is where the text holding them ends. The
+// first fault in line order.
+std::optional<FormatError> read_cel_rows(std::span<const std::string_view> rows, const char* readable_end,
+                                         std::uint64_t line, std::uint32_t width, std::span<core::Cell> cells,
+                                         const core::Font& font, std::uint64_t palette_size, TokenDecoder decoder);
 
 // Frames outer, layers inner; "same" where a slot repeats the frame before's.
 // Formatted over the pool when there is one, into the same bytes.

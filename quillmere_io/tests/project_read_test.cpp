@@ -520,8 +520,9 @@ TEST(ProjectRead, TokenDecodersReadTheSameCells) {
         const auto bytes = std::make_unique<char[]>(text.size());
         std::memcpy(bytes.get(), text.data(), text.size());
         cells.assign(width + 1, glyph_cell(1, 1, 1));  // one past the row, to stay as it is
-        return read_cel_row({bytes.get(), row.size()}, bytes.get() + text.size(), line, {cells.data(), width}, *font,
-                            palette, decoder);
+        const std::string_view rows[] = {{bytes.get(), row.size()}};
+        return read_cel_rows(rows, bytes.get() + text.size(), line, static_cast<std::uint32_t>(width),
+                             {cells.data(), width}, *font, palette, decoder);
     };
     const auto check = [&](const std::vector<std::string>& tokens, std::optional<FormatError> expected,
                            const std::vector<core::Cell>* expected_cells) {

@@ -2,6 +2,12 @@
 // rendering rectangles of a frame.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
 #include "quillmere_core/worker_pool.hpp"
 #include "quillmere_render/render.hpp"
 #include "quillmere_render/tests/render_fixtures.hpp"
@@ -260,6 +266,86 @@ TEST(RenderComposed, PaintsThePixelsOfTheBlendedPlaneRenders) {
                     << count << " planes, recycled";
             }
         }
+    }
+}
+
+// Tiles of uneven cost, some composed before the pixels are ready: each is
+// painted once, with its own planes, into the ready pixels, on one thread or
+// on pools of any size, and a tile that does not compose stops the painting.
+TEST(ComposeAndPaintTiles, PaintsEveryTileOnceWithItsOwnPlanesOnceThePixelsAreReady) {
+    constexpr std::size_t tiles = 200;
+    std::uint8_t pixels[4] = {};
+    for (unsigned threads : {0u, 1u, 2u, 5u}) {
+        for (const bool late : {false, true}) {
+            // One thread alone makes the pixels ready before it begins.
+            if (late && threads < 2) continue;
+            for (const std::optional<std::size_t> failing : {std::optional<std::size_t>{}, std::optional<std::size_t>{37}}) {
+                std::unique_ptr<core::WorkerPool> pool = threads ? std::make_unique<core::WorkerPool>(threads) : nullptr;
+                std::atomic<std::size_t> composed{0};
+                // Ready only once a few tiles are composed, when late.
+                const core::TaskBeside making(pool.get(), [&] {
+                    while (late && composed.load() < 12) std::this_thread::sleep_for(std::chrono::microseconds(50));
+                });
+                const ComingPixels coming(pixels, &making);
+                std::vector<std::atomic<int>> painted(tiles);
+                std::atomic<int> wrong{0};
+                const TileCompose compose = [&](std::size_t t) -> std::optional<std::vector<core::Plane>> {
+                    if (t == failing) return std::nullopt;
+                    // Every seventh tile costs far more than the others.
+                    if (t % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+                    ++composed;
+                    const core::CellGlyph mark{static_cast<core::GlyphId>(t + 1), 0};
+                    return std::vector<core::Plane>{{core::grid_from_cells(1, 1, {Cell(mark, std::nullopt)}), 100}};
+                };
+                const auto painter = [&]() -> TilePaint {
+                    return [&](std::size_t t, std::uint8_t* data, std::span<const core::Plane> planes) {
+                        const bool own = planes.size() == 1 && planes[0].grid.cells()[0].glyph()->id == t + 1;
+                        if (!own || data != pixels || !making.done()) ++wrong;
+                        ++painted[t];
+                    };
+                };
+                const bool whole = compose_and_paint_tiles(pool.get(), tiles, coming, compose, painter);
+                const std::string where = std::to_string(threads) + (late ? " late" : " at once") +
+                                          (failing ? " failing" : "");
+                EXPECT_EQ(whole, !failing) << where;
+                EXPECT_EQ(wrong.load(), 0) << where;
+                for (std::size_t t = 0; t < tiles; ++t) {
+                    if (!failing) EXPECT_EQ(painted[t].load(), 1) << where << " tile " << t;
+                    else EXPECT_LE(painted[t].load(), t == *failing ? 0 : 1) << where << " tile " << t;
+                }
+            }
+        }
+    }
+}
+
+// Renders large enough to make their pictures ready beside their work, each
+// started from inside a piece of the pool they use while every thread is
+// busy with such pieces (as the onion skin renders its frames side by side):
+// they end, with the pixels of one thread.
+TEST(RenderFrame, LargeRendersInsideThePoolsOwnPiecesEndAsOnOneThread) {
+    const std::uint32_t side = 60;
+    core::Document d = core::fixtures::layered_document(side, side, test_font(), {{}, {}});
+    d.palette = test_palette();
+    d.layers[1].settings.opacity.static_value = 60;
+    d.layers[1].settings.rotation.static_value = 30;
+    for (std::uint32_t i = 0; i < side * side; ++i) {
+        const auto x = static_cast<std::int32_t>(i % side);
+        const auto y = static_cast<std::int32_t>(i / side);
+        core::fixtures::put(d, 0, 0, x, y, Cell(CellGlyph{1 + i % 2, i % 3}, i % 5 == 0 ? std::optional(white) : std::nullopt));
+        if (i % 3 == 0) core::fixtures::put(d, 1, 0, x, y, Cell(CellGlyph{2, green}, blue));
+    }
+    const RenderOptions options{8, false};
+    const core::ComposeRect all{0, 0, side, side};
+    const RenderResult<Picture> alone = render_frame(d, 0, all, options);
+    ASSERT_TRUE(alone);
+    ASSERT_GE(alone->pixels.size(), picture_worth_spreading);
+    for (unsigned threads : {2u, 3u}) {
+        core::WorkerPool pool(threads);
+        std::vector<RenderResult<Picture>> renders(2 * threads);
+        pool.run(renders.size(), 1, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k) renders[k] = render_frame(d, 0, all, options, {}, &pool);
+        });
+        for (const RenderResult<Picture>& r : renders) EXPECT_TRUE(r == alone) << threads << " threads";
     }
 }
 

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "quillmere_core/effects/stack.hpp"
 #include "quillmere_core/tests/document_fixtures.hpp"
+#include "quillmere_core/tests/layer_fixtures.hpp"
 #include "quillmere_core/worker_pool.hpp"
 
 namespace quillmere::app {
@@ -125,6 +128,138 @@ TEST(OnionSkin, ARectangleIsPlacedLikeTheFrameRenderAndAFailedRenderGivesNothing
     const auto built_on_pool = onion_skin_builder()(d, threaded, &cache);
     ASSERT_TRUE(built_on_pool);
     EXPECT_EQ(*built_on_pool, *image);
+}
+
+// Nine frames of 40 x 3 cells (two tiles across) in a 4 x 6 font, bottom
+// first: a group of a plain layer and one whose opacity falls to 60 % by
+// frame 2 and 50 % from frame 3 on, a layer moving with the frames and one with a wave. Frames 2, 3 and
+// 5 hold the cels of frame 4 in the group, frame 6 the left half of them.
+core::Document busy_animation() {
+    core::FontHandle font = *core::new_font(4, 6);
+    for (core::GlyphId id = 1; id <= 3; ++id) {
+        core::Bitmap bits(24);
+        for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = (i * (id + 2) + id) % 5 < 2 ? 1 : 0;
+        EXPECT_TRUE(core::insert_font_glyph(font, id, static_cast<char32_t>(U'A' + id), std::move(bits)));
+    }
+    core::Document d = core::fixtures::layered_document(40, 3, std::move(font),
+                                                         {{1, false}, {1, false}, {0, true}, {}, {}}, 9);
+    d.layers[1].settings.opacity.keys = {{0, 100}, {2, 60}, {3, 50}};
+    d.layers[3].settings.position.keys = {{0, {0, 0}}, {8, {8, 1}}};
+    d.layers[4].settings.effects.push_back(core::default_effect_params(core::EffectKind::Wave));
+    std::uint32_t h = 7;
+    for (std::uint64_t f = 0; f < 9; ++f) {
+        for (std::uint64_t layer : {0, 1, 3, 4}) {
+            for (std::int32_t y = 0; y < 3; ++y) {
+                for (std::int32_t x = 0; x < 40; ++x) {
+                    h = h * 1664525u + 1013904223u;
+                    const std::uint32_t roll = h >> 28;
+                    const core::GlyphId glyph = 1 + (h >> 8) % 3;
+                    const core::ColorId colour = (h >> 12) % 8;
+                    if (roll < 4) core::fixtures::put(d, layer, f, x, y, core::fixtures::glyph_of(glyph, colour));
+                    else if (roll < 6) core::fixtures::put(d, layer, f, x, y, core::Cell(core::CellGlyph{glyph, colour}, colour + 1));
+                    else if (roll < 7) core::fixtures::put(d, layer, f, x, y, core::fixtures::background_of(colour));
+                }
+            }
+        }
+    }
+    for (std::uint64_t layer : {0, 1}) {
+        const core::Grid current = *core::cel_at(d, layer, 4);
+        for (std::uint64_t f : {2, 3, 5}) *core::cel_at_mut(d, layer, f) = current;
+        for (std::int32_t y = 0; y < 3; ++y)
+            for (std::int32_t x = 0; x < 20; ++x) core::fixtures::put(d, layer, 6, x, y, *core::grid_cell(current, x, y));
+    }
+    return d;
+}
+
+// Every frame rendered whole; each pixel takes the ink of the nearest
+// neighbour, the frame after first at one distance, whose pixel is neither
+// transparent nor the current frame's.
+render::ReducedImage onion_by_hand(const core::Document& d, std::uint64_t frame, const OnionRender& s,
+                                   std::uint8_t before, std::uint8_t after) {
+    const auto render_at = [&](std::uint64_t f) {
+        return *render::render_reduced(d, f, s.rect, s.square, s.divisor, {s.compose.root, s.compose.raw_layer});
+    };
+    const render::ReducedImage current = render_at(frame);
+    struct Shown {
+        render::Picture picture;
+        std::array<std::uint8_t, 4> ink;
+    };
+    std::vector<Shown> order;
+    for (std::uint64_t distance = 1; distance <= 5; ++distance) {
+        const std::uint8_t alpha = onion_alphas[distance - 1];
+        if (distance <= after && frame + distance < d.frames.size()) {
+            const auto& t = onion_tint_after;
+            order.push_back({render_at(frame + distance).picture, {t[0], t[1], t[2], alpha}});
+        }
+        if (distance <= before && distance <= frame) {
+            const auto& t = onion_tint_before;
+            order.push_back({render_at(frame - distance).picture, {t[0], t[1], t[2], alpha}});
+        }
+    }
+    render::ReducedImage out = current;
+    for (std::size_t i = 0; i < out.picture.pixels.size(); i += 4) {
+        std::array<std::uint8_t, 4> shown{};
+        for (const Shown& n : order) {
+            const std::uint8_t* theirs = &n.picture.pixels[i];
+            if (theirs[3] != 0 && std::memcmp(theirs, &current.picture.pixels[i], 4) != 0) {
+                shown = n.ink;
+                break;
+            }
+        }
+        std::memcpy(&out.picture.pixels[i], shown.data(), 4);
+    }
+    return out;
+}
+
+TEST(OnionSkin, GivesWhatEveryFrameRenderedWholeGives) {
+    const core::Document d = busy_animation();
+    const core::ComposeRect all{0, 0, 40, 3};
+    const struct {
+        const char* name;
+        std::uint64_t frame;
+        std::uint8_t before;
+        std::uint8_t after;
+        core::ComposeRect rect;
+        std::uint32_t divisor;
+        bool square;
+        std::optional<std::size_t> root;
+        std::optional<std::size_t> raw_layer;
+    } cases[] = {
+        {"every layer, five each side", 4, 5, 5, all, 1, false, {}, {}},
+        {"the group alone, neighbours like the current frame", 4, 5, 5, all, 1, false, 2, {}},
+        {"the wave's layer raw", 4, 3, 2, all, 1, false, {}, 4},
+        {"the first frame", 0, 5, 5, all, 1, false, {}, {}},
+        {"the last frame", 8, 5, 5, all, 1, false, 2, {}},
+        {"the second frame, fewer before than asked", 1, 4, 1, all, 1, false, {}, {}},
+        {"a rectangle off the origin across two tiles", 5, 2, 5, {3, 1, 35, 2}, 1, false, {}, {}},
+        {"halved", 4, 5, 5, all, 2, false, {}, {}},
+        {"halved, a rectangle off the origin", 3, 5, 5, {5, 1, 33, 2}, 2, false, 2, {}},
+        {"blocks across cells", 4, 5, 5, {1, 0, 38, 3}, 3, false, {}, {}},
+        {"square cells", 4, 5, 5, {2, 1, 36, 2}, 1, true, {}, {}},
+        {"square cells in thirds", 6, 5, 5, all, 3, true, 2, {}},
+    };
+    core::WorkerPool pool(4);
+    for (const auto& c : cases) {
+        const OnionRender alone{c.rect, c.square, c.divisor, {c.root, c.raw_layer, nullptr}};
+        const render::ReducedImage expected = onion_by_hand(d, c.frame, alone, c.before, c.after);
+        const auto image = build_onion_skin(d, c.frame, alone, c.before, c.after);
+        ASSERT_TRUE(image) << c.name;
+        EXPECT_EQ(image->x, expected.x) << c.name;
+        EXPECT_EQ(image->y, expected.y) << c.name;
+        EXPECT_TRUE(image->picture == expected.picture) << c.name;
+
+        // The pool's threads and a view's cache give the same, the cache
+        // kept from one build to the next.
+        core::LiveCache cache;
+        for (core::LiveCache* kept : {static_cast<core::LiveCache*>(nullptr), &cache, &cache}) {
+            OnionRender threaded = alone;
+            threaded.pool = &pool;
+            threaded.compose.cache = kept;
+            const auto on_pool = build_onion_skin(d, c.frame, threaded, c.before, c.after);
+            ASSERT_TRUE(on_pool) << c.name;
+            EXPECT_TRUE(*on_pool == expected) << c.name;
+        }
+    }
 }
 
 }  // namespace

@@ -79,18 +79,30 @@ sleep 1
 
 # Apply: the second button at the bottom of the right-hand column.
 xdotool mousemove --sync $((wx + ww - 409)) $((wy + wh - 25)) click 1
-sleep 2
 park
-import -window root "$out/applied.png" || { echo "FAIL: screenshot"; finish; exit 1; }
-after_apply="$(changed "$out/before.png" "$out/applied.png")"
+# A slow machine (or a sanitizer build) takes a while to render the result.
+after_apply=0
+for _ in $(seq 1 30); do
+  import -window root "$out/applied.png" || { echo "FAIL: screenshot"; finish; exit 1; }
+  after_apply="$(changed "$out/before.png" "$out/applied.png")"
+  [ "$after_apply" -gt 1000 ] && break
+  sleep 1
+done
 echo "$after_apply pixels changed by the apply"
 [ "$after_apply" -gt 1000 ] || { echo "FAIL: the apply changed nothing on screen"; finish; exit 1; }
+# The workshop closes and the canvas settles before the undo.
+sleep 1
 
 xdotool windowfocus --sync "$main_window"
 xdotool key ctrl+z
 park
-import -window root "$out/undone.png" || { echo "FAIL: screenshot"; finish; exit 1; }
-after_undo="$(changed "$out/before.png" "$out/undone.png")"
+after_undo=$after_apply
+for _ in $(seq 1 30); do
+  import -window root "$out/undone.png" || { echo "FAIL: screenshot"; finish; exit 1; }
+  after_undo="$(changed "$out/before.png" "$out/undone.png")"
+  [ "$after_undo" -lt 50 ] && break
+  sleep 1
+done
 echo "$after_undo pixels differ from the start after one undo"
 finish
 [ "$after_undo" -lt 50 ] || { echo "FAIL: one undo did not remove the converted layer"; exit 1; }
