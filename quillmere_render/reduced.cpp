@@ -189,7 +189,8 @@ RenderResult<ReducedImage> render_reduced(const core::Document& document, std::u
         const std::vector<PixelLay> lays = run_lays(plan->runs);
         const RectTiles& tiles = cell_tiles;
         const auto painter = [&]() -> TilePaint {
-            auto blocks = std::make_shared<BlockPainter>(*c.font, *c.palette, c.box, factor, stride);
+            auto blocks = std::make_shared<BlockPainter>(*c.font, *c.palette, c.box, factor, stride,
+                                                         stride * height >= picture_worth_streaming);
             return [&, blocks](std::size_t t, std::uint8_t* data, std::span<const core::Plane> planes) {
                 const core::ComposeRect cells = tiles.at(t);
                 const std::size_t out_x = std::size_t{cells.x - tiles.rect.x} * blocks->across();

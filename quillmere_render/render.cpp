@@ -6,6 +6,10 @@
 #include <new>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "quillmere_core/large_pages.hpp"
 #include "quillmere_text/failure.hpp"
 
@@ -224,11 +228,11 @@ private:
     std::vector<std::uint32_t> row_;
 };
 
-// Cell rows first..last-1 of every plane at once: each cell's box is worked
-// out through all the planes and written once, so every pixel of those rows
-// is written, painted or not. `glyphs.ink_bits` gives a glyph's ink over
-// the box as the map reads it. With `picked` (a flag per cell, row by row)
-// only the picked cells are painted.
+// Cell rows first..last-1 of every plane at once, from `data` on: each
+// cell's box is worked out through all the planes and written once, so
+// every pixel of those rows is written, painted or not. `glyphs.ink_bits`
+// gives a glyph's ink over the box as the map reads it. With `picked` (a
+// flag per cell, row by row) only the picked cells are painted.
 template <class Ink>
 void paint_cell_rows(std::uint8_t* data, const PaintSetup& s, Ink& glyphs,
                      std::span<const core::Plane> planes, std::span<const PixelLay> lays, std::uint32_t first,
@@ -246,7 +250,7 @@ void paint_cell_rows(std::uint8_t* data, const PaintSetup& s, Ink& glyphs,
     }
     const std::size_t colours = s.pixels.size();
     for (std::uint32_t cy = first; cy < last; ++cy) {
-        std::uint8_t* row = data + std::size_t{cy} * s.box.height * s.scale * s.stride;
+        std::uint8_t* row = data + std::size_t{cy - first} * s.box.height * s.scale * s.stride;
         for (std::uint32_t cx = 0; cx < columns; ++cx) {
             const std::size_t index = std::size_t{cy} * columns + cx;
             if (picked && picked[index] == 0) continue;
@@ -266,6 +270,70 @@ void paint_cell_rows(std::uint8_t* data, const PaintSetup& s, Ink& glyphs,
             }
             painter.paint(row + cx * box_row_bytes);
         }
+    }
+}
+
+// Rows copied into a picture with stores that go around the caches, in the
+// whole cache lines that they cover: a picture far larger than the caches
+// is not read again soon, and the cores painting it at once then need not
+// fetch each line from memory before they write it.
+void stream_rows(std::uint8_t* to, std::size_t to_stride, const std::uint8_t* from, std::size_t row_bytes,
+                 std::size_t rows) {
+    for (std::size_t r = 0; r < rows; ++r) {
+        std::uint8_t* out = to + r * to_stride;
+        const std::uint8_t* in = from + r * row_bytes;
+#if defined(__SSE2__)
+        constexpr std::size_t line = 64;
+        const std::size_t head = std::min(row_bytes, (line - reinterpret_cast<std::uintptr_t>(out) % line) % line);
+        const std::size_t body = (row_bytes - head) / line * line;
+        std::memcpy(out, in, head);
+        for (std::size_t i = head; i < head + body; i += 16) {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+        }
+        std::memcpy(out + head + body, in + head + body, row_bytes - head - body);
+#else
+        std::memcpy(out, in, row_bytes);
+#endif
+    }
+#if defined(__SSE2__)
+    // The lines are in memory before the painting is said to be done.
+    _mm_sfence();
+#endif
+}
+
+// One thread's room for painting a block of cells away from the picture.
+struct PaintRoom {
+    bool used = false;  // else the cells are painted straight into the picture
+    PaintSetup setup;   // the picture's, with the room's rows
+    std::vector<std::uint8_t> pixels;
+};
+
+// Bands of the block's cell rows this large at most are painted in the room.
+constexpr std::size_t room_band_bytes = std::size_t{64} << 10;
+
+// paint_cell_rows of every row of the planes into the picture at `origin`:
+// band by band in the room, which stays in the core's cache, then streamed
+// out; straight into the picture without a room or when one cell row is
+// larger than a band.
+template <class Ink>
+void paint_block(std::uint8_t* origin, const PaintSetup& s, PaintRoom& room, Ink& glyphs,
+                 std::span<const core::Plane> planes, std::span<const PixelLay> lays) {
+    const std::uint32_t rows = planes[0].grid.height();
+    const std::size_t row_bytes = std::size_t{planes[0].grid.width()} * s.box.width * s.scale * 4;
+    const std::size_t lines = std::size_t{s.box.height} * s.scale;  // picture rows per cell row
+    if (!room.used || row_bytes * lines > room_band_bytes) {
+        paint_cell_rows(origin, s, glyphs, planes, lays, 0, rows);
+        return;
+    }
+    const auto band = static_cast<std::uint32_t>(std::min<std::size_t>(rows, room_band_bytes / (row_bytes * lines)));
+    room.setup.stride = row_bytes;
+    if (room.pixels.size() < row_bytes * lines * band) room.pixels.resize(row_bytes * lines * band);
+    for (std::uint32_t first = 0; first < rows; first += band) {
+        const std::uint32_t last = std::min(rows, first + band);
+        paint_cell_rows(room.pixels.data(), room.setup, glyphs, planes, lays, first, last);
+        stream_rows(origin + std::size_t{first} * lines * s.stride, s.stride, room.pixels.data(), row_bytes,
+                    std::size_t{last - first} * lines);
     }
 }
 
@@ -587,7 +655,8 @@ RenderResult<Picture> render_composed(std::span<const core::Plane> planes, const
     const std::vector<PixelLay> lays = plane_lays(planes);
     core::parallel_for(pool, rows, rows_per_piece(rows, pool), [&](std::size_t begin, std::size_t end) {
         GlyphLookup glyphs(font);
-        paint_cell_rows(data, setup, glyphs, planes, lays, static_cast<std::uint32_t>(begin),
+        paint_cell_rows(data + begin * box.height * options.scale * setup.stride, setup, glyphs, planes, lays,
+                        static_cast<std::uint32_t>(begin),
                         static_cast<std::uint32_t>(end));
     });
     return picture;
@@ -695,13 +764,17 @@ RenderResult<Picture> render_frame(const core::Document& document, std::uint64_t
         const PaintSetup setup = paint_setup(document.palette, font, box, options.scale, stride);
         const std::vector<PixelLay> lays = run_lays(plan->runs);
         const auto painter = [&]() -> TilePaint {
-            auto glyphs = std::make_shared<GlyphLookup>(font);
-            return [&, glyphs](std::size_t t, std::uint8_t* data, std::span<const core::Plane> planes) {
+            struct Own {
+                GlyphLookup glyphs;
+                PaintRoom room;
+            };
+            auto own = std::make_shared<Own>(Own{GlyphLookup(font), PaintRoom{bytes >= picture_worth_streaming, setup, {}}});
+            return [&, own](std::size_t t, std::uint8_t* data, std::span<const core::Plane> planes) {
                 const core::ComposeRect cells = tiles.at(t);
                 std::uint8_t* const origin = data +
                                              std::size_t{cells.y - rect.y} * box.height * options.scale * stride +
                                              std::size_t{cells.x - rect.x} * box.width * options.scale * 4;
-                paint_cell_rows(origin, setup, *glyphs, planes, lays, 0, cells.height);
+                paint_block(origin, setup, own->room, own->glyphs, planes, lays);
             };
         };
         painted = compose_and_paint_tiles(pool, tiles.count(), pixels,
@@ -800,17 +873,19 @@ private:
 struct BlockPainter::Parts {
     BlockBits bits;
     PaintSetup setup;
+    PaintRoom room;
 };
 
 BlockPainter::BlockPainter(const core::Font& font, const core::Palette& palette, const CellBox& box,
-                           std::uint32_t factor, std::size_t stride) {
+                           std::uint32_t factor, std::size_t stride, bool streamed) {
     BlockBits bits(font, box, factor);
     const CellBox blocks{bits.blocks().across(), bits.blocks().down(), 0, 0};
     // One map entry per block, each the mask's own index.
     std::vector<std::int32_t> map(std::size_t{blocks.width} * blocks.height);
     for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<std::int32_t>(i);
-    parts_ = std::make_unique<Parts>(
-        Parts{std::move(bits), PaintSetup{&palette, palette_pixels(palette), blocks, std::move(map), true, 1, stride}});
+    PaintSetup setup{&palette, palette_pixels(palette), blocks, std::move(map), true, 1, stride};
+    PaintRoom room{streamed, setup, {}};
+    parts_ = std::make_unique<Parts>(Parts{std::move(bits), std::move(setup), std::move(room)});
 }
 
 BlockPainter::~BlockPainter() = default;
@@ -822,8 +897,12 @@ void BlockPainter::paint(std::uint8_t* origin, std::span<const core::Plane> plan
                          std::span<const std::uint8_t> picked) {
     if (planes.empty()) return;
     if (!picked.empty() && picked.size() != planes[0].grid.cells().size()) text::fail("picked cells of another grid");
-    paint_cell_rows(origin, parts_->setup, parts_->bits, planes, lays, 0, planes[0].grid.height(),
-                    picked.empty() ? nullptr : picked.data());
+    // Cells left out keep their pixels, so they are painted in place.
+    if (!picked.empty()) {
+        paint_cell_rows(origin, parts_->setup, parts_->bits, planes, lays, 0, planes[0].grid.height(), picked.data());
+        return;
+    }
+    paint_block(origin, parts_->setup, parts_->room, parts_->bits, planes, lays);
 }
 
 }  // namespace quillmere::render

@@ -120,6 +120,10 @@ bool recycles(const Picture* recycled, std::size_t bytes);
 // caller's own work.
 inline constexpr std::size_t picture_worth_spreading = std::size_t{4} << 20;
 
+// From this size on, renders write their pixels around the caches: the
+// picture would not stay in them anyway.
+inline constexpr std::size_t picture_worth_streaming = std::size_t{32} << 20;
+
 // The pixels of a picture being made ready while other work runs: they may
 // be written once ready. One thread alone has nothing to do meanwhile, so
 // `wait` makes them ready there when no other thread has begun to.
@@ -299,8 +303,9 @@ TileCompose planned_tiles(const core::Document& document, const RectTiles& tiles
 // render_frame at scale 1. One per thread.
 class BlockPainter {
 public:
+    // `streamed`: the picture is painted around the caches.
     BlockPainter(const core::Font& font, const core::Palette& palette, const CellBox& box, std::uint32_t factor,
-                 std::size_t stride);
+                 std::size_t stride, bool streamed = false);
     ~BlockPainter();
     BlockPainter(const BlockPainter&) = delete;
     BlockPainter& operator=(const BlockPainter&) = delete;

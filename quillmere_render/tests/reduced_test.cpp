@@ -249,5 +249,65 @@ TEST(RenderReduced, HalvesBlockDrawnGlyphsThroughEveryPlane) {
     }
 }
 
+// Pictures larger than the caches are written around them, each block of
+// cells painted aside and copied out: their pixels are those of the same
+// cells rendered as small pictures, whatever the rows' alignment, with
+// blocks cut short at the right and bottom edges, full size and reduced.
+TEST(RenderReduced, PicturesLargerThanTheCachesHoldThePixelsOfTheirParts) {
+    core::FontHandle font = *core::new_font(16, 32);
+    for (core::GlyphId id = 1; id <= 5; ++id) {
+        core::Bitmap bits(16 * 32);
+        for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = ((i / 3 + i / 16 * id) % (id + 2)) == 0 ? 1 : 0;
+        ASSERT_TRUE(core::insert_font_glyph(font, id, static_cast<char32_t>(U'A' + id), std::move(bits)));
+    }
+    const std::uint32_t w = 261;
+    const std::uint32_t h = 259;
+    core::Document d = core::fixtures::layered_document(w, h, font, {{}, {}});
+    d.palette = test_palette();
+    d.layers[1].settings.opacity.static_value = 45;
+    std::uint32_t seed = 7;
+    for (std::size_t l = 0; l < 2; ++l) {
+        for (std::uint32_t i = 0; i < w * h; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            if ((seed >> 28) < 5) continue;
+            core::fixtures::put(d, l, 0, static_cast<std::int32_t>(i % w), static_cast<std::int32_t>(i / w),
+                                Cell(CellGlyph{1 + (seed >> 8) % 6, (seed >> 12) % 5},
+                                     (seed >> 16) % 3 == 0 ? std::optional<core::ColorId>((seed >> 20) % 4)
+                                                           : std::nullopt));
+        }
+    }
+    core::WorkerPool pool(3);
+    const core::ComposeRect whole{0, 0, w, h};
+    // Reduced by 2 and, for its top rows, at full size.
+    const core::ComposeRect top{0, 0, w, 75};
+    const RenderResult<ReducedImage> reduced = render_reduced(d, 0, whole, false, 2, {}, &pool);
+    const RenderResult<Picture> full = render_frame(d, 0, top, {1, false}, {}, &pool);
+    ASSERT_TRUE(reduced && full);
+    ASSERT_GE(reduced->picture.pixels.size(), picture_worth_streaming);
+    ASSERT_GE(full->pixels.size(), picture_worth_streaming);
+    const core::ComposeRect parts[] = {{0, 0, 40, 33}, {37, 11, 45, 40}, {229, 3, 32, 70}, {101, 220, 160, 39}};
+    for (const core::ComposeRect part : parts) {
+        const RenderResult<ReducedImage> small = render_reduced(d, 0, part, false, 2);
+        ASSERT_TRUE(small);
+        std::size_t differ = 0;
+        for (std::uint32_t y = 0; y < small->picture.height; ++y) {
+            for (std::uint32_t x = 0; x < small->picture.width; ++x) {
+                differ += pixel_at(small->picture, x, y) != pixel_at(reduced->picture, small->x + x, small->y + y);
+            }
+        }
+        EXPECT_EQ(differ, 0u) << "reduced, cells from " << part.x << "," << part.y;
+        if (part.y + part.height > top.height) continue;
+        const RenderResult<Picture> piece = render_frame(d, 0, part, {1, false});
+        ASSERT_TRUE(piece);
+        differ = 0;
+        for (std::uint32_t y = 0; y < piece->height; ++y) {
+            for (std::uint32_t x = 0; x < piece->width; ++x) {
+                differ += pixel_at(*piece, x, y) != pixel_at(*full, part.x * 16 + x, part.y * 32 + y);
+            }
+        }
+        EXPECT_EQ(differ, 0u) << "full size, cells from " << part.x << "," << part.y;
+    }
+}
+
 }  // namespace
 }  // namespace quillmere::render
