@@ -126,6 +126,17 @@ void put_whole(TextureSlot& slot, ui::Textures& gpu, const render::Picture& pict
     slot.size = {picture.width, picture.height};
 }
 
+// A row of texels, each the mean of the 2 x 2 below it in two rows above,
+// rounded as any other mean: the loop most levels spend their time in.
+void halve_row(std::uint8_t* out, const std::uint8_t* top, const std::uint8_t* bottom, std::uint32_t width) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+        const std::uint8_t* a = top + std::size_t{x} * 8;
+        const std::uint8_t* b = bottom + std::size_t{x} * 8;
+        for (std::uint32_t c = 0; c < 4; ++c)
+            out[std::size_t{x} * 4 + c] = static_cast<std::uint8_t>((a[c] + a[c + 4] + b[c] + b[c + 4] + 2u) / 4u);
+    }
+}
+
 // The next smaller level: each texel the mean of sx x sy texels above.
 render::Picture halved(const render::Picture& above, std::uint32_t sx, std::uint32_t sy, core::WorkerPool* pool) {
     render::Picture level;
@@ -137,6 +148,11 @@ render::Picture halved(const render::Picture& above, std::uint32_t sx, std::uint
                        [&](std::size_t begin, std::size_t end) {
                            for (std::size_t y = begin; y < end; ++y) {
                                std::uint8_t* out = level.pixels.data() + y * level.width * 4;
+                               if (sx == 2 && sy == 2) {
+                                   const std::uint8_t* top = above.pixels.data() + 2 * y * above.width * 4;
+                                   halve_row(out, top, top + std::size_t{above.width} * 4, level.width);
+                                   continue;
+                               }
                                for (std::uint32_t x = 0; x < level.width; ++x) {
                                    for (std::uint32_t c = 0; c < 4; ++c) {
                                        std::uint32_t sum = 0;
