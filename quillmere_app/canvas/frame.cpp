@@ -1,7 +1,6 @@
 #include "quillmere_app/canvas/frame.hpp"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <condition_variable>
 #include <limits>
@@ -127,6 +126,17 @@ void put_whole(TextureSlot& slot, ui::Textures& gpu, const render::Picture& pict
     slot.size = {picture.width, picture.height};
 }
 
+// A row of texels, each the mean of the 2 x 2 below it in two rows above,
+// rounded as any other mean: the loop most levels spend their time in.
+void halve_row(std::uint8_t* out, const std::uint8_t* top, const std::uint8_t* bottom, std::uint32_t width) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+        const std::uint8_t* a = top + std::size_t{x} * 8;
+        const std::uint8_t* b = bottom + std::size_t{x} * 8;
+        for (std::uint32_t c = 0; c < 4; ++c)
+            out[std::size_t{x} * 4 + c] = static_cast<std::uint8_t>((a[c] + a[c + 4] + b[c] + b[c + 4] + 2u) / 4u);
+    }
+}
+
 // The next smaller level: each texel the mean of sx x sy texels above.
 render::Picture halved(const render::Picture& above, std::uint32_t sx, std::uint32_t sy, core::WorkerPool* pool) {
     render::Picture level;
@@ -138,6 +148,11 @@ render::Picture halved(const render::Picture& above, std::uint32_t sx, std::uint
                        [&](std::size_t begin, std::size_t end) {
                            for (std::size_t y = begin; y < end; ++y) {
                                std::uint8_t* out = level.pixels.data() + y * level.width * 4;
+                               if (sx == 2 && sy == 2) {
+                                   const std::uint8_t* top = above.pixels.data() + 2 * y * above.width * 4;
+                                   halve_row(out, top, top + std::size_t{above.width} * 4, level.width);
+                                   continue;
+                               }
                                for (std::uint32_t x = 0; x < level.width; ++x) {
                                    for (std::uint32_t c = 0; c < 4; ++c) {
                                        std::uint32_t sum = 0;
@@ -192,9 +207,9 @@ std::vector<render::Picture> piece_levels(const render::ReducedImage& piece, std
 
 // A piece into the texture, with its levels when the texture's came with it.
 void upload_piece(const FrameTextures& textures, ui::Textures& gpu, const render::ReducedImage& piece,
-                  std::uint32_t width, std::uint32_t height) {
+                  std::uint32_t width, std::uint32_t height, bool with_levels) {
     const ui::TextureId id = *textures.canvas.texture;
-    if (!textures.own_levels) {
+    if (!textures.own_levels || !with_levels) {
         upload(gpu, id, piece);
         return;
     }
@@ -278,23 +293,25 @@ bool holds_room_for(const TextureSlot& slot, const render::Picture& picture, std
     return slot.drawing == drawing && slot.size == ui::LevelSize{picture.width, picture.height};
 }
 
-// A whole frame from beside the window, with the levels it brought; true
-// when it brought them.
-bool put_landed(TextureSlot& slot, ui::Textures& gpu, const LandedFrame& landed, ui::TextureOptions options) {
-    const render::Picture& picture = std::get<WholeFrame>(landed.pixels).picture;
-    if (landed.levels.empty()) {
+// A whole frame with its smaller levels; true when it has them.
+bool put_with_levels(TextureSlot& slot, ui::Textures& gpu, const render::Picture& picture,
+                     std::span<const render::Picture> smaller, ui::TextureOptions options) {
+    if (smaller.empty()) {
         put_whole(slot, gpu, picture, options);
         return false;
     }
     std::vector<ui::TextureLevel> levels{{picture.width, picture.height, picture.pixels}};
-    for (const render::Picture& level : landed.levels) levels.push_back({level.width, level.height, level.pixels});
-    // One texel at first: the levels bring the image, which is not sent twice.
-    static constexpr std::array<std::uint8_t, 4> none{};
-    if (!slot.texture) slot.texture = gpu.create(1, 1, none, options, "canvas");
-    gpu.replace_levels(*slot.texture, levels, options);
+    for (const render::Picture& level : smaller) levels.push_back({level.width, level.height, level.pixels});
+    if (!slot.texture) slot.texture = gpu.create_with_levels(levels, options, "canvas");
+    else gpu.replace_levels(*slot.texture, levels, options);
     slot.options = options;
     slot.size = {picture.width, picture.height};
     return true;
+}
+
+// A whole frame from beside the window, with the levels it brought.
+bool put_landed(TextureSlot& slot, ui::Textures& gpu, const LandedFrame& landed, ui::TextureOptions options) {
+    return put_with_levels(slot, gpu, std::get<WholeFrame>(landed.pixels).picture, landed.levels, options);
 }
 
 std::vector<ui::LevelSize> level_sizes(const std::vector<render::Picture>& levels) {
@@ -546,6 +563,8 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         d = Damage::None{};
         landed = take_finished(*beside.job);
         if (landed) {
+            // Its levels are made from the drawing as it was when it started.
+            textures.stale_levels = Damage::None{};
             d = beside.since;
             textures.beside.reset();
         }
@@ -574,11 +593,15 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
             slot.size = {banded.levels.front().width, banded.levels.front().height};
             slot.drawing = banded.key.drawing;
             textures.own_levels = true;
+            textures.stale_levels = Damage::None{};
             d = std::move(banded.since);
             core::free_beside(pass.pool, std::move(banded.levels));
             textures.banded.reset();
         }
     }
+    const bool sampled_levels = options.mipmap != 2;
+    if (sampled_levels && !textures.beside && !textures.banded)
+        d = core::merge_damage(std::move(d), std::exchange(textures.stale_levels, Damage::None{}));
     if (!live && pass.beside_texels && damage_texels(d, document, box, divisor) > *pass.beside_texels) {
         const ui::LevelSize next{static_cast<std::uint32_t>(ceil_div(w, divisor)),
                                  static_cast<std::uint32_t>(ceil_div(h, divisor))};
@@ -592,11 +615,14 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         }
     }
     // Whole tiles keep the pieces' levels their own.
-    if (const auto* rect = std::get_if<Damage::Rect>(&d.value); rect && textures.own_levels && !landed) {
+    if (const auto* rect = std::get_if<Damage::Rect>(&d.value);
+        rect && textures.own_levels && sampled_levels && !landed) {
         Damage::Tiles tiles;
         core::add_rect_to_tiles(tiles.mask, *rect);
         d = tiles;
     }
+    if (textures.own_levels && !sampled_levels && !d.is<Damage::Everything>())
+        textures.stale_levels = core::merge_damage(std::move(textures.stale_levels), d);
     FramePixels p = render_frame_pixels(document, square, divisor, session.current_frame, d, pass.solo, live_layer,
                                         cache.live.get(), pass.pool, &cache.recycled);
 
@@ -622,6 +648,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         textures.beside.reset();
         drop_banded(textures, gpu, pass.pool);
         textures.own_levels = false;
+        textures.stale_levels = Damage::None{};
         free_slot(slot, gpu);
         slot.key.reset();
         return std::nullopt;
@@ -629,15 +656,19 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     const auto texels_across = static_cast<std::uint32_t>(ceil_div(w, divisor));
     const auto texels_down = static_cast<std::uint32_t>(ceil_div(h, divisor));
     if (auto* whole = std::get_if<WholeFrame>(&p)) {
-        put_whole(slot, gpu, whole->picture, options);
+        // Its levels come with it, whatever the zoom: the driver making them
+        // the first time compiles a shader for a tenth of a second.
+        std::vector<render::Picture> smaller = smaller_levels(whole->picture, pass.pool);
+        textures.own_levels = put_with_levels(slot, gpu, whole->picture, smaller, options);
+        textures.stale_levels = Damage::None{};
         slot.drawing = pass.session_identity;
-        textures.own_levels = false;
+        core::free_beside(pass.pool, std::move(smaller));
         core::free_beside(pass.pool, std::exchange(cache.recycled, std::move(whole->picture)));
     } else if (auto* piece = std::get_if<render::ReducedImage>(&p)) {
-        upload_piece(textures, gpu, *piece, texels_across, texels_down);
+        upload_piece(textures, gpu, *piece, texels_across, texels_down, sampled_levels);
     } else if (auto* pieces = std::get_if<FramePieces>(&p)) {
         for (const render::ReducedImage& each : pieces->pieces)
-            upload_piece(textures, gpu, each, texels_across, texels_down);
+            upload_piece(textures, gpu, each, texels_across, texels_down, sampled_levels);
     }
     // A texture that shows an older frame until one lands is not sampled
     // anew: its levels would be made for nothing.
@@ -649,6 +680,7 @@ void release_frame_textures(FrameTextures& textures, ui::Textures& gpu) {
     textures.beside.reset();
     drop_banded(textures, gpu, nullptr);
     textures.own_levels = false;
+    textures.stale_levels = Damage::None{};
     free_slot(textures.canvas, gpu);
     free_slot(textures.onion, gpu);
     textures.canvas.key.reset();

@@ -151,6 +151,9 @@ struct FrameTextures {
     // The canvas texture's smaller levels came with its image; pieces then
     // bring theirs too, as far as they reach.
     bool own_levels = false;
+    // Pieces drawn while zoomed in went into the first level alone: their
+    // tiles are drawn again with their levels once those are sampled.
+    core::Damage stale_levels = core::Damage::None{};
 };
 
 struct OnionSwitches {

@@ -128,6 +128,16 @@ void GlTextures::replace_levels(TextureId id, std::span<const TextureLevel> leve
     own_levels_.insert(id.value);
 }
 
+TextureId GlTextures::create_with_levels(std::span<const TextureLevel> levels, TextureOptions options,
+                                         std::string_view) {
+    if (levels.empty()) text::fail("a texture gets at least its first level");
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    own_levels_.erase(name);
+    replace_levels(TextureId{name}, levels, options);
+    return TextureId{name};
+}
+
 void GlTextures::update_levels(TextureId id, std::uint32_t x, std::uint32_t y, std::span<const TextureLevel> levels) {
     if (levels.empty()) text::fail("a texture update gets at least its first level");
     for (const TextureLevel& level : levels) {

@@ -61,6 +61,12 @@ public:
     virtual void replace_levels(TextureId id, std::span<const TextureLevel> levels, TextureOptions options) {
         replace(id, levels.front().width, levels.front().height, levels.front().rgba, options);
     }
+    // A texture made with its image and smaller levels, as replace_levels
+    // gives them.
+    virtual TextureId create_with_levels(std::span<const TextureLevel> levels, TextureOptions options,
+                                         std::string_view name = {}) {
+        return create(levels.front().width, levels.front().height, levels.front().rgba, options, name);
+    }
     // A rectangle of the first level at (x, y) and the same rectangle of
     // each further level k at (x >> k, y >> k), made by the caller; levels
     // past the last given stay as they are.
@@ -98,6 +104,8 @@ public:
                  TextureOptions options) override;
     void set_options(TextureId id, TextureOptions options) override;
     void replace_levels(TextureId id, std::span<const TextureLevel> levels, TextureOptions options) override;
+    TextureId create_with_levels(std::span<const TextureLevel> levels, TextureOptions options,
+                                 std::string_view name = {}) override;
     void update_levels(TextureId id, std::uint32_t x, std::uint32_t y, std::span<const TextureLevel> levels) override;
     TextureId create_levels(std::span<const LevelSize> sizes, TextureOptions options,
                             std::string_view name = {}) override;

@@ -55,6 +55,14 @@ public:
         for (const ui::TextureLevel& level : levels.subspan(1))
             smaller_levels.push_back(Image{level.width, level.height, {level.rgba.begin(), level.rgba.end()}});
     }
+    ui::TextureId create_with_levels(std::span<const ui::TextureLevel> levels, ui::TextureOptions options,
+                                     std::string_view name) override {
+        const ui::TextureId id = create(levels[0].width, levels[0].height, levels[0].rgba, options, name);
+        smaller_levels.clear();
+        for (const ui::TextureLevel& level : levels.subspan(1))
+            smaller_levels.push_back(Image{level.width, level.height, {level.rgba.begin(), level.rgba.end()}});
+        return id;
+    }
     void update_levels(ui::TextureId id, std::uint32_t x, std::uint32_t y,
                        std::span<const ui::TextureLevel> levels) override {
         update(id, x, y, levels[0].width, levels[0].height, levels[0].rgba);
@@ -150,6 +158,17 @@ void dab(core::Session& session, std::int32_t x, std::int32_t y) {
     core::tool_release(session, 0, x, y);
 }
 
+// Zoomed out, the canvas's texture and its first levels match a frame of
+// the drawing made afresh.
+void expect_fresh_levels(const Canvas& canvas, core::Session& session) {
+    Canvas fresh(0);
+    fresh.pass.zoom = 0.25f;
+    fresh.settle(session);
+    EXPECT_EQ(canvas.shown(), fresh.shown());
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(canvas.gpu.smaller_levels.at(k), fresh.gpu.smaller_levels.at(k)) << "level " << k + 1;
+}
+
 // The same drawing on a canvas that renders beside the window from any
 // damage on and on one that renders everything in the pass.
 struct Twins {
@@ -166,15 +185,7 @@ struct Twins {
         in_pass.refresh(reference);
         EXPECT_EQ(beside.shown(), in_pass.shown());
     }
-    // Zoomed out, the texture and its first levels match a frame made afresh.
-    void expect_levels_of_a_fresh_frame() {
-        Canvas fresh(0);
-        fresh.pass.zoom = 0.25f;
-        fresh.settle(reference);
-        EXPECT_EQ(beside.shown(), fresh.shown());
-        for (std::size_t k = 0; k < 4; ++k)
-            EXPECT_EQ(beside.gpu.smaller_levels.at(k), fresh.gpu.smaller_levels.at(k)) << "level " << k + 1;
-    }
+    void expect_levels_of_a_fresh_frame() { expect_fresh_levels(beside, reference); }
 };
 
 TEST(BesideRender, TheLandedFrameAndTheEditsMadeMeanwhileMatchARenderInThePass) {
@@ -290,6 +301,27 @@ TEST(BesideRender, AFrameShownAtItsSizeHasItsLevelsReadyForALaterZoomOut) {
     t.expect_levels_of_a_fresh_frame();
 }
 
+// A frame rendered in the pass brings its levels too, whatever the zoom.
+// Edits made zoomed in go into the first level alone; once the view is
+// zoomed out their tiles bring their levels, and nothing else is rendered.
+TEST(BesideRender, AFrameRenderedInThePassKeepsItsLevelsThroughEditsMadeZoomedIn) {
+    core::Session session = two_layers();
+    Canvas in_pass{std::nullopt};
+    in_pass.refresh(session);
+    EXPECT_TRUE(in_pass.textures.own_levels);
+    EXPECT_EQ(in_pass.gpu.smaller_levels.size(), 8u);
+    const std::uint32_t uploads = in_pass.gpu.whole_uploads;
+    for (const auto& [x, y] : {std::pair{7, 4}, std::pair{39, 29}}) {
+        dab(session, x, y);
+        in_pass.refresh(session);
+    }
+    in_pass.pass.zoom = 0.25f;
+    in_pass.refresh(session);
+    in_pass.refresh(session);
+    EXPECT_EQ(in_pass.gpu.whole_uploads, uploads) << "no whole frame is rendered again";
+    expect_fresh_levels(in_pass, session);
+}
+
 // The first frame goes up a band at a time into a texture that shows once
 // every band is in; edits made meanwhile are drawn then. A frame for another
 // key is dropped with its texture. With a texture shown, a landed frame goes
@@ -367,12 +399,7 @@ TEST(BesideRender, AnotherDrawingGoesUpInBandsOverTheOneShown) {
         t.beside.settle(opened);
         EXPECT_NE(*t.beside.textures.canvas.texture, old_texture);
         EXPECT_EQ(t.beside.gpu.images.size(), 1u);
-        Canvas fresh(0);
-        fresh.pass.zoom = 0.25f;
-        fresh.settle(opened);
-        EXPECT_EQ(t.beside.shown(), fresh.shown());
-        for (std::size_t k = 0; k < 4; ++k)
-            EXPECT_EQ(t.beside.gpu.smaller_levels.at(k), fresh.gpu.smaller_levels.at(k)) << "level " << k + 1;
+        expect_fresh_levels(t.beside, opened);
     }
 }
 
