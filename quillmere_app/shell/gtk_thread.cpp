@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <clocale>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -20,6 +21,12 @@ public:
     // Returns at once: GTK's start (its display, the accessibility bus) is
     // slow and is waited for only by the first request.
     GtkThread() : available_(started_.get_future().share()) {
+        // GTK's own texts follow the user's language; the locale is set
+        // here, before the thread starts, not by GTK beside other threads
+        // already at work. Numbers keep the point the program's own
+        // formatting and reading expect.
+        std::setlocale(LC_ALL, "");
+        std::setlocale(LC_NUMERIC, "C");
         std::thread thread([this] { run(); });
         name_thread(thread, "quillmere-gtk");
         thread.detach();
@@ -54,6 +61,7 @@ public:
 private:
     void run() {
         t_gtk_thread = true;
+        gtk_disable_setlocale();
         const bool ok = gtk_init_check(nullptr, nullptr);
         started_.set_value(ok);
         if (!ok) return;

@@ -10,6 +10,8 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 # GTK would otherwise look for the person's own settings and session bus.
 export XDG_CONFIG_HOME="$out/config" XDG_RUNTIME_DIR="$out" NO_AT_BRIDGE=1
+# A locale other than "C", as a person's would be.
+export LC_ALL=C.UTF-8
 timeout 100 "$(dirname "$0")/virtual_x.sh" 800x600x24 "$tests" --gtest_filter="$filter" >"$out/log" 2>&1
 rc=$?
 cat "$out/log"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -31,6 +33,17 @@ TEST_F(GtkThreadTest, EveryCallRunsOnTheOneGtkThread) {
     other.join();
     EXPECT_EQ(first, second);
     EXPECT_NE(first, std::this_thread::get_id());
+}
+
+// GTK shows its own texts in the user's language, but numbers shown and
+// typed in the window keep their point: a comma would be read back wrong.
+TEST_F(GtkThreadTest, NumbersKeepTheirPointInTheUsersLocale) {
+    // display_tests.sh runs these under a locale other than "C".
+    ASSERT_TRUE(run_on_gtk_thread([] {}));
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", 1.5);
+    EXPECT_STREQ(text, "1.5");
 }
 
 TEST_F(GtkThreadTest, AnEmptyClipboardHoldsNoImage) {
