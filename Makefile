@@ -31,8 +31,12 @@ build-asan: deps
 	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMERE_SANITIZE=ON >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 
+# intercept_tls_get_addr=0: the runtime's record of dynamic TLS blocks can
+# hold a bogus range after GTK's start (a block beginning near address 0x1000),
+# and the leak check at exit then dies reading it. Leaks are still found:
+# only the runtime's own record of those blocks is off.
 asan: build-asan
-	cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan.supp ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd build-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan.supp ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 # Every library built with libFuzzer's coverage and both sanitizers by
 # clang 19; each target runs FUZZ_SECONDS from its seeds.
