@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace quillmere::core {
 namespace {
@@ -22,7 +23,15 @@ WholePages advise_large_pages(void* data, std::size_t bytes) {
     return {first, (end - first) / large_page};
 }
 
+// Each large page is first written to, unchanged: that fault holds the lock
+// of its own mapping only, where MADV_POPULATE_WRITE holds the address
+// space's, and a page slow to come (fresh from the host) then held up every
+// allocation of the process meanwhile. The madvise after it finds the page
+// there, or brings in small pages where no large one was given.
 void populate(std::uintptr_t from, std::size_t bytes) {
+    for (std::uintptr_t page = from; page < from + bytes; page += large_page_bytes) {
+        std::atomic_ref<unsigned char>(*reinterpret_cast<unsigned char*>(page)).fetch_or(0, std::memory_order_relaxed);
+    }
     (void)madvise(reinterpret_cast<void*>(from), bytes, MADV_POPULATE_WRITE);
 }
 

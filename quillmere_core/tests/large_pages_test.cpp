@@ -145,5 +145,26 @@ TEST(LargePagesOnDemand, UnclaimedPagesComeInOnceWhileWritersReadyTheirs) {
     EXPECT_FALSE(resident(first + whole * large_page_bytes, small_page()));
 }
 
+// Memory already written, as a picture's cleared pixels are: bringing its
+// pages in changes none of its bytes, with a pool or without.
+TEST(ReserveLargePages, WrittenMemoryKeepsEveryByte) {
+    FreshMap map;
+    ASSERT_NE(map.map, MAP_FAILED);
+    char* const first = map.first();
+    const std::size_t bytes = (FreshMap::pages - 1) * large_page_bytes;
+    for (std::size_t i = 0; i < bytes; i += 4093) first[i] = static_cast<char>(1 + i % 251);
+    for (const bool threads : {false, true}) {
+        WorkerPool pool(threads ? 4 : 1);
+        reserve_large_pages(first, bytes, threads ? &pool : nullptr);
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < bytes; ++i) {
+            const char expected = i % 4093 == 0 ? static_cast<char>(1 + i % 251) : 0;
+            changed += first[i] != expected ? 1 : 0;
+        }
+        EXPECT_EQ(changed, 0u) << (threads ? "with a pool" : "on one thread");
+        EXPECT_TRUE(resident(first, bytes));
+    }
+}
+
 }  // namespace
 }  // namespace quillmere::core
