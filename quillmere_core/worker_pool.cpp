@@ -163,6 +163,10 @@ struct TaskBeside::State {
     std::exception_ptr error;
 
     bool claim() { return !claimed.load(std::memory_order_relaxed) && !claimed.exchange(true); }
+    void wait_for_end() {
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [&] { return finished.load(std::memory_order_relaxed); });
+    }
     void run() {
         const std::exception_ptr caught = run_caught(task);
         {
@@ -185,9 +189,7 @@ TaskBeside::TaskBeside(WorkerPool* pool, std::function<void()> task) : state_(st
 }
 
 TaskBeside::~TaskBeside() {
-    if (state_->claim()) return;
-    std::unique_lock lock(state_->mutex);
-    state_->ended.wait(lock, [&] { return state_->finished.load(std::memory_order_relaxed); });
+    if (!state_->claim()) state_->wait_for_end();
 }
 
 bool TaskBeside::done() const { return state_->finished.load(std::memory_order_acquire); }
@@ -197,8 +199,7 @@ void TaskBeside::wait() const {
         if (state_->claim()) {
             state_->run();
         } else {
-            std::unique_lock lock(state_->mutex);
-            state_->ended.wait(lock, [&] { return state_->finished.load(std::memory_order_relaxed); });
+            state_->wait_for_end();
         }
     }
     std::exception_ptr error;
@@ -210,30 +211,9 @@ void TaskBeside::wait() const {
 }
 
 void run_beside(WorkerPool* pool, const std::function<void()>& here, const std::function<void()>& beside) {
-    if (!pool || pool->size() < 2) {
-        const std::exception_ptr here_error = run_caught(here);
-        const std::exception_ptr beside_error = run_caught(beside);
-        if (here_error) std::rethrow_exception(here_error);
-        if (beside_error) std::rethrow_exception(beside_error);
-        return;
-    }
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    std::exception_ptr beside_error;
-    pool->post([&] {
-        std::exception_ptr error = run_caught(beside);
-        // Under the lock: the caller's frame, which holds all of this, lives until it is released.
-        std::lock_guard lock(mutex);
-        beside_error = error;
-        done = true;
-        ended.notify_one();
-    });
+    TaskBeside task(pool, [&beside] { beside(); });
     const std::exception_ptr here_error = run_caught(here);
-    {
-        std::unique_lock lock(mutex);
-        ended.wait(lock, [&] { return done; });
-    }
+    const std::exception_ptr beside_error = run_caught([&task] { task.wait(); });
     if (here_error) std::rethrow_exception(here_error);
     if (beside_error) std::rethrow_exception(beside_error);
 }

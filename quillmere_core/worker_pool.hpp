@@ -3,7 +3,6 @@
 // conversion) split their work over. The caller's own thread takes part, so a
 // pool of one thread runs everything inline. Work is cut into chunks by index
 // range only: which thread runs a chunk never changes a result.
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -56,8 +55,9 @@ void parallel_for(WorkerPool* pool, std::size_t count, std::size_t chunk,
 
 // Runs `beside` on one of the pool's threads while `here` runs on the
 // caller's, and returns when both have ended: a long serial task keeps its
-// thread (and its cache) and wakes one thread only. Without a pool, or with
-// one of one thread, `here` runs first. The first exception either throws is
+// thread (and its cache) and wakes one thread only. When no thread has begun
+// `beside` by the time `here` ends (all busy, or no pool, or a pool of one
+// thread), the caller runs it then. The first exception either throws is
 // thrown again here once both have ended.
 void run_beside(WorkerPool* pool, const std::function<void()>& here, const std::function<void()>& beside);
 

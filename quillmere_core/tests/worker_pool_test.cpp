@@ -6,6 +6,7 @@
 #include <mutex>
 #include <numeric>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 #include <memory>
@@ -118,8 +119,20 @@ TEST(WorkerPool, RunBesideEndsBothAndThrowsTheirFailureAfterward) {
     for (unsigned threads : {0u, 1u, 3u}) {
         std::unique_ptr<WorkerPool> pool = threads ? std::make_unique<WorkerPool>(threads) : nullptr;
         std::thread::id here_on, beside_on;
-        run_beside(pool.get(), [&] { here_on = std::this_thread::get_id(); },
-                   [&] { beside_on = std::this_thread::get_id(); });
+        std::atomic<bool> begun{false};
+        // With a thread free, `here` lasts until the other has begun there.
+        run_beside(
+            pool.get(),
+            [&] {
+                here_on = std::this_thread::get_id();
+                for (int i = 0; threads > 1 && !begun && i < 5000; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            },
+            [&] {
+                beside_on = std::this_thread::get_id();
+                begun = true;
+            });
         EXPECT_EQ(here_on, caller) << threads;
         EXPECT_EQ(beside_on == caller, threads < 2) << threads;
         // Whichever fails, the other has ended when the failure comes back.
@@ -150,6 +163,17 @@ struct HeldWorker {
         while (!holding) std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
 };
+
+// The only worker is busy (as when called from inside an outer job's
+// piece): the caller runs the other task itself once its own has ended.
+TEST(WorkerPool, RunBesideRunsBothWhenNoThreadIsFree) {
+    WorkerPool pool(2);
+    HeldWorker held(pool);
+    std::vector<std::string> order;
+    run_beside(&pool, [&] { order.push_back("here"); }, [&] { order.push_back("beside"); });
+    EXPECT_EQ(order, (std::vector<std::string>{"here", "beside"}));
+    held.released = true;
+}
 
 TEST(TaskBeside, RunsOnceForAllItsWaitersAndOnTheFirstWhenNoThreadIsFree) {
     const std::thread::id caller = std::this_thread::get_id();
