@@ -22,6 +22,18 @@ inline FontHandle test_font() {
     return font;
 }
 
+// Glyphs 1 to `count` of a w x h font, each with its own pattern of ink,
+// glyph k standing for the character `first` + k.
+inline FontHandle patterned_font(std::uint32_t w, std::uint32_t h, GlyphId count, char32_t first) {
+    FontHandle font = *new_font(w, h);
+    for (GlyphId id = 1; id <= count; ++id) {
+        Bitmap bits(std::size_t{w} * h);
+        for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = (i * (id + 2) + id) % 5 < 2 ? 1 : 0;
+        EXPECT_TRUE(insert_font_glyph(font, id, static_cast<char32_t>(first + id), std::move(bits)));
+    }
+    return font;
+}
+
 inline Cell glyph_cell(GlyphId id, ColorId color) { return Cell(CellGlyph{id, color}, std::nullopt); }
 inline Cell back_cell(ColorId color) { return Cell(std::nullopt, color); }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quillmere_core/document.hpp"
+#include "quillmere_core/tests/document_fixtures.hpp"
 #include "quillmere_core/worker_pool.hpp"
 #include "quillmere_io/export.hpp"
 #include "quillmere_io/gif_export.hpp"
@@ -36,15 +37,6 @@ std::uint64_t digest(std::string_view text) {
     return digest(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-core::FontHandle font() {
-    core::FontHandle f = *core::new_font(6, 8);
-    for (core::GlyphId id = 1; id <= 9; ++id) {
-        core::Bitmap bits(48);
-        for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = (i * (id + 2) + id) % 5 < 2 ? 1 : 0;
-        EXPECT_TRUE(core::insert_font_glyph(f, id, static_cast<char32_t>(U'a' + id), std::move(bits)));
-    }
-    return f;
-}
 
 EffectInstance effect(EffectKind kind, std::initializer_list<std::pair<std::size_t, std::int32_t>> values) {
     EffectInstance e = core::default_effect_params(kind);
@@ -66,7 +58,7 @@ core::Document animation() {
     constexpr std::size_t frames = 5;
     core::LoadedParts parts;
     parts.palette = core::default_palette();
-    parts.font = font();
+    parts.font = core::fixtures::patterned_font(6, 8, 9, U'a');
     parts.width = w;
     parts.height = h;
     parts.frames = {100, 40, 40, 250, 60};

@@ -135,13 +135,7 @@ TEST(OnionSkin, ARectangleIsPlacedLikeTheFrameRenderAndAFailedRenderGivesNothing
 // frame 2 and 50 % from frame 3 on, a layer moving with the frames and one with a wave. Frames 2, 3 and
 // 5 hold the cels of frame 4 in the group, frame 6 the left half of them.
 core::Document busy_animation() {
-    core::FontHandle font = *core::new_font(4, 6);
-    for (core::GlyphId id = 1; id <= 3; ++id) {
-        core::Bitmap bits(24);
-        for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = (i * (id + 2) + id) % 5 < 2 ? 1 : 0;
-        EXPECT_TRUE(core::insert_font_glyph(font, id, static_cast<char32_t>(U'A' + id), std::move(bits)));
-    }
-    core::Document d = core::fixtures::layered_document(40, 3, std::move(font),
+    core::Document d = core::fixtures::layered_document(40, 3, core::fixtures::patterned_font(4, 6, 3, U'A'),
                                                          {{1, false}, {1, false}, {0, true}, {}, {}}, 9);
     d.layers[1].settings.opacity.keys = {{0, 100}, {2, 60}, {3, 50}};
     d.layers[3].settings.position.keys = {{0, {0, 0}}, {8, {8, 1}}};
