@@ -96,8 +96,9 @@ private:
 bool on_gtk_thread() { return t_gtk_thread; }
 
 GtkThread& gtk_thread() {
-    // Started on first use and kept for the life of the process.
-    static GtkThread thread;
+    // Started on first use and never destroyed: its detached thread waits on
+    // its queue until the process ends, so the queue must outlive the exit.
+    static GtkThread& thread = *new GtkThread;
     return thread;
 }
 
