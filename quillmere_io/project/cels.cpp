@@ -283,30 +283,33 @@ static_assert(token_shapes.one_shape_an_index);
     return true;
 }
 
-// Bit i set where byte i of the 64 at p is a blank.
-std::uint64_t blank_bits(const char* p) {
+// Bit i set where byte i of the 64 at p is `c`.
+std::uint64_t byte_bits(const char* p, char c) {
 #if defined(__SSE2__)
-    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i wanted = _mm_set1_epi8(c);
     std::uint64_t bits = 0;
     for (int i = 0; i < 4; ++i) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        const auto found = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, blank)));
+        const auto found = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
         bits |= std::uint64_t{found} << (16 * i);
     }
     return bits;
 #else
     std::uint64_t bits = 0;
-    for (int i = 0; i < 64; ++i) bits |= std::uint64_t{p[i] == ' '} << i;
+    for (int i = 0; i < 64; ++i) bits |= std::uint64_t{p[i] == c} << i;
     return bits;
 #endif
 }
 
-// Where a row's tokens start and end, found from its blanks.
+// Where a row's tokens start and end, found from its blanks. The vector
+// decoder is given only the tokens other than ".", with their cells.
 struct PlainTokens {
     const char* text = nullptr;
     const std::uint32_t* starts = nullptr;
     const std::uint32_t* ends = nullptr;  // not for the vector decoder
+    const std::uint32_t* xs = nullptr;    // for it alone
     std::size_t count = 0;
+    std::size_t width = 0;
     const char* row_end = nullptr;
     const char* readable_end = nullptr;
 };
@@ -414,10 +417,11 @@ __attribute__((target("avx2"))) bool vector_tokens(const PlainTokens& tokens, co
     const __m128i palette = _mm_set1_epi32(static_cast<int>(std::min<std::uint64_t>(palette_size, 0x7FFF'FFFF)));
     const __m128i blank = _mm_set1_epi8(' ');
     std::uint32_t count = 0;
-    const std::size_t width = tokens.count;
+    const std::size_t width = tokens.width;
     const char* const row_end = tokens.row_end;
-    for (std::size_t x = 0; x < width; ++x) {
-        const char* const p = tokens.text + tokens.starts[x];
+    for (std::size_t i = 0; i < tokens.count; ++i) {
+        const std::size_t x = tokens.xs[i];
+        const char* const p = tokens.text + tokens.starts[i];
         const auto room = static_cast<std::size_t>(row_end - p);
         if (tokens.readable_end - p < 16) {
             const auto length = static_cast<std::uint32_t>(std::find(p, row_end, ' ') - p);
@@ -465,7 +469,8 @@ __attribute__((target("avx2"))) bool vector_tokens(const PlainTokens& tokens, co
             _mm_and_si128(_mm_add_epi32(numbers, _mm_load_si128(reinterpret_cast<const __m128i*>(shape.plus.data()))),
                           _mm_load_si128(reinterpret_cast<const __m128i*>(shape.keep.data())));
         // Sixteen bytes where the next cell of the row follows (it is
-        // written after); the last cell gets its twelve alone.
+        // written after, or is a "." and stays clear: the four bytes past
+        // the cell are nought); the last cell gets its twelve alone.
         auto* const out = reinterpret_cast<unsigned char*>(cells + x);
         if (x + 1 < width) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), cell);
@@ -481,6 +486,71 @@ __attribute__((target("avx2"))) bool vector_tokens(const PlainTokens& tokens, co
 }
 #endif
 
+// A row's 64-byte blocks in order, with a bit for each blank and each byte
+// after one (before the row counts as a blank); the last block is padded
+// with blanks, so that its last token ends. on_block returns false to stop.
+template <class OnBlock>
+[[gnu::always_inline]] inline void for_each_block(std::string_view row, OnBlock&& on_block) {
+    std::uint64_t before = 1;
+    const std::size_t size = row.size();
+    for (std::size_t base = 0;; base += 64) {
+        const bool last = size - base < 64;
+        char tail[64];
+        const char* block = row.data() + base;
+        if (last) {
+            std::memset(tail, ' ', sizeof tail);
+            if (size > base) std::memcpy(tail, row.data() + base, size - base);
+            block = tail;
+        }
+        const std::uint64_t blanks = byte_bits(block, ' ');
+        const std::uint64_t after_blank = blanks << 1 | before;
+        before = blanks >> 63;
+        if (!on_block(block, base, blanks, after_blank) || last) return;
+    }
+}
+
+// Room for the tokens of one more block past the width: the count is
+// checked after each block.
+using TokenPlaces = std::array<std::uint32_t, core::max_canvas_side + 64>;
+
+#if defined(QUILLMERE_VECTOR_TOKENS)
+// The vector decoder is given only the tokens other than ".", with their
+// cells: the row's cells are cleared first, so that the empty ones, nearly
+// half of a usual drawing, cost nothing past being found.
+__attribute__((target("avx2,popcnt,bmi"))) bool vector_row(std::string_view row, const char* readable_end,
+                                                           std::span<core::Cell> cells, const GlyphCheck& glyphs,
+                                                           std::uint64_t palette_size, std::uint32_t& filled) {
+    TokenPlaces starts;
+    TokenPlaces xs;
+    std::size_t listed = 0;
+    std::size_t found = 0;  // tokens, "." included
+    const std::size_t width = cells.size();
+    const std::size_t size = row.size();
+    for_each_block(row, [&](const char* block, std::size_t base, std::uint64_t blanks, std::uint64_t after_blank) {
+        const std::uint64_t token_starts = ~blanks & after_blank;
+        // A "." is a token where a blank or the row's end follows it.
+        const bool blank_next = base + 64 >= size || row[base + 64] == ' ';
+        const std::uint64_t blank_after = blanks >> 1 | std::uint64_t{blank_next} << 63;
+        std::uint64_t others = token_starts & ~(byte_bits(block, '.') & blank_after);
+        while (others != 0) {
+            // The token's cell: the tokens before it in the row.
+            const std::uint64_t through = others ^ (others - 1);
+            const auto before = static_cast<std::size_t>(__builtin_popcountll(token_starts & through)) - 1;
+            xs[listed] = static_cast<std::uint32_t>(found + before);
+            starts[listed++] = static_cast<std::uint32_t>(base + static_cast<std::size_t>(__builtin_ctzll(others)));
+            others &= others - 1;
+        }
+        found += static_cast<std::size_t>(__builtin_popcountll(token_starts));
+        return found <= width;
+    });
+    if (found != width) return false;
+    std::memset(static_cast<void*>(cells.data()), 0, cells.size_bytes());
+    const PlainTokens tokens{row.data(), starts.data(), nullptr,           xs.data(),
+                             listed,     width,         row.data() + size, readable_end};
+    return vector_tokens(tokens, glyphs, palette_size, cells.data(), filled);
+}
+#endif
+
 // A row of only blank-separated tokens in their plain forms, every glyph
 // and colour known: where the tokens start and end is found first from the
 // blanks, 64 bytes at a time, then the tokens are read independently of
@@ -489,55 +559,32 @@ __attribute__((target("avx2"))) bool vector_tokens(const PlainTokens& tokens, co
 bool read_plain_row(std::string_view row, const char* readable_end, std::span<core::Cell> cells,
                     const GlyphCheck& glyphs, std::uint64_t palette_size, TokenDecoder decoder,
                     std::uint32_t& filled) {
-    if (cells.size() > core::max_canvas_side) return false;
-    // Room for the tokens of one more block past the width: the count is
-    // checked after each block.
-    std::array<std::uint32_t, core::max_canvas_side + 64> starts;
-    std::array<std::uint32_t, core::max_canvas_side + 64> ends;
-    std::size_t found_starts = 0;
-    std::size_t found_ends = 0;
     const std::size_t width = cells.size();
+    if (width > core::max_canvas_side) return false;
 #if defined(QUILLMERE_VECTOR_TOKENS)
     // Glyph identifiers too large for a bit set are looked up token by token.
-    const bool vector = decoder == TokenDecoder::Vector && !glyphs.bits->empty();
-#else
-    const bool vector = false;
+    if (decoder == TokenDecoder::Vector && !glyphs.bits->empty()) {
+        return vector_row(row, readable_end, cells, glyphs, palette_size, filled);
+    }
 #endif
-    const auto collect = [](std::uint64_t bits, std::size_t base, auto& into, std::size_t& n) {
+    TokenPlaces starts;
+    TokenPlaces ends;
+    std::size_t found_starts = 0;
+    std::size_t found_ends = 0;
+    const auto collect = [](std::uint64_t bits, std::size_t base, TokenPlaces& into, std::size_t& n) {
         while (bits != 0) {
             into[n++] = static_cast<std::uint32_t>(base + static_cast<std::size_t>(std::countr_zero(bits)));
             bits &= bits - 1;
         }
     };
-    // Before the row counts as a blank; the last block is padded with blanks,
-    // so the last token ends.
-    std::uint64_t before = 1;
-    const std::size_t size = row.size();
-    for (std::size_t base = 0;; base += 64) {
-        const bool last = size - base < 64;
-        std::uint64_t blanks = 0;
-        if (last) {
-            char tail[64];
-            std::memset(tail, ' ', sizeof tail);
-            if (size > base) std::memcpy(tail, row.data() + base, size - base);
-            blanks = blank_bits(tail);
-        } else {
-            blanks = blank_bits(row.data() + base);
-        }
-        const std::uint64_t after_blank = blanks << 1 | before;
-        before = blanks >> 63;
+    for_each_block(row, [&](const char*, std::size_t base, std::uint64_t blanks, std::uint64_t after_blank) {
         collect(~blanks & after_blank, base, starts, found_starts);
-        // The vector decoder finds where each token ends itself.
-        if (!vector) collect(blanks & ~after_blank, base, ends, found_ends);
-        if (found_starts > width) return false;
-        if (last) break;
-    }
+        collect(blanks & ~after_blank, base, ends, found_ends);
+        return found_starts <= width;
+    });
     if (found_starts != width) return false;
-
-    const PlainTokens tokens{row.data(), starts.data(), ends.data(), width, row.data() + size, readable_end};
-#if defined(QUILLMERE_VECTOR_TOKENS)
-    if (vector) return vector_tokens(tokens, glyphs, palette_size, cells.data(), filled);
-#endif
+    const PlainTokens tokens{row.data(), starts.data(),           ends.data(), nullptr, width,
+                             width,      row.data() + row.size(), readable_end};
     return word_tokens(tokens, glyphs, palette_size, cells.data(), filled);
 }
 

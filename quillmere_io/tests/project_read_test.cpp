@@ -462,6 +462,23 @@ TEST(ProjectRead, EveryShortTokenShapeReadsWhereverTheRowFalls) {
     }
 }
 
+// One row of `width` tokens read with `decoder` into cells that start as
+// a glyph and hold one more past the row, which must stay as it is. The
+// text is a buffer of its own size, so that a read past its end is seen by
+// the sanitizers; another row follows unless the row ends the text.
+constexpr std::uint64_t lone_row_line = 40;
+std::optional<FormatError> read_lone_row(const std::string& row, bool ends_text, std::size_t width,
+                                         TokenDecoder decoder, const core::Font& font, std::uint64_t palette,
+                                         std::vector<core::Cell>& cells) {
+    const std::string text = row + (ends_text ? "" : "\n  . . .\n");
+    const auto bytes = std::make_unique<char[]>(text.size());
+    std::memcpy(bytes.get(), text.data(), text.size());
+    cells.assign(width + 1, fixtures::glyph_cell(1, 1, 1));
+    const std::string_view rows[] = {{bytes.get(), row.size()}};
+    return read_cel_rows(rows, bytes.get() + text.size(), lone_row_line, static_cast<std::uint32_t>(width),
+                         {cells.data(), width}, font, palette, decoder);
+}
+
 // The vector decoder of a row against the plain one: every short token
 // shape, longer tokens and bad ones, first, inside and last in the row, the
 // row shifted across 16-, 32- and 64-byte blocks and ending the readable
@@ -511,18 +528,9 @@ TEST(ProjectRead, TokenDecodersReadTheSameCells) {
         {"1;2:3", ErrorMessage::file_bad_cell("1;2:3")},
         {"1:2:3\x01", ErrorMessage::file_bad_number("3\x01")},
     };
-    constexpr std::uint64_t line = 40;
-    // The text as a buffer of its own size, so that a read past its end is
-    // seen by the sanitizers.
     const auto read = [&](const std::string& row, bool ends_text, std::size_t width, TokenDecoder decoder,
                           std::vector<core::Cell>& cells) {
-        const std::string text = row + (ends_text ? "" : "\n  . . .\n");
-        const auto bytes = std::make_unique<char[]>(text.size());
-        std::memcpy(bytes.get(), text.data(), text.size());
-        cells.assign(width + 1, glyph_cell(1, 1, 1));  // one past the row, to stay as it is
-        const std::string_view rows[] = {{bytes.get(), row.size()}};
-        return read_cel_rows(rows, bytes.get() + text.size(), line, static_cast<std::uint32_t>(width),
-                             {cells.data(), width}, *font, palette, decoder);
+        return read_lone_row(row, ends_text, width, decoder, *font, palette, cells);
     };
     const auto check = [&](const std::vector<std::string>& tokens, std::optional<FormatError> expected,
                            const std::vector<core::Cell>* expected_cells) {
@@ -563,7 +571,42 @@ TEST(ProjectRead, TokenDecodersReadTheSameCells) {
             with[place] = b.token;
             // A later bad token does not hide the first.
             if (place == 0) with[5] = "0:1";
-            check(with, FormatError{line, b.message}, nullptr);
+            check(with, FormatError{lone_row_line, b.message}, nullptr);
+        }
+    }
+}
+
+// A "." alone is an empty cell wherever it stands in the text's 64-byte
+// blocks, last in its block or in the row; a "." that another byte follows,
+// across a block's end too, is no such token.
+TEST(ProjectRead, TokenDecodersTellALoneDotAtEveryPlace) {
+    core::FontHandle font = *core::new_font(1, 1);
+    ASSERT_TRUE(core::insert_font_glyph(font, 95, std::nullopt, {1}));
+    const core::Cell glyph = fixtures::glyph_cell(95, 7);
+    for (std::size_t pad = 0; pad < 130; ++pad) {
+        for (const char* token : {".", "..", ".5", ".:-:-", ". ."}) {
+            const std::size_t width = std::string_view(token) == ". ." ? 3 : 2;
+            const bool lone = width == 3 || std::string_view(token) == ".";
+            for (const bool dot_last : {false, true}) {
+                const std::string row = dot_last ? "  " + std::string(pad, ' ') + "95:7:- " + token
+                                                 : "  " + std::string(pad, ' ') + token + " 95:7:-";
+                std::vector<core::Cell> expected(width, core::Cell{});
+                expected[dot_last ? 0 : width - 1] = glyph;
+                for (const bool ends_text : {false, true}) {
+                    for (const TokenDecoder decoder : {TokenDecoder::Plain, TokenDecoder::Vector}) {
+                        std::vector<core::Cell> cells;
+                        const auto error = read_lone_row(row, ends_text, width, decoder, *font, 8, cells);
+                        EXPECT_EQ(cells.back(), fixtures::glyph_cell(1, 1, 1)) << row;
+                        if (!lone) {
+                            EXPECT_EQ(error, (FormatError{lone_row_line, ErrorMessage::file_bad_cell(token)})) << row;
+                            continue;
+                        }
+                        EXPECT_EQ(error, std::nullopt) << row;
+                        cells.pop_back();
+                        EXPECT_EQ(cells, expected) << row;
+                    }
+                }
+            }
         }
     }
 }
