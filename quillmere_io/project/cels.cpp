@@ -698,6 +698,7 @@ struct RowBatch {
     std::vector<std::shared_ptr<CelBeingRead>> cels;
     std::size_t complete = 0;
     std::size_t first_fresh = 0;  // the cels begun in this batch
+    std::size_t first_offset = 0;  // where in the text its gathering began
     std::vector<std::optional<FormatError>> errors;
     std::vector<std::uint32_t> filled;
 
@@ -812,7 +813,8 @@ constexpr std::size_t batch_bytes = std::size_t{8} << 20;
 constexpr std::size_t bytes_in_flight = std::size_t{32} << 20;
 constexpr std::size_t rows_in_flight = 16384;
 
-// The rows up to `limit` and the cels they go to; a fault in a record line
+// The rows up to `limit` and the cels they go to, added to the batch that
+// earlier steps began gathering, or to a new one; a fault in a record line
 // ends the gathering.
 struct GatheredRows {
     std::shared_ptr<RowBatch> batch;
@@ -822,15 +824,20 @@ struct GatheredRows {
 GatheredRows gather_rows(CelProgress& progress, const CelSection& section, TextLines& lines, std::size_t limit) {
     const std::uint64_t slot_count = section.layers * section.frames;
     GatheredRows out;
-    out.batch = std::make_shared<RowBatch>();
+    out.batch = std::move(progress.gathering);
+    if (!out.batch) {
+        out.batch = std::make_shared<RowBatch>();
+        out.batch->section = section;
+        out.batch->glyph_bits = progress.glyph_bits;
+        out.batch->readable_end = lines.text.data() + lines.text.size();
+        out.batch->first_offset = next_line_offset(lines);
+        if (progress.unfinished) out.batch->cels.push_back(std::move(progress.unfinished));
+        out.batch->first_fresh = out.batch->cels.size();
+    }
     RowBatch& batch = *out.batch;
-    batch.section = section;
-    batch.glyph_bits = progress.glyph_bits;
-    batch.readable_end = lines.text.data() + lines.text.size();
     std::vector<std::shared_ptr<CelBeingRead>>& cels = batch.cels;
-    if (progress.unfinished) cels.push_back(std::move(progress.unfinished));
-    const std::size_t first_fresh = cels.size();
-    batch.first_fresh = first_fresh;
+    const std::size_t first_fresh = std::max(batch.first_fresh, cels.size());
+    const std::size_t first_row = batch.rows.size();
     bool in_record = !cels.empty();
     for (;;) {
         if (in_record && cels.back()->rows == section.height) in_record = false;
@@ -856,11 +863,6 @@ GatheredRows gather_rows(CelProgress& progress, const CelSection& section, TextL
         }
         batch.rows.push_back({*line, current_line(lines), cels.back().get(), cels.back()->rows++});
     }
-    batch.complete = cels.size();
-    if (!cels.empty() && cels.back()->rows < section.height) {
-        progress.unfinished = cels.back();
-        --batch.complete;
-    }
 
     const std::size_t cel_cells = std::size_t{section.width} * section.height;
     for (std::size_t i = first_fresh; i < cels.size(); ++i) {
@@ -868,7 +870,10 @@ GatheredRows gather_rows(CelProgress& progress, const CelSection& section, TextL
         cel.cells = core::FreshCells(cel_cells);
         cel.pages = core::LargePagesOnDemand(cel.cells.data(), cel_cells * sizeof(core::Cell));
     }
-    for (RowToRead& row : batch.rows) row.cells = row.cel->cells.data() + std::size_t{row.y} * section.width;
+    for (std::size_t i = first_row; i < batch.rows.size(); ++i) {
+        RowToRead& row = batch.rows[i];
+        row.cells = row.cel->cells.data() + std::size_t{row.y} * section.width;
+    }
     if (!batch.rows.empty()) {
         batch.text_bytes = static_cast<std::size_t>(batch.rows.back().text.data() + batch.rows.back().text.size() -
                                                     batch.rows.front().text.data());
@@ -876,13 +881,23 @@ GatheredRows gather_rows(CelProgress& progress, const CelSection& section, TextL
     return out;
 }
 
+// The batch is handed to the pool: the cel whose rows go on past it is
+// carried to the next.
+void seal_batch(CelProgress& progress, RowBatch& batch, const CelSection& section) {
+    batch.complete = batch.cels.size();
+    if (!batch.cels.empty() && batch.cels.back()->rows < section.height) {
+        progress.unfinished = batch.cels.back();
+        --batch.complete;
+    }
+}
+
 }  // namespace
 
 // The record lines are read in order up to the byte limit and the rows
-// they hold are gathered and handed to the pool; the next batch (of this
-// step or the next) checks them while the pool reads its own. The first
-// fault in line order is the one reported, as if the rows had been read
-// one by one.
+// they hold are gathered, over as many steps as it takes, into batches of
+// about batch_bytes of text handed to the pool; the next batch checks them
+// while the pool reads its own. The first fault in line order is the one
+// reported, as if the rows had been read one by one.
 std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, const CelSection& section,
                                                         TextLines& lines, std::size_t byte_limit,
                                                         core::WorkerPool* pool) {
@@ -896,10 +911,20 @@ std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, c
         return take_batch(progress, *finished);
     };
     for (;;) {
-        const std::size_t start = next_line_offset(lines);
+        const std::size_t start = progress.gathering ? progress.gathering->first_offset : next_line_offset(lines);
         const std::size_t limit =
             start >= byte_limit || byte_limit - start <= batch_bytes ? byte_limit : start + batch_bytes;
         GatheredRows gathered = gather_rows(progress, section, lines, limit);
+        const bool all_gathered = progress.slots.size() >= slot_count &&
+                                  (gathered.batch->cels.empty() || gathered.batch->cels.back()->rows == section.height);
+        // A step short of the limit keeps its rows for the next: handing
+        // the pool a few rows at a time costs more than reading them.
+        if (!gathered.ended && !all_gathered && next_line_offset(lines) - start < batch_bytes) {
+            progress.gathering = std::move(gathered.batch);
+            if (limit_reached(lines, byte_limit)) return StepStatus::NotFinished;
+            continue;
+        }
+        seal_batch(progress, *gathered.batch, section);
         // These rows start before the earlier batches are checked, so the
         // pool never waits for the reading of the record lines; several
         // batches stay in flight, so that it has rows to read while the

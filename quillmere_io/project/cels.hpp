@@ -49,6 +49,8 @@ struct CelProgress {
     std::shared_ptr<CelBeingRead> unfinished;
     // Which glyph identifiers the font holds, made once for the whole section.
     std::shared_ptr<const std::vector<std::uint64_t>> glyph_bits;
+    // Rows gathered by earlier steps and not yet handed to the pool.
+    std::shared_ptr<RowBatch> gathering;
     // The batches handed to the pool and not yet checked, oldest first;
     // last, so that they end first.
     std::deque<RowsInFlight> in_flight;

@@ -430,9 +430,9 @@ Document patterned(std::uint32_t w, std::uint32_t h, std::size_t layers, std::si
     return d;
 }
 
-// Each step hands its rows to the pool and the next one checks them: the
-// drawing read is the same whatever the rows' shape and however records
-// and steps fall across each other.
+// Steps gather rows into batches for the pool, which later steps check:
+// the drawing read is the same whatever the rows' shape and however
+// records, steps and batches fall across each other.
 TEST(ProjectOpening, OverlappedStepsReadTinyAndHugeRows) {
     const struct {
         std::uint32_t w, h;
@@ -463,13 +463,14 @@ struct Fault {
     void (*make)(std::string&, std::size_t);
 };
 
-// The rows of a step are checked only at the next one, yet the fault
-// reported is still the first in line order, the same as one thread reading
-// the whole text reports.
+// The rows of a step are checked only at a later one, in batches gathered
+// over several steps, yet the fault reported is still the first in line
+// order, the same as one thread reading the whole text reports.
 TEST(ProjectOpening, OverlappedStepsReportTheFirstFault) {
-    const Document d = patterned(1024, 1024, 2, 1);
+    const Document d = patterned(1024, 1024, 4, 1);
     const std::string text = write_project_text(d);
-    ASSERT_GT(text.size(), 8u * (512u << 10));
+    // Two batches of 8 MiB at least, the second past step 20.
+    ASSERT_GT(text.size(), 26u * (512u << 10));
     // The first byte of a row's first token, rows counted from the record line.
     const auto row_at = [&](std::string_view record, std::size_t row) {
         std::size_t at = text.find(record);
@@ -492,7 +493,9 @@ TEST(ProjectOpening, OverlappedStepsReportTheFirstFault) {
         {"in one step", {{row_at("cel 0 0\n", 310), bad_token}, {row_at("cel 0 0\n", 300), extra_token}}},
         {"a row before a bad record line", {{second_record, bad_record}, {row_at("cel 0 0\n", 1023), bad_token}}},
         {"a bad record line before rows", {{row_at("cel 1 0\n", 2), bad_token}, {second_record, bad_record}}},
-        {"in the last row", {{row_at("cel 1 0\n", 1023), extra_token}}},
+        {"in the next batch alone", {{row_in_step(24.5), bad_token}}},
+        {"in a batch and the next", {{row_in_step(20.5), bad_token}, {row_in_step(10.5), extra_token}}},
+        {"in the last row", {{row_at("cel 3 0\n", 1023), extra_token}}},
     };
     core::WorkerPool pool(4);
     for (const auto& c : cases) {
@@ -558,8 +561,10 @@ TEST(ProjectOpening, TheWholeTextReportsTheFirstFaultAcrossItsBatches) {
 // and the text may go with it, and the job may have moved to another
 // thread's hands since it began.
 TEST(ProjectOpening, AnOpeningDroppedMidwayEndsCleanly) {
-    const std::string text = write_project_text(patterned(1024, 1024, 2, 1));
-    for (const int steps : {1, 2, 5}) {
+    const std::string text = write_project_text(patterned(1024, 1024, 3, 1));
+    // The last rows gathered, then past the first batch handed to the pool.
+    ASSERT_GT(text.size(), std::size_t{21} * (512 << 10));
+    for (const int steps : {1, 2, 5, 20}) {
         auto pool = std::make_shared<core::WorkerPool>(4);
         std::optional<ProjectOpenJob> job =
             new_project_open_job(std::make_shared<const std::string>(text), pool.get());
