@@ -836,7 +836,7 @@ GatheredRows gather_rows(CelProgress& progress, const CelSection& section, TextL
     }
     RowBatch& batch = *out.batch;
     std::vector<std::shared_ptr<CelBeingRead>>& cels = batch.cels;
-    const std::size_t first_fresh = std::max(batch.first_fresh, cels.size());
+    const std::size_t first_fresh = cels.size();
     const std::size_t first_row = batch.rows.size();
     bool in_record = !cels.empty();
     for (;;) {
@@ -915,11 +915,12 @@ std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, c
         const std::size_t limit =
             start >= byte_limit || byte_limit - start <= batch_bytes ? byte_limit : start + batch_bytes;
         GatheredRows gathered = gather_rows(progress, section, lines, limit);
-        const bool all_gathered = progress.slots.size() >= slot_count &&
-                                  (gathered.batch->cels.empty() || gathered.batch->cels.back()->rows == section.height);
+        // Every slot begun and the last cel's rows all met.
+        const bool last = progress.slots.size() >= slot_count &&
+                          (gathered.batch->cels.empty() || gathered.batch->cels.back()->rows == section.height);
         // A step short of the limit keeps its rows for the next: handing
         // the pool a few rows at a time costs more than reading them.
-        if (!gathered.ended && !all_gathered && next_line_offset(lines) - start < batch_bytes) {
+        if (!gathered.ended && !last && next_line_offset(lines) - start < batch_bytes) {
             progress.gathering = std::move(gathered.batch);
             if (limit_reached(lines, byte_limit)) return StepStatus::NotFinished;
             continue;
@@ -931,7 +932,6 @@ std::expected<StepStatus, FormatError> read_cel_records(CelProgress& progress, c
         // last pieces of the oldest end.
         RowsInFlight now;
         now.start(std::move(gathered.batch), pool);
-        const bool last = progress.slots.size() >= slot_count && !progress.unfinished;
         // Without a pool nothing reads them meanwhile.
         const bool overlap = pool && pool->size() > 1;
         std::size_t unchecked = 0;
