@@ -32,11 +32,12 @@ core::Document animation() {
     return d;
 }
 
-// Argument: threads, 1 or the machine's cores.
+// Arguments: threads, 1 or the machine's cores; the divisor, 1 as at full
+// size or 3, which divides no side of the cell box.
 void BM_OnionSkinFiveEachSideAgainstOneRender(benchmark::State& state) {
     const core::Document d = animation();
     core::WorkerPool pool(static_cast<unsigned>(state.range(0)));
-    const app::OnionRender whole{{0, 0, side, side}, false, 1, {}, &pool};
+    const app::OnionRender whole{{0, 0, side, side}, false, static_cast<std::uint32_t>(state.range(1)), {}, &pool};
     bench::measure_against_floor(
         state,
         [&] {
@@ -46,6 +47,6 @@ void BM_OnionSkinFiveEachSideAgainstOneRender(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(app::build_onion_skin(d, frames / 2, whole, 5, 5)); }, 11);
     state.counters["threads"] = pool.size();
 }
-BENCHMARK(BM_OnionSkinFiveEachSideAgainstOneRender)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
+BENCHMARK(BM_OnionSkinFiveEachSideAgainstOneRender)->Args({1, 1})->Args({0, 1})->Args({1, 3})->Args({0, 3})->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 
 }  // namespace

@@ -86,48 +86,13 @@ std::optional<std::uint32_t> block_pixel(const ReduceContext& c, GlyphLookup& gl
     return background;
 }
 
-// The picture, its stride and the lays of the planned frame's planes.
-struct ReduceTarget {
-    std::uint8_t* data = nullptr;
-    std::size_t stride = 0;  // bytes per picture row
-    const std::vector<PixelLay>* lays = nullptr;
-};
-
 // The cells under output pixels first..last-1 of one axis, never past the
 // canvas.
-std::pair<std::uint64_t, std::uint64_t> cells_under(const Span& s, std::uint64_t box, std::uint64_t factor,
+std::pair<std::uint64_t, std::uint64_t> span_cells(const Span& s, std::uint64_t box, std::uint64_t factor,
                                                     std::uint64_t first, std::uint64_t last) {
     const std::uint64_t from = factor * (s.first + first) / box;
     const std::uint64_t end_pixel = std::min(factor * (s.first + last), s.pixels);
     return {from, ceil_div(end_pixel, box)};
-}
-
-// One tile of output pixels (relative to the picture's origin): the cells
-// that its blocks touch composed, then every plane's block pixels laid
-// straight into the picture, bottom first, as blend_planes lays the planes'
-// own pictures. False when the cells do not compose.
-bool reduce_tile(const ReduceContext& c, const core::Document& document, const core::FramePlan& plan,
-                 const ReduceTarget& target, GlyphLookup& glyphs, core::ComposeRect pixels) {
-    const auto [x0, x1] = cells_under(c.across, c.box.width, c.factor, pixels.x, pixels.x + pixels.width);
-    const auto [y0, y1] = cells_under(c.down, c.box.height, c.factor, pixels.y, pixels.y + pixels.height);
-    const core::ComposeRect cells{static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0),
-                                  static_cast<std::uint32_t>(x1 - x0), static_cast<std::uint32_t>(y1 - y0)};
-    const std::optional<std::vector<core::Plane>> planes = core::compose_planned(document, cells, plan);
-    const std::vector<PixelLay>& lays = *target.lays;
-    if (!planes || planes->size() != lays.size()) return false;
-    for (std::size_t p = 0; p < planes->size(); ++p) {
-        const PixelLay& lay = lays[p];
-        if (lay.skip()) continue;
-        for (std::uint32_t y = pixels.y; y < pixels.y + pixels.height; ++y) {
-            std::uint8_t* out = target.data + y * target.stride + std::size_t{pixels.x} * 4;
-            for (std::uint32_t x = pixels.x; x < pixels.x + pixels.width; ++x, out += 4) {
-                const std::optional<std::uint32_t> pixel =
-                    block_pixel(c, glyphs, (*planes)[p].grid, x0, y0, c.across.first + x, c.down.first + y);
-                if (pixel) lay.put(out, *pixel);
-            }
-        }
-    }
-    return true;
 }
 
 // When the factor divides both sides of the cell box, every block lies in
@@ -139,6 +104,83 @@ bool blocks_fit_cells(const ReduceContext& c) {
 }
 
 }  // namespace
+
+struct BlockReducer::Parts {
+    ReduceContext c;
+};
+
+BlockReducer::BlockReducer(const core::Document& document, core::ComposeRect rect, bool square,
+                           std::uint32_t factor)
+    : parts_(std::make_unique<Parts>()) {
+    ReduceContext& c = parts_->c;
+    c.font = &*document.font;
+    c.palette = &document.palette;
+    c.box = cell_box(*document.font, square);
+    c.factor = factor;
+    c.across = reduced_span(c.box.width, rect.x, rect.width, document.width, factor);
+    c.down = reduced_span(c.box.height, rect.y, rect.height, document.height, factor);
+    c.map = box_map(*document.font, c.box);
+}
+
+BlockReducer::~BlockReducer() = default;
+
+std::uint32_t BlockReducer::x() const { return static_cast<std::uint32_t>(parts_->c.across.first); }
+std::uint32_t BlockReducer::y() const { return static_cast<std::uint32_t>(parts_->c.down.first); }
+std::uint64_t BlockReducer::width() const { return parts_->c.across.last - parts_->c.across.first; }
+std::uint64_t BlockReducer::height() const { return parts_->c.down.last - parts_->c.down.first; }
+bool BlockReducer::fits_cells() const { return blocks_fit_cells(parts_->c); }
+
+std::uint32_t BlockReducer::tile_side() const {
+    const ReduceContext& c = parts_->c;
+    return static_cast<std::uint32_t>(
+        std::max<std::uint64_t>(8, RectTiles::cells * std::max(c.box.width, c.box.height) / c.factor));
+}
+
+core::ComposeRect BlockReducer::cells() const {
+    const ReduceContext& c = parts_->c;
+    return {static_cast<std::uint32_t>(c.across.first_cell), static_cast<std::uint32_t>(c.down.first_cell),
+            static_cast<std::uint32_t>(c.across.cells), static_cast<std::uint32_t>(c.down.cells)};
+}
+
+core::ComposeRect BlockReducer::cells_under(core::ComposeRect pixels) const {
+    const ReduceContext& c = parts_->c;
+    const auto [x0, x1] = span_cells(c.across, c.box.width, c.factor, pixels.x, pixels.x + pixels.width);
+    const auto [y0, y1] = span_cells(c.down, c.box.height, c.factor, pixels.y, pixels.y + pixels.height);
+    return {static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0), static_cast<std::uint32_t>(x1 - x0),
+            static_cast<std::uint32_t>(y1 - y0)};
+}
+
+std::pair<std::uint64_t, std::uint64_t> BlockReducer::columns_under(std::uint64_t x) const {
+    const ReduceContext& c = parts_->c;
+    return span_cells(c.across, c.box.width, c.factor, x, x + 1);
+}
+
+std::pair<std::uint64_t, std::uint64_t> BlockReducer::rows_under(std::uint64_t y) const {
+    const ReduceContext& c = parts_->c;
+    return span_cells(c.down, c.box.height, c.factor, y, y + 1);
+}
+
+void BlockReducer::paint(std::uint8_t* origin, std::size_t stride, core::ComposeRect pixels,
+                         std::span<const core::Plane> planes, std::span<const PixelLay> lays, GlyphLookup& glyphs,
+                         std::span<const std::uint8_t> picked) const {
+    const ReduceContext& c = parts_->c;
+    const core::ComposeRect cells = cells_under(pixels);
+    for (std::size_t p = 0; p < planes.size() && p < lays.size(); ++p) {
+        const PixelLay& lay = lays[p];
+        if (lay.skip()) continue;
+        for (std::uint32_t y = 0; y < pixels.height; ++y) {
+            std::uint8_t* out = origin + y * stride;
+            const std::size_t row = std::size_t{y} * pixels.width;
+            for (std::uint32_t x = 0; x < pixels.width; ++x, out += 4) {
+                if (!picked.empty() && picked[row + x] == 0) continue;
+                const std::optional<std::uint32_t> pixel =
+                    block_pixel(c, glyphs, planes[p].grid, cells.x, cells.y, c.across.first + pixels.x + x,
+                                c.down.first + pixels.y + y);
+                if (pixel) lay.put(out, *pixel);
+            }
+        }
+    }
+}
 
 RenderResult<ReducedImage> render_reduced(const core::Document& document, std::uint64_t frame,
                                           core::ComposeRect rect, bool square, std::uint32_t factor,
@@ -156,29 +198,17 @@ RenderResult<ReducedImage> render_reduced(const core::Document& document, std::u
         std::uint64_t{rect.y} + rect.height > document.height) {
         return std::unexpected(RenderError::OutsideCanvas);
     }
-    ReduceContext c;
-    c.font = &*document.font;
-    c.palette = &document.palette;
-    c.box = box;
-    c.factor = factor;
-    c.across = reduced_span(box.width, rect.x, rect.width, document.width, factor);
-    c.down = reduced_span(box.height, rect.y, rect.height, document.height, factor);
-    if ((c.across.last - c.across.first) * (c.down.last - c.down.first) > max_render_pixels) {
-        return std::unexpected(RenderError::TooLarge);
-    }
-    c.map = box_map(*document.font, box);
-    const auto width = static_cast<std::uint32_t>(c.across.last - c.across.first);
-    const auto height = static_cast<std::uint32_t>(c.down.last - c.down.first);
+    const BlockReducer reducer(document, rect, square, factor);
+    if (reducer.width() * reducer.height() > max_render_pixels) return std::unexpected(RenderError::TooLarge);
+    const auto width = static_cast<std::uint32_t>(reducer.width());
+    const auto height = static_cast<std::uint32_t>(reducer.height());
     std::optional<core::FramePlan> plan;
     const auto find_plan = [&] {
         plan = core::plan_frame(document, frame, compose.root, compose.raw_layer, compose.cache);
     };
     if (compose.root && *compose.root >= document.layers.size()) return std::unexpected(RenderError::OutsideCanvas);
-    const bool fit = blocks_fit_cells(c);
-    const RectTiles cell_tiles(core::ComposeRect{static_cast<std::uint32_t>(c.across.first_cell),
-                                                 static_cast<std::uint32_t>(c.down.first_cell),
-                                                 static_cast<std::uint32_t>(c.across.cells),
-                                                 static_cast<std::uint32_t>(c.down.cells)});
+    const bool fit = reducer.fits_cells();
+    const RectTiles cell_tiles(reducer.cells());
     const std::size_t stride = std::size_t{width} * 4;
     bool painted = false;
     // Each tile of cells is composed and reduced on one thread, its cells
@@ -189,7 +219,7 @@ RenderResult<ReducedImage> render_reduced(const core::Document& document, std::u
         const std::vector<PixelLay> lays = run_lays(plan->runs);
         const RectTiles& tiles = cell_tiles;
         const auto painter = [&]() -> TilePaint {
-            auto blocks = std::make_shared<BlockPainter>(*c.font, *c.palette, c.box, factor, stride,
+            auto blocks = std::make_shared<BlockPainter>(*document.font, document.palette, box, factor, stride,
                                                          stride * height >= picture_worth_streaming);
             return [&, blocks](std::size_t t, std::uint8_t* data, std::span<const core::Plane> planes) {
                 const core::ComposeRect cells = tiles.at(t);
@@ -208,25 +238,28 @@ RenderResult<ReducedImage> render_reduced(const core::Document& document, std::u
     }
     if (!plan) return std::unexpected(RenderError::OutsideCanvas);
     if (!fit) {
-        // Tiles of output pixels about as large as those of cells above,
-        // each reduced on one thread.
+        // Tiles of output pixels, each composed and reduced on one thread.
         const std::vector<PixelLay> lays = run_lays(plan->runs);
-        const ReduceTarget target{picture->pixels.data(), stride, &lays};
-        const auto side = static_cast<std::uint32_t>(std::max<std::uint64_t>(
-            8, RectTiles::cells * std::max(box.width, box.height) / c.factor));
-        const RectTiles tiles(core::ComposeRect{0, 0, width, height}, side);
+        const RectTiles tiles(core::ComposeRect{0, 0, width, height}, reducer.tile_side());
         std::atomic<bool> failed = false;
         core::parallel_for(pool, tiles.count(), tiles_per_piece(tiles.count(), pool), [&](std::size_t begin, std::size_t end) {
-            GlyphLookup glyphs(*c.font);
+            GlyphLookup glyphs(*document.font);
             for (std::size_t t = begin; t < end && !failed; ++t) {
-                if (!reduce_tile(c, document, *plan, target, glyphs, tiles.at(t))) failed = true;
+                const core::ComposeRect pixels = tiles.at(t);
+                const std::optional<std::vector<core::Plane>> planes =
+                    core::compose_planned(document, reducer.cells_under(pixels), *plan);
+                if (!planes || planes->size() != lays.size()) {
+                    failed = true;
+                    continue;
+                }
+                reducer.paint(picture->pixels.data() + pixels.y * stride + std::size_t{pixels.x} * 4, stride, pixels,
+                              *planes, lays, glyphs);
             }
         });
         painted = !failed;
     }
     if (!painted) return std::unexpected(RenderError::OutsideCanvas);
-    return ReducedImage{static_cast<std::uint32_t>(c.across.first), static_cast<std::uint32_t>(c.down.first),
-                        std::move(*picture)};
+    return ReducedImage{reducer.x(), reducer.y(), std::move(*picture)};
 }
 
 }  // namespace quillmere::render

@@ -89,6 +89,12 @@ std::uint32_t tile_side(std::uint32_t across, std::uint32_t down) {
     return side;
 }
 
+// Each plane's cells, of the current frame and of a neighbour.
+struct CellViews {
+    std::vector<std::span<const core::Cell>> mine;
+    std::vector<std::span<const core::Cell>> theirs;
+};
+
 // One thread's painter and scratch, kept from tile to tile.
 struct TileWork {
     TileWork(const core::Document& document, const render::CellBox& box, std::uint32_t divisor, std::uint32_t side)
@@ -110,40 +116,53 @@ struct TileWork {
     // neighbour: painted, or cleared where the frame holds nothing.
     std::vector<std::uint8_t> own;
     std::vector<std::uint8_t> clear;
-    std::vector<std::span<const core::Cell>> mine_cells;
-    std::vector<std::span<const core::Cell>> their_cells;
+    CellViews views;
 };
 
-// Cells where the neighbour's planes may show other pixels than the current
-// frame's. Equal bytes are equal cells; others are compared as cells.
-bool find_shown(std::span<const core::Plane> mine, std::span<const core::Plane> theirs, bool same_runs,
-                TileWork& w) {
-    w.mine_cells.clear();
-    w.their_cells.clear();
-    for (const core::Plane& plane : mine) w.mine_cells.push_back(plane.grid.cells());
-    for (const core::Plane& plane : theirs) w.their_cells.push_back(plane.grid.cells());
+// By cell, whether the neighbour's planes may show other pixels than the
+// current frame's where the cell lies: not where every plane's cell is the
+// current frame's and the planes lie as theirs do, nor where the neighbour
+// holds nothing and `alone` (each pixel lies in one cell; else a pixel may
+// take another cell's ink in place of this one's). Equal bytes are equal
+// cells; others are compared as cells. False when none may.
+bool mark_shown(std::span<const core::Plane> mine, std::span<const core::Plane> theirs, bool same_runs, bool alone,
+                CellViews& views, std::vector<std::uint8_t>& shows) {
+    views.mine.clear();
+    views.theirs.clear();
+    for (const core::Plane& plane : mine) views.mine.push_back(plane.grid.cells());
+    for (const core::Plane& plane : theirs) views.theirs.push_back(plane.grid.cells());
     const bool compare = same_runs && mine.size() == theirs.size();
     bool any = false;
-    for (std::size_t i = 0; i < w.shows.size(); ++i) {
+    for (std::size_t i = 0; i < shows.size(); ++i) {
         bool filled = false;
         bool same = compare;
-        for (std::size_t p = 0; p < w.their_cells.size(); ++p) {
-            const core::Cell& cell = w.their_cells[p][i];
+        for (std::size_t p = 0; p < views.theirs.size(); ++p) {
+            const core::Cell& cell = views.theirs[p][i];
             filled = filled || cell.is_filled();
             if (same) {
-                const core::Cell& own = w.mine_cells[p][i];
+                const core::Cell& own = views.mine[p][i];
                 same = std::memcmp(&cell, &own, sizeof(core::Cell)) == 0 || cell == own;
             }
         }
-        const bool shown = filled && !same;
-        w.shows[i] = shown ? 1 : 0;
-        const bool fresh = shown && w.painted[i] == 0;
-        w.own[i] = fresh && w.blank[i] == 0 ? 1 : 0;
-        w.clear[i] = fresh && w.blank[i] != 0 ? 1 : 0;
-        w.painted[i] = static_cast<std::uint8_t>(w.painted[i] | (fresh ? 1 : 0));
+        const bool shown = (filled || (compare && !alone)) && !same;
+        shows[i] = shown ? 1 : 0;
         any = any || shown;
     }
     return any;
+}
+
+// The cells where the neighbour may show, and where the current frame's
+// pixels are first wanted for it.
+bool find_shown(std::span<const core::Plane> mine, std::span<const core::Plane> theirs, bool same_runs,
+                TileWork& w) {
+    if (!mark_shown(mine, theirs, same_runs, true, w.views, w.shows)) return false;
+    for (std::size_t i = 0; i < w.shows.size(); ++i) {
+        const bool fresh = w.shows[i] != 0 && w.painted[i] == 0;
+        w.own[i] = fresh && w.blank[i] == 0 ? 1 : 0;
+        w.clear[i] = fresh && w.blank[i] != 0 ? 1 : 0;
+        w.painted[i] = static_cast<std::uint8_t>(w.painted[i] | (fresh ? 1 : 0));
+    }
+    return true;
 }
 
 // Calls at(offset) with the byte offset of each pixel row of every flagged
@@ -181,6 +200,11 @@ void draw_row(const std::uint8_t* mine, const std::uint8_t* theirs, std::uint8_t
         const std::uint32_t v = (b & alpha) != 0 && b != a && (q & alpha) == 0 ? ink : q;
         std::memcpy(drawn + c, &v, 4);
     }
+}
+
+void clear_picked(std::uint8_t* pixels, std::span<const std::uint8_t> picked) {
+    for (std::size_t i = 0; i < picked.size(); ++i)
+        if (picked[i] != 0) std::memset(pixels + 4 * i, 0, 4);
 }
 
 // The neighbours' inks over one tile of cells, into the output from `out`
@@ -227,23 +251,15 @@ bool onion_tile(const core::Document& document, const CellFrames& f, core::Compo
     return true;
 }
 
-// The onion skin cell by cell; none where it does not apply or anything
-// fails, for the frame-by-frame way to give its own answer.
-std::optional<render::ReducedImage> onion_by_cells(const core::Document& document, std::uint64_t frame,
-                                                   std::span<const Neighbour> neighbours, const OnionRender& s) {
-    if (!document.font || s.divisor == 0 || frame >= document.frames.size() ||
-        !core::rect_in_canvas(document, s.rect)) {
-        return std::nullopt;
-    }
+// The onion skin cell by cell, the divisor dividing the cell box.
+std::optional<render::ReducedImage> onion_by_cells(const core::Document& document, const CellFrames& frames,
+                                                   const OnionRender& s) {
     const render::CellBox box = render::cell_box(*document.font, s.square);
-    if (box.width % s.divisor != 0 || box.height % s.divisor != 0) return std::nullopt;
     const std::uint32_t across = box.width / s.divisor;
     const std::uint32_t down = box.height / s.divisor;
     const std::uint64_t width = std::uint64_t{s.rect.width} * across;
     const std::uint64_t height = std::uint64_t{s.rect.height} * down;
     if (width * height > render::max_render_pixels) return std::nullopt;
-    const std::optional<CellFrames> frames = plan_frames(document, frame, neighbours, s);
-    if (!frames) return std::nullopt;
     render::RenderResult<render::Picture> picture =
         render::fresh_picture(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), s.pool);
     if (!picture) return std::nullopt;
@@ -259,11 +275,141 @@ std::optional<render::ReducedImage> onion_by_cells(const core::Document& documen
                                std::uint8_t* out = picture->pixels.data() +
                                                    std::size_t{tile.y - s.rect.y} * down * out_stride +
                                                    std::size_t{tile.x - s.rect.x} * across * 4;
-                               if (!onion_tile(document, *frames, tile, w, out, out_stride)) failed = true;
+                               if (!onion_tile(document, frames, tile, w, out, out_stride)) failed = true;
                            }
                        });
     if (failed) return std::nullopt;
     return render::ReducedImage{s.rect.x * across, s.rect.y * down, std::move(*picture)};
+}
+
+// Where the divisor does not divide the cell box, an output pixel sums up
+// the cells under its block: a neighbour may show there only where one of
+// them may, a cell it leaves empty included. Only those pixels are reduced, for the neighbour and the current
+// frame, a tile of output pixels at a time as the reduced render works.
+struct BlockWork {
+    explicit BlockWork(const core::Font& font) : glyphs(font) {}
+    render::GlyphLookup glyphs;
+    std::vector<std::uint8_t> mine;  // the tile's pixels, rows a tile wide
+    std::vector<std::uint8_t> theirs;
+    std::vector<std::uint8_t> drawn;
+    std::vector<std::uint8_t> cell_shows;  // by cell under the tile
+    std::vector<std::uint8_t> shows;       // by pixel: the neighbour may show
+    std::vector<std::uint8_t> fresh;       // by pixel: the current frame's first wanted
+    std::vector<std::uint8_t> painted;     // by pixel: the current frame's there
+    // By output column and row, the tile's cells under it.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> columns;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> rows;
+    CellViews views;
+};
+
+// Whether any of the cells [c0, c1) x [r0, r1) (of a grid `width` wide) is
+// flagged.
+bool any_flagged(std::span<const std::uint8_t> flags, std::uint32_t width,
+                 std::pair<std::uint32_t, std::uint32_t> columns, std::pair<std::uint32_t, std::uint32_t> rows) {
+    for (std::uint32_t y = rows.first; y < rows.second; ++y)
+        for (std::uint32_t x = columns.first; x < columns.second; ++x)
+            if (flags[std::size_t{y} * width + x] != 0) return true;
+    return false;
+}
+
+// The neighbours' inks over one tile of output pixels, into the output
+// from `out` on, rows `out_stride` bytes apart. False when a frame does not
+// compose.
+bool onion_block_tile(const core::Document& document, const CellFrames& f, const render::BlockReducer& reducer,
+                      core::ComposeRect pixels, BlockWork& w, std::uint8_t* out, std::size_t out_stride) {
+    const core::ComposeRect cells = reducer.cells_under(pixels);
+    const std::size_t count = std::size_t{pixels.width} * pixels.height;
+    const std::size_t stride = std::size_t{pixels.width} * 4;
+    w.mine.resize(4 * count);
+    w.theirs.resize(4 * count);
+    w.drawn.resize(4 * count);
+    w.cell_shows.resize(std::size_t{cells.width} * cells.height);
+    w.shows.resize(count);
+    w.fresh.resize(count);
+    w.painted.assign(count, 0);
+    w.columns.clear();
+    w.rows.clear();
+    for (std::uint32_t x = 0; x < pixels.width; ++x) {
+        const auto [c0, c1] = reducer.columns_under(pixels.x + x);
+        w.columns.emplace_back(static_cast<std::uint32_t>(c0 - cells.x), static_cast<std::uint32_t>(c1 - cells.x));
+    }
+    for (std::uint32_t y = 0; y < pixels.height; ++y) {
+        const auto [r0, r1] = reducer.rows_under(pixels.y + y);
+        w.rows.emplace_back(static_cast<std::uint32_t>(r0 - cells.y), static_cast<std::uint32_t>(r1 - cells.y));
+    }
+    const std::optional<std::vector<core::Plane>> mine = core::compose_planned(document, cells, f.plans[0]);
+    if (!mine || mine->size() != f.lays[0].size()) return false;
+    bool drawing = false;
+    for (std::size_t k = 1; k < f.plans.size(); ++k) {
+        const std::optional<std::vector<core::Plane>> theirs = core::compose_planned(document, cells, f.plans[k]);
+        if (!theirs || theirs->size() != f.lays[k].size()) return false;
+        if (!mark_shown(*mine, *theirs, f.current_runs[k], false, w.views, w.cell_shows)) continue;
+        for (std::uint32_t y = 0; y < pixels.height; ++y) {
+            for (std::uint32_t x = 0; x < pixels.width; ++x) {
+                const std::size_t i = std::size_t{y} * pixels.width + x;
+                const bool shown = any_flagged(w.cell_shows, cells.width, w.columns[x], w.rows[y]);
+                const bool fresh = shown && w.painted[i] == 0;
+                w.shows[i] = shown ? 1 : 0;
+                w.fresh[i] = fresh ? 1 : 0;
+                w.painted[i] = static_cast<std::uint8_t>(w.painted[i] | (fresh ? 1 : 0));
+            }
+        }
+        clear_picked(w.mine.data(), w.fresh);
+        reducer.paint(w.mine.data(), stride, pixels, *mine, f.lays[0], w.glyphs, w.fresh);
+        clear_picked(w.theirs.data(), w.shows);
+        reducer.paint(w.theirs.data(), stride, pixels, *theirs, f.lays[k], w.glyphs, w.shows);
+        if (!drawing) std::memset(w.drawn.data(), 0, w.drawn.size());
+        drawing = true;
+        const std::uint32_t ink = pixel_at(f.inks[k].data());
+        for (std::size_t i = 0; i < count; ++i)
+            if (w.shows[i] != 0) draw_row(&w.mine[4 * i], &w.theirs[4 * i], &w.drawn[4 * i], 1, ink);
+    }
+    if (drawing) {
+        for (std::uint32_t y = 0; y < pixels.height; ++y)
+            std::memcpy(out + y * out_stride, w.drawn.data() + y * stride, stride);
+    }
+    return true;
+}
+
+std::optional<render::ReducedImage> onion_by_blocks(const core::Document& document, const CellFrames& frames,
+                                                    const OnionRender& s) {
+    const render::BlockReducer reducer(document, s.rect, s.square, s.divisor);
+    if (reducer.width() * reducer.height() > render::max_render_pixels) return std::nullopt;
+    const auto width = static_cast<std::uint32_t>(reducer.width());
+    const auto height = static_cast<std::uint32_t>(reducer.height());
+    render::RenderResult<render::Picture> picture = render::fresh_picture(width, height, s.pool);
+    if (!picture) return std::nullopt;
+    const render::RectTiles tiles(core::ComposeRect{0, 0, width, height}, reducer.tile_side());
+    const std::size_t out_stride = std::size_t{width} * 4;
+    std::atomic<bool> failed = false;
+    core::parallel_for(s.pool, tiles.count(), render::tiles_per_piece(tiles.count(), s.pool),
+                       [&](std::size_t begin, std::size_t end) {
+                           BlockWork w(*document.font);
+                           for (std::size_t t = begin; t < end && !failed; ++t) {
+                               const core::ComposeRect pixels = tiles.at(t);
+                               std::uint8_t* out =
+                                   picture->pixels.data() + pixels.y * out_stride + std::size_t{pixels.x} * 4;
+                               if (!onion_block_tile(document, frames, reducer, pixels, w, out, out_stride))
+                                   failed = true;
+                           }
+                       });
+    if (failed) return std::nullopt;
+    return render::ReducedImage{reducer.x(), reducer.y(), std::move(*picture)};
+}
+
+// The onion skin tile by tile; none where anything fails, for the
+// frame-by-frame way to give its own answer.
+std::optional<render::ReducedImage> onion_in_tiles(const core::Document& document, std::uint64_t frame,
+                                                   std::span<const Neighbour> neighbours, const OnionRender& s) {
+    if (!document.font || s.divisor == 0 || frame >= document.frames.size() ||
+        !core::rect_in_canvas(document, s.rect)) {
+        return std::nullopt;
+    }
+    const std::optional<CellFrames> frames = plan_frames(document, frame, neighbours, s);
+    if (!frames) return std::nullopt;
+    const render::CellBox box = render::cell_box(*document.font, s.square);
+    if (box.width % s.divisor == 0 && box.height % s.divisor == 0) return onion_by_cells(document, *frames, s);
+    return onion_by_blocks(document, *frames, s);
 }
 
 // Draws the neighbours, nearest first, where they differ from the current
@@ -317,8 +463,8 @@ render::RenderResult<render::ReducedImage> onion_skin(const core::Document& docu
     std::sort(neighbours.begin(), neighbours.end(),
               [&](const Neighbour& x, const Neighbour& y) { return rank(x) < rank(y); });
 
-    if (std::optional<render::ReducedImage> cells = onion_by_cells(document, frame, neighbours, settings)) {
-        return std::move(*cells);
+    if (std::optional<render::ReducedImage> tiled = onion_in_tiles(document, frame, neighbours, settings)) {
+        return std::move(*tiled);
     }
     if (!render_side_by_side(document, settings)) {
         auto current = render_one(document, frame, settings);

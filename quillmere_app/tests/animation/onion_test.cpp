@@ -130,12 +130,12 @@ TEST(OnionSkin, ARectangleIsPlacedLikeTheFrameRenderAndAFailedRenderGivesNothing
     EXPECT_EQ(*built_on_pool, *image);
 }
 
-// Nine frames of 40 x 3 cells (two tiles across) in a 4 x 6 font, bottom
+// Nine frames of 40 x 3 cells (two tiles across), or as asked, in a 4 x 6 font, bottom
 // first: a group of a plain layer and one whose opacity falls to 60 % by
 // frame 2 and 50 % from frame 3 on, a layer moving with the frames and one with a wave. Frames 2, 3 and
 // 5 hold the cels of frame 4 in the group, frame 6 the left half of them.
-core::Document busy_animation() {
-    core::Document d = core::fixtures::layered_document(40, 3, core::fixtures::patterned_font(4, 6, 3, U'A'),
+core::Document busy_animation(std::int32_t width = 40, std::int32_t height = 3) {
+    core::Document d = core::fixtures::layered_document(width, height, core::fixtures::patterned_font(4, 6, 3, U'A'),
                                                          {{1, false}, {1, false}, {0, true}, {}, {}}, 9);
     d.layers[1].settings.opacity.keys = {{0, 100}, {2, 60}, {3, 50}};
     d.layers[3].settings.position.keys = {{0, {0, 0}}, {8, {8, 1}}};
@@ -143,8 +143,8 @@ core::Document busy_animation() {
     std::uint32_t h = 7;
     for (std::uint64_t f = 0; f < 9; ++f) {
         for (std::uint64_t layer : {0, 1, 3, 4}) {
-            for (std::int32_t y = 0; y < 3; ++y) {
-                for (std::int32_t x = 0; x < 40; ++x) {
+            for (std::int32_t y = 0; y < height; ++y) {
+                for (std::int32_t x = 0; x < width; ++x) {
                     h = h * 1664525u + 1013904223u;
                     const std::uint32_t roll = h >> 28;
                     const core::GlyphId glyph = 1 + (h >> 8) % 3;
@@ -159,8 +159,8 @@ core::Document busy_animation() {
     for (std::uint64_t layer : {0, 1}) {
         const core::Grid current = *core::cel_at(d, layer, 4);
         for (std::uint64_t f : {2, 3, 5}) *core::cel_at_mut(d, layer, f) = current;
-        for (std::int32_t y = 0; y < 3; ++y)
-            for (std::int32_t x = 0; x < 20; ++x) core::fixtures::put(d, layer, 6, x, y, *core::grid_cell(current, x, y));
+        for (std::int32_t y = 0; y < height; ++y)
+            for (std::int32_t x = 0; x < width / 2; ++x) core::fixtures::put(d, layer, 6, x, y, *core::grid_cell(current, x, y));
     }
     return d;
 }
@@ -206,10 +206,15 @@ render::ReducedImage onion_by_hand(const core::Document& d, std::uint64_t frame,
 }
 
 TEST(OnionSkin, GivesWhatEveryFrameRenderedWholeGives) {
-    const core::Document d = busy_animation();
+    const core::Document narrow = busy_animation();
+    // Wide enough for divisors that divide no side of the cells to take
+    // several tiles each way.
+    const core::Document wide = busy_animation(120, 40);
     const core::ComposeRect all{0, 0, 40, 3};
+    const core::ComposeRect all_wide{0, 0, 120, 40};
     const struct {
         const char* name;
+        const core::Document* d;
         std::uint64_t frame;
         std::uint8_t before;
         std::uint8_t after;
@@ -219,21 +224,27 @@ TEST(OnionSkin, GivesWhatEveryFrameRenderedWholeGives) {
         std::optional<std::size_t> root;
         std::optional<std::size_t> raw_layer;
     } cases[] = {
-        {"every layer, five each side", 4, 5, 5, all, 1, false, {}, {}},
-        {"the group alone, neighbours like the current frame", 4, 5, 5, all, 1, false, 2, {}},
-        {"the wave's layer raw", 4, 3, 2, all, 1, false, {}, 4},
-        {"the first frame", 0, 5, 5, all, 1, false, {}, {}},
-        {"the last frame", 8, 5, 5, all, 1, false, 2, {}},
-        {"the second frame, fewer before than asked", 1, 4, 1, all, 1, false, {}, {}},
-        {"a rectangle off the origin across two tiles", 5, 2, 5, {3, 1, 35, 2}, 1, false, {}, {}},
-        {"halved", 4, 5, 5, all, 2, false, {}, {}},
-        {"halved, a rectangle off the origin", 3, 5, 5, {5, 1, 33, 2}, 2, false, 2, {}},
-        {"blocks across cells", 4, 5, 5, {1, 0, 38, 3}, 3, false, {}, {}},
-        {"square cells", 4, 5, 5, {2, 1, 36, 2}, 1, true, {}, {}},
-        {"square cells in thirds", 6, 5, 5, all, 3, true, 2, {}},
+        {"every layer, five each side", &narrow, 4, 5, 5, all, 1, false, {}, {}},
+        {"the group alone, neighbours like the current frame", &narrow, 4, 5, 5, all, 1, false, 2, {}},
+        {"the wave's layer raw", &narrow, 4, 3, 2, all, 1, false, {}, 4},
+        {"the first frame", &narrow, 0, 5, 5, all, 1, false, {}, {}},
+        {"the last frame", &narrow, 8, 5, 5, all, 1, false, 2, {}},
+        {"the second frame, fewer before than asked", &narrow, 1, 4, 1, all, 1, false, {}, {}},
+        {"a rectangle off the origin across two tiles", &narrow, 5, 2, 5, {3, 1, 35, 2}, 1, false, {}, {}},
+        {"halved", &narrow, 4, 5, 5, all, 2, false, {}, {}},
+        {"halved, a rectangle off the origin", &narrow, 3, 5, 5, {5, 1, 33, 2}, 2, false, 2, {}},
+        {"blocks across cells", &narrow, 4, 5, 5, {1, 0, 38, 3}, 3, false, {}, {}},
+        {"square cells", &narrow, 4, 5, 5, {2, 1, 36, 2}, 1, true, {}, {}},
+        {"square cells in thirds", &narrow, 6, 5, 5, all, 3, true, 2, {}},
+        {"thirds over tiles each way", &wide, 4, 5, 5, all_wide, 3, false, {}, {}},
+        {"blocks over two cells each way", &wide, 3, 5, 5, {7, 3, 101, 35}, 7, false, {}, {}},
+        {"fifths, the group alone", &wide, 6, 5, 5, all_wide, 5, false, 2, {}},
+        {"fifths, the wave's layer raw", &wide, 8, 2, 3, {1, 2, 117, 31}, 5, false, {}, 4},
+        {"square cells in fifths, the first frame", &wide, 0, 5, 5, all_wide, 5, true, {}, {}},
     };
     core::WorkerPool pool(4);
     for (const auto& c : cases) {
+        const core::Document& d = *c.d;
         const OnionRender alone{c.rect, c.square, c.divisor, {c.root, c.raw_layer, nullptr}};
         const render::ReducedImage expected = onion_by_hand(d, c.frame, alone, c.before, c.after);
         const auto image = build_onion_skin(d, c.frame, alone, c.before, c.after);
