@@ -1,11 +1,13 @@
 #include "quillmere_render/reduced.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <utility>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "quillmere_text/failure.hpp"
@@ -42,48 +44,73 @@ struct ReduceContext {
     const core::Font* font = nullptr;
     const core::Palette* palette = nullptr;
     CellBox box;
-    std::vector<std::int32_t> map;
     Span across;
     Span down;
     std::uint64_t factor = 0;
 };
 
-// The first ink met scanning the block row by row and, within a row, cell
-// by cell; else the first background met; else nothing.
-// The grid holds the cells from (origin_x, origin_y) of the canvas on.
-std::optional<std::uint32_t> block_pixel(const ReduceContext& c, GlyphLookup& glyphs, const core::Grid& grid,
-                                         std::uint64_t origin_x, std::uint64_t origin_y, std::uint64_t bx,
-                                         std::uint64_t by) {
-    const std::span<const core::Cell> cells = grid.cells();
-    const std::uint64_t x0 = c.factor * bx;
-    const std::uint64_t x1 = std::min(c.factor * (bx + 1), c.across.pixels);
-    const std::uint64_t y0 = c.factor * by;
-    const std::uint64_t y1 = std::min(c.factor * (by + 1), c.down.pixels);
-    std::optional<std::uint32_t> background;
-    for (std::uint64_t py = y0; py < y1; ++py) {
-        const std::uint64_t cy = py / c.box.height - origin_y;
-        const std::uint64_t r = py % c.box.height;
-        for (std::uint64_t px = x0; px < x1;) {
-            const std::uint64_t cell_x = px / c.box.width;
-            const std::uint64_t cell_end = std::min((cell_x + 1) * c.box.width, x1);
-            const std::uint64_t cx = cell_x - origin_x;
-            if (cx >= grid.width() || cy >= grid.height()) text::fail("reduced block outside its composition");
-            const core::Cell& cell = cells[cy * grid.width() + cx];
-            if (const std::optional<CellInk> ink = cell_ink(glyphs, *c.palette, cell)) {
-                for (std::uint64_t p = px; p < cell_end; ++p) {
-                    const std::int32_t index = c.map[r * c.box.width + p % c.box.width];
-                    if (index >= 0 && (*ink->bitmap)[static_cast<std::size_t>(index)] != 0) return ink->pixel;
-                }
-            }
-            if (!background) {
-                if (const std::optional<core::ColorId> id = cell.background()) {
-                    background = palette_pixel(*c.palette, *id);
-                }
-            }
-            px = cell_end;
-        }
+// A glyph's ink by row of the cell's box, a bit per column: a block of a
+// factor that does not divide the box takes parts of several cells. Worked
+// out once per glyph; the rows stay where they are while this lives.
+class RowInk {
+public:
+    RowInk(const core::Font& font, const CellBox& box) : map_(box_map(font, box)), box_(box) {}
+
+    const std::uint64_t* rows(const core::Bitmap& bitmap) {
+        Slot& slot = slots_[(reinterpret_cast<std::uintptr_t>(&bitmap) >> 4) % slots_.size()];
+        if (slot.bitmap == &bitmap) return slot.rows;
+        std::vector<std::uint64_t>& rows = rows_[&bitmap];
+        if (rows.empty()) rows = work_out(bitmap);
+        slot = Slot{&bitmap, rows.data()};
+        return slot.rows;
     }
-    return background;
+
+private:
+    std::vector<std::uint64_t> work_out(const core::Bitmap& bitmap) const {
+        std::vector<std::uint64_t> rows(box_.height, 0);
+        for (std::uint32_t r = 0; r < box_.height; ++r) {
+            for (std::uint32_t x = 0; x < box_.width; ++x) {
+                const std::int32_t index = map_[std::size_t{r} * box_.width + x];
+                if (index >= 0 && bitmap[static_cast<std::size_t>(index)] != 0) rows[r] |= std::uint64_t{1} << x;
+            }
+        }
+        return rows;
+    }
+
+    struct Slot {
+        const core::Bitmap* bitmap = nullptr;
+        const std::uint64_t* rows = nullptr;
+    };
+    std::vector<std::int32_t> map_;
+    CellBox box_;
+    std::array<Slot, 64> slots_{};
+    std::unordered_map<const core::Bitmap*, std::vector<std::uint64_t>> rows_;
+};
+
+// What a block needs of one cell of a plane.
+struct CellSummary {
+    const std::uint64_t* ink_rows = nullptr;  // none where the cell paints no ink
+    std::uint32_t ink = 0;
+    std::uint32_t background = 0;
+    bool has_background = false;
+};
+
+// The part of one cell's row of pixels inside a block's columns.
+struct Segment {
+    std::uint32_t cell = 0;  // column of the composed grid
+    std::uint64_t columns = 0;  // a bit per column of the cell's box
+};
+
+// One row of pixels of a block.
+struct BlockRow {
+    std::uint32_t cell = 0;  // row of the composed grid
+    std::uint32_t row = 0;   // of the cell's box
+};
+
+// The bits of columns [a, b) of a row, b at most 64.
+std::uint64_t column_bits(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t below_b = b >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << b) - 1;
+    return below_b & ~((std::uint64_t{1} << a) - 1);
 }
 
 // The cells under output pixels first..last-1 of one axis, never past the
@@ -119,10 +146,34 @@ BlockReducer::BlockReducer(const core::Document& document, core::ComposeRect rec
     c.factor = factor;
     c.across = reduced_span(c.box.width, rect.x, rect.width, document.width, factor);
     c.down = reduced_span(c.box.height, rect.y, rect.height, document.height, factor);
-    c.map = box_map(*document.font, c.box);
 }
 
 BlockReducer::~BlockReducer() = default;
+
+struct BlockReducer::Scratch::Parts {
+    Parts(const core::Font& font, const CellBox& box) : glyphs(font), ink(font, box) {}
+    GlyphLookup glyphs;
+    RowInk ink;
+    std::vector<CellSummary> cells;
+    // By output column, its segments from column_starts[x] on; by output
+    // row, its rows of pixels from row_starts[y] on and the distinct rows
+    // of cells among them from cell_row_starts[y] on.
+    std::vector<Segment> segments;
+    std::vector<std::size_t> column_starts;
+    std::vector<BlockRow> rows;
+    std::vector<std::size_t> row_starts;
+    std::vector<std::uint32_t> cell_rows;
+    std::vector<std::size_t> cell_row_starts;
+    // The output pixels the tables are for: a tile is often painted more
+    // than once.
+    std::optional<core::ComposeRect> tables_for;
+
+    void fill_tables(const ReduceContext& c, core::ComposeRect pixels, core::ComposeRect cells);
+};
+
+BlockReducer::Scratch::Scratch(const BlockReducer& reducer)
+    : parts_(std::make_unique<Parts>(*reducer.parts_->c.font, reducer.parts_->c.box)) {}
+BlockReducer::Scratch::~Scratch() = default;
 
 std::uint32_t BlockReducer::x() const { return static_cast<std::uint32_t>(parts_->c.across.first); }
 std::uint32_t BlockReducer::y() const { return static_cast<std::uint32_t>(parts_->c.down.first); }
@@ -160,22 +211,107 @@ std::pair<std::uint64_t, std::uint64_t> BlockReducer::rows_under(std::uint64_t y
     return span_cells(c.down, c.box.height, c.factor, y, y + 1);
 }
 
+// The segments and rows of the blocks of output pixels `pixels`, over
+// `cells`.
+void BlockReducer::Scratch::Parts::fill_tables(const ReduceContext& c, core::ComposeRect pixels,
+                                              core::ComposeRect cells) {
+    Parts& s = *this;
+    s.segments.clear();
+    s.column_starts.clear();
+    for (std::uint32_t x = 0; x < pixels.width; ++x) {
+        s.column_starts.push_back(s.segments.size());
+        const std::uint64_t bx = c.across.first + pixels.x + x;
+        const std::uint64_t x1 = std::min(c.factor * (bx + 1), c.across.pixels);
+        for (std::uint64_t px = c.factor * bx; px < x1;) {
+            const std::uint64_t cell_x = px / c.box.width;
+            const std::uint64_t cell_end = std::min((cell_x + 1) * c.box.width, x1);
+            const std::uint64_t a = px % c.box.width;
+            s.segments.push_back({static_cast<std::uint32_t>(cell_x - cells.x), column_bits(a, a + cell_end - px)});
+            px = cell_end;
+        }
+    }
+    s.column_starts.push_back(s.segments.size());
+    s.rows.clear();
+    s.row_starts.clear();
+    s.cell_rows.clear();
+    s.cell_row_starts.clear();
+    for (std::uint32_t y = 0; y < pixels.height; ++y) {
+        s.row_starts.push_back(s.rows.size());
+        s.cell_row_starts.push_back(s.cell_rows.size());
+        const std::uint64_t by = c.down.first + pixels.y + y;
+        const std::uint64_t y1 = std::min(c.factor * (by + 1), c.down.pixels);
+        for (std::uint64_t py = c.factor * by; py < y1; ++py) {
+            const auto cell = static_cast<std::uint32_t>(py / c.box.height - cells.y);
+            s.rows.push_back({cell, static_cast<std::uint32_t>(py % c.box.height)});
+            if (s.cell_rows.size() == s.cell_row_starts.back() || s.cell_rows.back() != cell) s.cell_rows.push_back(cell);
+        }
+    }
+    s.row_starts.push_back(s.rows.size());
+    s.cell_row_starts.push_back(s.cell_rows.size());
+    s.tables_for = pixels;
+}
+
+// The first ink met scanning a block row by row and, within a row, cell by
+// cell; else the first background met; else nothing.
 void BlockReducer::paint(std::uint8_t* origin, std::size_t stride, core::ComposeRect pixels,
-                         std::span<const core::Plane> planes, std::span<const PixelLay> lays, GlyphLookup& glyphs,
+                         std::span<const core::Plane> planes, std::span<const PixelLay> lays, Scratch& scratch,
                          std::span<const std::uint8_t> picked) const {
     const ReduceContext& c = parts_->c;
+    Scratch::Parts& s = *scratch.parts_;
     const core::ComposeRect cells = cells_under(pixels);
+    if (s.tables_for != pixels) s.fill_tables(c, pixels, cells);
+
     for (std::size_t p = 0; p < planes.size() && p < lays.size(); ++p) {
         const PixelLay& lay = lays[p];
         if (lay.skip()) continue;
+        const core::Grid& grid = planes[p].grid;
+        if (grid.width() < cells.width || grid.height() < cells.height) {
+            text::fail("reduced block outside its composition");
+        }
+        const std::span<const core::Cell> grid_cells = grid.cells();
+        s.cells.resize(std::size_t{grid.width()} * grid.height());
+        const std::size_t grid_width = grid.width();
+        for (std::size_t i = 0; i < s.cells.size(); ++i) {
+            const core::Cell& cell = grid_cells[i];
+            CellSummary& summary = s.cells[i];
+            summary = CellSummary{};
+            if (const std::optional<CellInk> ink = cell_ink(s.glyphs, *c.palette, cell)) {
+                summary.ink_rows = s.ink.rows(*ink->bitmap);
+                summary.ink = ink->pixel;
+            }
+            if (const std::optional<core::ColorId> id = cell.background()) {
+                if (const std::optional<std::uint32_t> background = palette_pixel(*c.palette, *id)) {
+                    summary.background = *background;
+                    summary.has_background = true;
+                }
+            }
+        }
         for (std::uint32_t y = 0; y < pixels.height; ++y) {
             std::uint8_t* out = origin + y * stride;
-            const std::size_t row = std::size_t{y} * pixels.width;
+            const std::size_t picked_row = std::size_t{y} * pixels.width;
+            const std::span<const BlockRow> rows(s.rows.data() + s.row_starts[y], s.rows.data() + s.row_starts[y + 1]);
+            const std::span<const std::uint32_t> cell_rows(s.cell_rows.data() + s.cell_row_starts[y],
+                                                          s.cell_rows.data() + s.cell_row_starts[y + 1]);
             for (std::uint32_t x = 0; x < pixels.width; ++x, out += 4) {
-                if (!picked.empty() && picked[row + x] == 0) continue;
-                const std::optional<std::uint32_t> pixel =
-                    block_pixel(c, glyphs, planes[p].grid, cells.x, cells.y, c.across.first + pixels.x + x,
-                                c.down.first + pixels.y + y);
+                if (!picked.empty() && picked[picked_row + x] == 0) continue;
+                const std::span<const Segment> segments(s.segments.data() + s.column_starts[x],
+                                                        s.segments.data() + s.column_starts[x + 1]);
+                const auto pixel = [&]() -> std::optional<std::uint32_t> {
+                    for (const BlockRow& row : rows) {
+                        const CellSummary* line = s.cells.data() + row.cell * grid_width;
+                        for (const Segment& segment : segments) {
+                            const CellSummary& cell = line[segment.cell];
+                            if (cell.ink_rows && (cell.ink_rows[row.row] & segment.columns) != 0) return cell.ink;
+                        }
+                    }
+                    for (const std::uint32_t cell_row : cell_rows) {
+                        const CellSummary* line = s.cells.data() + cell_row * grid_width;
+                        for (const Segment& segment : segments) {
+                            if (line[segment.cell].has_background) return line[segment.cell].background;
+                        }
+                    }
+                    return std::nullopt;
+                }();
                 if (pixel) lay.put(out, *pixel);
             }
         }
@@ -243,7 +379,7 @@ RenderResult<ReducedImage> render_reduced(const core::Document& document, std::u
         const RectTiles tiles(core::ComposeRect{0, 0, width, height}, reducer.tile_side());
         std::atomic<bool> failed = false;
         core::parallel_for(pool, tiles.count(), tiles_per_piece(tiles.count(), pool), [&](std::size_t begin, std::size_t end) {
-            GlyphLookup glyphs(*document.font);
+            BlockReducer::Scratch scratch(reducer);
             for (std::size_t t = begin; t < end && !failed; ++t) {
                 const core::ComposeRect pixels = tiles.at(t);
                 const std::optional<std::vector<core::Plane>> planes =
@@ -253,7 +389,7 @@ RenderResult<ReducedImage> render_reduced(const core::Document& document, std::u
                     continue;
                 }
                 reducer.paint(picture->pixels.data() + pixels.y * stride + std::size_t{pixels.x} * 4, stride, pixels,
-                              *planes, lays, glyphs);
+                              *planes, lays, scratch);
             }
         });
         painted = !failed;

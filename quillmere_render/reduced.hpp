@@ -48,13 +48,28 @@ public:
     // or row.
     std::pair<std::uint64_t, std::uint64_t> columns_under(std::uint64_t x) const;
     std::pair<std::uint64_t, std::uint64_t> rows_under(std::uint64_t y) const;
+    // One thread's tables and working space for this reducer, kept from
+    // tile to tile.
+    class Scratch {
+    public:
+        explicit Scratch(const BlockReducer& reducer);
+        ~Scratch();
+        Scratch(const Scratch&) = delete;
+        Scratch& operator=(const Scratch&) = delete;
+
+    private:
+        friend class BlockReducer;
+        struct Parts;
+        std::unique_ptr<Parts> parts_;
+    };
+
     // The planes, composed over cells_under(pixels), laid into output
     // pixels `pixels` from `origin` (the first of them), rows `stride` bytes
     // apart, bottom plane first; given `picked` (a flag per pixel of
     // `pixels`, row by row), only the picked pixels, the others left as
     // they are.
     void paint(std::uint8_t* origin, std::size_t stride, core::ComposeRect pixels,
-               std::span<const core::Plane> planes, std::span<const PixelLay> lays, GlyphLookup& glyphs,
+               std::span<const core::Plane> planes, std::span<const PixelLay> lays, Scratch& scratch,
                std::span<const std::uint8_t> picked = {}) const;
 
 private:

@@ -202,9 +202,40 @@ void draw_row(const std::uint8_t* mine, const std::uint8_t* theirs, std::uint8_t
     }
 }
 
-void clear_picked(std::uint8_t* pixels, std::span<const std::uint8_t> picked) {
-    for (std::size_t i = 0; i < picked.size(); ++i)
-        if (picked[i] != 0) std::memset(pixels + 4 * i, 0, 4);
+// The loops over a tile's pixels below go without branches, a vector at a
+// time.
+void clear_picked(std::uint8_t* __restrict pixels, std::span<const std::uint8_t> picked) {
+    const std::uint8_t* __restrict flags = picked.data();
+    for (std::size_t i = 0; i < picked.size(); ++i) {
+        const std::uint32_t keep = flags[i] != 0 ? 0 : ~std::uint32_t{0};
+        const std::uint32_t v = pixel_at(pixels + 4 * i) & keep;
+        std::memcpy(pixels + 4 * i, &v, 4);
+    }
+}
+
+// draw_row over the pixels flagged.
+void draw_picked(const std::uint8_t* __restrict mine, const std::uint8_t* __restrict theirs,
+                 std::uint8_t* __restrict drawn, std::span<const std::uint8_t> picked, std::uint32_t ink) {
+    constexpr std::array<std::uint8_t, 4> opaque{0, 0, 0, 255};
+    const std::uint32_t alpha = pixel_at(opaque.data());
+    const std::uint8_t* __restrict flags = picked.data();
+    for (std::size_t i = 0; i < picked.size(); ++i) {
+        const std::uint32_t a = pixel_at(mine + 4 * i);
+        const std::uint32_t b = pixel_at(theirs + 4 * i);
+        const std::uint32_t q = pixel_at(drawn + 4 * i);
+        const std::uint32_t v = flags[i] != 0 && (b & alpha) != 0 && b != a && (q & alpha) == 0 ? ink : q;
+        std::memcpy(drawn + 4 * i, &v, 4);
+    }
+}
+
+// The pixels first wanted of the current frame: shown and not yet painted.
+void mark_fresh(std::span<const std::uint8_t> shows, std::uint8_t* __restrict fresh,
+                std::uint8_t* __restrict painted) {
+    const std::uint8_t* __restrict shown = shows.data();
+    for (std::size_t i = 0; i < shows.size(); ++i) {
+        fresh[i] = static_cast<std::uint8_t>(shown[i] & ~painted[i]);
+        painted[i] = static_cast<std::uint8_t>(painted[i] | shown[i]);
+    }
 }
 
 // The neighbours' inks over one tile of cells, into the output from `out`
@@ -287,8 +318,8 @@ std::optional<render::ReducedImage> onion_by_cells(const core::Document& documen
 // them may, a cell it leaves empty included. Only those pixels are reduced, for the neighbour and the current
 // frame, a tile of output pixels at a time as the reduced render works.
 struct BlockWork {
-    explicit BlockWork(const core::Font& font) : glyphs(font) {}
-    render::GlyphLookup glyphs;
+    explicit BlockWork(const render::BlockReducer& reducer) : scratch(reducer) {}
+    render::BlockReducer::Scratch scratch;
     std::vector<std::uint8_t> mine;  // the tile's pixels, rows a tile wide
     std::vector<std::uint8_t> theirs;
     std::vector<std::uint8_t> drawn;
@@ -296,20 +327,27 @@ struct BlockWork {
     std::vector<std::uint8_t> shows;       // by pixel: the neighbour may show
     std::vector<std::uint8_t> fresh;       // by pixel: the current frame's first wanted
     std::vector<std::uint8_t> painted;     // by pixel: the current frame's there
-    // By output column and row, the tile's cells under it.
+    // By cell column and row of the tile, the output columns and rows over
+    // it.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> columns;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> rows;
     CellViews views;
 };
 
-// Whether any of the cells [c0, c1) x [r0, r1) (of a grid `width` wide) is
-// flagged.
-bool any_flagged(std::span<const std::uint8_t> flags, std::uint32_t width,
-                 std::pair<std::uint32_t, std::uint32_t> columns, std::pair<std::uint32_t, std::uint32_t> rows) {
-    for (std::uint32_t y = rows.first; y < rows.second; ++y)
-        for (std::uint32_t x = columns.first; x < columns.second; ++x)
-            if (flags[std::size_t{y} * width + x] != 0) return true;
-    return false;
+// By cell of a tile, the output pixels [first, end) of one axis over it,
+// from the cells under each output pixel.
+template <class Under>
+void pixels_over(std::uint32_t pixels, std::uint32_t first_cell, std::uint32_t cells, Under under,
+                 std::vector<std::pair<std::uint32_t, std::uint32_t>>& out) {
+    out.assign(cells, {pixels, 0});
+    for (std::uint32_t p = 0; p < pixels; ++p) {
+        const auto [c0, c1] = under(p);
+        for (std::uint64_t c = c0; c < c1; ++c) {
+            auto& [first, end] = out[c - first_cell];
+            first = std::min(first, p);
+            end = std::max(end, p + 1);
+        }
+    }
 }
 
 // The neighbours' inks over one tile of output pixels, into the output
@@ -327,16 +365,12 @@ bool onion_block_tile(const core::Document& document, const CellFrames& f, const
     w.shows.resize(count);
     w.fresh.resize(count);
     w.painted.assign(count, 0);
-    w.columns.clear();
-    w.rows.clear();
-    for (std::uint32_t x = 0; x < pixels.width; ++x) {
-        const auto [c0, c1] = reducer.columns_under(pixels.x + x);
-        w.columns.emplace_back(static_cast<std::uint32_t>(c0 - cells.x), static_cast<std::uint32_t>(c1 - cells.x));
-    }
-    for (std::uint32_t y = 0; y < pixels.height; ++y) {
-        const auto [r0, r1] = reducer.rows_under(pixels.y + y);
-        w.rows.emplace_back(static_cast<std::uint32_t>(r0 - cells.y), static_cast<std::uint32_t>(r1 - cells.y));
-    }
+    pixels_over(
+        pixels.width, cells.x, cells.width, [&](std::uint32_t x) { return reducer.columns_under(pixels.x + x); },
+        w.columns);
+    pixels_over(
+        pixels.height, cells.y, cells.height, [&](std::uint32_t y) { return reducer.rows_under(pixels.y + y); },
+        w.rows);
     const std::optional<std::vector<core::Plane>> mine = core::compose_planned(document, cells, f.plans[0]);
     if (!mine || mine->size() != f.lays[0].size()) return false;
     bool drawing = false;
@@ -344,25 +378,23 @@ bool onion_block_tile(const core::Document& document, const CellFrames& f, const
         const std::optional<std::vector<core::Plane>> theirs = core::compose_planned(document, cells, f.plans[k]);
         if (!theirs || theirs->size() != f.lays[k].size()) return false;
         if (!mark_shown(*mine, *theirs, f.current_runs[k], false, w.views, w.cell_shows)) continue;
-        for (std::uint32_t y = 0; y < pixels.height; ++y) {
-            for (std::uint32_t x = 0; x < pixels.width; ++x) {
-                const std::size_t i = std::size_t{y} * pixels.width + x;
-                const bool shown = any_flagged(w.cell_shows, cells.width, w.columns[x], w.rows[y]);
-                const bool fresh = shown && w.painted[i] == 0;
-                w.shows[i] = shown ? 1 : 0;
-                w.fresh[i] = fresh ? 1 : 0;
-                w.painted[i] = static_cast<std::uint8_t>(w.painted[i] | (fresh ? 1 : 0));
-            }
+        std::fill(w.shows.begin(), w.shows.end(), 0);
+        for (std::size_t i = 0; i < w.cell_shows.size(); ++i) {
+            if (w.cell_shows[i] == 0) continue;
+            const auto [x0, x1] = w.columns[i % cells.width];
+            const auto [y0, y1] = w.rows[i / cells.width];
+            for (std::uint32_t y = y0; y < y1; ++y)
+                std::fill_n(w.shows.begin() + std::size_t{y} * pixels.width + x0, x1 > x0 ? x1 - x0 : 0, 1);
         }
+        mark_fresh(w.shows, w.fresh.data(), w.painted.data());
         clear_picked(w.mine.data(), w.fresh);
-        reducer.paint(w.mine.data(), stride, pixels, *mine, f.lays[0], w.glyphs, w.fresh);
+        reducer.paint(w.mine.data(), stride, pixels, *mine, f.lays[0], w.scratch, w.fresh);
         clear_picked(w.theirs.data(), w.shows);
-        reducer.paint(w.theirs.data(), stride, pixels, *theirs, f.lays[k], w.glyphs, w.shows);
+        reducer.paint(w.theirs.data(), stride, pixels, *theirs, f.lays[k], w.scratch, w.shows);
         if (!drawing) std::memset(w.drawn.data(), 0, w.drawn.size());
         drawing = true;
         const std::uint32_t ink = pixel_at(f.inks[k].data());
-        for (std::size_t i = 0; i < count; ++i)
-            if (w.shows[i] != 0) draw_row(&w.mine[4 * i], &w.theirs[4 * i], &w.drawn[4 * i], 1, ink);
+        draw_picked(w.mine.data(), w.theirs.data(), w.drawn.data(), w.shows, ink);
     }
     if (drawing) {
         for (std::uint32_t y = 0; y < pixels.height; ++y)
@@ -384,7 +416,7 @@ std::optional<render::ReducedImage> onion_by_blocks(const core::Document& docume
     std::atomic<bool> failed = false;
     core::parallel_for(s.pool, tiles.count(), render::tiles_per_piece(tiles.count(), s.pool),
                        [&](std::size_t begin, std::size_t end) {
-                           BlockWork w(*document.font);
+                           BlockWork w(reducer);
                            for (std::size_t t = begin; t < end && !failed; ++t) {
                                const core::ComposeRect pixels = tiles.at(t);
                                std::uint8_t* out =

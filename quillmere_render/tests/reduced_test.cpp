@@ -113,6 +113,51 @@ TEST(RenderReduced, BlocksInsideCellsSummariseTheFullRender) {
     }
 }
 
+// Factors that divide no side of the cell box, on a drawing of many tiles
+// at each: blocks over parts of two cells, or over several whole ones.
+TEST(RenderReduced, BlocksAcrossCellsOverManyTilesSummariseTheFullRender) {
+    const std::vector<Cell> kinds = {
+        Cell(CellGlyph{1, red}, blue),   Cell(CellGlyph{2, green}, std::nullopt), Cell(),
+        Cell(std::nullopt, white),       Cell(CellGlyph{99, red}, white),         Cell(CellGlyph{2, red}, past_palette),
+        Cell(CellGlyph{1, past_palette}, blue), Cell(), Cell(), Cell(CellGlyph{1, green}, white),
+    };
+    core::WorkerPool pool(4);
+    for (const bool square : {false, true}) {
+        core::Document d = core::fixtures::layered_document(100, 40, test_font(), {{}});
+        d.palette = test_palette();
+        d.cell_shape = square ? core::cell_shape_square : core::cell_shape_native;
+        std::uint32_t h = 11;
+        for (std::int32_t y = 0; y < 40; ++y) {
+            for (std::int32_t x = 0; x < 100; ++x) {
+                h = h * 1664525u + 1013904223u;
+                core::fixtures::put(d, 0, 0, x, y, kinds[(h >> 24) % kinds.size()]);
+            }
+        }
+        const RenderResult<Picture> full = render_frame(d, 0, {0, 0, 100, 40}, {1, square});
+        ASSERT_TRUE(full);
+        const std::vector<std::string> full_art = art_of(*full);
+        const std::uint32_t box = square ? 3 : 2;
+        for (const std::uint32_t factor : {3u, 5u, 7u, 13u}) {
+            for (const core::ComposeRect rect : {core::ComposeRect{0, 0, 100, 40}, core::ComposeRect{7, 3, 89, 33}}) {
+                const std::size_t x0 = box * rect.x / factor;
+                const std::size_t y0 = 3 * rect.y / factor;
+                const std::size_t x1 = (box * (rect.x + rect.width) + factor - 1) / factor;
+                const std::size_t y1 = (3 * (rect.y + rect.height) + factor - 1) / factor;
+                const std::vector<std::string> expected = reduced_art(full_art, factor, x0, x1, y0, y1);
+                for (core::WorkerPool* threads : {static_cast<core::WorkerPool*>(nullptr), &pool}) {
+                    const RenderResult<ReducedImage> reduced = render_reduced(d, 0, rect, square, factor, {}, threads);
+                    ASSERT_TRUE(reduced);
+                    EXPECT_EQ(reduced->x, x0);
+                    EXPECT_EQ(reduced->y, y0);
+                    EXPECT_EQ(art_of(reduced->picture), expected)
+                        << (square ? "square" : "native") << " factor " << factor << " rect " << rect.x << ","
+                        << rect.y << (threads ? " on a pool" : "");
+                }
+            }
+        }
+    }
+}
+
 TEST(RenderReduced, FactorOneIsTheFullRenderWithItsOrigin) {
     const core::Document d = test_document(true);
     const RenderResult<ReducedImage> reduced = render_reduced(d, 0, {1, 1, 3, 1}, true, 1);
