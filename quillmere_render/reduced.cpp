@@ -1,12 +1,10 @@
 #include "quillmere_render/reduced.hpp"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -57,12 +55,7 @@ public:
     RowInk(const core::Font& font, const CellBox& box) : map_(box_map(font, box)), box_(box) {}
 
     const std::uint64_t* rows(const core::Bitmap& bitmap) {
-        Slot& slot = slots_[(reinterpret_cast<std::uintptr_t>(&bitmap) >> 4) % slots_.size()];
-        if (slot.bitmap == &bitmap) return slot.rows;
-        std::vector<std::uint64_t>& rows = rows_[&bitmap];
-        if (rows.empty()) rows = work_out(bitmap);
-        slot = Slot{&bitmap, rows.data()};
-        return slot.rows;
+        return rows_.find(bitmap, [this](const core::Bitmap& b) { return work_out(b); });
     }
 
 private:
@@ -77,14 +70,9 @@ private:
         return rows;
     }
 
-    struct Slot {
-        const core::Bitmap* bitmap = nullptr;
-        const std::uint64_t* rows = nullptr;
-    };
     std::vector<std::int32_t> map_;
     CellBox box_;
-    std::array<Slot, 64> slots_{};
-    std::unordered_map<const core::Bitmap*, std::vector<std::uint64_t>> rows_;
+    PerBitmap<std::uint64_t> rows_;
 };
 
 // What a block needs of one cell of a plane.

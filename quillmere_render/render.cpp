@@ -805,16 +805,10 @@ public:
           across_(box.width / factor),
           down_(box.height / factor) {}
 
-    // across x down bytes, row by row: 1 where the block holds ink. The
-    // bytes stay where they are while the painter lives: a cell holds the
-    // masks of all its planes at once, whichever slots they share.
+    // across x down bytes, row by row: 1 where the block holds ink; they
+    // stay where they are while the painter lives.
     const std::uint8_t* mask(const core::Bitmap& bitmap) {
-        Slot& slot = slots_[(reinterpret_cast<std::uintptr_t>(&bitmap) >> 4) % slots_.size()];
-        if (slot.bitmap == &bitmap) return slot.mask;
-        std::vector<std::uint8_t>& mask = masks_[&bitmap];
-        if (mask.empty()) mask = work_out(bitmap);
-        slot = Slot{&bitmap, mask.data()};
-        return slot.mask;
+        return masks_.find(bitmap, [this](const core::Bitmap& b) { return work_out(b); });
     }
     std::uint32_t across() const { return across_; }
     std::uint32_t down() const { return down_; }
@@ -838,17 +832,12 @@ private:
         return mask;
     }
 
-    struct Slot {
-        const core::Bitmap* bitmap = nullptr;
-        const std::uint8_t* mask = nullptr;
-    };
-    std::unordered_map<const core::Bitmap*, std::vector<std::uint8_t>> masks_;
+    PerBitmap<std::uint8_t> masks_;
     std::vector<std::int32_t> map_;
     std::uint32_t box_width_;
     std::uint32_t factor_;
     std::uint32_t across_;
     std::uint32_t down_;
-    std::array<Slot, 64> slots_{};
 };
 
 // A glyph's ink as blocks, for paint_cell_rows over a box of one pixel per block.

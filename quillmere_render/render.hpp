@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "quillmere_core/document.hpp"
@@ -100,6 +101,33 @@ private:
     Slot& slot_of(core::GlyphId id);
     const core::Font* font_;
     std::array<Slot, 256> slots_{};
+};
+
+// Values worked out once per glyph bitmap, for one render's inner loops: a
+// few slots in front of a map. The values stay where they are while the
+// table lives: a cell can hold those of all its planes at once, whichever
+// slots they share. One per thread.
+template <class T>
+class PerBitmap {
+public:
+    // `work_out(bitmap)` gives the values the first time.
+    template <class WorkOut>
+    const T* find(const core::Bitmap& bitmap, WorkOut work_out) {
+        Slot& slot = slots_[(reinterpret_cast<std::uintptr_t>(&bitmap) >> 4) % slots_.size()];
+        if (slot.bitmap == &bitmap) return slot.values;
+        std::vector<T>& values = values_[&bitmap];
+        if (values.empty()) values = work_out(bitmap);
+        slot = Slot{&bitmap, values.data()};
+        return slot.values;
+    }
+
+private:
+    struct Slot {
+        const core::Bitmap* bitmap = nullptr;
+        const T* values = nullptr;
+    };
+    std::array<Slot, 64> slots_{};
+    std::unordered_map<const core::Bitmap*, std::vector<T>> values_;
 };
 
 // cell_ink through the table.

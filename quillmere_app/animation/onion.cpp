@@ -228,14 +228,10 @@ void draw_picked(const std::uint8_t* __restrict mine, const std::uint8_t* __rest
     }
 }
 
-// The pixels first wanted of the current frame: shown and not yet painted.
-void mark_fresh(std::span<const std::uint8_t> shows, std::uint8_t* __restrict fresh,
-                std::uint8_t* __restrict painted) {
-    const std::uint8_t* __restrict shown = shows.data();
-    for (std::size_t i = 0; i < shows.size(); ++i) {
-        fresh[i] = static_cast<std::uint8_t>(shown[i] & ~painted[i]);
-        painted[i] = static_cast<std::uint8_t>(painted[i] | shown[i]);
-    }
+// Flags or'd into others.
+void or_into(std::span<const std::uint8_t> flags, std::uint8_t* __restrict into) {
+    const std::uint8_t* __restrict from = flags.data();
+    for (std::size_t i = 0; i < flags.size(); ++i) into[i] = static_cast<std::uint8_t>(into[i] | from[i]);
 }
 
 // The neighbours' inks over one tile of cells, into the output from `out`
@@ -324,9 +320,12 @@ struct BlockWork {
     std::vector<std::uint8_t> theirs;
     std::vector<std::uint8_t> drawn;
     std::vector<std::uint8_t> cell_shows;  // by cell under the tile
-    std::vector<std::uint8_t> shows;       // by pixel: the neighbour may show
-    std::vector<std::uint8_t> fresh;       // by pixel: the current frame's first wanted
-    std::vector<std::uint8_t> painted;     // by pixel: the current frame's there
+    // The neighbours that may show in the tile, nearest first: their plan,
+    // planes and, by pixel, where they may show (a tile's pixels each).
+    std::vector<std::size_t> shown_plans;
+    std::vector<std::vector<core::Plane>> shown_planes;
+    std::vector<std::uint8_t> shows;
+    std::vector<std::uint8_t> wanted;  // by pixel: any of them may show
     // By cell column and row of the tile, the output columns and rows over
     // it.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> columns;
@@ -358,13 +357,7 @@ bool onion_block_tile(const core::Document& document, const CellFrames& f, const
     const core::ComposeRect cells = reducer.cells_under(pixels);
     const std::size_t count = std::size_t{pixels.width} * pixels.height;
     const std::size_t stride = std::size_t{pixels.width} * 4;
-    w.mine.resize(4 * count);
-    w.theirs.resize(4 * count);
-    w.drawn.resize(4 * count);
     w.cell_shows.resize(std::size_t{cells.width} * cells.height);
-    w.shows.resize(count);
-    w.fresh.resize(count);
-    w.painted.assign(count, 0);
     pixels_over(
         pixels.width, cells.x, cells.width, [&](std::uint32_t x) { return reducer.columns_under(pixels.x + x); },
         w.columns);
@@ -373,33 +366,43 @@ bool onion_block_tile(const core::Document& document, const CellFrames& f, const
         w.rows);
     const std::optional<std::vector<core::Plane>> mine = core::compose_planned(document, cells, f.plans[0]);
     if (!mine || mine->size() != f.lays[0].size()) return false;
-    bool drawing = false;
+    w.shown_plans.clear();
+    w.shown_planes.clear();
+    w.shows.clear();
+    w.wanted.assign(count, 0);
     for (std::size_t k = 1; k < f.plans.size(); ++k) {
-        const std::optional<std::vector<core::Plane>> theirs = core::compose_planned(document, cells, f.plans[k]);
+        std::optional<std::vector<core::Plane>> theirs = core::compose_planned(document, cells, f.plans[k]);
         if (!theirs || theirs->size() != f.lays[k].size()) return false;
         if (!mark_shown(*mine, *theirs, f.current_runs[k], false, w.views, w.cell_shows)) continue;
-        std::fill(w.shows.begin(), w.shows.end(), 0);
+        w.shows.resize(w.shows.size() + count, 0);
+        const auto shows = std::span(w.shows).last(count);
         for (std::size_t i = 0; i < w.cell_shows.size(); ++i) {
             if (w.cell_shows[i] == 0) continue;
             const auto [x0, x1] = w.columns[i % cells.width];
             const auto [y0, y1] = w.rows[i / cells.width];
             for (std::uint32_t y = y0; y < y1; ++y)
-                std::fill_n(w.shows.begin() + std::size_t{y} * pixels.width + x0, x1 > x0 ? x1 - x0 : 0, 1);
+                std::fill_n(shows.begin() + std::size_t{y} * pixels.width + x0, x1 > x0 ? x1 - x0 : 0, 1);
         }
-        mark_fresh(w.shows, w.fresh.data(), w.painted.data());
-        clear_picked(w.mine.data(), w.fresh);
-        reducer.paint(w.mine.data(), stride, pixels, *mine, f.lays[0], w.scratch, w.fresh);
-        clear_picked(w.theirs.data(), w.shows);
-        reducer.paint(w.theirs.data(), stride, pixels, *theirs, f.lays[k], w.scratch, w.shows);
-        if (!drawing) std::memset(w.drawn.data(), 0, w.drawn.size());
-        drawing = true;
-        const std::uint32_t ink = pixel_at(f.inks[k].data());
-        draw_picked(w.mine.data(), w.theirs.data(), w.drawn.data(), w.shows, ink);
+        or_into(shows, w.wanted.data());
+        w.shown_plans.push_back(k);
+        w.shown_planes.push_back(std::move(*theirs));
     }
-    if (drawing) {
-        for (std::uint32_t y = 0; y < pixels.height; ++y)
-            std::memcpy(out + y * out_stride, w.drawn.data() + y * stride, stride);
+    if (w.shown_plans.empty()) return true;
+    // The current frame once, where any of them may show.
+    w.mine.resize(4 * count);
+    w.theirs.resize(4 * count);
+    w.drawn.assign(4 * count, 0);
+    clear_picked(w.mine.data(), w.wanted);
+    reducer.paint(w.mine.data(), stride, pixels, *mine, f.lays[0], w.scratch, w.wanted);
+    for (std::size_t n = 0; n < w.shown_plans.size(); ++n) {
+        const std::size_t k = w.shown_plans[n];
+        const auto shows = std::span(w.shows).subspan(n * count, count);
+        clear_picked(w.theirs.data(), shows);
+        reducer.paint(w.theirs.data(), stride, pixels, w.shown_planes[n], f.lays[k], w.scratch, shows);
+        draw_picked(w.mine.data(), w.theirs.data(), w.drawn.data(), shows, pixel_at(f.inks[k].data()));
     }
+    for (std::uint32_t y = 0; y < pixels.height; ++y)
+        std::memcpy(out + y * out_stride, w.drawn.data() + y * stride, stride);
     return true;
 }
 
