@@ -185,19 +185,22 @@ std::uint32_t pixel_at(const std::uint8_t* p) {
     return v;
 }
 
-// The ink over a row of pixels where the neighbour's are neither
-// transparent nor the current frame's and no nearer frame's ink is drawn;
-// without branches, so that the row goes a vector at a time.
-void draw_row(const std::uint8_t* mine, const std::uint8_t* theirs, std::uint8_t* drawn, std::size_t pixels,
-              std::uint32_t ink) {
+// The onion skin's pixel, `drawn` so far, over the current frame's pixel
+// `mine` and a neighbour's `theirs`: the neighbour's ink where its pixel is
+// neither transparent nor the current frame's and no nearer frame's ink is
+// drawn. Without branches, so that the loops using it go a vector at a time.
+std::uint32_t drawn_pixel(std::uint32_t mine, std::uint32_t theirs, std::uint32_t drawn, std::uint32_t ink) {
     constexpr std::array<std::uint8_t, 4> opaque{0, 0, 0, 255};
     const std::uint32_t alpha = pixel_at(opaque.data());
+    // An ink's alpha is never 0: a pixel with one is taken by a nearer frame.
+    return (theirs & alpha) != 0 && theirs != mine && (drawn & alpha) == 0 ? ink : drawn;
+}
+
+// drawn_pixel over a row of pixels.
+void draw_row(const std::uint8_t* mine, const std::uint8_t* theirs, std::uint8_t* drawn, std::size_t pixels,
+              std::uint32_t ink) {
     for (std::size_t c = 0; c < 4 * pixels; c += 4) {
-        const std::uint32_t a = pixel_at(mine + c);
-        const std::uint32_t b = pixel_at(theirs + c);
-        const std::uint32_t q = pixel_at(drawn + c);
-        // An ink's alpha is never 0: a pixel with one is taken by a nearer frame.
-        const std::uint32_t v = (b & alpha) != 0 && b != a && (q & alpha) == 0 ? ink : q;
+        const std::uint32_t v = drawn_pixel(pixel_at(mine + c), pixel_at(theirs + c), pixel_at(drawn + c), ink);
         std::memcpy(drawn + c, &v, 4);
     }
 }
@@ -213,18 +216,15 @@ void clear_picked(std::uint8_t* __restrict pixels, std::span<const std::uint8_t>
     }
 }
 
-// draw_row over the pixels flagged.
+// drawn_pixel over the pixels flagged.
 void draw_picked(const std::uint8_t* __restrict mine, const std::uint8_t* __restrict theirs,
                  std::uint8_t* __restrict drawn, std::span<const std::uint8_t> picked, std::uint32_t ink) {
-    constexpr std::array<std::uint8_t, 4> opaque{0, 0, 0, 255};
-    const std::uint32_t alpha = pixel_at(opaque.data());
     const std::uint8_t* __restrict flags = picked.data();
     for (std::size_t i = 0; i < picked.size(); ++i) {
-        const std::uint32_t a = pixel_at(mine + 4 * i);
-        const std::uint32_t b = pixel_at(theirs + 4 * i);
         const std::uint32_t q = pixel_at(drawn + 4 * i);
-        const std::uint32_t v = flags[i] != 0 && (b & alpha) != 0 && b != a && (q & alpha) == 0 ? ink : q;
-        std::memcpy(drawn + 4 * i, &v, 4);
+        const std::uint32_t v = drawn_pixel(pixel_at(mine + 4 * i), pixel_at(theirs + 4 * i), q, ink);
+        const std::uint32_t kept = flags[i] != 0 ? v : q;
+        std::memcpy(drawn + 4 * i, &kept, 4);
     }
 }
 
@@ -311,8 +311,9 @@ std::optional<render::ReducedImage> onion_by_cells(const core::Document& documen
 
 // Where the divisor does not divide the cell box, an output pixel sums up
 // the cells under its block: a neighbour may show there only where one of
-// them may, a cell it leaves empty included. Only those pixels are reduced, for the neighbour and the current
-// frame, a tile of output pixels at a time as the reduced render works.
+// them may, a cell it leaves empty included. Only those pixels are reduced,
+// for the neighbour and the current frame, a tile of output pixels at a
+// time as the reduced render works.
 struct BlockWork {
     explicit BlockWork(const render::BlockReducer& reducer) : scratch(reducer) {}
     render::BlockReducer::Scratch scratch;
