@@ -23,7 +23,7 @@
 #include "bench/photo.hpp"
 #include "quillmere_core/document.hpp"
 #include "quillmere_core/worker_pool.hpp"
-#include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_convert/output.hpp"
 
 namespace {
