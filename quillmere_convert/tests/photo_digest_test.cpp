@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "quillmere_core/document.hpp"
-#include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_convert/tests/fixture.hpp"
 
 namespace quillmere::convert {
