@@ -37,7 +37,7 @@ inline std::optional<io::PictureFrame> decode_photo(const std::vector<std::uint8
     return std::move(frames->front());
 }
 
-// Milliseconds by the task each step began with, and the parts around them.
+// Milliseconds by task, and the parts around them.
 struct StageTimes {
     std::array<double, 6> tasks{};  // by TaskKind
     double decode = 0;
@@ -98,11 +98,17 @@ std::optional<convert::ConvertedOutput> convert_photo(const PhotoRun& run, const
     const ConvertSettings settings = photo_settings(run.method);
     change_settings(e, engine_settings(settings, run.fine, ConvertTarget::one_frame(0)));
     times.engine += since(start);
-    for (bool finished = false; !finished; ++times.steps) {
-        start = std::chrono::steady_clock::now();
-        const std::vector<EngineTask> plan = run.times ? plan_tasks(e) : std::vector<EngineTask>{};
-        finished = step_engine(e).finished;
-        if (!plan.empty()) times.tasks[static_cast<std::size_t>(plan.front().kind) % 6] += since(start);
+    if (run.times) {
+        // One task a step, so that each step's time is its task's alone.
+        for (std::vector<EngineTask> plan = plan_tasks(e); !plan.empty(); plan = plan_tasks(e), ++times.steps) {
+            start = std::chrono::steady_clock::now();
+            WorkBudget budget{step_budget, 0};
+            run_task(e, plan.front(), budget);
+            times.tasks[static_cast<std::size_t>(plan.front().kind) % 6] += since(start);
+        }
+    } else {
+        while (!step_engine(e).finished) {
+        }
     }
     start = std::chrono::steady_clock::now();
     const RankedFrame& ranked = *e.frames[0].ranking;
