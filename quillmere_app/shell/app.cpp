@@ -26,7 +26,7 @@
 #include "quillmere_text/utf8.hpp"
 #include "quillmere_io/builtin.hpp"
 #include "quillmere_io/export.hpp"
-#include "quillmere_io/project.hpp"
+#include "quillmere_io/project/project.hpp"
 #include "quillmere_io/safe_write.hpp"
 #include "quillmere_text/failure.hpp"
 #include "quillmere_text/shell_text.hpp"
