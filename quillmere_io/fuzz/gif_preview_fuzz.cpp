@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "quillmere_io/gif_export/decode.hpp"
+#include "quillmere_io/gif/decode.hpp"
 #include "quillmere_text/error_message.hpp"
 
 namespace {
