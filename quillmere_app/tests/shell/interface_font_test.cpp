@@ -44,14 +44,14 @@ TEST_F(InterfaceFont, ADrawingsCharacterJoinsTheAtlasFromAnInstalledFont) {
         return installed_font_for(c);
     };
     const auto shown = [this](char32_t c) { return has(c); };
-    const std::u32string wanted = U"A█\u05D0\U000E0080";  // U+E0080 is no character, and no font draws it
+    const std::u32string wanted = U"A█\u05D0\uFFFE";  // U+FFFE is no character, and no font draws it
     EXPECT_TRUE(want_characters(set, wanted, shown, find));
     EXPECT_EQ(asked, 2) << "only what the atlas lacks is looked up";
-    EXPECT_TRUE(set.unavailable.contains(U'\U000E0080'));
+    EXPECT_TRUE(set.unavailable.contains(U'\uFFFE'));
     load_interface_fonts(ImGui::GetIO(), 1.0f, set);
     EXPECT_TRUE(has(U'\u05D0'));
     EXPECT_TRUE(has(U'█')) << "the base blocks stay";
-    EXPECT_FALSE(has(U'\U000E0080')) << "it shows as the fallback";
+    EXPECT_FALSE(has(U'\uFFFE')) << "it shows as the fallback";
     // Asked again, nothing is looked up and nothing is built.
     EXPECT_FALSE(want_characters(set, wanted, shown, find));
     EXPECT_EQ(asked, 2);
@@ -71,7 +71,7 @@ TEST(InstalledFonts, OnlyAFontThatHasTheCharacterIsNamed) {
     const std::optional<std::string> block = installed_font_for(U'█');
     ASSERT_TRUE(block);
     EXPECT_NE(block->find(".ttf"), std::string::npos) << *block;
-    EXPECT_FALSE(installed_font_for(U'\U000E0080'));
+    EXPECT_FALSE(installed_font_for(U'\uFFFE'));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ export QUILLMERE_NO_MESSAGE_BOX=1
 library="$XDG_CONFIG_HOME/Quillmere/fonts"
 mkdir -p "$library"
 cp "$(dirname "$0")/../../../../data/fonts/font8x8.quillface" "$library/Doomed.quillface"
+export QUILLMERE_FRAME_COUNT_FILE="$out/frames"
 "$program" >"$out/stdout" 2>"$out/stderr" &
 pid=$!
 fail() { echo "FAIL: $1"; cat "$out/stderr"; kill -KILL "$pid" 2>/dev/null; exit 1; }
@@ -39,20 +40,25 @@ wait_for_rows() {
   return 1
 }
 
+# Waits until the program draws no more frames: it has handled its input.
+settle() {
+  local last="" now=""
+  for _ in $(seq 1 100); do
+    sleep 0.3
+    now="$(cat "$QUILLMERE_FRAME_COUNT_FILE" 2>/dev/null)"
+    [ -n "$now" ] && [ "$now" = "$last" ] && return 0
+    last="$now"
+  done
+}
+
 xdotool key ctrl+t
 # The window opens with the drawing's row selected: its blue outline.
 wait_for_rows '#58A6FF' || fail "the fonts window did not open"
-opened="$rows"
 # Down past the built-in fonts: the library's font, the last row, takes the
-# outline; the keys are taken one frame at a time, so wait until it rests.
+# outline once the program has taken every key and rests.
 for _ in $(seq 1 16); do xdotool key Down; done
-before="$opened"
-for _ in $(seq 1 20); do
-  wait_for_rows '#58A6FF' || fail "no row of the fonts window is selected"
-  [ "$rows" != "$opened" ] && [ "$rows" = "$before" ] && break
-  before="$rows"
-  sleep 0.2
-done
+settle
+wait_for_rows '#58A6FF' || fail "no row of the fonts window is selected"
 row_top="$(head -1 <<<"$rows")"
 row_bottom="$(tail -1 <<<"$rows")"
 row_y=$(((row_top + row_bottom) / 2))
