@@ -1,7 +1,8 @@
 #!/bin/bash
 # Starts the real program under a virtual X server, opens the fonts window,
 # imports a TrueType font through the native file dialog (its path typed into
-# the dialog), applies it, and checks that the drawing on the canvas changed
+# the dialog), converts it again with other cells (the canvas shows them
+# without further input), applies it, and checks that the drawing on the canvas changed
 # and the font was kept in the library. The script waits on the program's
 # state report and clicks where it says. The screenshot after Apply is kept
 # (the second argument). Exit 77 tells ctest it was skipped.
@@ -43,6 +44,33 @@ library="$XDG_CONFIG_HOME/Quillmere/fonts/DejaVuSansMono.quillface"
 wait_state library-fonts 1 || fail "the imported font is not in the library"
 wait_state font-import no || fail "the import never ended"
 [ -f "$library" ] || fail "no $library"
+# Converted again with 9-pixel cells: one click on the cell width field
+# types into it. Then, with no input at all, the canvas must show the new
+# font, which arrives after the canvas of its frame was drawn.
+import -window root "$out/converted.png" || fail "screenshot"
+wait_widget "##cw" || fail "no cell width field"
+move_pointer "$cx" "$cy" || fail "the window never saw the pointer"
+xdotool click 1
+move_pointer $((cx + 1)) "$cy" || fail "the window never saw the pointer"
+xdotool type 9
+xdotool key Return
+for _ in $(seq 1 200); do
+  head -c 40 "$library" | grep -q "^font 9 16" && break
+  sleep 0.1
+done
+head -c 40 "$library" | grep -q "^font 9 16" || fail "the font was not converted again with 9-pixel cells"
+reconverted=0
+for _ in $(seq 1 20); do
+  import -window root "$out/again.png" || fail "screenshot"
+  convert "$out/converted.png" -crop "$canvas" +repage "$out/c.png"
+  convert "$out/again.png" -crop "$canvas" +repage "$out/d.png"
+  reconverted="$(convert "$out/c.png" "$out/d.png" -compose difference -composite -colorspace gray -threshold 0 \
+    -format '%[fx:int(mean*w*h+0.5)]' info:)"
+  [ "$reconverted" -gt 1000 ] && break
+  sleep 0.1
+done
+echo "$reconverted pixels of the canvas changed with the new cells"
+[ "$reconverted" -gt 1000 ] || fail "the canvas kept the old font after the conversion"
 click_widget Apply || fail "no Apply button"
 wait_state fonts-window no 30 >/dev/null
 # The drawing is 25 rows of 8-pixel cells before and of 16-pixel cells after.
