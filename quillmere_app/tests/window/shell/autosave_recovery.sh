@@ -40,7 +40,7 @@ stroke() {
   steps="$(report_state undo)"
   move_pointer "$x0" "$y" || fail "the window never saw the pointer"
   xdotool mousedown 1
-  for x in $(seq "$x0" "$cell_w" $((x0 + 15 * cell_w))); do move_pointer "$x" "$y" || fail "the window never saw the pointer"; done
+  for x in $(seq "$x0" 4 $((x0 + 15 * cell_w))); do move_pointer "$x" "$y" || fail "the window never saw the pointer"; done
   xdotool mouseup 1
   wait_state undo $((steps + 1)) || fail "the stroke at y=$y is no undo step"
   move_pointer $((wx + 5)) $((wy + wh - 5)) || fail "the window never saw the pointer"
