@@ -4,7 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "quillmere_app/shell/work.hpp"
+#include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_app/ui/wake.hpp"
 
 namespace quillmere::app {

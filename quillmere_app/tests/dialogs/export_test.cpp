@@ -28,8 +28,20 @@ core::Document small_drawing(std::uint64_t frames = 1) {
     return d;
 }
 
+// Waits for the thumbnail and the text made beside the window.
+ExportDialog& with_previews(ExportDialog& dialog) {
+    for (int i = 0; i < 5000 && dialog.previews; ++i) {
+        take_export_previews(dialog, nullptr);
+        if (dialog.previews) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(dialog.previews) << "the previews were never made";
+    return dialog;
+}
+
 ExportDialog open_dialog(const core::Document& d, ExportChoices choices = {}, bool file_export = true) {
-    return new_export_dialog(d, 0, choices, file_export);
+    ExportDialog dialog = new_export_dialog(d, 0, choices, file_export);
+    with_previews(dialog);
+    return dialog;
 }
 
 // Steps the tab's request logic until the preview is there or the job failed.
@@ -112,6 +124,7 @@ TEST(ExportDialog, EachTabGivesItsCommand) {
 TEST(ExportDialog, AFrameThatCannotBeWrittenAsTextDisablesTheTextTab) {
     const core::Document d = small_drawing();
     ExportDialog dialog = new_export_dialog(d, 9, ExportChoices{2, 1, true}, true);
+    with_previews(dialog);
     ASSERT_TRUE(std::holds_alternative<TextExportFailure>(dialog.text));
     EXPECT_FALSE(std::get<TextExportFailure>(dialog.text).message.empty());
     EXPECT_FALSE(export_command(dialog));
@@ -522,6 +535,33 @@ TEST(ExportDialogBody, EnterExportsOnlyWhenExportIsEnabled) {
     EXPECT_FALSE(text.text_scroll_reset) << "the preview was drawn and put back to the top";
     command = draw(ui, text, {enter_key()});
     ASSERT_TRUE(command && std::holds_alternative<command::ExportText>(*command));
+}
+
+// The dialog draws at once; the thumbnail and the text follow when made.
+TEST(ExportDialogBody, TheDialogShowsBeforeItsPreviewsAreMade) {
+    testing::HeadlessUi ui;
+    const core::Document d = small_drawing();
+    ui::CountingTextures textures;
+    ExportDialog dialog = open_dialog(d, ExportChoices{2, 3, true});
+    dialog.textures = &textures;
+    auto [sender, receiver] = make_channel<ExportPreviews>();
+    dialog.previews.emplace(std::move(receiver), std::make_shared<JobShared>());
+    dialog.thumbnail.reset();
+    dialog.text = TextExportText{};
+    EXPECT_FALSE(draw(ui, dialog, {enter_key()})) << "no text to export yet";
+    select_export_tab(dialog, ExportFormat::Png);
+    EXPECT_FALSE(draw(ui, dialog));
+    EXPECT_FALSE(dialog.png_texture);
+    EXPECT_EQ(textures.created, 0u);
+
+    ASSERT_TRUE(sender.send(make_export_previews(d, 0)));
+    EXPECT_FALSE(draw(ui, dialog));
+    EXPECT_FALSE(dialog.previews);
+    EXPECT_TRUE(dialog.png_texture) << "the thumbnail, uploaded when it came";
+    select_export_tab(dialog, ExportFormat::Txt);
+    auto command = draw(ui, dialog, {enter_key()});
+    ASSERT_TRUE(command && std::holds_alternative<command::ExportText>(*command));
+    EXPECT_EQ(*std::get<command::ExportText>(*command).text, "a b\n");
 }
 
 TEST(ExportDialogBody, ThePreparedGifPlaysAndExports) {
