@@ -15,17 +15,17 @@
 # glyphs: start on 80 x 25 cells in a font of 65,536 glyphs.
 # anim:   the GIF tab of the export dialog on 200 x 60 cells, 300 frames in 6
 #         layers (a GIF of about 250 MB at scale 4): preparing, then playing.
-# damage_frames is looked for beside MAKE_DRAWING. With QUILLMERE_FRAMES_SHOTS
+# The damage monitor is looked for in the build folder of MAKE_DRAWING. With QUILLMERE_FRAMES_SHOTS
 # set to a folder, a screenshot after each action.
 set -u
 program="$(realpath "$1")"
 maker="$(realpath "$2")"
 kind="${3:-large}"
-monitor="$(dirname "$maker")/damage_frames"
+monitor="$(dirname "$maker")/../quillmere_app/quillmere_damage_frames"
 for tool in Xvfb xwininfo xdotool; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool not found"; exit 77; }
 done
-[ -x "$monitor" ] || { echo "SKIP: no damage_frames beside $maker"; exit 77; }
+[ -x "$monitor" ] || { echo "SKIP: no $monitor"; exit 77; }
 if [ "${QUILLMERE_FRAMES_INNER:-}" != 1 ]; then
   export QUILLMERE_FRAMES_INNER=1
   exec timeout 900 "$(dirname "$(realpath "$0")")/../quillmere_app/tests/window/virtual_x.sh" 1400x900x24 "$0" "$@"

@@ -85,7 +85,9 @@ bool png_tab(ExportDialog& dialog) {
     export_scale_rows(dialog.scale, dialog.width_px, dialog.height_px);
     upload_thumbnail(dialog);
     if (!dialog.png_texture && dialog.previews) {
-        ImGui::Dummy(ImVec2(preview_width, preview_height + preview_gap));  // the thumbnail is on its way
+        // The thumbnail is on its way: its place is kept, so that nothing below moves when it comes.
+        ImGui::Dummy(ImVec2(preview_width, preview_height));
+        ImGui::Dummy(ImVec2(0, preview_gap));
     } else if (!dialog.png_texture) {
         dialog_label(text::current_text(DialogTextKind::PreviewUnavailable), true);
     } else {

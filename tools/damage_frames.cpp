@@ -1,7 +1,8 @@
 // Counts the frames a window draws as the X server sees them: one line per
 // damage event on the window, in milliseconds of the wall clock (as
-// `date +%s%3N` gives them), written as it comes. It needs nothing from the program it watches.
-// Usage: damage_frames WINDOW_ID FILE (ends when the window goes or on SIGTERM)
+// `date +%s%3N` gives them), written as it comes. It needs nothing from the
+// program it watches.
+// Usage: quillmere_damage_frames WINDOW_ID FILE (ends when the window goes or on SIGTERM)
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
