@@ -45,7 +45,7 @@ case "$kind" in
   anim)
     "$maker" anim "$out/$kind.quillmere" || exit 1
     mkdir -p "$XDG_CONFIG_HOME/Quillmere"
-    printf 'export-format gif\nexport-scale 4\n' >"$XDG_CONFIG_HOME/Quillmere/preferences.txt" ;;
+    printf 'quillmere-preferences 1\nexport-format gif\nexport-scale 4\n' >"$XDG_CONFIG_HOME/Quillmere/preferences.txt" ;;
   *) "$maker" "$kind" "$out/$kind.quillmere" || exit 1 ;;
 esac
 ms() { date +%s%3N; }
