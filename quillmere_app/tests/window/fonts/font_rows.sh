@@ -1,7 +1,8 @@
 #!/bin/bash
 # The fonts window's row menu with real clicks under a virtual X server: the
 # arrow keys select the one library font, a right click on its row opens the
-# menu over the window, "Delete" and the confirmation delete its file. The
+# menu over the window, "Delete" and the confirmation delete its file. Then
+# Enter under a dialog leaves the window open and the drawing as it was. The
 # screenshot with the menu open is kept (the second argument). Exit 77 tells
 # ctest it was skipped.
 set -u
@@ -20,6 +21,8 @@ pid=$!
 fail() { echo "FAIL: $1"; cat "$out/stderr"; kill -KILL "$pid" 2>/dev/null; exit 1; }
 find_window "$pid" || fail "no window with a title ending in Quillmere"
 xdotool mousemove --sync $((wx + ww / 2)) $((wy + wh / 2))
+# The canvas: left of the right-hand column, between the bars.
+canvas="$((ww - 380))x$((wh - 300))+$((wx + 60))+$((wy + 120))"
 # The fonts window on the right-hand side.
 left=$((wx + ww - 340))
 column="330x$((wh - 80))+$left+$((wy + 40))"
@@ -51,7 +54,10 @@ settle() {
   done
 }
 
+settle
+import -window root "$out/start.png" || fail "screenshot"
 xdotool key ctrl+t
+settle
 # The window opens with the drawing's row selected: its blue outline.
 wait_for_rows '#58A6FF' || fail "the fonts window did not open"
 # Down past the built-in fonts: the library's font, the last row, takes the
@@ -111,6 +117,32 @@ for _ in $(seq 1 50); do
 done
 [ -f "$library/Doomed.quillface" ] && fail "the font's file is still there"
 echo "the menu's Delete removed the font's file"
+
+# Enter under a dialog belongs to the dialog: with VGA 8x16 tried and the
+# settings dialog over the window, Enter neither applies the font nor closes
+# the window, and Escape then gives the drawing its own font back.
+for _ in $(seq 1 8); do xdotool key Down; done
+settle
+# The settings button at the right end of the top bar.
+xdotool mousemove --sync $((wx + ww - 63)) $((wy + 17)) click 1
+settle
+xdotool key Return
+settle
+# Escape closes the dialog: the window is still there, its row still selected.
+xdotool key Escape
+settle
+wait_for_rows '#58A6FF' || fail "Enter under the dialog closed the fonts window"
+xdotool key Escape
+settle
+xdotool mousemove --sync $((wx + ww / 2)) $((wy + wh / 2))
+settle
+import -window root "$out/closed.png" || fail "screenshot"
+convert "$out/start.png" -crop "$canvas" +repage "$out/a.png"
+convert "$out/closed.png" -crop "$canvas" +repage "$out/b.png"
+differ="$(convert "$out/a.png" "$out/b.png" -compose difference -composite -colorspace gray -threshold 0 \
+  -format '%[fx:int(mean*w*h+0.5)]' info:)"
+echo "$differ pixels of the canvas differ from the start after Enter under the dialog and Escape"
+[ "$differ" -lt 50 ] || fail "Enter under the dialog applied the tried font"
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null
 echo "screenshot kept in $shot"
