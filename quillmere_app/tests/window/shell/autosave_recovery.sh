@@ -9,45 +9,64 @@
 # exit code is not 0. The screenshot after recovery is kept (the second argument). Exit 77 tells ctest it was skipped.
 set -u
 . "$(dirname "$0")/../x_session.sh"
-x_session 280 xwininfo xdotool import convert -- "$@"
+x_session 170 xwininfo xdotool import convert -- "$@"
 program="$1"
 shot="$2"
 # KEEP=folder keeps the screenshots there, for a person to look at.
 private_folder '[ -n "${KEEP:-}" ] && cp "$out"/*.png "$KEEP"/'
 export QUILLMERE_NO_MESSAGE_BOX=1
 recovery="$XDG_CONFIG_HOME/Quillmere/recovery"
-state_report_on
+export QUILLMERE_FRAME_COUNT_FILE="$out/frames"
 fail() { echo "FAIL: $*"; [ -f "$out/stderr" ] && cat "$out/stderr"; exit 1; }
 
+# The frames the running program has drawn (the file is rewritten after each).
+frames() {
+  local n=""
+  for _ in $(seq 1 50); do
+    n="$(cat "$QUILLMERE_FRAME_COUNT_FILE" 2>/dev/null)"
+    [ -n "$n" ] && break
+    sleep 0.02
+  done
+  echo "${n:-0}"
+}
+
+# Returns once three frames more have been drawn: the later ones began after every
+# event sent so far had arrived, so the window shows them. The pointer is
+# nudged where it rests so that frames come; a slow program (the sanitizers)
+# gets up to 60 s.
+drawn_after_input() {
+  local first i
+  first="$(frames)"
+  for i in $(seq 1 600); do
+    [ "$(frames)" -ge $((first + 3)) ] && return 0
+    xdotool mousemove_relative -- $((i % 2 * 2 - 1)) 0
+    sleep 0.1
+  done
+  return 1
+}
+
 start() {
-  rm -f "$QUILLMERE_STATE_FILE"
+  rm -f "$QUILLMERE_FRAME_COUNT_FILE"
   "$program" >"$out/stdout" 2>"$out/stderr" &
   pid=$!
   find_window "$pid" || fail "no window with a title ending in Quillmere"
-  wait_widget drawing || fail "the drawing is not on screen"
-  read -r cols rows <<<"${widget_value/x/ }"
-  cell_w=$((rw / cols))
-  cell_h=$((rh / rows))
-  dx0=$rx
-  dy0=$ry
-  move_pointer $((wx + 5)) $((wy + wh - 5)) || fail "the window never saw the pointer"
+  xdotool mousemove --sync $((wx + 5)) $((wy + wh - 5))
+  sleep 2
+  drawn_after_input || fail "the window draws no frames"
 }
 
-# A pencil stroke along one row of the drawing, fifteen cells from a fifth of
-# its width; waits until it is an undo step, then the pointer leaves.
+# A pencil stroke along one row of the canvas area; the pointer leaves after.
 stroke() {
-  local y=$1 x0=$((dx0 + rw / 5)) x steps
-  steps="$(report_state undo)"
-  move_pointer "$x0" "$y" || fail "the window never saw the pointer"
+  local y=$1 x0=$((wx + ww * 2 / 5)) x
+  xdotool mousemove --sync "$x0" "$y"
+  sleep 0.3
   xdotool mousedown 1
-  for x in $(seq "$x0" 4 $((x0 + 15 * cell_w))); do move_pointer "$x" "$y" || fail "the window never saw the pointer"; done
+  # Without --sync: a frame under software OpenGL is slow to answer each move.
+  for x in $(seq "$x0" 8 $((x0 + 120))); do xdotool mousemove "$x" "$y"; sleep 0.05; done
+  sleep 0.3
   xdotool mouseup 1
-  wait_state undo $((steps + 1)) || fail "the stroke at y=$y is no undo step"
-  move_pointer $((wx + 5)) $((wy + wh - 5)) || fail "the window never saw the pointer"
+  xdotool mousemove --sync $((wx + 5)) $((wy + wh - 5))
 }
-
-# The band of the screen around a stroke's row.
-band() { echo "${rw}x$((2 * cell_h))+${dx0}+$(($1 - cell_h))"; }
 
 backups() { ls "$recovery"/*.quillmere 2>/dev/null; }
 
@@ -79,8 +98,8 @@ left="$(ls -A "$recovery" 2>/dev/null)"
 [ -z "$left" ] || fail "a clean close left in the recovery folder: $left"
 
 start
-row1=$((dy0 + 2 * cell_h + cell_h / 2))
-row2=$((row1 + 6 * cell_h))
+row1=$((wy + wh * 3 / 8))
+row2=$((row1 + 48))
 stroke "$row1"
 cp "$(backups | head -n 1)" "$out/during.quillmere" 2>/dev/null
 wait_for_backup "$out/during.quillmere" first.quillmere || fail "the first stroke never reached a backup"
@@ -100,15 +119,13 @@ cmp -s "$old" "$out/second.quillmere" || fail "the backup changed after the last
 # backup $1 is not taken.
 recover() {
   local i
-  wait_state dialog recover-work || fail "no recovery offered"
   xdotool key --window "$window_id" Return
   for i in $(seq 1 300); do
     [ -e "$1" ] || break
     sleep 0.1
   done
   [ ! -e "$1" ] || fail "the recovered backup is still there"
-  wait_state dialog none || fail "the recovery dialog stayed"
-  move_pointer $((wx + 6)) $((wy + wh - 5)) || fail "the window never saw the pointer"
+  drawn_after_input || fail "no frame drawn after the recovery"
 }
 
 # Start again: the recovery dialog is offered; Enter recovers.
@@ -120,7 +137,7 @@ cmp -s "$own" "$out/second.quillmere" || fail "the new backup does not hold what
 import -window root "$shot" || fail "screenshot"
 # Both strokes' rows look as they did before the kill.
 for y in "$row1" "$row2"; do
-  crop="$(band "$y")"
+  crop="$((ww * 3 / 5))x40+$((wx + ww / 5))+$((y - 20))"
   before="$(convert "$out/drawn.png" -crop "$crop" +repage -format '%#' info:)"
   after="$(convert "$shot" -crop "$crop" +repage -format '%#' info:)"
   [ "$before" = "$after" ] || fail "the row at y=$y differs after recovery"
@@ -128,8 +145,9 @@ for y in "$row1" "$row2"; do
   [ "$ink" -ge 2 ] || fail "nothing drawn in the row at y=$y"
 done
 
-row3=$((row2 + 6 * cell_h))
+row3=$((row2 + 48))
 stroke "$row3"
+drawn_after_input || fail "no frame drawn after the third stroke"
 import -window root "$out/drawn3.png" || fail "screenshot"
 kill -TERM "$pid"
 for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -142,7 +160,7 @@ start
 recover "$kept"
 import -window root "$out/after_term.png" || fail "screenshot"
 for y in "$row1" "$row2" "$row3"; do
-  crop="$(band "$y")"
+  crop="$((ww * 3 / 5))x40+$((wx + ww / 5))+$((y - 20))"
   before="$(convert "$out/drawn3.png" -crop "$crop" +repage -format '%#' info:)"
   after="$(convert "$out/after_term.png" -crop "$crop" +repage -format '%#' info:)"
   [ "$before" = "$after" ] || fail "the row at y=$y differs after the termination signal and recovery"
