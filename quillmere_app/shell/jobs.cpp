@@ -17,19 +17,12 @@ namespace {
 
 using text::ShellText;
 
-// A project read from its path on the worker: the file first, then its text.
-struct PathOpenJob {
-    std::filesystem::path path;
-    std::optional<io::ProjectOpenJob> parse;
-    FileWatch watch;
-    Progress progress{0, 1};
-    std::shared_ptr<core::WorkerPool> pool;  // kept alive for the parse
-};
-
 std::uint32_t parse_steps(std::uint64_t size) {
     const std::uint64_t steps = std::max<std::uint64_t>(1, (size + 524'287) / 524'288);
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(steps, 0xFFFF'FFFF));
 }
+
+}  // namespace
 
 StepResult<OpenJobResult> step_path_open(PathOpenJob& job) {
     const std::string name = job.path.string();
@@ -44,9 +37,14 @@ StepResult<OpenJobResult> step_path_open(PathOpenJob& job) {
             return OpenJobResult(std::unexpected(file_error_text(
                 job.path, bytes.error().too_big ? file_too_big_text(text::ShellTextKind::ProjectFile, project_file_limit >> 20)
                                                 : bytes.error().reason)));
-        job.watch = watch_of(*bytes, when);
         const std::uint64_t size = bytes->size();
-        job.parse = io::new_project_open_job(std::make_shared<const std::string>(std::move(*bytes)), job.pool.get());
+        auto text = std::make_shared<const std::string>(std::move(*bytes));
+        job.watch = FileWatch{size, 0, when};
+        // The hash is made on one of the pool's threads while the text is parsed.
+        job.hash = std::make_shared<std::uint64_t>(0);
+        job.hashing = std::make_shared<core::TaskBeside>(job.pool.get(),
+                                                         [text, hash = job.hash] { *hash = file_hash(*text); });
+        job.parse = io::new_project_open_job(std::move(text), job.pool.get());
         job.parse->steps_in_all = parse_steps(size);
         job.progress = Progress{0, job.parse->steps_in_all};
         return std::nullopt;
@@ -55,8 +53,15 @@ StepResult<OpenJobResult> step_path_open(PathOpenJob& job) {
     job.progress = Progress{job.parse->steps_done, std::max(job.parse->steps_done, job.parse->steps_in_all)};
     if (!outcome) return OpenJobResult(std::unexpected(std::format("{}: {}", name, text::format_error_text(outcome.error()))));
     if (!outcome->document) return std::nullopt;
+    if (job.hashing) {
+        job.hashing->wait();
+        job.watch.hash = *job.hash;
+        job.hashing.reset();
+    }
     return OpenJobResult(OpenedProject{std::move(*outcome->document), job.path, job.watch});
 }
+
+namespace {
 
 // A file written from the worker: the project's text first when there is
 // one, then the file, written safely.
@@ -152,7 +157,7 @@ io::PictureResult<DecodedPicture> decode_picture_source(PictureSource& record) {
 
 void spawn_path_open_job(App& app, const std::filesystem::path& path) {
     auto count = [](const PathOpenJob& job) { return job.progress; };
-    auto handle = spawn_job<OpenJobResult>(PathOpenJob{path, std::nullopt, {}, {0, 1}, app.pool}, step_path_open, count);
+    auto handle = spawn_job<OpenJobResult>(PathOpenJob{path, std::nullopt, {}, {0, 1}, app.pool, {}, {}}, step_path_open, count);
     if (!handle) {
         show_error(app, text::current_text(ShellText::read_start_failed(path.string(), handle.error())));
         return;

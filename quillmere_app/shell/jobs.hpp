@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "quillmere_app/shell/app.hpp"
+#include "quillmere_app/shell/work.hpp"
 #include "quillmere_io/image_import.hpp"
+#include "quillmere_io/project.hpp"
 
 namespace quillmere::app {
 
@@ -30,6 +32,20 @@ using DecodedPicture = std::variant<io::FittedPicture, std::vector<io::PictureFr
 // One step of the picture import: the source decoded, or its error; a
 // second call finds the source taken.
 io::PictureResult<DecodedPicture> decode_picture_source(PictureSource& source);
+
+// A project read from its path on the worker: the file first, then its text,
+// hashed for the changed-on-disk check while it is parsed.
+struct PathOpenJob {
+    std::filesystem::path path;
+    std::optional<io::ProjectOpenJob> parse;
+    FileWatch watch;
+    Progress progress{0, 1};
+    std::shared_ptr<core::WorkerPool> pool;  // kept alive for the parse
+    std::shared_ptr<core::TaskBeside> hashing;
+    std::shared_ptr<std::uint64_t> hash;  // the text's, once hashing has ended
+};
+// One step: the file read, then the parse's steps; the opened project at the end.
+StepResult<OpenJobResult> step_path_open(PathOpenJob& job);
 
 void spawn_open_job(App& app, std::string name, std::string bytes, std::filesystem::path path, FileWatch watch);
 // Reads the project file on a worker (a regular file within the limit), then parses it there.

@@ -4,13 +4,13 @@
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xxhash.h>
 
 #include <cerrno>
 #include <cstring>
 #include <format>
 
 #include "quillmere_app/shell/gtk_thread.hpp"
-#include "quillmere_core/effects/colour.hpp"
 #include "quillmere_text/action_text.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/dialog_text.hpp"
@@ -281,9 +281,7 @@ std::optional<std::filesystem::path> FakeServices::answer(FileKind kind, std::op
     return chosen;
 }
 
-std::uint64_t file_hash(std::string_view bytes) {
-    return core::siphash(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0, 0, 1, 3);
-}
+std::uint64_t file_hash(std::string_view bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
 
 FileWatch watch_of(std::string_view bytes, const std::optional<std::filesystem::file_time_type>& modified) {
     return FileWatch{bytes.size(), file_hash(bytes), modified};
@@ -310,26 +308,34 @@ std::expected<std::string, ReadError> read_file_limited(const std::filesystem::p
         ::close(fd);
         return std::unexpected(ReadError{true, {}});
     }
+    // Straight into the text, the size the file had, unfilled beforehand;
+    // a file that grows while it is read is held to the same limit.
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    int error = 0;
+    bool grew = false;
+    bytes.resize_and_overwrite(static_cast<std::size_t>(info.st_size) + 1, [&](char* data, std::size_t room) {
+        std::size_t filled = 0;
+        while (filled < room) {
+            const ssize_t got = ::read(fd, data + filled, room - filled);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) error = errno;
+            if (got <= 0) break;
+            filled += static_cast<std::size_t>(got);
+        }
+        grew = filled == room;
+        return filled;
+    });
     char buffer[65536];
-    for (;;) {
+    while (grew && error == 0 && bytes.size() <= limit) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            return std::unexpected(ReadError{false, std::strerror(error)});
-        }
-        if (got == 0) break;
-        // A file that grows while it is read is held to the same limit.
-        if (bytes.size() + static_cast<std::size_t>(got) > limit) {
-            ::close(fd);
-            return std::unexpected(ReadError{true, {}});
-        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error = errno;
+        if (got <= 0) break;
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);
+    if (error != 0) return std::unexpected(ReadError{false, std::strerror(error)});
+    if (bytes.size() > limit) return std::unexpected(ReadError{true, {}});
     return bytes;
 }
 

@@ -175,7 +175,7 @@ private:
 // What the program last read from or wrote to the drawing's file.
 struct FileWatch {
     std::uint64_t length = 0;
-    std::uint64_t hash = 0;  // SipHash-1-3, zero keys
+    std::uint64_t hash = 0;  // XXH3, 64 bits
     std::optional<std::filesystem::file_time_type> modified;
     friend bool operator==(const FileWatch&, const FileWatch&) = default;
 };
