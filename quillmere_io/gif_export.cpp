@@ -55,7 +55,7 @@ GifResult<GifEncoder> start_encoding(GifExport& job, GifScan& scan) {
                                   job.looping);
     if (!writer) return std::unexpected(gif_encoding_error(writer.error()));
     return GifEncoder{std::move(*writer), std::move(scan.table), scan.shared_palette, {}, {}, 0, 0, {},
-                      scan.transparency, false, job.pool, {}};
+                      scan.transparency, false, job.pool, {}, {}};
 }
 
 GifResult<GifStep> scan_step(GifExport& job, std::uint64_t frame_count, const GifFrameSource& source) {
@@ -122,6 +122,7 @@ GifResult<GifStep> encode_step(GifExport& job, std::uint64_t frame_count, const 
             encoder.previous = std::move(*encoder.pending);
             encoder.pending.reset();
         }
+        if (auto written = write_queued_images(encoder); !written) return std::unexpected(written.error());
         auto bytes = encoder.writer.finish();
         if (!bytes) return std::unexpected(gif_encoding_error(bytes.error()));
         GifFinished done{std::move(*bytes), encoder.inexact};
@@ -130,7 +131,11 @@ GifResult<GifStep> encode_step(GifExport& job, std::uint64_t frame_count, const 
         return done;
     }
     auto frame = source(encoder.next_frame);
-    if (!frame) return std::unexpected(frame.error());
+    if (!frame) {
+        // A fault of an image still being compressed came first.
+        if (auto written = write_queued_images(encoder); !written) return std::unexpected(written.error());
+        return std::unexpected(frame.error());
+    }
     check_size(job, frame->pixels);
     const std::uint64_t w1h1 = std::uint64_t{frame->pixels.width} * frame->pixels.height;
     std::uint64_t work = w1h1;
@@ -138,8 +143,8 @@ GifResult<GifStep> encode_step(GifExport& job, std::uint64_t frame_count, const 
         encoder.pending_ms += frame->duration_ms;  // a run of identical frames is one image
     } else {
         // The new frame is prepared against the pending one, which is written
-        // before it, while that one is compressed: giflib's coder keeps this
-        // thread.
+        // before it, while that one is given to the pool to compress (or,
+        // without one, compressed here).
         std::optional<GifPreparedFrame> prepared;
         GifResult<void> put;
         const GifFrame* before = encoder.pending ? &*encoder.pending : nullptr;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -203,6 +204,14 @@ struct GifPreparedFrame {
     std::optional<GifResult<std::vector<std::uint8_t>>> whole;
 };
 
+// An image compressed on the pool ahead of the writer, and the delay it is
+// written with; the writer takes the images in the order they were given.
+struct GifQueuedImage {
+    std::uint64_t delay_cs = 0;
+    std::shared_ptr<GifResult<GifImage>> image;
+    std::unique_ptr<core::TaskBeside> task;  // none when the image came with its fault
+};
+
 struct GifEncoder {
     GifWriter writer;
     ColorTable shared;
@@ -217,15 +226,20 @@ struct GifEncoder {
     core::WorkerPool* pool = nullptr;  // for the indexing; outlives the encoder
     // The pending frame, prepared when it came while the one before it was compressed.
     std::optional<GifPreparedFrame> pending_prepared;
+    std::deque<std::unique_ptr<GifQueuedImage>> queued;  // oldest first
 };
 
 // A frame in two halves: prepared against the frame written before it (none
 // for the first), then compressed and written with the pending time as one
 // image, or several copies for a long delay. Neither touches the previous
 // frame, so that the next frame can be prepared while this one is written.
+// With a pool the compression runs on it, several images at once, and the
+// images are written as they are done, in order: the same bytes.
 GifPreparedFrame prepare_gif_frame(const GifEncoder& encoder, const GifFrame& frame, const GifFrame* previous,
                                    core::WorkerPool* pool);
 GifResult<void> write_prepared_frame(GifEncoder& encoder, GifPreparedFrame prepared, std::uint32_t scale);
+// Writes every image still being compressed; the first fault among them.
+GifResult<void> write_queued_images(GifEncoder& encoder);
 
 // The bytes the images of an export will take, judged before they are
 // written: the first frame indexed at the export's scale, as the encoder
