@@ -112,6 +112,7 @@ void BM_PngExportAgainstLibpng(benchmark::State& state) {
         one_core ? 1.0 : 0.15);
     const double size_ratio = floor_size > 0 ? static_cast<double>(bytes.size()) / static_cast<double>(floor_size) : 0;
     const bool same = decodes_to(bytes, *picture);
+
     state.counters["size_ratio"] = size_ratio;
     state.counters["same_pixels"] = same ? 1 : 0;
     if (size_ratio > 1.02 || !same) state.counters["met"] = 0;

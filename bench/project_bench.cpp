@@ -193,8 +193,9 @@ std::size_t plain_read(const std::filesystem::path& path) {
 // The opening as the program does it from a path, on its worker: the file
 // read, hashed for the changed-on-disk check, parsed.
 std::optional<core::Document> open_as_the_program(const std::filesystem::path& path) {
-    app::PathOpenJob job{path, std::nullopt, {}, {0, 1},
-                         std::shared_ptr<core::WorkerPool>(&pool(), [](core::WorkerPool*) {}), {}, {}};
+    app::PathOpenJob job;
+    job.path = path;
+    job.pool = std::shared_ptr<core::WorkerPool>(&pool(), [](core::WorkerPool*) {});
     for (;;) {
         auto step = app::step_path_open(job);
         if (!step) continue;

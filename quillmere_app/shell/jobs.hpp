@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "quillmere_app/shell/app.hpp"
-#include "quillmere_app/shell/work.hpp"
+#include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_io/image_import.hpp"
-#include "quillmere_io/project.hpp"
+#include "quillmere_io/project/project.hpp"
 
 namespace quillmere::app {
 
@@ -33,8 +33,15 @@ using DecodedPicture = std::variant<io::FittedPicture, std::vector<io::PictureFr
 // second call finds the source taken.
 io::PictureResult<DecodedPicture> decode_picture_source(PictureSource& source);
 
+// The hash of a text made on a pool thread, and how far it has come.
+struct TextHash {
+    std::atomic<std::size_t> hashed{0};
+    std::uint64_t value = 0;  // once the task has ended
+};
+
 // A project read from its path on the worker: the file first, then its text,
-// hashed for the changed-on-disk check while it is parsed.
+// hashed for the changed-on-disk check while it is parsed. The text of a
+// large file is let go as it is parsed and hashed.
 struct PathOpenJob {
     std::filesystem::path path;
     std::optional<io::ProjectOpenJob> parse;
@@ -42,7 +49,11 @@ struct PathOpenJob {
     Progress progress{0, 1};
     std::shared_ptr<core::WorkerPool> pool;  // kept alive for the parse
     std::shared_ptr<core::TaskBeside> hashing;
-    std::shared_ptr<std::uint64_t> hash;  // the text's, once hashing has ended
+    std::shared_ptr<TextHash> hash;
+    std::size_t released = 0;  // the text before is given back to the system
+    // Texts from this size on are let go, this much at a time at least.
+    std::size_t release_from = std::size_t{32} << 20;
+    std::size_t release_step = std::size_t{8} << 20;
 };
 // One step: the file read, then the parse's steps; the opened project at the end.
 StepResult<OpenJobResult> step_path_open(PathOpenJob& job);

@@ -6,9 +6,11 @@
 #include <unistd.h>
 #include <xxhash.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <format>
+#include <new>
 
 #include "quillmere_app/shell/gtk_thread.hpp"
 #include "quillmere_text/action_text.hpp"
@@ -282,6 +284,19 @@ std::optional<std::filesystem::path> FakeServices::answer(FileKind kind, std::op
 }
 
 std::uint64_t file_hash(std::string_view bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
+
+std::uint64_t file_hash(std::string_view bytes, std::atomic<std::size_t>& hashed) {
+    constexpr std::size_t piece = std::size_t{4} << 20;
+    std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> state(XXH3_createState(), XXH3_freeState);
+    if (!state) throw std::bad_alloc();
+    XXH3_64bits_reset(state.get());
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+        const std::size_t length = std::min(piece, bytes.size() - at);
+        XXH3_64bits_update(state.get(), bytes.data() + at, length);
+        hashed.store(at + length, std::memory_order_release);
+    }
+    return XXH3_64bits_digest(state.get());
+}
 
 FileWatch watch_of(std::string_view bytes, const std::optional<std::filesystem::file_time_type>& modified) {
     return FileWatch{bytes.size(), file_hash(bytes), modified};

@@ -124,8 +124,11 @@ bool deflate_into(std::vector<std::uint8_t>& out, const FilteredRows& rows, std:
         error = "cannot start the compression";
         return false;
     }
-    bool ok = true;
-    if (rows.dictionary > 0 &&
+    // Shorter match searches than the level's own: on drawn pictures a third
+    // less time for about 1.5 % more bytes, still smaller than libpng's file
+    // at its default level.
+    bool ok = deflateTune(&z, 8, 16, 32, 16) == Z_OK;
+    if (ok && rows.dictionary > 0 &&
         deflateSetDictionary(&z, rows.bytes.data(), static_cast<uInt>(rows.dictionary)) != Z_OK) {
         ok = false;
     }
@@ -230,9 +233,9 @@ struct PngStreamWriter::Pending {
 
 PngStreamWriter::PngStreamWriter(std::shared_ptr<PngSink> sink, core::WorkerPool* pool, std::size_t max_bytes)
     : sink_(std::move(sink)), pool_(pool), max_bytes_(max_bytes) {
-    // The caller's thread takes the oldest piece when all are busy, so one
-    // more than the threads keeps every core at work.
-    slots_ = pool_ != nullptr && pool_->size() > 1 ? pool_->size() + 1 : 1;
+    // A piece in flight for each thread, so that none waits while the next
+    // band is drawn; none without threads.
+    slots_ = pool_ != nullptr && pool_->size() > 1 ? pool_->size() : 0;
 }
 
 PngStreamWriter::~PngStreamWriter() = default;
@@ -260,7 +263,7 @@ bool PngStreamWriter::take_oldest() {
     pending_.pop_front();
     held_ -= oldest->bytes;
     try {
-        oldest->task->wait();
+        if (oldest->task) oldest->task->wait();
     } catch (const std::bad_alloc&) {
         oldest->piece->error = "out of memory";
     } catch (...) {
@@ -284,17 +287,22 @@ bool PngStreamWriter::take_oldest() {
 bool PngStreamWriter::add(std::function<PngPiece()> make, std::size_t bytes) {
     auto pending = std::make_unique<Pending>();
     pending->bytes = bytes;
-    pending->task = std::make_unique<core::TaskBeside>(
-        pool_, [piece = pending->piece, make = std::move(make)] { *piece = make(); });
+    const auto ready = [](const Pending& p) { return !p.task || p.task->done(); };
+    const auto busy = static_cast<std::size_t>(
+        std::count_if(pending_.begin(), pending_.end(), [&](const auto& p) { return !ready(*p); }));
+    // With every thread busy, this one makes the piece itself rather than
+    // wait for the oldest; it is appended in its turn.
+    if (busy < slots_) {
+        pending->task = std::make_unique<core::TaskBeside>(
+            pool_, [piece = pending->piece, make = std::move(make)] { *piece = make(); });
+    } else {
+        *pending->piece = make();
+    }
     held_ += bytes;
     pending_.push_back(std::move(pending));
-    while (!pending_.empty() && (pending_.size() >= slots_ || (held_ > max_bytes_ && pending_.size() > 1))) {
+    while (!pending_.empty() &&
+           (ready(*pending_.front()) || pending_.size() > 2 * slots_ + 1 || (held_ > max_bytes_ && pending_.size() > 1))) {
         if (!take_oldest()) return false;
-    }
-    if (pool_ == nullptr || pool_->size() < 2) {
-        while (!pending_.empty()) {
-            if (!take_oldest()) return false;
-        }
     }
     return true;
 }

@@ -773,6 +773,15 @@ void RowsInFlight::start(std::shared_ptr<RowBatch> batch, core::WorkerPool* pool
 }
 
 std::size_t RowsInFlight::text_bytes() const { return batch_ ? batch_->text_bytes : 0; }
+std::size_t RowsInFlight::first_offset() const { return batch_ ? batch_->first_offset : 0; }
+
+std::size_t first_text_in_use(const CelProgress& progress, std::size_t next) {
+    // Batches are in text order, the gathering after those in flight.
+    std::size_t first = next;
+    if (progress.gathering) first = std::min(first, progress.gathering->first_offset);
+    if (!progress.in_flight.empty()) first = std::min(first, progress.in_flight.front().first_offset());
+    return first;
+}
 std::size_t RowsInFlight::rows() const { return batch_ ? batch_->rows.size() : 0; }
 
 std::shared_ptr<RowBatch> RowsInFlight::finish() {
