@@ -426,7 +426,7 @@ ui::Size fit_window_size(ui::Size requested, ui::Size minimum, std::optional<ui:
                         work_area ? std::optional(work_area->height) : std::nullopt)};
 }
 
-std::expected<void, WindowError> run_gui_host(const WindowOptions& options, const AppCreator& creator) {
+std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const AppCreator& creator) {
     std::signal(SIGTERM, on_stop_signal);
     std::signal(SIGINT, on_stop_signal);
     glfwSetErrorCallback(on_glfw_error);
@@ -523,6 +523,7 @@ std::expected<void, WindowError> run_gui_host(const WindowOptions& options, cons
     FrameCounter frames;
     std::optional<double> wait = 0.0;
     int settling = settle_frames;
+    int exit_code = 0;
     for (;;) {
         wait_for_events(wait);
         frames.started();
@@ -601,14 +602,17 @@ std::expected<void, WindowError> run_gui_host(const WindowOptions& options, cons
             --settling;
             wait = 0.0;
         }
-        if (out.close) break;
+        if (out.close) {
+            exit_code = out.exit_code;
+            break;
+        }
     }
     ui::set_waker(nullptr);
     app.reset();
     for (GLFWcursor* cursor : cursors)
         if (cursor) glfwDestroyCursor(cursor);
     shut_down();
-    return {};
+    return exit_code;
 }
 
 int run_gui_host(const WindowOptions& options, const FrameCallback& frame) {

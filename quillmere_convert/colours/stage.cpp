@@ -32,7 +32,7 @@ std::uint64_t chunk_charge(std::uint64_t m) { return 30 * m * bitlen(m); }
 
 // The nearest of k centres (given by component) to each pick, the lower
 // index winning ties: sixteen picks side by side, the centres one by one.
-__attribute__((target_clones("avx2", "default"))) void nearest_centres(const core::Oklab* picks, std::size_t n,
+QUILLMERE_LANE_CLONES void nearest_centres(const core::Oklab* picks, std::size_t n,
                                                                         const float* centre_l, const float* centre_a,
                                                                         const float* centre_b, std::size_t k,
                                                                         std::uint8_t* out) {

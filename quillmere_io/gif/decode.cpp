@@ -24,6 +24,8 @@ int read_input(GifFileType* gif, GifByteType* out, int length) {
     if (length <= 0) return 0;
     const std::size_t left = source->bytes->size() - source->at;
     const std::size_t n = std::min(left, static_cast<std::size_t>(length));
+    // Empty bytes may have no buffer at all.
+    if (n == 0) return 0;
     std::memcpy(out, source->bytes->data() + source->at, n);
     source->at += n;
     return static_cast<int>(n);
