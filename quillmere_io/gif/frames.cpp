@@ -562,7 +562,7 @@ GifResult<std::uint64_t> estimate_gif_bytes(const GifEncoder& encoder, const Gif
     return static_cast<std::uint64_t>(bytes);
 }
 
-GifPreparedFrame prepare_gif_frame(const GifEncoder& encoder, const GifFrame& frame, const GifFrame* previous,
+GifPreparedFrame prepare_gif_frame(const GifPalettePlan& encoder, const GifFrame& frame, const GifFrame* previous,
                                    core::WorkerPool* pool) {
     GifPreparedFrame prepared;
     if (!encoder.shared_palette) {
@@ -638,27 +638,33 @@ std::size_t images_in_flight(const core::WorkerPool* pool) {
 
 }  // namespace
 
-GifResult<void> write_prepared_frame(GifEncoder& encoder, GifPreparedFrame prepared, std::uint32_t scale) {
-    const std::uint64_t d = encoder.pending_ms;
-    const std::uint64_t delay = encoder.clock.next_delay(d);
-    if (delay * 10 != d) encoder.inexact = true;
-
+std::unique_ptr<GifQueuedImage> start_gif_image(const GifEncoder& encoder, std::shared_ptr<const GifFrame> frame,
+                                                std::shared_ptr<const GifFrame> previous, std::uint32_t scale) {
     auto queued = std::make_unique<GifQueuedImage>();
-    queued->delay_cs = delay;
     queued->image = std::make_shared<GifResult<GifImage>>(std::unexpected(GifError::internal(GifFault::LostState)));
-    if (!prepared.indices) {
-        *queued->image = std::unexpected(prepared.indices.error());
-    } else {
-        const PaletteUse use = prepared.local ? PaletteUse::Local : PaletteUse::Global;
-        ColorTable table = prepared.local ? std::move(*prepared.local) : encoder.shared;
-        const std::uint8_t disposal = encoder.transparency ? 2 : 1;
-        queued->task = std::make_unique<core::TaskBeside>(
-            encoder.pool, [image = queued->image, table = std::move(table), use, scale, disposal,
-                           frame = std::make_shared<GifPreparedFrame>(std::move(prepared))] {
-                *image = compress_prepared(table, use, scale, disposal, *frame);
-            });
-    }
-    encoder.queued.push_back(std::move(queued));
+    // The task holds what it reads: the export may move between steps.
+    auto plan = std::make_shared<const GifPalettePlan>(
+        GifPalettePlan{encoder.shared, encoder.shared_palette, encoder.transparency});
+    queued->task = std::make_unique<core::TaskBeside>(
+        encoder.pool, [image = queued->image, plan = std::move(plan), frame = std::move(frame),
+                       previous = std::move(previous), scale] {
+            GifPreparedFrame prepared = prepare_gif_frame(*plan, *frame, previous.get(), nullptr);
+            if (!prepared.indices) {
+                *image = std::unexpected(prepared.indices.error());
+                return;
+            }
+            const PaletteUse use = prepared.local ? PaletteUse::Local : PaletteUse::Global;
+            const ColorTable& table = prepared.local ? *prepared.local : plan->shared;
+            *image = compress_prepared(table, use, scale, plan->transparency ? 2 : 1, prepared);
+        });
+    return queued;
+}
+
+GifResult<void> write_gif_image(GifEncoder& encoder, std::unique_ptr<GifQueuedImage> image) {
+    const std::uint64_t d = encoder.pending_ms;
+    image->delay_cs = encoder.clock.next_delay(d);
+    if (image->delay_cs * 10 != d) encoder.inexact = true;
+    encoder.queued.push_back(std::move(image));
     while (encoder.queued.size() > images_in_flight(encoder.pool)) {
         if (auto written = write_oldest_image(encoder); !written) return written;
     }
