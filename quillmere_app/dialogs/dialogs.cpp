@@ -1,3 +1,4 @@
+#include "quillmere_app/widgets/number_text.hpp"
 #include "quillmere_app/dialogs/dialogs.hpp"
 
 #include <imgui.h>
@@ -228,12 +229,11 @@ void dialog_number_row(std::string_view label, std::uint32_t& value, std::uint32
     value = std::clamp<std::uint32_t>(value, low, std::max(low, maximum));
     // A click without moving starts typing with the number selected, as in
     // every other number field; dragging still changes it.
-    ImGuiIO& io = ImGui::GetIO();
-    const bool click_types = io.ConfigDragClickToInputText;
-    io.ConfigDragClickToInputText = true;
-    ImGui::DragScalar("##value", ImGuiDataType_U32, &value, 0.25f, &low, &maximum, "%u",
-                      ImGuiSliderFlags_AlwaysClamp);
-    io.ConfigDragClickToInputText = click_types;
+    {
+        const ClickToType click_types;
+        ImGui::DragScalar("##value", ImGuiDataType_U32, &value, 0.25f, &low, &maximum, "%u",
+                          ImGuiSliderFlags_AlwaysClamp);
+    }
     value = std::clamp<std::uint32_t>(value, low, std::max(low, maximum));
     ImGui::PopID();
 }

@@ -1,3 +1,4 @@
+#include "quillmere_app/widgets/number_text.hpp"
 #include "quillmere_app/layer_panel/layer_panel.hpp"
 
 #include <imgui.h>
@@ -320,14 +321,13 @@ ValueFieldResponse layer_value_field(std::int32_t& value, LayerFieldBounds bound
     const float row_top = ImGui::GetCursorPosY();
     centre_in_panel_row(row_top, ImGui::GetFrameHeight());
     ImGui::SetNextItemWidth(layer_value_field_width);
-    ImGuiIO& io = ImGui::GetIO();
-    // A click without a drag types a number, for these fields only.
-    const bool click_types = io.ConfigDragClickToInputText;
-    io.ConfigDragClickToInputText = true;
     std::int32_t edited = clamp_field_value(value, bounds);
-    const bool changed = ImGui::DragInt(id.c_str(), &edited, drag_speed, bounds.lower, bounds.upper,
-                                        format.c_str(), ImGuiSliderFlags_AlwaysClamp);
-    io.ConfigDragClickToInputText = click_types;
+    bool changed = false;
+    {
+        const ClickToType click_types;
+        changed = ImGui::DragInt(id.c_str(), &edited, drag_speed, bounds.lower, bounds.upper, format.c_str(),
+                                 ImGuiSliderFlags_AlwaysClamp);
+    }
 
     ValueFieldResponse r;
     r.clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);
