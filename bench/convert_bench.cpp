@@ -25,7 +25,7 @@
 
 #include "quillmere_core/document.hpp"
 #include "quillmere_core/worker_pool.hpp"
-#include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_convert/output.hpp"
 #include "quillmere_io/builtin.hpp"
 #include "quillmere_io/image_import.hpp"

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "quillmere_core/document.hpp"
-#include "quillmere_core/document/cels.hpp"
+#include "quillmere_core/document/cel_table.hpp"
 
 namespace {
 

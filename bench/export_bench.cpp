@@ -14,7 +14,7 @@
 #include "quillmere_core/document.hpp"
 #include "quillmere_core/worker_pool.hpp"
 #include "quillmere_io/export.hpp"
-#include "quillmere_io/gif_export.hpp"
+#include "quillmere_io/gif/export.hpp"
 #include "quillmere_render/render.hpp"
 
 namespace quillmere::io {

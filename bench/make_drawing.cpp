@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "bench/fixture.hpp"
-#include "quillmere_io/project.hpp"
+#include "quillmere_io/project/project.hpp"
 
 int main(int argc, char** argv) {
     using namespace quillmere;

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/fixture.hpp"
-#include "quillmere_app/animation/onion.hpp"
+#include "quillmere_render/onion.hpp"
 #include "quillmere_core/worker_pool.hpp"
 #include "quillmere_io/builtin.hpp"
 
@@ -37,14 +37,14 @@ core::Document animation() {
 void BM_OnionSkinFiveEachSideAgainstOneRender(benchmark::State& state) {
     const core::Document d = animation();
     core::WorkerPool pool(static_cast<unsigned>(state.range(0)));
-    const app::OnionRender whole{{0, 0, side, side}, false, static_cast<std::uint32_t>(state.range(1)), {}, &pool};
+    const render::OnionRender whole{{0, 0, side, side}, false, static_cast<std::uint32_t>(state.range(1)), {}, &pool};
     bench::measure_against_floor(
         state,
         [&] {
             benchmark::DoNotOptimize(
                 render::render_reduced(d, frames / 2, whole.rect, whole.square, whole.divisor, {}, &pool));
         },
-        [&] { benchmark::DoNotOptimize(app::build_onion_skin(d, frames / 2, whole, 5, 5)); }, 11);
+        [&] { benchmark::DoNotOptimize(render::build_onion_skin(d, frames / 2, whole, 5, 5)); }, 11);
     state.counters["threads"] = pool.size();
 }
 BENCHMARK(BM_OnionSkinFiveEachSideAgainstOneRender)->Args({1, 1})->Args({0, 1})->Args({1, 3})->Args({0, 3})->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();

@@ -23,8 +23,8 @@
 #include "quillmere_core/large_pages.hpp"
 #include "quillmere_core/session.hpp"
 #include "quillmere_core/worker_pool.hpp"
-#include "quillmere_io/project.hpp"
-#include "quillmere_io/project/cels.hpp"
+#include "quillmere_io/project/project.hpp"
+#include "quillmere_io/project/cel_records.hpp"
 #include "quillmere_io/safe_write.hpp"
 
 namespace quillmere::io {

@@ -19,7 +19,7 @@ for tool in Xvfb xwininfo xdotool; do
 done
 if [ "${QUILLMERE_FRAMES_INNER:-}" != 1 ]; then
   export QUILLMERE_FRAMES_INNER=1
-  exec timeout 600 "$(dirname "$(realpath "$0")")/../quillmere_app/tests/virtual_x.sh" 1400x900x24 "$0" "$@"
+  exec timeout 600 "$(dirname "$(realpath "$0")")/../quillmere_app/tests/window/virtual_x.sh" 1400x900x24 "$0" "$@"
 fi
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT

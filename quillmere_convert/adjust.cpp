@@ -5,7 +5,7 @@
 #include <span>
 #include <utility>
 
-#include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::convert {

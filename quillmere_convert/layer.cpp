@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "quillmere_core/document/derived.hpp"
-#include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/engine/engine.hpp"
 
 namespace quillmere::convert {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "quillmere_core/numbers.hpp"
-#include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_convert/pick.hpp"
 #include "quillmere_convert/preselect.hpp"
 #include "quillmere_text/failure.hpp"

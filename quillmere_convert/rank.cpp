@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "quillmere_core/numbers.hpp"
-#include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_convert/methods.hpp"
 #include "quillmere_text/failure.hpp"
 

@@ -13,7 +13,7 @@
 #include "quillmere_convert/colours.hpp"
 #include "quillmere_convert/glyphs.hpp"
 #include "quillmere_convert/settings.hpp"
-#include "quillmere_convert/work.hpp"
+#include "quillmere_convert/work_budget.hpp"
 
 namespace quillmere::convert {
 

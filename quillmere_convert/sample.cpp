@@ -4,7 +4,7 @@
 #include <array>
 #include <limits>
 
-#include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::convert {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "quillmere_core/colour.hpp"
-#include "quillmere_convert/work.hpp"
+#include "quillmere_convert/work_budget.hpp"
 
 namespace quillmere::convert {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::convert {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "quillmere_core/document/cels.hpp"
+#include "quillmere_core/document/cel_table.hpp"
 #include "quillmere_core/text_art.hpp"
 
 namespace quillmere::core {

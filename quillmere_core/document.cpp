@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "quillmere_core/document/cels.hpp"
+#include "quillmere_core/document/cel_table.hpp"
 #include "quillmere_core/document/groups.hpp"
 #include "quillmere_text/error_message.hpp"
 #include "quillmere_text/layer_text.hpp"

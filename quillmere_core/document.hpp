@@ -13,7 +13,7 @@
 #include "quillmere_core/colour.hpp"
 #include "quillmere_core/font.hpp"
 #include "quillmere_core/grid.hpp"
-#include "quillmere_core/motion.hpp"
+#include "quillmere_core/motion/motion.hpp"
 
 namespace quillmere::core {
 

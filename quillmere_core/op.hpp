@@ -12,7 +12,7 @@
 
 #include "quillmere_core/damage.hpp"
 #include "quillmere_core/document.hpp"
-#include "quillmere_core/document/cels.hpp"
+#include "quillmere_core/document/cel_table.hpp"
 #include "quillmere_core/document/groups.hpp"
 #include "quillmere_core/effects/live.hpp"
 

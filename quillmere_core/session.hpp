@@ -26,7 +26,7 @@
 #include "quillmere_core/effects.hpp"
 #include "quillmere_core/font.hpp"
 #include "quillmere_core/grid.hpp"
-#include "quillmere_core/motion.hpp"
+#include "quillmere_core/motion/motion.hpp"
 #include "quillmere_core/op.hpp"
 #include "quillmere_core/region.hpp"
 #include "quillmere_core/session/record.hpp"

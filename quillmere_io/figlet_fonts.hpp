@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "quillmere_io/figlet.hpp"
+#include "quillmere_io/figlet/figlet.hpp"
 
 namespace quillmere::io {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "quillmere_core/font.hpp"
-#include "quillmere_io/text.hpp"
+#include "quillmere_io/tokeniser.hpp"
 
 namespace quillmere::io {
 

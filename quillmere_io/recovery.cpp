@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "quillmere_io/text.hpp"
+#include "quillmere_io/tokeniser.hpp"
 
 namespace quillmere::io {
 namespace {

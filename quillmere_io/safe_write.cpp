@@ -14,7 +14,7 @@
 #include <thread>
 #include <utility>
 
-#include "quillmere_io/text.hpp"
+#include "quillmere_io/tokeniser.hpp"
 
 namespace quillmere::io {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "bench/fixture.hpp"
 #include "quillmere_core/worker_pool.hpp"
-#include "quillmere_io/project.hpp"
+#include "quillmere_io/project/project.hpp"
 #include "quillmere_io/safe_write.hpp"
 
 int main(int argc, char** argv) {

@@ -14,11 +14,12 @@
 #include "quillmere_app/shortcuts/shortcuts.hpp"
 #include "quillmere_app/ui/input.hpp"
 #include "quillmere_app/ui/painter.hpp"
-#include "quillmere_core/motion.hpp"
+#include "quillmere_core/motion/motion.hpp"
 #include "quillmere_core/op.hpp"
 #include "quillmere_core/session.hpp"
-#include "quillmere_core/session/effects.hpp"
+#include "quillmere_core/session/effect_edits.hpp"
 #include "quillmere_core/session/layer_motion.hpp"
+#include "quillmere_render/onion.hpp"
 
 namespace quillmere::app {
 
@@ -89,7 +90,7 @@ struct TimelineState {
     bool fps_durations = false;  // durations shown and typed in frames per second
 };
 
-inline constexpr std::uint8_t max_onion_frames = 5;
+using render::max_onion_frames;
 
 // The duration unit as the settings dialog and the preferences hold it:
 // 0 milliseconds, 1 frames per second.

@@ -13,7 +13,7 @@
 #include "quillmere_core/document/groups.hpp"
 #include "quillmere_core/session/animation.hpp"
 #include "quillmere_core/session/blocks.hpp"
-#include "quillmere_core/session/effects.hpp"
+#include "quillmere_core/session/effect_edits.hpp"
 #include "quillmere_core/session/groups.hpp"
 #include "quillmere_core/session/history.hpp"
 #include "quillmere_core/session/interaction.hpp"

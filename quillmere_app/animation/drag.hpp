@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "quillmere_app/animation/grid.hpp"
+#include "quillmere_app/animation/sheet.hpp"
 #include "quillmere_core/effects.hpp"
 #include "quillmere_core/session.hpp"
 

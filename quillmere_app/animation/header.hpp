@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "quillmere_app/animation/grid.hpp"
+#include "quillmere_app/animation/sheet.hpp"
 #include "quillmere_core/session.hpp"
 
 namespace quillmere::app {

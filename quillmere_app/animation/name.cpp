@@ -8,7 +8,7 @@
 #include "quillmere_app/animation/animation.hpp"
 #include "quillmere_app/animation/area.hpp"
 #include "quillmere_app/animation/drag.hpp"
-#include "quillmere_app/animation/grid.hpp"
+#include "quillmere_app/animation/sheet.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/sense.hpp"
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "quillmere_app/animation/grid.hpp"
+#include "quillmere_app/animation/sheet.hpp"
 #include "quillmere_app/ui/input.hpp"
 #include "quillmere_core/session.hpp"
 

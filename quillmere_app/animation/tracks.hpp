@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-#include "quillmere_app/animation/grid.hpp"
+#include "quillmere_app/animation/sheet.hpp"
 #include "quillmere_app/widgets/icons.hpp"
 #include "quillmere_app/ui/colour.hpp"
 #include "quillmere_core/session.hpp"

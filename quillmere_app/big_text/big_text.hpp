@@ -13,7 +13,7 @@
 
 #include "quillmere_app/ui/input.hpp"
 #include "quillmere_app/ui/painter.hpp"
-#include "quillmere_io/figlet.hpp"
+#include "quillmere_io/figlet/figlet.hpp"
 
 namespace quillmere::core {
 struct Session;

@@ -6,8 +6,9 @@
 #include <limits>
 #include <mutex>
 
-#include "quillmere_app/shell/work.hpp"
+#include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_app/ui/wake.hpp"
+#include "quillmere_render/onion.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::app {
@@ -220,6 +221,16 @@ void upload_piece(const FrameTextures& textures, ui::Textures& gpu, const render
 }
 
 }  // namespace
+
+const OnionBuilder& onion_skin_builder() {
+    static const OnionBuilder builder = [](const core::Document& document, const OnionRequest& request,
+                                           core::LiveCache* cache) {
+        const render::OnionRender settings{request.rect, request.square, request.divisor,
+                                           render::ComposeOptions{request.solo, std::nullopt, cache}, request.pool};
+        return render::onion_skin(document, request.frame, settings, request.frames_before, request.frames_after);
+    };
+    return builder;
+}
 
 struct FrameJob {
     core::Document document;  // a copy: it shares the cells

@@ -176,6 +176,8 @@ struct OnionRequest {
 };
 using OnionBuilder = std::function<render::RenderResult<render::ReducedImage>(
     const core::Document&, const OnionRequest&, core::LiveCache*)>;
+// The render library's onion skin as the frame textures call it.
+const OnionBuilder& onion_skin_builder();
 
 // What one pass hands to frame_textures besides the session.
 struct FramePass {

@@ -23,7 +23,7 @@
 #include "quillmere_app/ui/colour.hpp"
 #include "quillmere_app/ui/input.hpp"
 #include "quillmere_app/ui/painter.hpp"
-#include "quillmere_app/shell/work.hpp"
+#include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_core/colour.hpp"
 #include "quillmere_core/document.hpp"
 #include "quillmere_core/font.hpp"

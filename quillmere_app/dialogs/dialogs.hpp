@@ -18,7 +18,7 @@
 #include "quillmere_app/shell/platform.hpp"
 #include "quillmere_app/shortcuts/shortcut_editor.hpp"
 #include "quillmere_app/ui/input.hpp"
-#include "quillmere_app/shell/work.hpp"
+#include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_core/document.hpp"
 #include "quillmere_io/image_import.hpp"
 #include "quillmere_io/picture.hpp"

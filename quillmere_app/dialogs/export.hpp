@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "quillmere_app/dialogs/gif_export.hpp"
+#include "quillmere_app/dialogs/gif_export/gif_export.hpp"
 #include "quillmere_app/dialogs/gif_preview.hpp"
 #include "quillmere_app/dialogs/text_export.hpp"
 #include "quillmere_app/ui/texture.hpp"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "quillmere_app/dialogs/dialogs.hpp"
-#include "quillmere_app/dialogs/gif_export.hpp"
+#include "quillmere_app/dialogs/gif_export/gif_export.hpp"
 #include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/widgets/icons.hpp"

@@ -16,10 +16,10 @@
 #include "quillmere_app/glyphs/glyphs.hpp"
 #include "quillmere_app/ui/input.hpp"
 #include "quillmere_app/ui/painter.hpp"
-#include "quillmere_app/shell/work.hpp"
+#include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_core/font.hpp"
 #include "quillmere_io/builtin.hpp"
-#include "quillmere_io/import_font.hpp"
+#include "quillmere_io/import_font/import_font.hpp"
 #include "quillmere_text/error_message.hpp"
 
 namespace quillmere::core {

@@ -18,7 +18,7 @@
 #include "quillmere_text/utf8.hpp"
 #include "quillmere_io/fontblock.hpp"
 #include "quillmere_io/safe_write.hpp"
-#include "quillmere_io/text.hpp"
+#include "quillmere_io/tokeniser.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/language.hpp"
 #include "quillmere_text/shell_text.hpp"

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "quillmere_app/colors/colors.hpp"
-#include "quillmere_app/glyphs/grid.hpp"
+#include "quillmere_app/glyphs/glyph_grid.hpp"
 #include "quillmere_app/glyphs/painting.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"

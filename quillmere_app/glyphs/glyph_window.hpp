@@ -9,7 +9,7 @@
 #include "quillmere_app/colors/colors.hpp"
 #include "quillmere_app/glyphs/glyph_bubble.hpp"
 #include "quillmere_app/glyphs/glyphs.hpp"
-#include "quillmere_app/glyphs/grid.hpp"
+#include "quillmere_app/glyphs/glyph_grid.hpp"
 #include "quillmere_app/ui/input.hpp"
 #include "quillmere_app/ui/painter.hpp"
 #include "quillmere_core/session.hpp"

@@ -12,7 +12,7 @@
 #include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/widgets/text_field.hpp"
 #include "quillmere_app/widgets/icon.hpp"
-#include "quillmere_app/layer_panel/effects.hpp"
+#include "quillmere_app/layer_panel/effect_stack.hpp"
 #include "quillmere_app/shortcuts/shortcuts.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_app/ui/popup.hpp"

@@ -12,7 +12,7 @@
 #include "quillmere_app/animation/name.hpp"
 #include "quillmere_app/layer_panel/filters.hpp"
 #include "quillmere_app/widgets/hint.hpp"
-#include "quillmere_app/layer_panel/effects.hpp"
+#include "quillmere_app/layer_panel/effect_stack.hpp"
 #include "quillmere_app/shortcuts/shortcuts.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"

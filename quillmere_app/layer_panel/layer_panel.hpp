@@ -17,7 +17,7 @@
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/ui/input.hpp"
 #include "quillmere_app/ui/painter.hpp"
-#include "quillmere_core/motion.hpp"
+#include "quillmere_core/motion/motion.hpp"
 #include "quillmere_core/session.hpp"
 #include "quillmere_core/session/layer_motion.hpp"
 #include "quillmere_text/layer_text.hpp"

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "quillmere_app/animation/onion.hpp"
 #include "quillmere_app/animation/panel.hpp"
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/canvas/canvas.hpp"

@@ -9,6 +9,7 @@
 #include "quillmere_app/shell/actions.hpp"
 #include "quillmere_app/shell/files.hpp"
 #include "quillmere_app/shell/keys.hpp"
+#include "quillmere_text/failure.hpp"
 #include "quillmere_core/motion/mapping.hpp"
 #include "quillmere_core/session/colours.hpp"
 #include "quillmere_core/session/history.hpp"
@@ -371,6 +372,11 @@ void run_other_action(App& app, Action action) {
         // to the timeline; here they only stop playback.
         return;
     }
+}
+
+Action action_of_code(std::size_t code) {
+    if (code >= action_count) text::fail();
+    return static_cast<Action>(code);
 }
 
 }  // namespace quillmere::app

@@ -25,7 +25,7 @@
 #include "quillmere_app/glyphs/glyph_bubble.hpp"
 #include "quillmere_app/glyphs/glyph_editor/glyph_editor.hpp"
 #include "quillmere_app/glyphs/glyph_window.hpp"
-#include "quillmere_app/glyphs/grid.hpp"
+#include "quillmere_app/glyphs/glyph_grid.hpp"
 #include "quillmere_app/shell/gui_host.hpp"
 #include "quillmere_app/layer_panel/layer_panel.hpp"
 #include "quillmere_app/shell/platform.hpp"

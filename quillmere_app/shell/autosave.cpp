@@ -8,8 +8,8 @@
 
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/shell/platform.hpp"
-#include "quillmere_app/shell/work.hpp"
-#include "quillmere_io/project.hpp"
+#include "quillmere_app/shell/job_thread.hpp"
+#include "quillmere_io/project/project.hpp"
 #include "quillmere_io/safe_write.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/shell_text.hpp"

@@ -17,7 +17,7 @@
 #include "quillmere_app/shell/file_names.hpp"
 #include "quillmere_app/shell/gtk_thread.hpp"
 #include "quillmere_app/shell/language.hpp"
-#include "quillmere_app/shell/work.hpp"
+#include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/failure.hpp"
 #include <format>

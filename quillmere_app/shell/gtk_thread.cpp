@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "quillmere_app/shell/work.hpp"
+#include "quillmere_app/shell/job_thread.hpp"
 
 namespace quillmere::app {
 namespace {

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "quillmere_app/shell/interface_font.hpp"
-#include "quillmere_app/shell/work.hpp"
+#include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_app/ui/wake.hpp"
 #include "quillmere_app/widgets/icons.hpp"
 #include "quillmere_app/widgets/style.hpp"

@@ -6,7 +6,7 @@
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/shell/jobs.hpp"
 #include "quillmere_io/image_import.hpp"
-#include "quillmere_io/project.hpp"
+#include "quillmere_io/project/project.hpp"
 #include "quillmere_io/safe_write.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/error_message.hpp"

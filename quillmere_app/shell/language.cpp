@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "quillmere_app/shell/platform.hpp"
-#include "quillmere_io/text.hpp"
+#include "quillmere_io/tokeniser.hpp"
 #include "quillmere_text/utf8.hpp"
 
 namespace quillmere::app {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "quillmere_app/shell/work.hpp"
+#include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_core/font.hpp"
 #include "quillmere_io/picture.hpp"
 

@@ -163,11 +163,6 @@ std::optional<char32_t> single_character(std::string_view text) {
 
 }  // namespace
 
-Action action_of_code(std::size_t code) {
-    if (code >= action_count) text::fail();
-    return static_cast<Action>(code);
-}
-
 std::optional<KeyCode> key_of_code(std::size_t code) {
     if (code >= key_code_count) return std::nullopt;
     return static_cast<KeyCode>(code);

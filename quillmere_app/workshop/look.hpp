@@ -3,7 +3,7 @@
 // areas and the muted section headings.
 #include <string_view>
 
-#include "quillmere_app/glyphs/grid.hpp"
+#include "quillmere_app/glyphs/glyph_grid.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/painter.hpp"
 

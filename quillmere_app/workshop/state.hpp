@@ -17,8 +17,8 @@
 #include "quillmere_app/canvas/reference/reference.hpp"
 #include "quillmere_app/ui/painter.hpp"
 #include "quillmere_app/ui/texture.hpp"
-#include "quillmere_app/shell/work.hpp"
-#include "quillmere_convert/engine.hpp"
+#include "quillmere_app/shell/job_thread.hpp"
+#include "quillmere_convert/engine/engine.hpp"
 
 namespace quillmere::app {
 

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <utility>
 
-#include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_convert/lanes.hpp"
 #include "quillmere_text/failure.hpp"
 

@@ -1,7 +1,7 @@
 // How requests reach the engine, what is still to do, and the budgeted step.
 #include <limits>
 
-#include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/engine/engine.hpp"
 
 namespace quillmere::convert {
 namespace {

@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "quillmere_core/numbers.hpp"
-#include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::convert {

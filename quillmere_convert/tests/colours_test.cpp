@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_convert/tests/fixture.hpp"
 
 namespace quillmere::convert {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <thread>
 
-#include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_convert/layer.hpp"
 #include "quillmere_convert/tests/fixture.hpp"
 

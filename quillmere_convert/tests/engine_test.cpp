@@ -1,4 +1,4 @@
-#include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/engine/engine.hpp"
 
 #include <gtest/gtest.h>
 

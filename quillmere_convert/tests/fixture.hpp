@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/engine/engine.hpp"
 
 namespace quillmere::convert::testing_support {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_convert/tests/fixture.hpp"
 
 namespace quillmere::convert {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "quillmere_convert/engine.hpp"
+#include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_convert/tests/fixture.hpp"
 
 namespace quillmere::convert {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "quillmere_core/document.hpp"
-#include "quillmere_core/document/cels.hpp"
+#include "quillmere_core/document/cel_table.hpp"
 #include "quillmere_core/session.hpp"
 
 namespace quillmere::core {

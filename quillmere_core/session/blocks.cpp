@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "quillmere_core/document/cels.hpp"
+#include "quillmere_core/document/cel_table.hpp"
 #include "quillmere_core/document/groups.hpp"
 #include "quillmere_core/op.hpp"
 #include "quillmere_core/session/animation.hpp"

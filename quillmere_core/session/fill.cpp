@@ -7,7 +7,7 @@
 #include "quillmere_core/session/colours.hpp"
 #include "quillmere_core/session/history.hpp"
 #include "quillmere_core/session/paint.hpp"
-#include "quillmere_core/shape.hpp"
+#include "quillmere_core/cell_geometry.hpp"
 #include "quillmere_core/turn.hpp"
 
 namespace quillmere::core {

@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "quillmere_core/document/cels.hpp"
+#include "quillmere_core/document/cel_table.hpp"
 #include "quillmere_core/document/groups.hpp"
 #include "quillmere_core/effects/colour.hpp"
 #include "quillmere_core/session/history.hpp"

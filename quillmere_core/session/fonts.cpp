@@ -1,6 +1,6 @@
 #include "quillmere_core/session/fonts.hpp"
 
-#include "quillmere_core/shape.hpp"
+#include "quillmere_core/cell_geometry.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,9 +6,9 @@
 #include <optional>
 #include <utility>
 
-#include "quillmere_core/motion.hpp"
+#include "quillmere_core/motion/motion.hpp"
 #include "quillmere_core/session.hpp"
-#include "quillmere_core/session/effects.hpp"
+#include "quillmere_core/session/effect_edits.hpp"
 #include "quillmere_core/session/groups.hpp"
 #include "quillmere_core/session/record.hpp"
 

@@ -6,7 +6,7 @@
 #include "quillmere_core/brush_tip.hpp"
 #include "quillmere_core/document/groups.hpp"
 #include "quillmere_core/session/history.hpp"
-#include "quillmere_core/shape.hpp"
+#include "quillmere_core/cell_geometry.hpp"
 #include "quillmere_core/turn.hpp"
 
 namespace quillmere::core {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "quillmere_core/document.hpp"
-#include "quillmere_core/motion.hpp"
+#include "quillmere_core/motion/motion.hpp"
 #include "quillmere_core/op.hpp"
 #include "quillmere_core/region.hpp"
 

@@ -19,7 +19,7 @@
 #include "quillmere_core/session/layer_copy.hpp"
 #include "quillmere_core/session/paint.hpp"
 #include "quillmere_core/session/tools.hpp"
-#include "quillmere_core/shape.hpp"
+#include "quillmere_core/cell_geometry.hpp"
 #include "quillmere_core/text_art.hpp"
 #include "quillmere_core/turn.hpp"
 #include "quillmere_text/language.hpp"

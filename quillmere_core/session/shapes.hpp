@@ -12,7 +12,7 @@
 #include "quillmere_core/mirror.hpp"
 #include "quillmere_core/op.hpp"
 #include "quillmere_core/session.hpp"
-#include "quillmere_core/shape.hpp"
+#include "quillmere_core/cell_geometry.hpp"
 
 namespace quillmere::core {
 

@@ -7,7 +7,7 @@
 
 #include "quillmere_core/document/groups.hpp"
 #include "quillmere_core/mirror.hpp"
-#include "quillmere_core/motion.hpp"
+#include "quillmere_core/motion/motion.hpp"
 #include "quillmere_core/motion/mapping.hpp"
 #include "quillmere_core/numbers.hpp"
 #include "quillmere_core/session/big_text.hpp"
@@ -22,7 +22,7 @@
 #include "quillmere_core/session/selection.hpp"
 #include "quillmere_core/session/shapes.hpp"
 #include "quillmere_core/session/text.hpp"
-#include "quillmere_core/shape.hpp"
+#include "quillmere_core/cell_geometry.hpp"
 
 namespace quillmere::core {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "quillmere_core/document.hpp"
-#include "quillmere_core/document/cels.hpp"
+#include "quillmere_core/document/cel_table.hpp"
 
 namespace quillmere::core::fixtures {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "quillmere_core/document.hpp"
-#include "quillmere_core/document/cels.hpp"
+#include "quillmere_core/document/cel_table.hpp"
 #include "quillmere_text/language.hpp"
 #include "document_fixtures.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "quillmere_core/motion.hpp"
+#include "quillmere_core/motion/motion.hpp"
 
 namespace quillmere::core {
 namespace {

@@ -8,7 +8,7 @@
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/paint.hpp"
 #include "quillmere_core/session/selection.hpp"
-#include "quillmere_core/shape.hpp"
+#include "quillmere_core/cell_geometry.hpp"
 #include "session_fixtures.hpp"
 
 namespace quillmere::core {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "quillmere_io/figlet.hpp"
+#include "quillmere_io/figlet/figlet.hpp"
 #include "quillmere_text/utf8.hpp"
 #include "quillmere_text/language.hpp"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "quillmere_io/figlet.hpp"
+#include "quillmere_io/figlet/figlet.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace quillmere::io;

@@ -17,7 +17,7 @@
 #include "quillmere_core/session/tools.hpp"
 #include "quillmere_io/builtin.hpp"
 #include "quillmere_io/import_font/sfnt.hpp"
-#include "quillmere_io/project.hpp"
+#include "quillmere_io/project/project.hpp"
 
 namespace {
 

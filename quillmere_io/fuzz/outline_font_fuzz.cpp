@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "quillmere_io/import_font.hpp"
+#include "quillmere_io/import_font/import_font.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace quillmere::io;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "quillmere_io/project.hpp"
+#include "quillmere_io/project/project.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "quillmere_io/project/layers.hpp"
 
-#include "quillmere_io/effectblock.hpp"
-#include "quillmere_io/motionblock.hpp"
+#include "quillmere_io/project/effectblock.hpp"
+#include "quillmere_io/project/motionblock.hpp"
 
 namespace quillmere::io {
 namespace {

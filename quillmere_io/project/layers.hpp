@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "quillmere_core/document.hpp"
-#include "quillmere_io/text.hpp"
+#include "quillmere_io/tokeniser.hpp"
 
 namespace quillmere::io {
 

@@ -1,4 +1,4 @@
-#include "quillmere_io/figlet.hpp"
+#include "quillmere_io/figlet/figlet.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "quillmere_io/import_font.hpp"
+#include "quillmere_io/import_font/import_font.hpp"
 
 #include <gtest/gtest.h>
 

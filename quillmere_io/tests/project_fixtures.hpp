@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "quillmere_core/document.hpp"
-#include "quillmere_io/referenceblock.hpp"
+#include "quillmere_io/project/referenceblock.hpp"
 
 namespace quillmere::io::fixtures {
 

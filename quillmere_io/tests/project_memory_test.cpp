@@ -11,7 +11,7 @@
 #include <string>
 
 #include "project_fixtures.hpp"
-#include "quillmere_io/project.hpp"
+#include "quillmere_io/project/project.hpp"
 
 namespace {
 

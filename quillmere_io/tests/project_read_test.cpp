@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "project_fixtures.hpp"
-#include "quillmere_io/project.hpp"
-#include "quillmere_io/project/cels.hpp"
+#include "quillmere_io/project/project.hpp"
+#include "quillmere_io/project/cel_records.hpp"
 
 namespace quillmere::io {
 namespace {

@@ -1,4 +1,4 @@
-#include "quillmere_io/project.hpp"
+#include "quillmere_io/project/project.hpp"
 
 #include <gtest/gtest.h>
 

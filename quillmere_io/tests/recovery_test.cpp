@@ -11,7 +11,7 @@
 #include <string>
 
 #include "quillmere_core/document.hpp"
-#include "quillmere_io/project.hpp"
+#include "quillmere_io/project/project.hpp"
 #include "project_fixtures.hpp"
 
 namespace quillmere::io {

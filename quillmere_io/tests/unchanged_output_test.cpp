@@ -14,8 +14,8 @@
 #include "quillmere_core/tests/document_fixtures.hpp"
 #include "quillmere_core/worker_pool.hpp"
 #include "quillmere_io/export.hpp"
-#include "quillmere_io/gif_export.hpp"
-#include "quillmere_io/project.hpp"
+#include "quillmere_io/gif/export.hpp"
+#include "quillmere_io/project/project.hpp"
 #include "quillmere_render/reduced.hpp"
 #include "quillmere_render/render.hpp"
 

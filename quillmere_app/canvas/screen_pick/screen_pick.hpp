@@ -19,7 +19,7 @@
 #include "quillmere_app/colors/colors.hpp"
 #include "quillmere_app/canvas/screen_pick/loupe.hpp"
 #include "quillmere_app/shortcuts/binding.hpp"
-#include "quillmere_app/shell/work.hpp"
+#include "quillmere_app/shell/job_thread.hpp"
 
 namespace quillmere::app {
 

@@ -1,7 +1,7 @@
 #include "quillmere_app/dialogs/gif_export/codec.hpp"
 
-#include "quillmere_io/gif_export.hpp"
-#include "quillmere_io/gif_export/decode.hpp"
+#include "quillmere_io/gif/export.hpp"
+#include "quillmere_io/gif/decode.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/error_message.hpp"
 #include "quillmere_text/language.hpp"

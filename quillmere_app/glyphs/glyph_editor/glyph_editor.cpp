@@ -6,7 +6,7 @@
 #include <cmath>
 #include <format>
 
-#include "quillmere_app/glyphs/grid.hpp"
+#include "quillmere_app/glyphs/glyph_grid.hpp"
 #include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/widgets/style.hpp"

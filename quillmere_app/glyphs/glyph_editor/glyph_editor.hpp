@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "quillmere_app/shell/work.hpp"
+#include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_app/ui/input.hpp"
 #include "quillmere_app/ui/painter.hpp"
 #include "quillmere_core/document/glyph_uses.hpp"

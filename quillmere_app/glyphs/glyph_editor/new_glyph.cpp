@@ -7,7 +7,7 @@
 #include <string>
 
 #include "quillmere_app/dialogs/dialogs.hpp"
-#include "quillmere_app/glyphs/grid.hpp"
+#include "quillmere_app/glyphs/glyph_grid.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_core/session/fonts.hpp"
 #include "quillmere_core/text_art.hpp"

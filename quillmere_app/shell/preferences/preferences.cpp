@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "quillmere_text/utf8.hpp"
-#include "quillmere_io/text.hpp"
+#include "quillmere_io/tokeniser.hpp"
 #include "quillmere_text/language.hpp"
 
 namespace quillmere::app {

@@ -16,7 +16,7 @@
 #include "quillmere_app/shell/update.hpp"
 #include "quillmere_app/tests/app_fixture.hpp"
 #include "quillmere_io/builtin.hpp"
-#include "quillmere_io/project.hpp"
+#include "quillmere_io/project/project.hpp"
 #include "quillmere_io/recovery.hpp"
 #include "quillmere_text/language.hpp"
 

@@ -6,7 +6,7 @@
 #include "quillmere_app/tests/headless_ui.hpp"
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/layer_panel/filters.hpp"
-#include "quillmere_app/layer_panel/effects.hpp"
+#include "quillmere_app/layer_panel/effect_stack.hpp"
 #include "quillmere_app/shell/actions.hpp"
 #include "quillmere_core/session/filters.hpp"
 #include "quillmere_core/session/history.hpp"

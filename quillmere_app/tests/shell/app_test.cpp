@@ -10,7 +10,7 @@
 
 #include "quillmere_core/session/tools.hpp"
 #include "quillmere_app/tests/app_fixture.hpp"
-#include "quillmere_io/project.hpp"
+#include "quillmere_io/project/project.hpp"
 
 namespace quillmere::app {
 namespace {

@@ -13,7 +13,7 @@
 #include "quillmere_core/session/text.hpp"
 #include "quillmere_core/session/tools.hpp"
 #include "quillmere_io/builtin.hpp"
-#include "quillmere_io/project.hpp"
+#include "quillmere_io/project/project.hpp"
 
 namespace quillmere::app {
 namespace {

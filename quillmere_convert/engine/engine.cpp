@@ -1,0 +1,174 @@
+#include "quillmere_convert/engine/engine.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "quillmere_core/document.hpp"
+#include "quillmere_text/failure.hpp"
+
+namespace quillmere::convert {
+namespace {
+
+constexpr std::uint64_t kMaxPixelArea = 67'108'864;
+constexpr std::uint64_t kMaxCellBytes = 536'870'912;
+
+// The pixel area of one cell as the atlas will see it.
+std::uint64_t cell_area(const core::Font& font, bool square) {
+    const std::uint64_t w = font.cell_width;
+    const std::uint64_t h = font.cell_height;
+    return square ? std::max(w, h) * std::max(w, h) : w * h;
+}
+
+bool frame_bytes_fit(const SourceFrame& frame) {
+    std::uint64_t length = 0;
+    if (__builtin_mul_overflow(static_cast<std::uint64_t>(frame.width), static_cast<std::uint64_t>(frame.height),
+                               &length) ||
+        __builtin_mul_overflow(length, std::uint64_t{4}, &length)) {
+        return false;
+    }
+    const std::uint64_t actual = frame.pixels ? frame.pixels->size() : 0;
+    return length == actual;
+}
+
+}  // namespace
+
+void engine_failure(std::string_view message, const std::source_location& where) {
+    std::fprintf(stderr, "quillmere: %.*s\n", static_cast<int>(message.size()), message.data());
+    text::fail(where);
+}
+
+EngineSource engine_source(const core::Document& document, std::vector<SourceFrame> frames,
+                           Placement placement) {
+    return {std::move(frames),
+            document.palette,
+            document.font,
+            placement,
+            document.width,
+            document.height,
+            document.cell_shape == core::cell_shape_square};
+}
+
+std::optional<PictureSource> picture_source(const core::Document& document) {
+    if (!document.reference) return std::nullopt;
+    const core::Reference& ref = *document.reference;
+    if (document.frames.empty()) text::fail();  // every valid drawing has a frame
+    const std::uint64_t picture_width = std::max<std::uint32_t>(ref.pixel_width, 1);
+    // shown width x height / width, rounded half up, at least 1.
+    const std::uint64_t scaled = static_cast<std::uint64_t>(ref.shown_width) * ref.pixel_height;
+    const std::uint64_t rounded = (2 * scaled + picture_width) / (2 * picture_width);
+    const std::uint64_t height =
+        std::clamp<std::uint64_t>(rounded, 1, std::numeric_limits<std::uint32_t>::max());
+    PictureSource source;
+    source.frames.push_back({ref.pixels, ref.pixel_width, ref.pixel_height});
+    source.durations.push_back(document.frames.front());
+    source.placement = {ref.x, ref.y, ref.shown_width, static_cast<std::uint32_t>(height)};
+    return source;
+}
+
+std::uint64_t max_cells(std::uint64_t area, std::uint64_t frames) {
+    // A zero divisor bounds nothing: a cell without pixels costs no pixel memory.
+    const std::uint64_t unbounded = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t limit_a = area == 0 ? unbounded : (area > kMaxPixelArea ? 0 : kMaxPixelArea / area);
+    std::uint64_t divisor = 0;
+    std::uint64_t part = 0;
+    std::uint64_t limit_b = 0;
+    if (!__builtin_mul_overflow(area, std::uint64_t{36}, &divisor) &&
+        !__builtin_mul_overflow(frames, std::uint64_t{12}, &part) &&
+        !__builtin_add_overflow(divisor, part, &divisor) && divisor <= kMaxCellBytes) {
+        limit_b = divisor == 0 ? unbounded : kMaxCellBytes / divisor;
+    }
+    return std::min(limit_a, limit_b);
+}
+
+std::expected<Engine, EngineError> new_engine(EngineSource source) {
+    if (source.frames.empty()) return std::unexpected(EngineError::NoFrames);
+    for (const SourceFrame& frame : source.frames) {
+        if (!frame_bytes_fit(frame)) return std::unexpected(EngineError::BadFrameBytes);
+    }
+    if (source.columns == 0 || source.rows == 0) return std::unexpected(EngineError::EmptyGrid);
+    if (source.columns > max_convert_side || source.rows > max_convert_side) {
+        return std::unexpected(EngineError::TooLarge);
+    }
+    if (!source.font) text::fail();  // a drawing always has a font
+    const std::uint64_t area = cell_area(*source.font, source.square);
+    const std::uint64_t frame_count = source.frames.size();
+    std::uint64_t divisor = 0;
+    std::uint64_t part = 0;
+    if (__builtin_mul_overflow(area, std::uint64_t{36}, &divisor) ||
+        __builtin_mul_overflow(frame_count, std::uint64_t{12}, &part) ||
+        __builtin_add_overflow(divisor, part, &divisor)) {
+        return std::unexpected(EngineError::TooLarge);
+    }
+    const std::uint64_t cells = static_cast<std::uint64_t>(source.columns) * source.rows;
+    if (cells > max_cells(area, frame_count)) return std::unexpected(EngineError::TooLarge);
+
+    Engine engine;
+    engine.atlas = build_glyph_atlas(*source.font, source.square);
+    for (const AtlasEntry& entry : engine.atlas.entries) engine.total_ink += entry.ink;
+    engine.gathering.state = GatherCursor::Counting{};
+    engine.gathering.frames = frame_count;
+    advance_gather(engine.gathering);
+    engine.frames.reserve(source.frames.size());
+    for (SourceFrame& frame : source.frames) {
+        FrameState state;
+        state.source = std::move(frame);
+        engine.frames.push_back(std::move(state));
+    }
+    std::vector<core::Rgb> colours = std::move(source.palette);
+    if (colours.size() > max_palette_colours) colours.resize(max_palette_colours);
+    engine.palette = std::make_shared<const PaletteTable>(build_palette_table(std::move(colours)));
+    engine.columns = source.columns;
+    engine.rows = source.rows;
+    engine.placement = source.placement;
+    return engine;
+}
+
+std::uint64_t grid_samples(const core::Font& font, bool square, std::uint32_t columns, std::uint32_t rows) {
+    const std::uint64_t side = std::max(font.cell_width, font.cell_height);
+    const std::uint64_t w = square ? side : font.cell_width;
+    const std::uint64_t h = square ? side : font.cell_height;
+    return static_cast<std::uint64_t>(columns) * w * rows * h;
+}
+
+GridLists ready_grid_lists(std::uint64_t samples, core::WorkerPool* pool) {
+    GridLists lists;
+    auto ready = [&](auto& values) {
+        reserve_large(values, samples, pool);
+        values.resize(samples);
+    };
+    ready(lists.colours);
+    ready(lists.sample_weights);
+    ready(lists.adjusted);
+    ready(lists.adjusted_weights);
+    return lists;
+}
+
+std::uint64_t sample_columns(const Engine& engine) {
+    return static_cast<std::uint64_t>(engine.columns) * engine.atlas.width;
+}
+
+std::uint64_t sample_rows(const Engine& engine) {
+    return static_cast<std::uint64_t>(engine.rows) * engine.atlas.height;
+}
+
+bool run_task(Engine& engine, EngineTask task, WorkBudget& budget) {
+    if (task.kind != TaskKind::Colours && task.frame >= engine.frames.size()) text::fail();
+    switch (task.kind) {
+        case TaskKind::Sample:
+            return run_sample_task(engine, task.frame, budget);
+        case TaskKind::Adjust:
+            return run_adjust_task(engine, task.frame, budget);
+        case TaskKind::Colours:
+            return run_colour_task(engine, budget);
+        case TaskKind::EdgeMap:
+            return run_edge_task(engine, task.frame, budget);
+        case TaskKind::Rank:
+            return rank_frame(engine, task.frame, budget);
+        case TaskKind::Select:
+            return run_select_task(engine, task.frame, budget);
+    }
+    text::fail();  // not a task kind
+}
+
+}  // namespace quillmere::convert

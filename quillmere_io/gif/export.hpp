@@ -1,0 +1,82 @@
+#pragma once
+// The whole animation as a GIF with exact colours, in steps: a scan of every
+// frame for one shared palette, then one image per run of identical frames.
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "quillmere_core/document.hpp"
+#include "quillmere_core/document/compose.hpp"
+#include "quillmere_io/gif/frames.hpp"
+
+namespace quillmere::io {
+
+struct GifScan {
+    ColorTable table;
+    bool shared_palette = true;  // false once a 257th colour was met
+    std::uint64_t next_frame = 0;
+    bool transparency = false;  // some frame has a pixel with alpha 0
+    // The frame scanned last: a run of identical frames is scanned once.
+    std::optional<GifFrame> last;
+    // For the size estimate: the first frame, and the pixels at scale 1 the
+    // images will hold, without transparency (the first frame whole, then
+    // what changed) and with it (the pixels not transparent).
+    std::optional<GifFrame> first;
+    std::uint64_t changed_pixels = 0;
+    std::uint64_t opaque_pixels = 0;
+};
+
+// An export whose estimate passes the largest file by more than a quarter
+// is refused before its images are written: the estimate may be off, never
+// by that much.
+inline constexpr std::uint64_t gif_estimate_limit = max_gif_bytes + max_gif_bytes / 4;
+
+struct GifExport {
+    enum class Stage : std::uint8_t { Scanning, Encoding, Finished };
+    Stage stage = Stage::Scanning;
+    std::optional<GifScan> scan;
+    std::optional<GifEncoder> encoder;
+    std::uint32_t scale = 1;
+    bool looping = false;
+    std::shared_ptr<const core::Document> document;
+    // Handed to every composition of this export; boxed so that the export moves freely.
+    std::unique_ptr<core::LiveCache> cache;
+    std::uint32_t steps_done = 0;
+    std::uint32_t steps_total = 0;
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+    core::WorkerPool* pool = nullptr;  // outlives the job
+};
+
+struct GifProgress {
+    std::uint64_t work = 0;  // pixels handled
+};
+struct GifFinished {
+    std::vector<std::uint8_t> bytes;
+    bool inexact = false;  // some delay differs from its frame's time
+};
+using GifStep = std::variant<GifProgress, GifFinished>;
+
+// With a pool, the frames are indexed over its threads; the bytes are the same.
+GifResult<GifExport> prepare_gif_export(std::shared_ptr<const core::Document> document, std::uint32_t scale,
+                                        bool looping, core::WorkerPool* pool = nullptr);
+
+// One step; the export is finished after the bytes or an error.
+GifResult<GifStep> export_gif(GifExport& job);
+
+// The frame at scale 1 and its time; export_gif renders them from the drawing.
+struct GifSourceFrame {
+    GifFrame pixels;
+    std::uint64_t duration_ms = 0;
+};
+using GifFrameSource = std::function<GifResult<GifSourceFrame>(std::uint64_t frame)>;
+
+// export_gif over any frames of the export's frame count, for measuring the
+// encoder on pixels of one's own.
+GifResult<GifStep> export_gif_frames(GifExport& job, std::uint64_t frame_count, const GifFrameSource& source);
+
+}  // namespace quillmere::io
