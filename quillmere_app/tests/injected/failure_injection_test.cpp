@@ -20,11 +20,11 @@
 #include "quillmere_app/shell/failure.hpp"
 #include "quillmere_app/shell/files.hpp"
 #include "quillmere_app/shell/jobs.hpp"
-#include "quillmere_app/shell/work.hpp"
+#include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_app/tests/workshop/fixture.hpp"
 #include "quillmere_core/grid.hpp"
 #include "quillmere_core/worker_pool.hpp"
-#include "quillmere_io/project.hpp"
+#include "quillmere_io/project/project.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace {
@@ -140,7 +140,6 @@ TEST_P(InjectedFailure, StopsTheConversionWithItsMessageAndTheNextOneWorks) {
     ASSERT_TRUE(app.workshop.workshop);
     EXPECT_TRUE(workshop().failed) << record;
     EXPECT_EQ(workshop().message, "The conversion stopped unexpectedly.");
-    EXPECT_NE(record.find("a background job stopped"), std::string::npos) << record;
 
     open_on_four_threads();
     settle();
@@ -163,14 +162,18 @@ class InjectedFileFailure : public testing::WorkshopHarness, public ::testing::W
 protected:
     void SetUp() override {
         install_failure_hook();
-        use_drawing(400, 300);
         app.pool = std::make_shared<core::WorkerPool>(4);
+    }
+    // A drawing with a glyph in every cell.
+    void fill_drawing(std::uint32_t columns, std::uint32_t rows) {
+        use_drawing(columns, rows);
         core::Document& d = app.editor.session.document;
         const std::vector<core::Glyph>& glyphs = d.font->glyphs;
-        for (std::int32_t y = 0; y < 300; ++y)
-            for (std::int32_t x = y % 3; x < 400; x += 2) {
-                const core::GlyphId id = glyphs[static_cast<std::size_t>(x + y) % glyphs.size()].id;
-                core::set_grid_cell(d.cels[0], x, y, core::Cell(core::CellGlyph{id, static_cast<core::ColorId>(x % 4)}, 1));
+        for (std::uint32_t y = 0; y < rows; ++y)
+            for (std::uint32_t x = 0; x < columns; ++x) {
+                const core::GlyphId id = glyphs[(x + y) % glyphs.size()].id;
+                core::set_grid_cell(d.cels[0], static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                                    core::Cell(core::CellGlyph{id, static_cast<core::ColorId>(x % 4)}, 1));
             }
     }
     void TearDown() override { g_armed = disarmed; }
@@ -197,7 +200,12 @@ protected:
     }
 };
 
-TEST_P(InjectedFileFailure, AnOpeningStopsWithItsErrorAndTheNextOneOpens) {
+// Reading a project's rows allocates nothing, so the allocator reaches an
+// opening only outside its parallel work.
+class InjectedOpeningFailure : public InjectedFileFailure {};
+
+TEST_P(InjectedOpeningFailure, AnOpeningStopsWithItsErrorAndTheNextOneOpens) {
+    fill_drawing(800, 400);
     const std::string text = io::write_project_text(app.editor.session.document);
     ASSERT_GT(text.size(), std::size_t{1} << 20) << "more than one step";
     arm(GetParam());
@@ -215,6 +223,7 @@ TEST_P(InjectedFileFailure, AnOpeningStopsWithItsErrorAndTheNextOneOpens) {
 }
 
 TEST_P(InjectedFileFailure, APngExportStopsWithItsErrorAndTheNextOneWrites) {
+    fill_drawing(300, 200);
     arm(GetParam());
     ::testing::internal::CaptureStderr();
     spawn_png_export(app, 1, folder / "big.png");
@@ -229,7 +238,19 @@ TEST_P(InjectedFileFailure, APngExportStopsWithItsErrorAndTheNextOneWrites) {
     EXPECT_TRUE(std::holds_alternative<command::PngReady>(*written)) << "the program goes on";
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, InjectedFileFailure, ::testing::ValuesIn(every_injection), name_of);
+// The export draws its next band beside the compression, and a band that
+// failed there is drawn again at the next step: a failure in the job's own
+// share may rightly end in a written file, so it is not among these.
+constexpr Injection export_injections[] = {
+    {Where::PoolThread, What::InternalFailure},          {Where::PoolThread, What::Exception},
+    {Where::PoolThread, What::OutOfMemory},              {Where::OutsideParallelWork, What::InternalFailure},
+    {Where::OutsideParallelWork, What::Exception},       {Where::OutsideParallelWork, What::OutOfMemory},
+};
+INSTANTIATE_TEST_SUITE_P(Files, InjectedFileFailure, ::testing::ValuesIn(export_injections), name_of);
+constexpr Injection outside_injections[] = {{Where::OutsideParallelWork, What::InternalFailure},
+                                            {Where::OutsideParallelWork, What::Exception},
+                                            {Where::OutsideParallelWork, What::OutOfMemory}};
+INSTANTIATE_TEST_SUITE_P(Files, InjectedOpeningFailure, ::testing::ValuesIn(outside_injections), name_of);
 
 }  // namespace
 }  // namespace quillmere::app

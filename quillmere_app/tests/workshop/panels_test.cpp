@@ -5,7 +5,7 @@
 
 #include <imgui.h>
 
-#include "quillmere_app/glyphs/grid.hpp"
+#include "quillmere_app/glyphs/glyph_grid.hpp"
 #include "quillmere_app/tests/headless_ui.hpp"
 #include "quillmere_app/tests/recording_textures.hpp"
 #include "quillmere_app/tests/workshop/fixture.hpp"

@@ -210,9 +210,8 @@ TEST_F(WorkshopHarness, SeveralImageFramesPrepareTheColourCountInTheBackground) 
 TEST_F(WorkshopHarness, ACountStoppedByTheImageSliderRunsAgain) {
     app.workshop.work_mode.ui_steps = ui_budget;
     open_workshop(app, file_source({gradient_picture(32, 16, 0), gradient_picture(32, 16, 1)}), app.convert_settings);
-    settle();
-    for (int i = 0; i < 100 && !(running(workshop()) &&
-                                 std::holds_alternative<PrepareRequest>(workshop().running_job->request));
+    for (int i = 0; i < 1000 && !(running(workshop()) &&
+                                  std::holds_alternative<PrepareRequest>(workshop().running_job->request));
          ++i)
         frame();
     ASSERT_TRUE(running(workshop())) << "the count runs in the background";
