@@ -22,10 +22,14 @@ run: build
 test: build
 	cd build && ctest --output-on-failure -j $(JOBS)
 
+# The benchmarks, then the photographs converted beside chafa (libchafa and
+# the chafa command, from the bench packages).
 bench: deps
+	@sh cmake/deps.sh deps/bench-packages.txt
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_BENCH=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/*_bench; do echo "== $$b"; $$b; done
+	@echo "== bench/chafa_compare.sh"; sh bench/chafa_compare.sh
 
 build-asan: deps
 	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMERE_SANITIZE=ON >/dev/null

@@ -1,47 +1,35 @@
 #!/bin/sh
-# The whole conversion of a 1920 x 1080 photograph into 240 x 135 cells,
-# Quillmere's Shape method (fine) against Debian's chafa on the same file, on
-# one thread and on all of them, in one run. Prints each time (the best of
-# the rounds, the least disturbed by whatever else the machine runs) and the
-# two ratios. Needs the Release build of the benchmarks
-# in build-bench/ (make bench, or cmake with -DQUILLMERE_BENCH=ON).
+# The conversion of each photograph of the set into 240 x 135 cells,
+# Quillmere's Shape method (fine) beside Debian's chafa, like with like:
+# in-process on the same decoded pixels (libchafa) and whole-process on the
+# same file (bench's convert_photo against the chafa command), on one thread
+# and on every core, in one run; per-photo ratios, the median and the worst.
+# Needs the Release build of the benchmarks in build-bench/ (make bench).
+# ROUNDS sets the rounds (5), PIN a CPU for the one-thread parts.
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 sh "$root/cmake/deps.sh" "$root/deps/bench-packages.txt"
-photo="${QUILLMERE_BENCH_PHOTO:-/usr/share/backgrounds/mate/abstract/Elephants.jpg}"
-bench="$root/build-bench/bench/convert_bench"
-rounds="${ROUNDS:-7}"
-[ -x "$bench" ] || { echo "no $bench: build the benchmarks first" >&2; exit 1; }
+compare="$root/build-bench/bench/photo_compare"
+[ -x "$compare" ] || { echo "no $compare: build the benchmarks first" >&2; exit 1; }
+photos="$root/build-bench/photos"
+mkdir -p "$photos"
 
-# chafa assumes cells twice as tall as wide; the built-in font's are square,
-# so --font-ratio 1 makes it fill the same 240 x 135 cells.
-chafa_ms() {
-  start=$(date +%s%N)
-  chafa --format symbols --colors full --size 240x135 --font-ratio 1 --threads "$1" "$photo" >/dev/null
-  echo $(( ($(date +%s%N) - start) / 1000000 ))
-}
-
-# Milliseconds of one conversion: the best of three single iterations.
-quill_ms() {
-  QUILLMERE_BENCH_PHOTO="$photo" "$bench" --benchmark_filter="BM_WholePhoto/method:0/fine:1/threads:$1/" \
-    --benchmark_min_time=0 --benchmark_repetitions=3 --benchmark_format=csv 2>/dev/null |
-    awk -F, '/WholePhoto/ && !/_mean|_median|_stddev|_cv/ { printf "%d\n", $3 + 0.5 }' | best
-}
-
-best() { sort -n | head -1; }
-
-log=$(mktemp)
-for r in $(seq "$rounds"); do
-  echo "c1 $(chafa_ms 1)" >>"$log"
-  echo "q1 $(quill_ms 1)" >>"$log"
-  echo "ca $(chafa_ms -1)" >>"$log"
-  echo "qa $(quill_ms 0)" >>"$log"
+# Each photo at its own size, cut to its central 1920 x 1080; one smaller
+# than that on either side is first scaled up to cover it.
+backgrounds=/usr/share/backgrounds/mate
+for src in abstract/Elephants nature/Aqua nature/Blinds nature/Dune nature/FreshFlower nature/Garden \
+           nature/GreenMeadow nature/RainDrops nature/Wood nature/YellowFlower; do
+  out="$photos/$(basename "$src").jpg"
+  [ -s "$out" ] && continue
+  size=$(identify -format '%w %h' "$backgrounds/$src.jpg")
+  w=${size% *}; h=${size#* }
+  if [ "$w" -eq 1920 ] && [ "$h" -eq 1080 ]; then cp "$backgrounds/$src.jpg" "$out"; continue; fi
+  grow=""
+  [ "$w" -lt 1920 ] || [ "$h" -lt 1080 ] && grow="-resize 1920x1080^"
+  # shellcheck disable=SC2086
+  /usr/bin/convert "$backgrounds/$src.jpg" $grow -gravity center -crop 1920x1080+0+0 +repage -quality 92 "$out"
 done
-pick() { awk -v k="$1" '$1 == k { print $2 }' "$log" | best; }
-c1=$(pick c1); q1=$(pick q1); ca=$(pick ca); qa=$(pick qa)
-rm -f "$log"
-echo "photo: $photo (best of $rounds rounds)"
-echo "one thread:  quillmere Shape fine $q1 ms, chafa $c1 ms"
-echo "all threads: quillmere Shape fine $qa ms, chafa $ca ms"
-awk -v q="$q1" -v c="$c1" 'BEGIN { printf "ratio one thread  (quillmere / chafa): %.2f (goal at most 0.80)\n", q / c }'
-awk -v q="$qa" -v c="$ca" 'BEGIN { printf "ratio all threads (quillmere / chafa): %.2f (goal at most 1.00)\n", q / c }'
+
+set -- "$photos" --rounds "${ROUNDS:-5}"
+[ -n "$PIN" ] && set -- "$@" --pin "$PIN"
+"$compare" "$@"

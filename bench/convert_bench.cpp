@@ -15,20 +15,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <future>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/photo.hpp"
 #include "quillmere_core/document.hpp"
 #include "quillmere_core/worker_pool.hpp"
 #include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_convert/output.hpp"
-#include "quillmere_io/builtin.hpp"
-#include "quillmere_io/image_import.hpp"
 
 namespace {
 
@@ -310,11 +306,11 @@ void BM_Preview(benchmark::State& state) {
 }
 
 // The whole conversion of a photograph as the workshop's preview makes it:
-// the file read and decoded, the engine built, every stage stepped, the
-// cells selected and turned into cells of the drawing, whose font is the
-// built-in 8 x 8 one. The photo is a 1920 x 1080 JPEG from a Debian package
-// that bench/chafa_compare.sh installs (QUILLMERE_BENCH_PHOTO names another
-// file); that script times chafa on the same file in the same run.
+// the file decoded, the engine built, every stage stepped, the cells
+// selected and turned into cells of the drawing, whose font is the built-in
+// 8 x 8 one. The photo is a 1920 x 1080 JPEG from a Debian package that
+// make bench installs (QUILLMERE_BENCH_PHOTO names another file);
+// bench/chafa_compare.sh times chafa beside the same conversion.
 std::string photo_path() {
     const char* path = std::getenv("QUILLMERE_BENCH_PHOTO");
     return path && *path ? path : "/usr/share/backgrounds/mate/abstract/Elephants.jpg";
@@ -329,45 +325,24 @@ void BM_WholePhoto(benchmark::State& state) {
     const auto method = static_cast<ConvertMethod>(state.range(0));
     const bool fine = state.range(1) != 0;
     const bool one_thread = state.range(2) == 1;
-    std::ifstream file(photo_path(), std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes = bench::read_file(photo_path());
     if (bytes.empty()) {
         state.SkipWithError("no photo: run bench/chafa_compare.sh or set QUILLMERE_BENCH_PHOTO");
         return;
     }
-    const core::Document document = *core::new_document(kColumns, kRows, io::default_builtin_font());
-    ConvertSettings settings = method_settings(method);
-    std::shared_ptr<core::WorkerPool> pool = one_thread ? nullptr : all_cores();
+    const bench::PhotoRun run{method, fine, one_thread ? nullptr : all_cores()};
     std::uint64_t cells = 0;
-    const std::uint64_t samples = grid_samples(*document.font, false, kColumns, kRows);
     for (auto _ : state) {
-        // With a pool the engine's big lists are made ready while the
-        // photo is read, which one thread has to do alone.
-        std::future<GridLists> lists;
-        if (pool) lists = std::async(std::launch::async, [&] { return ready_grid_lists(samples, pool.get()); });
-        auto frames = io::read_picture_frames(bytes);
-        if (!frames || frames->empty()) {
+        const auto output = bench::convert_photo(run, [&] { return bench::decode_photo(bytes); });
+        if (!output) {
             state.SkipWithError("the photo does not read");
             return;
         }
-        const io::PictureFrame& picture = frames->front();
-        std::vector<SourceFrame> source{{picture.pixels, picture.width, picture.height}};
-        const Placement placement{0, 0, kColumns * 8, kRows * 8};
-        Engine e = std::move(*new_engine(engine_source(document, std::move(source), placement)));
-        e.pool = pool;
-        if (lists.valid()) e.spare = lists.get();
-        change_settings(e, engine_settings(settings, fine, ConvertTarget::one_frame(0)));
-        while (!step_engine(e).finished) {
-        }
-        const RankedFrame& ranked = *e.frames[0].ranking;
-        const FrameShades shades = select_frame(
-            *ranked.ranking, SelectOptions{settings.banned, settings.favourite, {}, settings.seed, settings.variants});
-        const auto output = output_grid(std::span(&shades, 1), ranked.palette->colours, document.palette);
-        cells = output ? output->grids.front().filled() : 0;
+        cells = output->grids.front().filled();
         benchmark::DoNotOptimize(cells);
     }
     state.counters["cells"] = benchmark::Counter(static_cast<double>(cells));
-    state.counters["threads"] = benchmark::Counter(pool ? pool->size() : 1);
+    state.counters["threads"] = benchmark::Counter(run.pool ? run.pool->size() : 1);
 }
 
 void whole_args(benchmark::internal::Benchmark* b) {

@@ -15,6 +15,16 @@
 // reference, which has no such convention to note.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
+// The target clones of the functions that use lanes. clang refuses calls
+// from an AVX2 clone to these helpers (a wide vector returned without AVX
+// changes the calling convention), so its builds keep the default form
+// alone: the same bits, only slower.
+#if defined(__clang__)
+#define QUILLMERE_LANE_CLONES
+#else
+#define QUILLMERE_LANE_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
 namespace quillmere::convert::lanes {
 
 inline constexpr std::size_t width = 8;

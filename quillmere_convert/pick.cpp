@@ -21,7 +21,7 @@ Oklab deviation_sum(const CellPixels& cell) { return {cell.totals[0], cell.total
 // strictly farther. Eight pixels side by side, pixel i in lane i mod 8: each
 // lane keeps its first farthest, and of the lanes' the farthest with the
 // lowest pixel wins, which is the first farthest of them all.
-__attribute__((target_clones("avx2", "default"))) Oklab farthest(const std::vector<Oklab>& deviations,
+QUILLMERE_LANE_CLONES Oklab farthest(const std::vector<Oklab>& deviations,
                                                                  const Oklab& from) {
     using namespace lanes;
     std::size_t best = 0;
@@ -75,7 +75,7 @@ __attribute__((target_clones("avx2", "default"))) Oklab farthest(const std::vect
 
 // The membership bits of the split: a pixel joins the second group when
 // strictly nearer to b than to a. Eight pixels side by side.
-__attribute__((target_clones("avx2", "default"))) void second_group(const std::vector<Oklab>& deviations,
+QUILLMERE_LANE_CLONES void second_group(const std::vector<Oklab>& deviations,
                                                                     const Oklab& a, const Oklab& b,
                                                                     std::vector<std::uint64_t>& membership) {
     using namespace lanes;
@@ -535,7 +535,7 @@ struct LaneNearest {
     store_int(out.b1 + at, near_b.p1);
 }
 
-__attribute__((target_clones("avx2", "default"))) void fit_lanes(const BatchCell& cell, const BatchGlyphs& glyphs,
+QUILLMERE_LANE_CLONES void fit_lanes(const BatchCell& cell, const BatchGlyphs& glyphs,
                                                                  BatchFits& out) {
     // The deviations under each lane's ink, pixel by pixel in bit order;
     // the pixels without ink add +0, which leaves a sum that started at +0

@@ -177,8 +177,9 @@ void preselect_pairs(CellPixels& cell, std::span<const std::uint64_t> candidates
                                       static_cast<std::uint32_t>(area), room.scores.data());
     // An ink of 0 or of the whole cell is a whole number, exact in a float.
     const auto full = static_cast<float>(area);
+    // No branch per candidate, so that the loop runs eight inks at once.
     bool all_drawable = true;
-    for (float ink : inks) all_drawable = all_drawable && ink != 0.0f && ink != full;
+    for (float ink : inks) all_drawable &= (ink != 0.0f) & (ink != full);
     if (all_drawable) {
         smallest_pairs(room.scores, candidates, range, k, room);
         return;

@@ -252,24 +252,39 @@ std::optional<CellPixels> gather_cell(const AdjustedGrid& adjusted, std::uint32_
     const std::uint32_t w2 = width / 2;
     const std::uint32_t h2 = height / 2;
     cell.quadrant_counts = {h2 * w2, h2 * (width - w2), (height - h2) * w2, (height - h2) * (width - w2)};
-    cell.deviations.reserve(n);
-    for (std::uint64_t i = 0, x = 0, y = 0; i < n; ++i) {
-        const Oklab& p = cell.pixels[i];
-        const Oklab d{p.L - cell.mean.L, p.a - cell.mean.a, p.b - cell.mean.b};
-        cell.deviations.push_back(d);
-        Oklab& q = cell.quadrant_sums[2 * (y >= h2 ? 1 : 0) + (x >= w2 ? 1 : 0)];
-        if (++x == width) {  // pixel i + 1 starts the next row
-            x = 0;
-            ++y;
+    cell.deviations.resize(n);
+    // The sums in locals, each in pixel order: kept in the cell they would
+    // go through memory on every pixel, as the deviations' stores may alias
+    // them.
+    const Oklab mean = cell.mean;
+    const Oklab* pixels = cell.pixels.data();
+    Oklab* deviations = cell.deviations.data();
+    Oklab quadrants[4] = {};
+    float t0 = 0.0f, t1 = 0.0f, t2 = 0.0f, t3 = 0.0f;
+    auto add_run = [&](std::uint64_t from, std::uint64_t to, Oklab& sum) {
+        Oklab q = sum;
+        for (std::uint64_t i = from; i < to; ++i) {
+            const Oklab& p = pixels[i];
+            const Oklab d{p.L - mean.L, p.a - mean.a, p.b - mean.b};
+            deviations[i] = d;
+            q.L += d.L;
+            q.a += d.a;
+            q.b += d.b;
+            t0 += d.L;
+            t1 += d.a;
+            t2 += d.b;
+            t3 += (d.L * d.L + d.a * d.a) + d.b * d.b;
         }
-        q.L += d.L;
-        q.a += d.a;
-        q.b += d.b;
-        cell.totals[0] += d.L;
-        cell.totals[1] += d.a;
-        cell.totals[2] += d.b;
-        cell.totals[3] += (d.L * d.L + d.a * d.a) + d.b * d.b;
+        sum = q;
+    };
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint64_t row = std::uint64_t{y} * width;
+        Oklab* left = y >= h2 ? &quadrants[2] : &quadrants[0];
+        add_run(row, row + w2, *left);
+        add_run(row + w2, row + width, *(left + 1));
     }
+    std::copy(std::begin(quadrants), std::end(quadrants), cell.quadrant_sums.begin());
+    cell.totals = {t0, t1, t2, t3};
     return cell;
 }
 

@@ -143,11 +143,13 @@ struct JpegError {
     jpeg_error_mgr manager{};
     std::jmp_buf jump{};
     int code = 0;
+    std::array<char, JMSG_LENGTH_MAX> message{};  // the decoder's own text
 };
 
 void jpeg_error_exit(j_common_ptr info) {
     auto* error = reinterpret_cast<JpegError*>(info->err);
     error->code = info->err->msg_code;
+    info->err->format_message(info, error->message.data());
     std::longjmp(error->jump, 1);
 }
 
@@ -171,6 +173,45 @@ void jpeg_source_skip(j_decompress_ptr info, long count) {
 void jpeg_source_term(j_decompress_ptr) {}
 
 enum class JpegStatus : std::uint8_t { Ok, Error, NoHeader, TooManyPixels, NoMemory, SmallBuffer };
+
+// The width and height of the frame header, found by walking the markers
+// before it; none where the walk meets anything else (the decoder then says
+// what is wrong). The decoder's own limit on a side is below the format's
+// 65,535, so the pixel limit is checked on these first.
+std::optional<std::array<std::uint32_t, 2>> jpeg_frame_size(std::span<const std::uint8_t> b) {
+    if (b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
+    std::size_t at = 2;
+    while (at < b.size() && b[at] == 0xFF) {
+        while (at < b.size() && b[at] == 0xFF) ++at;  // fill bytes
+        if (at >= b.size()) return std::nullopt;
+        const std::uint8_t marker = b[at++];
+        const bool bare = marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7);
+        if (bare) continue;
+        if (marker == 0xD9 || marker == 0xDA || at + 2 > b.size()) return std::nullopt;
+        const std::size_t length = std::size_t{b[at]} << 8 | b[at + 1];
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 7 || at + 7 > b.size()) return std::nullopt;
+            return std::array<std::uint32_t, 2>{std::uint32_t{b[at + 5]} << 8 | b[at + 6],
+                                                std::uint32_t{b[at + 3]} << 8 | b[at + 4]};
+        }
+        if (length < 2) return std::nullopt;
+        at += length;
+    }
+    return std::nullopt;
+}
+
+// The decoder gives CMYK (and YCCK, which it turns into CMYK) only as CMYK:
+// turned into RGB here, in place. Files with Adobe's marker keep the inks
+// inverted (255 for no ink), the others plain.
+void cmyk_to_rgba(Bytes& pixels, bool inverted) {
+    const auto clear = [inverted](std::uint8_t v) { return inverted ? unsigned{v} : 255u - v; };
+    for (std::size_t at = 0; at + 4 <= pixels.size(); at += 4) {
+        const unsigned k = clear(pixels[at + 3]);
+        for (std::size_t i = 0; i < 3; ++i) pixels[at + i] = static_cast<std::uint8_t>((clear(pixels[at + i]) * k + 127) / 255);
+        pixels[at + 3] = 255;
+    }
+}
 
 struct JpegJob {
     std::span<const std::uint8_t> input;
@@ -239,8 +280,9 @@ JpegStatus jpeg_decode(JpegJob& job) {
     if (too_many_pixels(job.width, job.height)) return JpegStatus::TooManyPixels;
     if (!keep_exif(job)) return JpegStatus::NoMemory;
     // Straight into the picture's bytes, opaque: the colours are those of
-    // plain RGB output.
-    job.info.out_color_space = JCS_EXT_RGBA;
+    // plain RGB output, or CMYK to be turned into them.
+    const bool cmyk = job.info.jpeg_color_space == JCS_CMYK || job.info.jpeg_color_space == JCS_YCCK;
+    job.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     if (!allocate_rgba(job)) return JpegStatus::NoMemory;
     jpeg_start_decompress(&job.info);
     const std::size_t stride = std::size_t{job.info.output_width} * static_cast<unsigned>(job.info.output_components);
@@ -257,6 +299,7 @@ JpegStatus jpeg_decode(JpegJob& job) {
     }
     // Whatever follows the last row (the end marker included) is not needed.
     jpeg_abort_decompress(&job.info);
+    if (cmyk) cmyk_to_rgba(job.rgba, job.info.saw_Adobe_marker);
     return JpegStatus::Ok;
 }
 
@@ -284,6 +327,7 @@ int gif_read(GifFileType* gif, GifByteType* out, int length) {
     auto* input = static_cast<GifInput*>(gif->UserData);
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(length, 0)),
                                                 input->bytes.size() - input->position);
+    if (n == 0) return 0;
     std::memcpy(out, input->bytes.data() + input->position, n);
     input->position += n;
     return static_cast<int>(n);
@@ -350,12 +394,17 @@ PictureResult<Picture> read_png_pixels(std::span<const std::uint8_t> bytes) {
 }
 
 PictureResult<Picture> read_jpeg_pixels(std::span<const std::uint8_t> bytes) {
+    if (const auto size = jpeg_frame_size(bytes); size && too_many_pixels((*size)[0], (*size)[1])) {
+        return std::unexpected(PictureError::Kind::TooManyPixels);
+    }
     JpegJob job;
     job.input = bytes;
     switch (jpeg_decode(job)) {
         case JpegStatus::Ok: break;
         case JpegStatus::Error:
             if (job.error.code == JERR_OUT_OF_MEMORY) return std::unexpected(no_memory());
+            // A side past the decoder's own limit, which the file may have.
+            if (job.error.code == JERR_IMAGE_TOO_BIG) return std::unexpected(codec(job.error.message.data()));
             return std::unexpected(unreadable(jpeg_ran_out(job.error.code) ? ErrorMessageKind::ReadCutShort
                                                                             : ErrorMessageKind::ReadJpegDamaged));
         case JpegStatus::NoHeader: return std::unexpected(unreadable(ErrorMessageKind::ReadHeader));

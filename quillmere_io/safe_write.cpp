@@ -71,17 +71,29 @@ void sync_folder(const fs::path& folder) {
 // are lasting here and are not retried.
 bool transient_rename_error(int error_number) { return error_number == EBUSY || error_number == ETXTBSY; }
 
-// The target's permission bits; its group too where we may give it, and
-// where not, the group we give gets no more than everyone else has.
+// The target's permission bits; its owner and group too where we may give
+// them (the owner only with the privilege to), and where the group cannot be
+// given, the group we give gets no more than everyone else has.
 void keep_access(int fd, const struct stat& target) {
     mode_t mode = target.st_mode & 0777;
     struct stat own {};
-    if (::fstat(fd, &own) == 0 && own.st_gid != target.st_gid &&
-        ::fchown(fd, static_cast<uid_t>(-1), target.st_gid) != 0) {
-        const mode_t others = mode & 07;
-        mode = (mode & ~mode_t{070}) | (((mode >> 3) & others) << 3);
+    if (::fstat(fd, &own) == 0) {
+        if (own.st_uid != target.st_uid) (void)::fchown(fd, target.st_uid, static_cast<gid_t>(-1));
+        if (own.st_gid != target.st_gid && ::fchown(fd, static_cast<uid_t>(-1), target.st_gid) != 0) {
+            const mode_t others = mode & 07;
+            mode = (mode & ~mode_t{070}) | (((mode >> 3) & others) << 3);
+        }
     }
     (void)::fchmod(fd, mode);
+}
+
+// A file we may not write is not replaced either, though its folder would
+// let us: the answer is the one a write to it would get.
+std::optional<int> replace_refusal(const fs::path& target) {
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0) return std::nullopt;
+    const int error = errno;
+    if (error == EACCES || error == EPERM || error == EROFS) return error;
+    return std::nullopt;
 }
 
 // The replaced file's cached pages are dead once the rename is done; handed
@@ -243,6 +255,9 @@ std::expected<PendingReplace, IoError> write_temporary_file(const fs::path& targ
     const fs::path folder = folder_of(resolved);
     struct stat target_info {};
     const bool replacing = ::stat(resolved.c_str(), &target_info) == 0 && S_ISREG(target_info.st_mode);
+    if (replacing) {
+        if (const auto refused = replace_refusal(resolved)) return std::unexpected(errno_io_error(*refused));
+    }
     // Narrow first: the replaced file's bits are given before any byte is written.
     const mode_t create_mode = access == FileAccess::Private || replacing ? 0600 : 0666;
     const auto process = static_cast<std::uint64_t>(::getpid());

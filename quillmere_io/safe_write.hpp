@@ -2,7 +2,9 @@
 // Files written so that a crash or a full disk never leaves a half-written
 // file in the target's place: the bytes go whole into a new temporary file in
 // the target's folder, are flushed, and the temporary file takes the
-// target's name in one rename. A replaced file keeps its permissions. The
+// target's name in one rename. A replaced file keeps its permissions and,
+// where the writer may give it, its owner; a file that the writer may not
+// write is not replaced (its folder's permission is not enough). The
 // temporary file's name says which process wrote it: the leftovers of a
 // process that is gone are swept at once, any others once they are more than
 // an hour old.
@@ -32,7 +34,8 @@ bool is_would_block(const IoError& error);
 // Who may read what is written.
 enum class FileAccess : std::uint8_t {
     // A new file is 0666 under the umask; a replaced file keeps its
-    // permission bits and, where the system lets us give it, its group.
+    // permission bits and, where the system lets us give them, its owner
+    // and group.
     Usual,
     // 0600 whatever it replaces: backups, preferences, the user's fonts.
     Private,

@@ -21,7 +21,7 @@ namespace quillmere::text {
 enum class ActionTextKind : std::uint16_t { QUILLMERE_ACTION_TEXTS(QUILLMERE_TEXT_NAME) };
 
 // The kinds' names as the code spells them.
-inline constexpr std::array action_text_names{ QUILLMERE_ACTION_TEXTS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr auto action_text_names = QUILLMERE_TEXT_NAMES(QUILLMERE_ACTION_TEXTS);
 inline constexpr std::size_t action_text_count = action_text_names.size();
 
 namespace action_text_data {

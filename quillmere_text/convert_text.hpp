@@ -21,7 +21,7 @@ namespace quillmere::text {
 enum class ConvertTextKind : std::uint16_t { QUILLMERE_CONVERT_TEXTS(QUILLMERE_TEXT_NAME) };
 
 // The kinds' names as the code spells them.
-inline constexpr std::array convert_text_names{ QUILLMERE_CONVERT_TEXTS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr auto convert_text_names = QUILLMERE_TEXT_NAMES(QUILLMERE_CONVERT_TEXTS);
 inline constexpr std::size_t convert_text_count = convert_text_names.size();
 
 struct ConvertText;

@@ -21,7 +21,7 @@ namespace quillmere::text {
 enum class DialogTextKind : std::uint16_t { QUILLMERE_DIALOG_TEXTS(QUILLMERE_TEXT_NAME) };
 
 // The kinds' names as the code spells them.
-inline constexpr std::array dialog_text_names{ QUILLMERE_DIALOG_TEXTS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr auto dialog_text_names = QUILLMERE_TEXT_NAMES(QUILLMERE_DIALOG_TEXTS);
 inline constexpr std::size_t dialog_text_count = dialog_text_names.size();
 
 namespace dialog_text_data {

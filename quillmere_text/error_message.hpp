@@ -24,7 +24,7 @@ namespace quillmere::text {
 enum class ErrorMessageKind : std::uint8_t { QUILLMERE_ERROR_MESSAGES(QUILLMERE_TEXT_NAME) };
 
 // The kinds' names as the code spells them.
-inline constexpr std::array error_message_names{ QUILLMERE_ERROR_MESSAGES(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr auto error_message_names = QUILLMERE_TEXT_NAMES(QUILLMERE_ERROR_MESSAGES);
 inline constexpr std::size_t error_message_count = error_message_names.size();
 
 // The kind of text file that a file error names.
@@ -37,7 +37,7 @@ enum class MirrorAxis : std::uint8_t { Vertical = 0, Horizontal = 1 };
 // Why a GIF export stopped inside the program itself.
 enum class GifFault : std::uint8_t { QUILLMERE_GIF_FAULTS(QUILLMERE_TEXT_NAME) };
 
-inline constexpr std::array gif_fault_names{ QUILLMERE_GIF_FAULTS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr auto gif_fault_names = QUILLMERE_TEXT_NAMES(QUILLMERE_GIF_FAULTS);
 inline constexpr std::size_t gif_fault_count = gif_fault_names.size();
 
 struct ErrorMessage;

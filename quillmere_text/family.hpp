@@ -15,6 +15,10 @@
 #define QUILLMERE_TEXT_NAME_STRING(name, english, french) std::string_view(#name),
 #define QUILLMERE_TEXT_ENGLISH(name, english, french) english,
 #define QUILLMERE_TEXT_FRENCH(name, english, french) french,
+// A family's kind names as an array. The element type is given, not deduced:
+// the deduction guide of std::array folds over every element, and clang
+// stops such folds at 256 elements.
+#define QUILLMERE_TEXT_NAMES(LIST) std::to_array<std::string_view>({LIST(QUILLMERE_TEXT_NAME_STRING)})
 
 namespace quillmere::text {
 

@@ -21,7 +21,7 @@ namespace quillmere::text {
 enum class FilterTextKind : std::uint16_t { QUILLMERE_FILTER_TEXTS(QUILLMERE_TEXT_NAME) };
 
 // The kinds' names as the code spells them.
-inline constexpr std::array filter_text_names{ QUILLMERE_FILTER_TEXTS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr auto filter_text_names = QUILLMERE_TEXT_NAMES(QUILLMERE_FILTER_TEXTS);
 inline constexpr std::size_t filter_text_count = filter_text_names.size();
 
 namespace filter_text_data {

@@ -21,7 +21,7 @@ namespace quillmere::text {
 enum class FontTextKind : std::uint16_t { QUILLMERE_FONT_TEXTS(QUILLMERE_TEXT_NAME) };
 
 // The kinds' names as the code spells them.
-inline constexpr std::array font_text_names{ QUILLMERE_FONT_TEXTS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr auto font_text_names = QUILLMERE_TEXT_NAMES(QUILLMERE_FONT_TEXTS);
 inline constexpr std::size_t font_text_count = font_text_names.size();
 
 namespace font_text_data {

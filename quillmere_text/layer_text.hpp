@@ -20,7 +20,7 @@ namespace quillmere::text {
 // The five animatable properties of a layer, in track order.
 enum class MotionProperty : std::uint8_t { QUILLMERE_MOTION_PROPERTIES(QUILLMERE_TEXT_NAME) };
 
-inline constexpr std::array motion_property_kind_names{ QUILLMERE_MOTION_PROPERTIES(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr auto motion_property_kind_names = QUILLMERE_TEXT_NAMES(QUILLMERE_MOTION_PROPERTIES);
 inline constexpr std::size_t motion_property_count = motion_property_kind_names.size();
 
 std::string_view motion_property_name(MotionProperty property, bool french);
@@ -29,7 +29,7 @@ std::string_view motion_property_name(MotionProperty property, bool french);
 enum class LayerTextKind : std::uint16_t { QUILLMERE_LAYER_TEXTS(QUILLMERE_TEXT_NAME) };
 
 // The kinds' names as the code spells them.
-inline constexpr std::array layer_text_names{ QUILLMERE_LAYER_TEXTS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr auto layer_text_names = QUILLMERE_TEXT_NAMES(QUILLMERE_LAYER_TEXTS);
 inline constexpr std::size_t layer_text_count = layer_text_names.size();
 
 namespace layer_text_data {

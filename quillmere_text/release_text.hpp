@@ -16,7 +16,7 @@ namespace quillmere::text {
 enum class ReleaseTextKind : std::uint16_t { QUILLMERE_RELEASE_TEXTS(QUILLMERE_TEXT_NAME) };
 
 // The kinds' names as the code spells them.
-inline constexpr std::array release_text_names{ QUILLMERE_RELEASE_TEXTS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr auto release_text_names = QUILLMERE_TEXT_NAMES(QUILLMERE_RELEASE_TEXTS);
 inline constexpr std::size_t release_text_count = release_text_names.size();
 
 UiText release_text(ReleaseTextKind id, bool french);

@@ -20,7 +20,7 @@ namespace quillmere::text {
 enum class ShellTextKind : std::uint16_t { QUILLMERE_SHELL_TEXTS(QUILLMERE_TEXT_NAME) };
 
 // The kinds' names as the code spells them.
-inline constexpr std::array shell_text_names{ QUILLMERE_SHELL_TEXTS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr auto shell_text_names = QUILLMERE_TEXT_NAMES(QUILLMERE_SHELL_TEXTS);
 inline constexpr std::size_t shell_text_count = shell_text_names.size();
 
 namespace shell_text_data {

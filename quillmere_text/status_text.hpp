@@ -20,7 +20,7 @@ namespace quillmere::text {
 enum class StatusTextKind : std::uint16_t { QUILLMERE_STATUS_TEXTS(QUILLMERE_TEXT_NAME) };
 
 // The kinds' names as the code spells them.
-inline constexpr std::array status_text_names{ QUILLMERE_STATUS_TEXTS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr auto status_text_names = QUILLMERE_TEXT_NAMES(QUILLMERE_STATUS_TEXTS);
 inline constexpr std::size_t status_text_count = status_text_names.size();
 
 namespace status_text_data {

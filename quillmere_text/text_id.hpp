@@ -21,7 +21,7 @@ namespace quillmere::text {
 enum class TextIdKind : std::uint16_t { QUILLMERE_TEXT_IDS(QUILLMERE_TEXT_NAME) };
 
 // The kinds' names as the code spells them.
-inline constexpr std::array text_id_names{ QUILLMERE_TEXT_IDS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr auto text_id_names = QUILLMERE_TEXT_NAMES(QUILLMERE_TEXT_IDS);
 inline constexpr std::size_t text_id_count = text_id_names.size();
 
 // The data of the identifiers that carry some, one record per kind.

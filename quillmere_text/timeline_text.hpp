@@ -21,7 +21,7 @@ namespace quillmere::text {
 // The easings of a motion key, in key order.
 enum class EasingKind : std::uint8_t { QUILLMERE_EASING_KINDS(QUILLMERE_TEXT_NAME) };
 
-inline constexpr std::array easing_kind_names{ QUILLMERE_EASING_KINDS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr auto easing_kind_names = QUILLMERE_TEXT_NAMES(QUILLMERE_EASING_KINDS);
 inline constexpr std::size_t easing_kind_count = easing_kind_names.size();
 
 std::string_view easing_kind_name(EasingKind easing, bool french);
@@ -30,7 +30,7 @@ std::string_view easing_kind_name(EasingKind easing, bool french);
 enum class TimelineTextKind : std::uint16_t { QUILLMERE_TIMELINE_TEXTS(QUILLMERE_TEXT_NAME) };
 
 // The kinds' names as the code spells them.
-inline constexpr std::array timeline_text_names{ QUILLMERE_TIMELINE_TEXTS(QUILLMERE_TEXT_NAME_STRING) };
+inline constexpr auto timeline_text_names = QUILLMERE_TEXT_NAMES(QUILLMERE_TIMELINE_TEXTS);
 inline constexpr std::size_t timeline_text_count = timeline_text_names.size();
 
 namespace timeline_text_data {

@@ -1,4 +1,3 @@
-#include "quillmere_app/widgets/number_text.hpp"
 #include "quillmere_app/dialogs/dialogs.hpp"
 
 #include <imgui.h>
@@ -14,6 +13,7 @@
 #include "quillmere_app/dialogs/recovery.hpp"
 #include "quillmere_app/shortcuts/dialogs.hpp"
 #include "quillmere_app/dialogs/working.hpp"
+#include "quillmere_app/widgets/drag_field.hpp"
 #include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/widgets/text_field.hpp"
 #include "quillmere_app/widgets/style.hpp"
@@ -229,11 +229,7 @@ void dialog_number_row(std::string_view label, std::uint32_t& value, std::uint32
     value = std::clamp<std::uint32_t>(value, low, std::max(low, maximum));
     // A click without moving starts typing with the number selected, as in
     // every other number field; dragging still changes it.
-    {
-        const ClickToType click_types;
-        ImGui::DragScalar("##value", ImGuiDataType_U32, &value, 0.25f, &low, &maximum, "%u",
-                          ImGuiSliderFlags_AlwaysClamp);
-    }
+    click_to_type_drag("##value", ImGuiDataType_U32, &value, 0.25f, &low, &maximum, "%u");
     value = std::clamp<std::uint32_t>(value, low, std::max(low, maximum));
     ImGui::PopID();
 }

@@ -1,4 +1,3 @@
-#include "quillmere_app/widgets/number_text.hpp"
 #include "quillmere_app/layer_panel/layer_panel.hpp"
 
 #include <imgui.h>
@@ -11,6 +10,7 @@
 
 #include "quillmere_app/animation/name.hpp"
 #include "quillmere_app/layer_panel/filters.hpp"
+#include "quillmere_app/widgets/drag_field.hpp"
 #include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/layer_panel/effect_stack.hpp"
 #include "quillmere_app/shortcuts/shortcuts.hpp"
@@ -322,12 +322,8 @@ ValueFieldResponse layer_value_field(std::int32_t& value, LayerFieldBounds bound
     centre_in_panel_row(row_top, ImGui::GetFrameHeight());
     ImGui::SetNextItemWidth(layer_value_field_width);
     std::int32_t edited = clamp_field_value(value, bounds);
-    bool changed = false;
-    {
-        const ClickToType click_types;
-        changed = ImGui::DragInt(id.c_str(), &edited, drag_speed, bounds.lower, bounds.upper, format.c_str(),
-                                 ImGuiSliderFlags_AlwaysClamp);
-    }
+    const bool changed = click_to_type_drag(id.c_str(), ImGuiDataType_S32, &edited, drag_speed, &bounds.lower,
+                                            &bounds.upper, format.c_str());
 
     ValueFieldResponse r;
     r.clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);

@@ -23,6 +23,7 @@
 #include "quillmere_core/session/selection.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/text_id.hpp"
+#include "quillmere_text/utf8.hpp"
 #include "quillmere_io/builtin.hpp"
 #include "quillmere_io/export.hpp"
 #include "quillmere_io/project/project.hpp"
@@ -144,7 +145,8 @@ std::string document_display_name(const App& app) { return document_display_name
 
 std::string document_display_name(const EditorState& editor) {
     if (editor.path) {
-        const std::string stem = editor.path->stem().string();
+        // Text from here on (the window title, the file dialog): stray bytes become U+FFFD.
+        const std::string stem = text::lossy_utf8(editor.path->stem().string());
         if (!stem.empty()) return stem;
     }
     return text::current_text(text::StatusTextKind::Untitled);

@@ -164,6 +164,8 @@ struct App {
     // A termination signal came: the program ends as soon as no file is
     // being written, its unsaved work kept in the recovery backup.
     bool ending = false;
+    // Set when that backup failed: the work is lost, and the exit says so.
+    bool backup_failed_at_end = false;
     bool picture_for_workshop = false;
     bool web_page_requested = false;
 };

@@ -274,7 +274,7 @@ int program_main(int argc, char** argv) {
     auto result = run_gui_host(options, AppCreator([&](const CreationContext& context) {
                                    return create_app(context, std::move(start));
                                }));
-    if (result) return 0;
+    if (result) return *result;
     const FailureMessage report = started->load() ? stopped_message(result.error().text)
                                                   : window_failure_message(result.error(), PlatformCode::Linux);
     show_failure_message(report);

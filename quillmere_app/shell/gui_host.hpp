@@ -68,7 +68,8 @@ ui::Size fit_window_size(ui::Size requested, ui::Size minimum, std::optional<ui:
 // Opens the window and runs the loop until the application closes it. The
 // window's close button reaches the application as the viewport's
 // close_requested, a termination signal as its stop_signal; it decides.
-std::expected<void, WindowError> run_gui_host(const WindowOptions& options, const AppCreator& creator);
+// Gives the exit code of the frame that closed it.
+std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const AppCreator& creator);
 
 // For tools that only draw: every frame calls `frame`; a close request closes.
 using FrameCallback = std::function<void()>;

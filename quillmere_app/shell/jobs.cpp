@@ -38,12 +38,19 @@ StepResult<OpenJobResult> step_path_open(PathOpenJob& job) {
         auto modified = std::filesystem::last_write_time(job.path, error);
         std::optional<std::filesystem::file_time_type> when;
         if (!error) when = modified;
+        const auto read_error = [&](const ReadError& e) {
+            return OpenJobResult(std::unexpected(file_error_text(
+                job.path, e.too_big ? file_too_big_text(text::ShellTextKind::ProjectFile, project_file_limit >> 20)
+                                    : e.reason)));
+        };
+        // A file that is no project is refused from its first line, unread.
+        auto start = read_file_start(job.path, project_start_bytes);
+        if (!start) return read_error(start.error());
+        if (auto refusal = io::project_start_refusal(start->bytes, start->whole))
+            return OpenJobResult(std::unexpected(std::format("{}: {}", name, text::format_error_text(*refusal))));
         // Only a regular file within the limit: a device or a huge file is refused unread.
         auto bytes = read_file_limited(job.path, project_file_limit);
-        if (!bytes)
-            return OpenJobResult(std::unexpected(file_error_text(
-                job.path, bytes.error().too_big ? file_too_big_text(text::ShellTextKind::ProjectFile, project_file_limit >> 20)
-                                                : bytes.error().reason)));
+        if (!bytes) return read_error(bytes.error());
         job.watch = watch_of(*bytes, when);
         const std::uint64_t size = bytes->size();
         job.parse = io::new_project_open_job(std::make_shared<const std::string>(std::move(*bytes)), job.pool.get());

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <format>
@@ -289,48 +290,76 @@ FileWatch watch_of(std::string_view bytes, const std::optional<std::filesystem::
     return FileWatch{bytes.size(), file_hash(bytes), modified};
 }
 
-std::expected<std::string, ReadError> read_file_limited(const std::filesystem::path& path, std::uint64_t limit) {
-    // Not blocking on a FIFO; only regular files are read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::unexpected(ReadError{false, std::strerror(errno)});
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return std::unexpected(ReadError{false, std::strerror(error)});
+namespace {
+
+struct OpenFile {
+    int fd = -1;
+    std::uint64_t size = 0;
+    OpenFile() = default;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
     }
+};
+
+std::expected<void, ReadError> open_regular_file(const std::filesystem::path& path, OpenFile& file) {
+    // Not blocking on a FIFO; only regular files are read.
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file.fd < 0) return std::unexpected(ReadError{false, std::strerror(errno)});
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) return std::unexpected(ReadError{false, std::strerror(errno)});
     if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
         // A device or a pipe is not wrong, only not a file to read.
         return std::unexpected(ReadError{false, S_ISDIR(info.st_mode)
                                                     ? std::string(std::strerror(EISDIR))
                                                     : std::string(text::not_regular_file_label(text::current_is_french()))});
     }
-    if (static_cast<std::uint64_t>(info.st_size) > limit) {
-        ::close(fd);
-        return std::unexpected(ReadError{true, {}});
-    }
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    file.size = static_cast<std::uint64_t>(info.st_size);
+    return {};
+}
+
+// Appends what the file holds until its end or until more than `limit`
+// bytes are there in all (then false).
+std::expected<bool, ReadError> read_up_to(int fd, std::string& bytes, std::uint64_t limit) {
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, limit + 1 - bytes.size()));
+        const ssize_t got = ::read(fd, buffer, room);
         if (got < 0) {
             if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            return std::unexpected(ReadError{false, std::strerror(error)});
+            return std::unexpected(ReadError{false, std::strerror(errno)});
         }
-        if (got == 0) break;
-        // A file that grows while it is read is held to the same limit.
-        if (bytes.size() + static_cast<std::size_t>(got) > limit) {
-            ::close(fd);
-            return std::unexpected(ReadError{true, {}});
-        }
+        if (got == 0) return true;
         bytes.append(buffer, static_cast<std::size_t>(got));
+        if (bytes.size() > limit) return false;
     }
-    ::close(fd);
+}
+
+}  // namespace
+
+std::expected<std::string, ReadError> read_file_limited(const std::filesystem::path& path, std::uint64_t limit) {
+    OpenFile file;
+    if (auto opened = open_regular_file(path, file); !opened) return std::unexpected(opened.error());
+    if (file.size > limit) return std::unexpected(ReadError{true, {}});
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(file.size));
+    auto ended = read_up_to(file.fd, bytes, limit);
+    if (!ended) return std::unexpected(ended.error());
+    // A file that grows while it is read is held to the same limit.
+    if (!*ended) return std::unexpected(ReadError{true, {}});
     return bytes;
+}
+
+std::expected<FileStart, ReadError> read_file_start(const std::filesystem::path& path, std::uint64_t count) {
+    OpenFile file;
+    if (auto opened = open_regular_file(path, file); !opened) return std::unexpected(opened.error());
+    FileStart start;
+    auto ended = read_up_to(file.fd, start.bytes, count);
+    if (!ended) return std::unexpected(ended.error());
+    start.whole = *ended;
+    if (!start.whole) start.bytes.resize(static_cast<std::size_t>(count));
+    return start;
 }
 
 bool file_changed_on_disk(const FileWatch& watch, const std::filesystem::path& path) {

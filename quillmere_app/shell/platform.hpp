@@ -185,6 +185,8 @@ bool file_changed_on_disk(const FileWatch& watch, const std::filesystem::path& p
 
 // The largest project file opened; past it the file is refused unread.
 inline constexpr std::uint64_t project_file_limit = 1ull << 30;
+// Enough to hold a project's first line, which is read before the rest.
+inline constexpr std::uint64_t project_start_bytes = 65'536;
 // Reads a regular file of at most `limit` bytes: the bytes, or the error
 // text "{path}: {reason}" (a file over the limit gives the too-big text).
 struct ReadError {
@@ -192,5 +194,11 @@ struct ReadError {
     std::string reason;  // the system's text when not too big
 };
 std::expected<std::string, ReadError> read_file_limited(const std::filesystem::path& path, std::uint64_t limit);
+// The first `count` bytes of a regular file, or all of a shorter one.
+struct FileStart {
+    std::string bytes;
+    bool whole = false;  // nothing follows them
+};
+std::expected<FileStart, ReadError> read_file_start(const std::filesystem::path& path, std::uint64_t count);
 
 }  // namespace quillmere::app

@@ -70,6 +70,7 @@ bool end_session(App& app) {
     if (is_saved(app)) {
         leave_drawing(*app.autosave);
     } else if (auto written = write_backup_now(*app.autosave, app.editor.session); !written) {
+        app.backup_failed_at_end = true;
         std::fprintf(stderr, "Quillmere: %s\n",
                      text::shell_text(text::ShellText::automatic_backup_failed(written.error().message),
                                       text::current_is_french())
@@ -243,6 +244,7 @@ void update_frame(App& app, ui::Frame& frame) {
     const bool signalled = frame.input.viewport.stop_signal && !app.ending;
     if (!signalled && handle_close(app, frame)) {
         frame.output.close = true;
+        if (app.backup_failed_at_end) frame.output.exit_code = 1;
         keep_preferences(app, frame, true);
         return;
     }
@@ -267,6 +269,7 @@ void update_frame(App& app, ui::Frame& frame) {
     }
     keep_preferences(app, frame, app.quit_requested || frame.output.close);
     if (app.quit_requested) frame.output.close = true;
+    if (app.backup_failed_at_end) frame.output.exit_code = 1;
 }
 
 }  // namespace quillmere::app

@@ -124,6 +124,7 @@ struct FrameInput {
 struct FrameOutput {
     std::optional<std::string> title;
     bool close = false;
+    int exit_code = 0;  // the process's, once the window closes
     std::optional<Size> inner_size;
     std::optional<Size> min_inner_size;
     std::optional<double> repaint_after;  // seconds, the soonest asked

@@ -1,7 +1,5 @@
 #include "quillmere_app/widgets/number_text.hpp"
 
-#include <imgui.h>
-
 #include <charconv>
 #include <cmath>
 #include <format>
@@ -9,12 +7,6 @@
 #include "quillmere_text/utf8.hpp"
 
 namespace quillmere::app {
-
-ClickToType::ClickToType() : before_(ImGui::GetIO().ConfigDragClickToInputText) {
-    ImGui::GetIO().ConfigDragClickToInputText = true;
-}
-ClickToType::~ClickToType() { ImGui::GetIO().ConfigDragClickToInputText = before_; }
-
 namespace {
 
 std::optional<double> parse_scaled(std::string_view text, double scale) {

@@ -9,9 +9,9 @@
 #include <limits>
 
 #include "quillmere_app/shell/app.hpp"
+#include "quillmere_app/widgets/drag_field.hpp"
 #include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/widgets/icon.hpp"
-#include "quillmere_app/widgets/number_text.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
@@ -100,12 +100,13 @@ void slider_row(Column& column, ConvertTextKind label, T& value, int lo, int hi,
     ImGui::SetNextItemWidth(box);
     if (label == ConvertTextKind::Gamma) {
         float tenths = static_cast<float>(v) / 10.0f;
-        if (ImGui::DragFloat("##value", &tenths, 0.025f, 0.2f, 5.0f, "%.1f", ImGuiSliderFlags_AlwaysClamp)) {
+        const float least = 0.2f, most = 5.0f;
+        if (click_to_type_drag("##value", ImGuiDataType_Float, &tenths, 0.025f, &least, &most, "%.1f")) {
             v = std::clamp(static_cast<int>(std::lround(tenths * 10.0f)), lo, hi);
             changed = true;
         }
     } else {
-        changed |= ImGui::DragInt("##value", &v, 0.25f, lo, hi, "%d", ImGuiSliderFlags_AlwaysClamp);
+        changed |= click_to_type_drag("##value", ImGuiDataType_S32, &v, 0.25f, &lo, &hi, "%d");
     }
     note_item(column, false);
     ImGui::EndDisabled();
@@ -133,7 +134,7 @@ void seed_row(Column& column, Workshop& w, bool& shuffle, std::uint32_t& new_see
     std::uint32_t seed = w.request.settings.seed;
     const std::uint32_t lo = 0, hi = std::numeric_limits<std::uint32_t>::max();
     ImGui::SetNextItemWidth(text_width("4294967295") + 2.0f * ImGui::GetStyle().FramePadding.x + 8.0f);
-    if (ImGui::DragScalar("##seed", ImGuiDataType_U32, &seed, 0.25f, &lo, &hi, "%u", ImGuiSliderFlags_AlwaysClamp)) {
+    if (click_to_type_drag("##seed", ImGuiDataType_U32, &seed, 0.25f, &lo, &hi, "%u")) {
         shuffle = true;
         new_seed = seed;
     }
@@ -204,7 +205,8 @@ void colour_buttons(Column& column, Workshop& w, convert::ColourSource before) {
     row_label(text::current_text(ConvertTextKind::Count), label_column());
     int count = w.remembered_count;
     ImGui::SetNextItemWidth(value_box_width());
-    const bool moved = ImGui::DragInt("##count", &count, 0.25f, 2, 64, "%d", ImGuiSliderFlags_AlwaysClamp);
+    const int fewest = 2, most = 64;
+    const bool moved = click_to_type_drag("##count", ImGuiDataType_S32, &count, 0.25f, &fewest, &most, "%d");
     note_item(column, false);
     ImGui::EndDisabled();
     count = std::clamp(count, 2, 64);
@@ -268,7 +270,6 @@ void glyphs_section(Column& column, Workshop& w, App& app, bool enabled) {
 Column settings_column(Workshop& w, App& app, float content_width, bool enabled) {
     Column column;
     convert::ConvertSettings& s = w.request.settings;
-    const ClickToType click_types;
     ImGui::PushItemWidth(content_width);
     if (s.colour_source == convert::ColourSource::Image) w.remembered_count = s.colour_count;
     bool shuffle = false;

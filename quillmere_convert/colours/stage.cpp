@@ -20,8 +20,10 @@ constexpr std::uint64_t kMaxPasses = 12;
 constexpr float kEligible = 0.5f;
 constexpr std::uint64_t kReadBlock = 4096;
 // A pass of fewer distances is quicker on one thread than with a meeting of
-// them all, which on a busy machine waits for the slowest.
-constexpr std::uint64_t kParallelDistances = 131'072;
+// them all, which on a busy machine waits for the slowest: 65,536 picks and
+// 16 colours take about a millisecond alone, and two or three times that
+// over every core of a loaded machine.
+constexpr std::uint64_t kParallelDistances = 2'097'152;
 
 std::uint64_t bitlen(std::uint64_t m) { return static_cast<std::uint64_t>(std::bit_width(m)); }
 
@@ -32,7 +34,7 @@ std::uint64_t chunk_charge(std::uint64_t m) { return 30 * m * bitlen(m); }
 
 // The nearest of k centres (given by component) to each pick, the lower
 // index winning ties: sixteen picks side by side, the centres one by one.
-__attribute__((target_clones("avx2", "default"))) void nearest_centres(const core::Oklab* picks, std::size_t n,
+QUILLMERE_LANE_CLONES void nearest_centres(const core::Oklab* picks, std::size_t n,
                                                                         const float* centre_l, const float* centre_a,
                                                                         const float* centre_b, std::size_t k,
                                                                         std::uint8_t* out) {
@@ -405,7 +407,10 @@ bool sort_picks(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
             }
             end = next;
         }
-        core::parallel_for(pool, (end - first + 2 * width - 1) / (2 * width), 1, [&](std::size_t from, std::size_t to) {
+        // The merges on this thread: each is a fraction of a millisecond,
+        // less than a meeting of the threads costs on a busy machine.
+        const std::uint64_t pieces = (end - first + 2 * width - 1) / (2 * width);
+        core::parallel_for(nullptr, pieces, 1, [&](std::size_t from, std::size_t to) {
             std::vector<std::uint64_t> pairs;
             std::vector<std::uint64_t> merged;
             for (std::size_t piece = from; piece < to; ++piece) {

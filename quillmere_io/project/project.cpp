@@ -369,6 +369,24 @@ std::expected<Document, FormatError> open_project_bytes(std::string_view text, c
     }
 }
 
+std::optional<FormatError> project_start_refusal(std::string_view start, bool whole) {
+    constexpr std::string_view word = "quillmere";
+    TextLines lines = make_text_lines(start);
+    const std::string_view rest = start.substr(lines.at);
+    if (whole || rest.find('\n') != std::string_view::npos) {
+        auto header = read_format_header(lines, word, TextFileKind::Project, newest_project_version);
+        if (!header) return std::move(header.error());
+        return std::nullopt;
+    }
+    // A cut first line settles it only when its first token cannot be the word.
+    const auto first = Tokens(rest).next();
+    if (!first) return std::nullopt;
+    const bool cut = first->data() + first->size() == rest.data() + rest.size();
+    const bool may_match = cut ? first->substr(0, word.size()) == word.substr(0, first->size()) : *first == word;
+    if (may_match) return std::nullopt;
+    return FormatError{1, ErrorMessage::file_not_of_kind(TextFileKind::Project)};
+}
+
 ProjectOpenJob new_project_open_job(std::shared_ptr<const std::string> text, core::WorkerPool* pool) {
     ProjectOpenJob job;
     job.pool = pool;

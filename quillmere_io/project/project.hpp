@@ -58,6 +58,12 @@ std::string write_project_text(const core::Document& document, core::WorkerPool*
 std::expected<core::Document, FormatError> open_project_bytes(std::string_view text,
                                                              core::WorkerPool* pool = nullptr);
 
+// The refusal that reading the whole file would give on its first line, as
+// far as its first bytes already settle it; none when they pass or may still
+// pass. `whole` says that no bytes follow them. So a file that is no project
+// is refused without being read.
+std::optional<FormatError> project_start_refusal(std::string_view start, bool whole);
+
 struct ProjectOpenJob {
     std::shared_ptr<const std::string> text;
     TextLines lines;

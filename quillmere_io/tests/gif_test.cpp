@@ -649,6 +649,7 @@ TEST(GifPreview, RefusesWhatTheExportNeverWrites) {
     EXPECT_EQ(no_images->kind, GifError::Codec);
     EXPECT_EQ(no_images->message, "file does not contain any image data");
     EXPECT_EQ(first_error({'G', 'I', 'F'})->kind, GifError::Codec);
+    EXPECT_EQ(first_error({})->kind, GifError::Codec);
 }
 
 TEST(GifPreview, ShortDelaysAndLooping) {

@@ -192,6 +192,46 @@ TEST(ReadJpegPixels, DecodesColourGreyAndProgressive) {
     }
 }
 
+// Print files: four inks, as CMYK or as YCCK, inverted where Adobe's marker
+// says so. ImageMagick's file (made with `convert -size 8x8 xc:'rgb(200,40,60)'
+// -size 8x8 xc:'rgb(30,160,90)' +append -colorspace CMYK -quality 100`) is
+// YCCK with the marker; the others are written here from the inks of the
+// same two colours.
+TEST(ReadJpegPixels, FourInkFilesBecomeTheirColours) {
+    const Rgba left{200, 40, 60, 255};
+    const Rgba right{30, 160, 90, 255};
+    // C, M, Y, K with 255 for full ink.
+    const std::array<std::uint8_t, 4> left_inks{0, 204, 178, 55};
+    const std::array<std::uint8_t, 4> right_inks{207, 0, 112, 95};
+    const auto inks = [&](bool inverted) {
+        Bytes samples;
+        for (std::uint32_t y = 0; y < 8; ++y) {
+            for (std::uint32_t x = 0; x < 16; ++x) {
+                for (std::uint8_t v : x < 8 ? left_inks : right_inks) samples.push_back(inverted ? 255 - v : v);
+            }
+        }
+        return samples;
+    };
+    struct Case {
+        const char* what;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"ImageMagick's", read_data("imagemagick_cmyk.jpg")},
+        {"CMYK with Adobe's marker", make_cmyk_jpeg(16, 8, inks(true), JCS_CMYK, true)},
+        {"YCCK with Adobe's marker", make_cmyk_jpeg(16, 8, inks(true), JCS_YCCK, true)},
+        {"plain CMYK", make_cmyk_jpeg(16, 8, inks(false), JCS_CMYK, false)},
+    };
+    for (const Case& c : cases) {
+        const auto picture = read_jpeg_pixels(c.file);
+        ASSERT_TRUE(picture) << c.what << ": " << picture_error_text(picture.error());
+        EXPECT_EQ(picture->width, 16u) << c.what;
+        EXPECT_EQ(picture->height, 8u) << c.what;
+        expect_near(pixel(*picture, 3, 4), left, c.what);
+        expect_near(pixel(*picture, 12, 4), right, c.what);
+    }
+}
+
 TEST(ReadJpegPixels, TurnsUprightByItsExifOrientation) {
     // 40 x 30 with orientation 6 reads as 30 x 40, its top-left pixel from
     // the source's bottom-left corner.
@@ -235,18 +275,32 @@ TEST(ReadJpegPixels, CutDamagedAndImagelessFiles) {
     }
 }
 
+// The frame header's sides are the format's 16-bit values: the pixel limit
+// comes first, and a side that the decoder cannot take is its own message.
 TEST(ReadJpegPixels, TooManyPixelsIsRefusedBeforeDecoding) {
-    Bytes file = make_jpeg(16, 16, Bytes(16 * 16 * 3, 128), 3);
-    for (std::size_t i = 0; i + 8 < file.size(); ++i) {
-        if (file[i] == 0xFF && file[i + 1] == 0xC0) {
-            // Height and width 8193.
-            file[i + 5] = 0x20, file[i + 6] = 0x01, file[i + 7] = 0x20, file[i + 8] = 0x01;
-            break;
+    const auto with_sides = [](std::uint32_t width, std::uint32_t height) {
+        Bytes file = make_jpeg(16, 16, Bytes(16 * 16 * 3, 128), 3);
+        for (std::size_t i = 0; i + 8 < file.size(); ++i) {
+            if (file[i] == 0xFF && file[i + 1] == 0xC0) {
+                file[i + 5] = static_cast<std::uint8_t>(height >> 8), file[i + 6] = static_cast<std::uint8_t>(height);
+                file[i + 7] = static_cast<std::uint8_t>(width >> 8), file[i + 8] = static_cast<std::uint8_t>(width);
+                break;
+            }
         }
+        return file;
+    };
+    for (const auto& [width, height] : {std::pair{8193u, 8193u}, std::pair{65535u, 1025u}, std::pair{1025u, 65535u}}) {
+        const auto picture = read_jpeg_pixels(with_sides(width, height));
+        ASSERT_FALSE(picture) << width << " x " << height;
+        EXPECT_EQ(picture.error().kind, PictureError::Kind::TooManyPixels) << width << " x " << height;
     }
-    const auto picture = read_jpeg_pixels(file);
-    ASSERT_FALSE(picture);
-    EXPECT_EQ(picture.error().kind, PictureError::Kind::TooManyPixels);
+    for (const auto& [width, height] : {std::pair{65535u, 1024u}, std::pair{65501u, 16u}, std::pair{16u, 65535u}}) {
+        const auto picture = read_jpeg_pixels(with_sides(width, height));
+        ASSERT_FALSE(picture) << width << " x " << height;
+        EXPECT_EQ(reason_of(picture.error()), ErrorMessageKind::ReadCodec) << width << " x " << height;
+        EXPECT_NE(picture_error_text(picture.error()).find("65500"), std::string::npos)
+            << picture_error_text(picture.error());
+    }
 }
 
 TEST(ExifOrientation, OnlyAWellFormedFirstEntryCounts) {

@@ -91,10 +91,12 @@ inline Bytes png_without_data(std::uint32_t width, std::uint32_t height) {
 
 // --- JPEG -----------------------------------------------------------------------
 
-// RGB (3 bytes a pixel) or grey (1) samples at quality 100; an EXIF block
-// (the TIFF data) goes into an APP1 marker.
-inline Bytes make_jpeg(std::uint32_t width, std::uint32_t height, const Bytes& samples, int components,
-                       const std::optional<Bytes>& exif = std::nullopt, bool progressive = false) {
+// The samples (`components` bytes a pixel, of `input` colours) through the
+// encoder at quality 100; `settings` may change the encoder's defaults, and
+// an EXIF block (the TIFF data) goes into an APP1 marker.
+template <class Settings>
+inline Bytes compress_jpeg(std::uint32_t width, std::uint32_t height, const Bytes& samples, int components,
+                           J_COLOR_SPACE input, Settings settings, const std::optional<Bytes>& exif = std::nullopt) {
     jpeg_compress_struct info{};
     jpeg_error_mgr error{};
     info.err = jpeg_std_error(&error);
@@ -105,10 +107,10 @@ inline Bytes make_jpeg(std::uint32_t width, std::uint32_t height, const Bytes& s
     info.image_width = width;
     info.image_height = height;
     info.input_components = components;
-    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    info.in_color_space = input;
     jpeg_set_defaults(&info);
+    settings(info);
     jpeg_set_quality(&info, 100, TRUE);
-    if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     if (exif) {
         Bytes app1{'E', 'x', 'i', 'f', 0, 0};
@@ -125,6 +127,26 @@ inline Bytes make_jpeg(std::uint32_t width, std::uint32_t height, const Bytes& s
     Bytes out(buffer, buffer + size);
     std::free(buffer);
     return out;
+}
+
+// RGB (3 bytes a pixel) or grey (1) samples.
+inline Bytes make_jpeg(std::uint32_t width, std::uint32_t height, const Bytes& samples, int components,
+                       const std::optional<Bytes>& exif = std::nullopt, bool progressive = false) {
+    return compress_jpeg(width, height, samples, components, components == 1 ? JCS_GRAYSCALE : JCS_RGB,
+                         [progressive](jpeg_compress_struct& info) {
+                             if (progressive) jpeg_simple_progression(&info);
+                         },
+                         exif);
+}
+
+// Four-ink samples (4 bytes a pixel) stored as they are, as CMYK or YCCK,
+// with or without Adobe's marker (which says they are inverted).
+inline Bytes make_cmyk_jpeg(std::uint32_t width, std::uint32_t height, const Bytes& samples, J_COLOR_SPACE stored,
+                            bool adobe_marker) {
+    return compress_jpeg(width, height, samples, 4, JCS_CMYK, [&](jpeg_compress_struct& info) {
+        jpeg_set_colorspace(&info, stored);
+        info.write_Adobe_marker = adobe_marker ? TRUE : FALSE;
+    });
 }
 
 // A big-endian TIFF block whose first directory holds these entries

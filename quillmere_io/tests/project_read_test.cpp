@@ -185,6 +185,41 @@ TEST(ProjectRead, RefusedHeadsAndPalettes) {
     expect_refused(cases);
 }
 
+// The first bytes of a file refuse it only where the whole file would be
+// refused on line 1, and then with the same error.
+TEST(ProjectRead, TheFirstBytesRefuseWhatIsNoProject) {
+    const FormatError not_project{1, ErrorMessage::file_not_of_kind(TextFileKind::Project)};
+    const std::string zeros(65'536, '\0');
+    struct Case {
+        const char* what;
+        std::string start;
+        bool whole;
+        std::optional<FormatError> refusal;
+    };
+    const Case cases[] = {
+        {"line feeds, cut", "\n\n\n\n", false, not_project},
+        {"a font file, cut", "quillface 1\nfont", false, not_project},
+        {"a newer version", "quillmere 9\ncanvas 2 1\n", false, FormatError{1, ErrorMessage::file_needs_newer(TextFileKind::Project, 9)}},
+        {"zero bytes without a line end", zeros, false, not_project},
+        {"a first word that is not the word, cut", "quillmerex 1", false, not_project},
+        {"a header", "quillmere 1\ncanv", false, std::nullopt},
+        {"a header after a byte order mark", "\xEF\xBB\xBFquillmere 8\n", false, std::nullopt},
+        {"a cut word", "quill", false, std::nullopt},
+        {"the word, cut after it", "  quillmere", false, std::nullopt},
+        {"the word and a cut version", "quillmere 1", false, std::nullopt},
+        {"blanks only, cut", "   ", false, std::nullopt},
+        {"a short whole file", "quill", true, not_project},
+        {"an empty file", "", true, not_project},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(project_start_refusal(c.start, c.whole), c.refusal) << c.what;
+        if (c.refusal) {
+            const auto read = open_project_bytes(c.start);
+            EXPECT_EQ(read, std::unexpected(*c.refusal)) << c.what << " read whole gave " << describe(read);
+        }
+    }
+}
+
 TEST(ProjectRead, RefusedLayersFramesAndTags) {
     const std::uint64_t h = head_lines(1);
     const std::uint64_t h6 = head_lines(6);

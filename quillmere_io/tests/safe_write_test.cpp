@@ -167,6 +167,8 @@ TEST_F(SafeWrite, AReplacedFileKeepsItsPermissionsAndPrivateFilesAreTheOwners) {
     const mode_t old_umask = ::umask(022);
     const fs::path target = folder_ / "drawing.quillmere";
     for (const mode_t mode : {0600, 0640, 0604, 0664, 0444}) {
+        // Only root may write a file without a write bit (refused otherwise: see below).
+        if ((mode & 0200) == 0 && ::geteuid() != 0) continue;
         put(target, "old");
         ::chmod(target.c_str(), mode);
         ASSERT_TRUE(write_file_safely(target, "new"));
@@ -215,8 +217,8 @@ TEST_F(SafeWrite, AGroupThatCannotBeKeptGetsNoMoreThanOthers) {
     ::stat(target.c_str(), &info);
     EXPECT_EQ(info.st_gid, 65534u);
     EXPECT_EQ(info.st_mode & 0777, 0666u);
-    ::chmod(target.c_str(), 0640);
-    ASSERT_EQ(::chown(target.c_str(), 0, 4242), 0);
+    // Their own file, in a group they are not in.
+    ASSERT_EQ(::chown(target.c_str(), 65534, 4242), 0);
     ::chmod(target.c_str(), 0664);
     const pid_t second = ::fork();
     if (second == 0) {
@@ -227,6 +229,62 @@ TEST_F(SafeWrite, AGroupThatCannotBeKeptGetsNoMoreThanOthers) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ::stat(target.c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+// Root gives a replaced file back to its owner and group, with its bits.
+TEST_F(SafeWrite, RootKeepsTheOwnerOfAReplacedFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act for another user";
+    const fs::path target = folder_ / "theirs.quillmere";
+    put(target, "old");
+    ASSERT_EQ(::chown(target.c_str(), 65534, 4242), 0);
+    ::chmod(target.c_str(), 0640);
+    ASSERT_TRUE(write_file_safely(target, "new"));
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(contents(target), "new");
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 4242u);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+// A file its writer may not write (0444, or another's without a write bit
+// for them) is refused as a write to it would be, though the folder lets
+// them replace it; it stays as it was, and a new name in the folder is
+// still written. Run as another user where we are root, who may write it.
+TEST_F(SafeWrite, AFileTheWriterMayNotWriteIsRefused) {
+    ::chmod(folder_.c_str(), 0777);
+    const fs::path read_only = folder_ / "read-only.quillmere";
+    const fs::path others = folder_ / "others.quillmere";
+    put(read_only, "old");
+    put(others, "old");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(read_only.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(others.c_str(), 0, 0), 0);
+    }
+    ::chmod(read_only.c_str(), 0444);
+    ::chmod(others.c_str(), 0664);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+        const auto refused = write_file_safely(read_only, "new");
+        if (refused || refused.error().code != std::errc::permission_denied) ::_exit(11);
+        if (refused.error().message != "Permission denied") ::_exit(12);
+        if (root && write_file_safely(others, "new")) ::_exit(13);
+        if (!write_file_safely(folder_ / "saved as.quillmere", "new")) ::_exit(14);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 no other user, 11 not refused, 12 its text, 13 another's file, 14 a new name";
+    EXPECT_EQ(contents(read_only), "old");
+    EXPECT_EQ(mode_of(read_only), 0444u);
+    EXPECT_EQ(contents(others), "old");
+    EXPECT_EQ(contents(folder_ / "saved as.quillmere"), "new");
+    EXPECT_EQ(names_in(folder_), (std::vector<std::string>{"others.quillmere", "read-only.quillmere", "saved as.quillmere"}))
+        << "no temporary file is left";
 }
 
 TEST_F(SafeWrite, LeftoversOfEndedWritersGoAtOnce) {

@@ -3,6 +3,7 @@
 #include "quillmere_app/shell/update.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -96,6 +97,19 @@ TEST_F(AppHarness, SaveChangesWritesThroughTheDialogThenRunsTheFollowUp) {
     EXPECT_EQ(document_display_name(app), "drawing");
     EXPECT_EQ(services->stored_text(), std::optional<std::string>(folder.string()));
     EXPECT_TRUE(io::open_project_bytes(read_all(written)).has_value());
+}
+
+// A file name that is not UTF-8 is shown, and offered again by Save As, with
+// U+FFFD for its stray bytes: the window title and the file dialog take text.
+TEST_F(AppHarness, AFileNameThatIsNotUtf8IsShownWithReplacementCharacters) {
+    services->answers.push_back(folder / "\xFF\xFE.quillmere");
+    save_current(app, true, std::nullopt);
+    settle_jobs();
+    ASSERT_TRUE(std::filesystem::exists(folder / "\xFF\xFE.quillmere")) << error_text();
+    EXPECT_EQ(window_title(app), "\uFFFD\uFFFD");
+    services->answers.push_back(std::nullopt);
+    save_current(app, true, std::nullopt);
+    EXPECT_EQ(services->asked.at(1).file_name, std::optional<std::string>("\uFFFD\uFFFD.quillmere"));
 }
 
 // The file dialog is open beside the window: frames go on (a repaint every
@@ -282,6 +296,29 @@ TEST_F(AppHarness, OpeningOnlyReadsRegularFilesWithinTheLimit) {
     settle_jobs();
     EXPECT_NE(error_text().find("exceeds the"), std::string::npos) << error_text();
     EXPECT_FALSE(app.editor.path);
+}
+
+// A large file that is no drawing is refused from its first line: its bytes
+// are never held (each test runs in a process of its own, so the peak of
+// this one's memory tells).
+TEST_F(AppHarness, ALargeFileThatIsNoDrawingIsRefusedUnread) {
+    const auto lines = folder / "lines.quillmere";
+    {
+        std::ofstream out(lines, std::ios::binary);
+        const std::string mib(1 << 20, '\n');
+        for (int i = 0; i < 100; ++i) out << mib;
+    }
+    const auto peak_kib = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    const long before = peak_kib();
+    open_project_path(app, lines);
+    settle_jobs();
+    EXPECT_NE(error_text().find("lines.quillmere: line 1: not a Quillmere project file"), std::string::npos)
+        << error_text();
+    EXPECT_LT(peak_kib() - before, 32 * 1024) << "KiB more at the peak";
 }
 
 TEST_F(AppHarness, ErrorsWaitBehindTheOpenDialog) {

@@ -23,6 +23,15 @@ std::string read_all(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The frame in which a termination signal arrives.
+ui::Frame stop_signal_frame(App& app) {
+    ui::Frame frame;
+    frame.input.time = 1.0;
+    frame.input.viewport.stop_signal = true;
+    update_frame(app, frame);
+    return frame;
+}
+
 std::string drawing_text(std::uint32_t width) {
     return io::write_project_text(*core::new_document(width, 3, io::default_builtin_font()));
 }
@@ -273,13 +282,7 @@ TEST_F(Recovery, TheOfferWaitsForTheFileGivenAtStart) {
 // goes into the backup at once (long before the next autosave), a clean
 // drawing leaves none, and a file being written is waited for.
 TEST_F(Recovery, ATerminationSignalKeepsUnsavedWorkInTheBackup) {
-    const auto stop = [](App& app) {
-        ui::Frame frame;
-        frame.input.time = 1.0;
-        frame.input.viewport.stop_signal = true;
-        update_frame(app, frame);
-        return frame.output.close;
-    };
+    const auto stop = [](App& app) { return stop_signal_frame(app).output.close; };
     App clean = start_app(std::make_unique<FakeServices>(), StartOptions{});
     ASSERT_TRUE(clean.autosave);
     EXPECT_TRUE(stop(clean));
@@ -326,6 +329,35 @@ TEST_F(Recovery, ATerminationSignalKeepsUnsavedWorkInTheBackup) {
     const auto cell = core::grid_cell(*cel, 2, 1);
     ASSERT_TRUE(cell && cell->glyph());
     EXPECT_EQ(std::optional(cell->glyph()->id), core::glyph_of_character(*kept->font, U'i'));
+}
+
+// A signal whose backup cannot be written (a file stands where its folder should be) still
+// ends the program, but the exit code says that the work was lost; a kept
+// backup or nothing to keep ends with 0.
+TEST_F(Recovery, ATerminationSignalWhoseBackupFailsEndsWithAFailure) {
+    const auto stop = [](App& app) {
+        const ui::Frame frame = stop_signal_frame(app);
+        EXPECT_TRUE(frame.output.close);
+        return frame.output.exit_code;
+    };
+    const auto change = [](App& app) {
+        core::tool_press(app.editor.session, 0, 2, 1);
+        core::tool_release(app.editor.session, 0, 2, 1);
+    };
+    App clean = start_app(std::make_unique<FakeServices>(), StartOptions{});
+    EXPECT_EQ(stop(clean), 0);
+    App kept = start_app(std::make_unique<FakeServices>(), StartOptions{});
+    ASSERT_TRUE(kept.autosave);
+    change(kept);
+    EXPECT_EQ(stop(kept), 0);
+    EXPECT_TRUE(std::filesystem::exists(kept.autosave->file_path));
+
+    App lost = start_app(std::make_unique<FakeServices>(), StartOptions{});
+    ASSERT_TRUE(lost.autosave);
+    change(lost);
+    std::ofstream(root / "plain") << "a file where the folder should be";
+    lost.autosave->file_path = root / "plain" / lost.autosave->file_path.filename();
+    EXPECT_NE(stop(lost), 0);
 }
 
 TEST_F(Recovery, TheNameIsGivenUpWhenTheApplicationEnds) {

@@ -1,0 +1,113 @@
+// convert_photo [--threads N] [--method shape|density|edges|blocks] [--quick] [--stages] FILE
+// Converts a photograph into 240 x 135 cells as the workshop's preview does
+// and writes them to standard output as 24-bit terminal text, as
+// `chafa --format symbols --colors full` does: the whole-process side of the
+// comparison with chafa (start, file read and decode, conversion, output).
+// --threads 1 is the caller's thread alone, 0 (the default) every core;
+// --stages writes the milliseconds of each part to standard error.
+#include <cstdio>
+#include <cstdlib>
+#include <format>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "bench/photo.hpp"
+#include "quillmere_text/utf8.hpp"
+
+namespace {
+
+using namespace quillmere;
+
+void append_colour(std::string& out, int layer, const core::Rgb& c) {
+    out += std::format("\x1b[{};2;{};{};{}m", layer, c.red, c.green, c.blue);
+}
+
+// One line per row; a colour is written only where it changes.
+std::string terminal_text(const core::Grid& grid, const std::vector<core::Rgb>& palette, const core::Font& font) {
+    std::string out;
+    out.reserve(std::size_t{grid.width()} * grid.height() * 24);
+    const auto cells = grid.cells();
+    for (std::uint32_t y = 0; y < grid.height(); ++y) {
+        std::optional<core::ColorId> fg;
+        std::optional<core::ColorId> bg;
+        for (std::uint32_t x = 0; x < grid.width(); ++x) {
+            const core::Cell::Parts parts = cells[std::size_t{y} * grid.width() + x].parts();
+            if (parts.has_background && parts.background < palette.size() && bg != parts.background) {
+                append_colour(out, 48, palette[parts.background]);
+                bg = parts.background;
+            }
+            char32_t c = U' ';
+            if (parts.has_glyph) {
+                if (parts.glyph.color < palette.size() && fg != parts.glyph.color) {
+                    append_colour(out, 38, palette[parts.glyph.color]);
+                    fg = parts.glyph.color;
+                }
+                const core::Glyph* glyph = core::find_glyph(font, parts.glyph.id);
+                if (glyph && glyph->character) c = *glyph->character;
+            }
+            text::append_utf8(out, c);
+        }
+        out += "\x1b[0m\n";
+    }
+    return out;
+}
+
+int usage() {
+    std::fputs("usage: convert_photo [--threads N] [--method shape|density|edges|blocks] [--quick] [--stages] FILE\n",
+               stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    unsigned threads = 0;
+    bench::PhotoRun run;
+    bench::StageTimes times;
+    std::string path;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--threads" && i + 1 < argc) {
+            threads = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (arg == "--method" && i + 1 < argc) {
+            const std::string_view m = argv[++i];
+            if (m == "shape") run.method = convert::ConvertMethod::Shape;
+            else if (m == "density") run.method = convert::ConvertMethod::Density;
+            else if (m == "edges") run.method = convert::ConvertMethod::Edges;
+            else if (m == "blocks") run.method = convert::ConvertMethod::Blocks;
+            else return usage();
+        } else if (arg == "--quick") {
+            run.fine = false;
+        } else if (arg == "--stages") {
+            run.times = &times;
+        } else if (path.empty() && !arg.starts_with("--")) {
+            path = arg;
+        } else {
+            return usage();
+        }
+    }
+    if (path.empty()) return usage();
+    if (threads != 1) run.pool = std::make_shared<core::WorkerPool>(threads);
+    const auto output = bench::convert_photo(run, [&] { return bench::decode_photo(bench::read_file(path)); });
+    if (!output || output->grids.empty()) {
+        std::fprintf(stderr, "convert_photo: %s does not convert\n", path.c_str());
+        return 1;
+    }
+    if (run.times) {
+        std::fprintf(stderr,
+                     "decode %.1f ms, engine %.1f, sample %.1f, adjust %.1f, colours %.1f, edges %.1f, rank %.1f, "
+                     "select and output %.1f; %u steps\n",
+                     times.decode, times.engine, times.tasks[0], times.tasks[1], times.tasks[2], times.tasks[3],
+                     times.tasks[4], times.select, times.steps);
+        std::fprintf(stderr, "colours: counting %.1f ms, picking %.1f, adjusting %.1f, sorting %.1f, seeds %.1f, k-means %.1f\n",
+                     times.colours[0], times.colours[1], times.colours[2], times.colours[3], times.colours[4],
+                     times.colours[5]);
+    }
+    const core::Document& document = bench::photo_document();
+    std::vector<core::Rgb> palette = document.palette;
+    palette.insert(palette.end(), output->new_colours.begin(), output->new_colours.end());
+    const std::string text = terminal_text(output->grids.front(), palette, *document.font);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+}

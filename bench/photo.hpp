@@ -1,0 +1,129 @@
+#pragma once
+// One photograph converted as the workshop's preview converts it, for the
+// comparisons with chafa: decoded RGBA pixels into 240 x 135 cells of the
+// built-in 8 x 8 font, every stage stepped, the cells selected and turned
+// into cells of a drawing.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quillmere_core/document.hpp"
+#include "quillmere_core/worker_pool.hpp"
+#include "quillmere_convert/engine/engine.hpp"
+#include "quillmere_convert/output.hpp"
+#include "quillmere_io/builtin.hpp"
+#include "quillmere_io/image_import.hpp"
+
+namespace quillmere::bench {
+
+inline constexpr std::uint32_t photo_columns = 240;
+inline constexpr std::uint32_t photo_rows = 135;
+
+inline std::vector<std::uint8_t> read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+inline std::optional<io::PictureFrame> decode_photo(const std::vector<std::uint8_t>& bytes) {
+    auto frames = io::read_picture_frames(bytes);
+    if (!frames || frames->empty()) return std::nullopt;
+    return std::move(frames->front());
+}
+
+// Milliseconds by task, and the parts around them.
+struct StageTimes {
+    std::array<double, 6> tasks{};  // by TaskKind
+    std::array<double, 6> colours{};  // counting, picking, then by ChoicePhase
+    double decode = 0;
+    double engine = 0;  // new_engine
+    double select = 0;  // selection and output
+    std::uint32_t steps = 0;
+};
+
+struct PhotoRun {
+    convert::ConvertMethod method = convert::ConvertMethod::Shape;
+    bool fine = true;
+    std::shared_ptr<core::WorkerPool> pool;  // none: the caller's thread alone
+    StageTimes* times = nullptr;             // filled when given
+};
+
+inline double since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The drawing a preview converts into, the same for every photo.
+inline const core::Document& photo_document() {
+    static const core::Document document =
+        *core::new_document(photo_columns, photo_rows, io::default_builtin_font());
+    return document;
+}
+
+inline convert::ConvertSettings photo_settings(convert::ConvertMethod method) {
+    convert::ConvertSettings s;
+    s.method = method;
+    s.colour_count = 16;
+    return s;
+}
+
+// The engine's conversion of decoded pixels into the drawing's cells; the
+// lists are made ready over the pool while `decode` runs, as the preview
+// does while the file is read. None when the pixels do not convert.
+template <class Decode>
+std::optional<convert::ConvertedOutput> convert_photo(const PhotoRun& run, const Decode& decode) {
+    using namespace convert;
+    const core::Document& document = photo_document();
+    const std::uint64_t samples = grid_samples(*document.font, false, photo_columns, photo_rows);
+    std::future<GridLists> lists;
+    if (run.pool) lists = std::async(std::launch::async, [&] { return ready_grid_lists(samples, run.pool.get()); });
+    StageTimes unused;
+    StageTimes& times = run.times ? *run.times : unused;
+    auto start = std::chrono::steady_clock::now();
+    std::optional<io::PictureFrame> picture = decode();
+    if (!picture) return std::nullopt;
+    times.decode += since(start);
+    start = std::chrono::steady_clock::now();
+    std::vector<SourceFrame> source{{picture->pixels, picture->width, picture->height}};
+    const Placement placement{0, 0, photo_columns * 8, photo_rows * 8};
+    auto engine = new_engine(engine_source(document, std::move(source), placement));
+    if (!engine) return std::nullopt;
+    Engine& e = *engine;
+    e.pool = run.pool;
+    if (lists.valid()) e.spare = lists.get();
+    const ConvertSettings settings = photo_settings(run.method);
+    change_settings(e, engine_settings(settings, run.fine, ConvertTarget::one_frame(0)));
+    times.engine += since(start);
+    if (run.times) {
+        // One task a step, so that each step's time is its task's alone.
+        for (std::vector<EngineTask> plan = plan_tasks(e); !plan.empty(); plan = plan_tasks(e), ++times.steps) {
+            start = std::chrono::steady_clock::now();
+            WorkBudget budget{step_budget, 0};
+            std::size_t part = 2 + (e.choosing ? static_cast<std::size_t>(e.choosing->phase) % 4 : 0);
+            if (std::holds_alternative<GatherCounting>(e.gathering.state)) part = 0;
+            if (std::holds_alternative<GatherPicking>(e.gathering.state)) part = 1;
+            run_task(e, plan.front(), budget);
+            const double ms = since(start);
+            times.tasks[static_cast<std::size_t>(plan.front().kind) % 6] += ms;
+            if (plan.front().kind == TaskKind::Colours) times.colours[part] += ms;
+        }
+    } else {
+        while (!step_engine(e).finished) {
+        }
+    }
+    start = std::chrono::steady_clock::now();
+    const RankedFrame& ranked = *e.frames[0].ranking;
+    const FrameShades shades = select_frame(
+        *ranked.ranking, SelectOptions{settings.banned, settings.favourite, {}, settings.seed, settings.variants});
+    auto output = output_grid(std::span(&shades, 1), ranked.palette->colours, document.palette);
+    if (!output) return std::nullopt;
+    times.select += since(start);
+    return std::move(*output);
+}
+
+}  // namespace quillmere::bench

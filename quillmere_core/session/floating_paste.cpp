@@ -1,0 +1,261 @@
+#include "quillmere_core/session/selection.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <numbers>
+#include <set>
+#include <utility>
+
+#include "quillmere_core/document/groups.hpp"
+#include "quillmere_core/mirror.hpp"
+#include "quillmere_core/motion/mapping.hpp"
+#include "quillmere_core/numbers.hpp"
+#include "quillmere_core/session/colours.hpp"
+#include "quillmere_core/session/groups.hpp"
+#include "quillmere_core/session/history.hpp"
+#include "quillmere_core/session/interaction.hpp"
+#include "quillmere_core/session/layer_copy.hpp"
+#include "quillmere_core/session/paint.hpp"
+#include "quillmere_core/session/selection_parts.hpp"
+#include "quillmere_core/session/tools.hpp"
+#include "quillmere_core/cell_geometry.hpp"
+#include "quillmere_core/text_art.hpp"
+#include "quillmere_core/turn.hpp"
+#include "quillmere_text/language.hpp"
+
+namespace quillmere::core {
+
+using namespace selection_parts;
+
+void selection_parts::raise_paste_notice(Session& s, PasteRefusal kind) {
+    s.paste_notice = PasteNotice{kind, s.edit_count, s.current_layer, s.current_frame, s.revision};
+}
+
+// Moves the paste's offset to (x, y), clamped; a handle drag's base follows
+// by the realised change, so the next handle step starts from here.
+void selection_parts::put_paste_at(Session& s, std::int64_t x, std::int64_t y) {
+    FloatingPaste& p = *s.floating;
+    const std::int32_t nx = clamp_offset(x);
+    const std::int32_t ny = clamp_offset(y);
+    if (nx == p.x && ny == p.y) return;
+    if (p.transform_base) {
+        p.transform_base->x = saturating_add(p.transform_base->x, nx - p.x);
+        p.transform_base->y = saturating_add(p.transform_base->y, ny - p.y);
+    }
+    p.x = nx;
+    p.y = ny;
+    ++s.revision;
+}
+
+// --- Set-down ---------------------------------------------------------
+
+// The cells a set-down writes: lifted-from cells emptied, the paste's
+// filled cells inside its shape and the canvas, without those the cel
+// already holds.
+CellMap selection_parts::set_down_cells(const Session& s, const FloatingPaste& p) {
+    using Entry = std::pair<CellPos, Cell>;
+    const Document& d = s.document;
+    const Grid* cel = current_cel(s);
+    // Both walks go row by row, so the two lists merge in one pass, in the
+    // map's own order.
+    std::vector<Entry> emptied;
+    if (p.kind == FloatingKind::Lifted && p.lifted_from && cel) {
+        RegionPointWalk walk = region_points(*p.lifted_from);
+        while (std::optional<CellPos> at = next_region_point(walk)) {
+            const std::optional<Cell> there = grid_cell(*cel, at->x, at->y);
+            if (there && there->is_filled()) emptied.emplace_back(*at, Cell{});
+        }
+    }
+    std::vector<Entry> written;
+    const Clip& clip = p.content;
+    if (!clip.cells.empty() && clip.width == 0) text::fail("a floating paste of cells has a width");
+    for (std::size_t i = 0; i < clip.cells.size(); ++i) {
+        const Cell& cell = clip.cells[i];
+        if (!cell.is_filled()) continue;
+        const auto c = static_cast<std::int64_t>(i % clip.width);
+        const auto r = static_cast<std::int64_t>(i / clip.width);
+        if (!region_contains(clip.region, static_cast<std::int32_t>(c), static_cast<std::int32_t>(r))) continue;
+        const std::int64_t x = c + p.x;
+        const std::int64_t y = r + p.y;
+        if (!inside_canvas(d, x, y)) continue;
+        written.emplace_back(CellPos{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)}, cell);
+    }
+    CellMap map;
+    const auto keep = [&map, cel](const Entry& entry) {
+        if (cel && grid_cell(*cel, entry.first.x, entry.first.y) == entry.second) return;
+        map.emplace_hint(map.end(), entry);
+    };
+    auto e = emptied.begin();
+    auto w = written.begin();
+    while (e != emptied.end() || w != written.end()) {
+        if (w == written.end() || (e != emptied.end() && e->first < w->first)) {
+            keep(*e++);
+        } else {
+            if (e != emptied.end() && e->first == w->first) ++e;  // the paste's cell wins
+            keep(*w++);
+        }
+    }
+    return map;
+}
+
+void selection_parts::rename_glyphs(CellMap& cells, const std::map<GlyphId, GlyphId>& renamed) {
+    if (renamed.empty()) return;
+    for (auto& [at, cell] : cells) {
+        const std::optional<CellGlyph> glyph = cell.glyph();
+        if (!glyph) continue;
+        if (auto to = renamed.find(glyph->id); to != renamed.end()) cell.set_glyph(CellGlyph{to->second, glyph->color});
+    }
+}
+
+// --- Floating paste -----------------------------------------------------
+
+void place_floating_paste_at(Session& s, std::int32_t x, std::int32_t y) {
+    if (!current_editable(s)) return;
+    if (!s.floating) {
+        lift_selection(s);
+        return;
+    }
+    const FloatingPaste& p = *s.floating;
+    const std::int64_t gx = std::int64_t{x} - p.x;
+    const std::int64_t gy = std::int64_t{y} - p.y;
+    if (gx >= 0 && gy >= 0 && gx < std::int64_t{p.content.width} && gy < std::int64_t{p.content.height}) return;
+    put_paste_at(s, x, y);
+}
+
+void paste_clip(Session& s, std::int32_t x, std::int32_t y) {
+    // Every early end without a paste floating clears the text note.
+    const auto give_up = [&s] {
+        if (!s.floating) s.text_notice.reset();
+    };
+    if (!current_editable(s)) return give_up();
+    if (layer_posed(s)) {
+        raise_notice(s, NoticeKind::PosedLayer);
+        return give_up();
+    }
+    if (!s.clip || std::ranges::none_of(s.clip->cells, [](const Cell& c) { return c.is_filled(); })) {
+        return give_up();
+    }
+    Clip copy = *s.clip;
+    std::optional<FontHandle> prepared;
+    const FontHandle& font = drawing_font(s);
+    if (!copy.font.shares_with(font)) {
+        std::expected<PreparedCells, PrepareRefusal> made = prepare_pasted_glyphs(copy, font);
+        if (!made) {
+            if (made.error() == PrepareRefusal::FontFull) raise_paste_notice(s, PasteRefusal::FontFullNothingPasted);
+            return give_up();
+        }
+        copy.cells = std::move(made->cells);
+        prepared = std::move(made->prepared);
+        copy.font = prepared ? *prepared : font;
+    }
+    float_clip(s, std::move(copy), x, y, std::move(prepared));
+}
+
+void float_clip(Session& s, Clip clip, std::int32_t x, std::int32_t y, std::optional<FontHandle> prepared_font) {
+    drop_floating_paste(s);
+    if (!s.interaction || !std::holds_alternative<DurationDrag>(*s.interaction)) (void)take_interaction(s);
+    stop_typing(s);
+    s.tool = Tool::Select;
+    s.floating = FloatingPaste{FloatingKind::Pasted, std::nullopt, std::move(clip), std::nullopt, clamp_offset(x),
+                               clamp_offset(y), std::move(prepared_font)};
+    ++s.revision;
+    ++s.floating_revision;
+}
+
+SetDown set_floating_down(Session& s) {
+    if (!s.floating) return SetDown::Nothing;
+    CellMap cells = set_down_cells(s, *s.floating);
+    const bool writable = current_editable(s) && current_cel(s) != nullptr;
+    // Pasted work is never lost on the way down: what the layer cannot take
+    // keeps floating. A paste that would change nothing simply ends.
+    if (!writable && !cells.empty()) {
+        raise_paste_notice(s, PasteRefusal::LayerRefuses);
+        return SetDown::Kept;
+    }
+    PastedGlyphs glyphs;
+    if (writable) {
+        std::expected<PastedGlyphs, FontError> planned = pasted_glyphs(drawing_font(s), *s.floating, cells);
+        if (!planned) {
+            raise_paste_notice(s, PasteRefusal::FontFull);
+            return SetDown::FontFull;
+        }
+        glyphs = std::move(*planned);
+        rename_glyphs(cells, glyphs.renamed);
+    }
+
+    s.text_notice.reset();
+    FloatingPaste paste = std::move(*s.floating);
+    s.floating.reset();
+    ++s.revision;
+    if (running_stroke(s)) (void)take_interaction(s);
+    if (!writable) return SetDown::Done;
+
+    commit_palette_edit(s);
+    std::optional<Region> after = placed_shape(paste);
+    if (!inside_canvas(s.document, after->x, after->y) ||
+        std::int64_t{after->x} + after->width > s.document.width ||
+        std::int64_t{after->y} + after->height > s.document.height) {
+        after = clip_region(*after, s.document.width, s.document.height);
+    }
+    SetDownContext context{s.selection, after, std::move(paste), std::move(cells), std::move(glyphs.font)};
+    const EditResult written = record_edit(s, [&] { add_pasted_glyphs(s, context); });
+    if (!written) {
+        // The drawing refused the cells: the paste floats again, unchanged.
+        s.floating = std::move(context.paste);
+        ++s.revision;
+        raise_paste_notice(s, PasteRefusal::LayerRefuses);
+        return SetDown::Kept;
+    }
+    set_selection(s, std::move(context.selection_after));
+    return SetDown::Done;
+}
+
+void add_pasted_glyphs(Session& s, const SetDownContext& context) {
+    if (s.open_record) s.open_record->selections = SelectionPair{context.selection_before, context.selection_after};
+    // The font first: the cells need its glyphs.
+    if (context.font) (void)apply_edit(s, SetFont{*context.font});
+    if (!current_editable(s)) return;
+    if (std::optional<Op> op = set_cells_op(s, context.cells)) (void)apply_edit(s, std::move(*op));
+}
+
+void settle_floating_paste(Session& s) {
+    if (!s.floating) return;
+    if (s.big_text_point) {
+        // A live big text is placed as the big-text window places it: its
+        // colour pick settled, the live state over, so that it is not
+        // floated a second time.
+        settle_colour_picks(s, true, false);
+        for (Cell& cell : s.floating->content.cells) {
+            if (const std::optional<CellGlyph> glyph = cell.glyph()) {
+                cell.set_glyph(CellGlyph{glyph->id, s.brush.glyph_colour});
+            }
+        }
+        s.big_text_point.reset();
+    }
+    set_floating_down(s);
+}
+
+std::optional<text::StatusText> shown_paste_notice(const Session& s) {
+    if (!s.paste_notice) return std::nullopt;
+    const PasteNotice& n = *s.paste_notice;
+    if (n.edit_count != s.edit_count || n.layer != s.current_layer || n.frame != s.current_frame ||
+        n.revision != s.revision) {
+        return std::nullopt;
+    }
+    switch (n.kind) {
+        case PasteRefusal::LayerRefuses: return text::StatusText(text::StatusTextKind::PasteLayerRefuses);
+        case PasteRefusal::FontFull: return text::StatusText(text::StatusTextKind::PasteFontFull);
+        case PasteRefusal::FontFullNothingPasted:
+            return text::StatusText(text::StatusTextKind::PasteFontFullNothingPasted);
+    }
+    text::fail();
+}
+
+void move_floating_paste(Session& s, std::int32_t dx, std::int32_t dy) {
+    if (!s.floating) return;
+    put_paste_at(s, saturating_add(s.floating->x, dx), saturating_add(s.floating->y, dy));
+}
+
+}  // namespace quillmere::core
