@@ -34,10 +34,12 @@ public:
     std::size_t first_offset() const;  // where in the text its rows begin
     std::size_t rows() const;
     void start(std::shared_ptr<RowBatch> batch, core::WorkerPool* pool);
-    // Waits for the rows, helping with those not begun.
+    // Waits for the rows, helping with those not begun; a piece's failure
+    // is raised here as this thread's own.
     std::shared_ptr<RowBatch> finish();
 
 private:
+    void wait();
     std::shared_ptr<RowBatch> batch_;
 };
 
