@@ -12,10 +12,12 @@
 #include "quillmere_app/widgets/drag_field.hpp"
 #include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/widgets/icon.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_app/workshop/glyph_sheet.hpp"
 #include "quillmere_app/workshop/look.hpp"
+#include "quillmere_app/workshop/preview.hpp"
 #include "quillmere_app/workshop/workshop.hpp"
 #include "quillmere_text/convert_text.hpp"
 #include "quillmere_text/current_text.hpp"
@@ -163,9 +165,11 @@ void method_buttons(Column& column, Workshop& w) {
         std::string tip = hint_text(name, text::current_text(hints[i]), std::nullopt);
         if (!enabled) tip += "\n" + text::current_text(ConvertTextKind::NoBlockGlyphs);
         ImGui::BeginDisabled(!enabled);
-        if (selected) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-        const bool clicked = ImGui::Button((name + "##method").c_str(), ImVec2(width, button_height()));
-        if (selected) ImGui::PopStyleColor();
+        bool clicked = false;
+        {
+            const ChosenLook look(selected);
+            clicked = ImGui::Button((name + "##method").c_str(), ImVec2(width, button_height()));
+        }
         ImGui::EndDisabled();
         if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", tip.c_str());
         if (clicked && !selected) {
@@ -182,9 +186,11 @@ void colour_buttons(Column& column, Workshop& w, convert::ColourSource before) {
     auto button = [&](ConvertTextKind name, ConvertTextKind hint, convert::ColourSource source) {
         const bool selected = before == source;
         const std::string caption = text::current_text(name);
-        if (selected) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-        const bool clicked = ImGui::Button((caption + "##colours").c_str(), ImVec2(width, button_height()));
-        if (selected) ImGui::PopStyleColor();
+        bool clicked = false;
+        {
+            const ChosenLook look(selected);
+            clicked = ImGui::Button((caption + "##colours").c_str(), ImVec2(width, button_height()));
+        }
         ui::hover_tooltip(hint_text(caption, text::current_text(hint), std::nullopt));
         if (!clicked || selected) return;
         s.colour_source = source;
@@ -231,7 +237,12 @@ void glyphs_section(Column& column, Workshop& w, App& app, bool enabled) {
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(w.summary_cache->text.c_str());
     ImGui::PopTextWrapPos();
-    if (!enabled) return;  // the sheet comes back when the area is enabled again
+    if (!enabled) {
+        // Not drawn, so ImGui closes it; it comes back when the area is
+        // enabled again, not read as a click outside.
+        w.sheet_shown = false;
+        return;
+    }
     constexpr const char* popup = "workshop-glyph-sheet-popup";
     if (w.sheet_open && !ImGui::IsPopupOpen(popup)) {
         if (w.sheet_shown) {
@@ -354,20 +365,15 @@ void refresh_glyph_summary(std::optional<GlyphSummary>& cache, bool ramp_mode, c
     cache = std::move(next);
 }
 
-void settings_changed(Workshop& w, bool changed, bool dragging, convert::ColourSource colours_before,
-                      std::uint8_t count_before) {
+void settings_changed(Workshop& w, ui::Textures* textures, bool changed, bool dragging,
+                      convert::ColourSource colours_before, std::uint8_t count_before) {
     const convert::ConvertSettings& s = w.request.settings;
     const bool colours_changed = s.colour_source != colours_before ||
                                  (s.colour_source == convert::ColourSource::Image && s.colour_count != count_before);
     if (colours_changed) {
         // Rules and the selection name colours of the old table.
         w.request.replacements.clear();
-        w.selected_shade.reset();
-        w.shade_positions.clear();
-        w.shade_candidates.clear();
-        w.nearby_shapes.clear();
-        w.shade_cell_count = 0;
-        w.shade_highlight.reset();
+        clear_selected_shade(w, textures);
     }
     if (changed) {
         w.slider_held = dragging;
@@ -451,7 +457,7 @@ void settings_side(ui::Frame&, ImVec2 size, Workshop& w, App& app) {
     ImGui::EndDisabled();
     ImGui::PopItemWidth();
     ImGui::EndGroup();
-    settings_changed(w, column.changed, column.dragging, colours, count);
+    settings_changed(w, app.textures.get(), column.changed, column.dragging, colours, count);
 }
 
 }  // namespace quillmere::app
