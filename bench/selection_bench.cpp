@@ -5,7 +5,10 @@
 // 1024 x 1024.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <string>
 
 #include "quillmere_core/session.hpp"
 #include "quillmere_core/session/history.hpp"
@@ -61,6 +64,43 @@ void BM_FloatingPaste(benchmark::State& state) {
 BENCHMARK(BM_FloatingPaste)
     ->ArgsProduct({{256, 1024}, {SetDownInPlace, SetDownMoved, Stretch}})
     ->Unit(benchmark::kMillisecond);
+
+// The set-down alone of a whole-canvas paste moved one cell: what the
+// interface thread does when a dragged selection is let go.
+void BM_SetDownOnly(benchmark::State& state) {
+    const auto side = static_cast<std::uint32_t>(state.range(0));
+    Session s = filled_session(side);
+    for (auto _ : state) {
+        set_selection(s, Region{nullptr, 0, 0, side, side});
+        lift_selection(s);
+        move_floating_paste(s, 1, 0);
+        const auto start = std::chrono::steady_clock::now();
+        set_floating_down(s);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize(s.revision);
+    }
+}
+
+BENCHMARK(BM_SetDownOnly)->Arg(256)->Arg(1024)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Ctrl+V of a whole canvas: the text the program itself put on the
+// clipboard (which pastes its own cells), and a text from elsewhere.
+void BM_PasteText(benchmark::State& state) {
+    const auto side = static_cast<std::uint32_t>(state.range(0));
+    const bool own = state.range(1) != 0;
+    Session s = filled_session(side);
+    set_selection(s, Region{nullptr, 0, 0, side, side});
+    copy_selection(s);
+    std::string text = *clipboard_text(s);
+    if (!own) std::replace(text.begin(), text.end(), '.', '#');
+    for (auto _ : state) {
+        paste_text(s, text, 0, 0);
+        drop_floating_paste(s);
+        benchmark::DoNotOptimize(s.revision);
+    }
+}
+
+BENCHMARK(BM_PasteText)->ArgsProduct({{256, 1024}, {1, 0}})->ArgNames({"side", "own"})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillmere::core

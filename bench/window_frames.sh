@@ -7,8 +7,8 @@
 # the frames a second.
 #   bench/window_frames.sh PROGRAM MAKE_DRAWING [large|moving|reopen|glyphs|anim]
 # large: fit, zoom, a new layer, its fill, undo, redo, a pencil stroke, the
-#        export dialog, then the whole drawing selected, dragged, set down,
-#        copied and pasted.
+#        export dialog, then the whole drawing selected, dragged, resting
+#        with the button held, set down, copied, pasted and the paste set down.
 # moving: play the animation for four seconds.
 # reopen: Ctrl+O of a drawing of the same size six times, then of one of
 #         another size, each chosen in the file dialog; the memory after each.
@@ -37,6 +37,7 @@ export XDG_CONFIG_HOME="$out/config"
 unset APPDATA
 # The program's own count of its frames, to check the monitor against.
 export QUILLMERE_FRAME_COUNT_FILE="$out/count"
+export QUILLMERE_FRAME_TIME_FILE="$out/times"
 case "$kind" in
   reopen)
     "$maker" large "$out/$kind.quillmere" || exit 1
@@ -101,8 +102,20 @@ measure() {
   [ -n "${QUILLMERE_FRAMES_SHOTS:-}" ] && import -window root "$QUILLMERE_FRAMES_SHOTS/$(tr -c "a-z0-9\n" _ <<<"$name").png"
   return 0
 }
+# The longest of the program's own frames (from the end of its wait to the
+# end of its swap) drawn while $2 runs: for a window that has no cause to
+# draw between its frames, as while a dragged piece rests.
+frame_report() {
+  local name="$1" before
+  shift
+  before="$(wc -l <"$out/times")"
+  "$@"
+  tail -n +$((before + 1)) "$out/times" | awk -v n="$name" -v load="$(cut -d' ' -f1 /proc/loadavg)" '
+    { if ($1 > m) m = $1; c++ }
+    END { printf "%-14s longest frame %6.1f ms, %4d frames (load %s)\n", n, m, c, load }'
+}
 drag() {
-  # $1 $2: from; $3 $4: step; $5 steps
+  # $1 $2: from; $3 $4: step; $5 steps; $6 name; $7 "held" to keep the button down
   local x="$1" y="$2" from
   xdotool mousemove --sync "$x" "$y"
   sleep 0.2
@@ -114,7 +127,7 @@ drag() {
     sleep 0.015
   done
   report "$6" "$from" "$(ms)"
-  xdotool mouseup 1
+  [ "${7:-}" = held ] || xdotool mouseup 1
 }
 # Chooses the file in the open dialog, through its location field.
 open_file() {
@@ -159,11 +172,14 @@ case "$kind" in
     key ctrl+z
     key m
     measure "select all" 2 key ctrl+a
-    drag "$cx" "$cy" 3 2 60 "drag selection"
-    measure "rest" 2 true
-    measure "set down" 3 key Return
+    # Dragging lifts the selection; it rests with the button held (the piece
+    # rendered again where it is) and is set down when the button comes up.
+    drag "$cx" "$cy" 3 2 60 "drag selection" held
+    frame_report "rest" sleep 2
+    measure "set down" 3 xdotool mouseup 1
     measure "copy" 2 key ctrl+c
     measure "paste" 3 key ctrl+v
+    measure "paste set down" 3 key Return
     ;;
   reopen)
     echo "memory after the first opening: $(rss)"

@@ -3,6 +3,8 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 namespace quillmere::core {
 namespace {
@@ -33,6 +35,9 @@ struct Layout {
 // missing() for each visible character the font lacks.
 template <class OnGlyph, class OnMissing>
 void lay_out(std::string_view text, const Font& font, OnGlyph&& glyph, OnMissing&& missing) {
+    // Printable ASCII looked up once: a pasted text can be a million characters.
+    std::array<std::optional<GlyphId>, 0x7F> ascii;
+    for (char32_t c = 0x21; c < 0x7F; ++c) ascii[c] = glyph_of_character(font, c);
     CharacterReader reader(text);
     Layout at;
     while (const auto c = reader.next()) {
@@ -58,7 +63,7 @@ void lay_out(std::string_view text, const Font& font, OnGlyph&& glyph, OnMissing
         }
         if (is_dropped_control(*c)) continue;
         if (!is_blank(*c)) {
-            if (const auto id = glyph_of_character(font, *c)) {
+            if (const auto id = *c < 0x7F ? ascii[*c] : glyph_of_character(font, *c)) {
                 glyph(at.column, at.row, *id);
             } else {
                 missing();

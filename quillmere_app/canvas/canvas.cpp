@@ -453,10 +453,14 @@ std::optional<CanvasRects> show_canvas(ui::Frame& frame, core::Session& session,
     view.backdrop.reference = reference_placement(view.reference.slot, pass.textures, doc, session, shape);
     view.previews = prepare_preview_cells(session, doc, painter.clip(), state.hover, shape, view.glyphs,
                                           GlyphPass{pass.textures, static_cast<std::uint64_t>(ImGui::GetFrameCount())});
-    if (pass.textures)
+    if (pass.textures) {
+        FloatingPass floating;
+        floating.now = ImGui::GetTime();
+        floating.frame_pending = view.frame.beside.has_value() || view.frame.banded.has_value();
         if (auto rest = update_floating_pieces(view.floating, view.frame.floating_refresh, session, view.frame.canvas,
-                                               *pass.textures, doc, painter.clip(), ImGui::GetTime()))
+                                               *pass.textures, doc, painter.clip(), floating))
             frame.repaint_after(*rest);
+    }
     DashClock clock{ImGui::GetTime(), outline_animation_time};
     paint_canvas_overlays(painter, canvas, doc, session, state, view, clock);
     if (clock.repaint_asked) frame.repaint_after(outline_repaint_seconds);

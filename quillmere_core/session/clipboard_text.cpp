@@ -1,6 +1,7 @@
 #include "quillmere_core/session/selection.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -31,11 +32,66 @@ using namespace selection_parts;
 
 // --- Clipboard text -----------------------------------------------------
 
+namespace {
+
+// The text of each glyph met, by the low bits of its identifier: a clip of a
+// million cells mostly repeats a few glyphs, and the font's lookup of each
+// cost most of the text.
+class GlyphTexts {
+public:
+    explicit GlyphTexts(const FontHandle& font) : font_(font) {}
+    void append(std::string& out, GlyphId id) {
+        Entry& entry = entries_[id % entries_.size()];
+        if (!entry.known || entry.id != id) entry = look_up(id);
+        out.append(entry.bytes.data(), entry.length);
+    }
+
+private:
+    struct Entry {
+        GlyphId id = 0;
+        bool known = false;
+        std::uint8_t length = 0;
+        std::array<char, 4> bytes{};
+    };
+    Entry look_up(GlyphId id) const {
+        const Glyph* g = font_ ? find_glyph(*font_, id) : nullptr;
+        std::string text;
+        if (g && g->character && is_visible_char(*g->character)) text::append_utf8(text, *g->character);
+        else text = "?";
+        Entry entry{id, true, static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), 4)), {}};
+        std::copy_n(text.begin(), entry.length, entry.bytes.begin());
+        return entry;
+    }
+    const FontHandle& font_;
+    std::array<Entry, 256> entries_{};
+};
+
+// The next character with CR LF and a lone CR read as LF.
+char next_normalised(std::string_view text, std::size_t& at) {
+    const char c = text[at++];
+    if (c != '\r') return c;
+    if (at < text.size() && text[at] == '\n') ++at;
+    return '\n';
+}
+
+// Whether both texts are the same once their line ends are made LF, without
+// making either: a pasted text can be many megabytes.
+bool same_after_line_ends(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size())
+        if (next_normalised(a, i) != next_normalised(b, j)) return false;
+    return i == a.size() && j == b.size();
+}
+
+}  // namespace
+
 std::optional<std::string> clipboard_text(const Session& s) {
     if (!s.clip) return std::nullopt;
     const Clip& clip = *s.clip;
     const std::uint32_t width = std::max<std::uint32_t>(clip.width, 1);
     std::string out;
+    out.reserve((std::size_t{width} + 1) * clip.height);
+    GlyphTexts texts(clip.font);
     for (std::uint32_t r = 0; r < clip.height; ++r) {
         if (r > 0) out += '\n';
         for (std::uint32_t c = 0; c < width; ++c) {
@@ -46,12 +102,7 @@ std::optional<std::string> clipboard_text(const Session& s) {
                 out += ' ';
                 continue;
             }
-            const Glyph* g = clip.font ? find_glyph(*clip.font, glyph->id) : nullptr;
-            if (g && g->character && is_visible_char(*g->character)) {
-                text::append_utf8(out, *g->character);
-            } else {
-                out += '?';
-            }
+            texts.append(out, glyph->id);
         }
     }
     return out;
@@ -76,7 +127,7 @@ std::string normalise_line_ends(std::string_view text) {
 void paste_text(Session& s, std::string_view text, std::int32_t x, std::int32_t y) {
     if (s.clip) {
         const std::optional<std::string> own = clipboard_text(s);
-        if (own && normalise_line_ends(*own) == normalise_line_ends(text)) {
+        if (own && same_after_line_ends(*own, text)) {
             paste_clip(s, x, y);
             return;
         }

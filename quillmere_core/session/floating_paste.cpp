@@ -6,7 +6,9 @@
 #include <map>
 #include <numbers>
 #include <set>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "quillmere_core/document/groups.hpp"
 #include "quillmere_core/mirror.hpp"
@@ -53,59 +55,63 @@ void selection_parts::put_paste_at(Session& s, std::int64_t x, std::int64_t y) {
 
 // The cells a set-down writes: lifted-from cells emptied, the paste's
 // filled cells inside its shape and the canvas, without those the cel
-// already holds.
-CellMap selection_parts::set_down_cells(const Session& s, const FloatingPaste& p) {
-    using Entry = std::pair<CellPos, Cell>;
+// already holds. A flat list, not a map: a paste of a whole canvas is a
+// million cells, and a tree of them cost most of a set-down.
+std::vector<CellEntry> selection_parts::set_down_cells(const Session& s, const FloatingPaste& p) {
     const Document& d = s.document;
     const Grid* cel = current_cel(s);
-    // Both walks go row by row, so the two lists merge in one pass, in the
-    // map's own order.
-    std::vector<Entry> emptied;
+    const std::span<const Cell> cells = cel ? cel->cells() : std::span<const Cell>{};
+    // The cel's cell at a position inside the canvas; none outside the cel.
+    const auto cel_cell = [cel, cells](std::int64_t x, std::int64_t y) -> const Cell* {
+        if (!cel || x < 0 || y < 0 || x >= cel->width() || y >= cel->height()) return nullptr;
+        return &cells[static_cast<std::size_t>(y) * cel->width() + static_cast<std::size_t>(x)];
+    };
+    // Both walks go row by row, so the two lists merge in one pass, in
+    // row-major order.
+    std::vector<CellPos> emptied;
     if (p.kind == FloatingKind::Lifted && p.lifted_from && cel) {
         RegionPointWalk walk = region_points(*p.lifted_from);
         while (std::optional<CellPos> at = next_region_point(walk)) {
-            const std::optional<Cell> there = grid_cell(*cel, at->x, at->y);
-            if (there && there->is_filled()) emptied.emplace_back(*at, Cell{});
+            if (const Cell* there = cel_cell(at->x, at->y); there && there->is_filled()) emptied.push_back(*at);
         }
     }
-    std::vector<Entry> written;
     const Clip& clip = p.content;
     if (!clip.cells.empty() && clip.width == 0) text::fail("a floating paste of cells has a width");
-    for (std::size_t i = 0; i < clip.cells.size(); ++i) {
-        const Cell& cell = clip.cells[i];
-        if (!cell.is_filled()) continue;
-        const auto c = static_cast<std::int64_t>(i % clip.width);
-        const auto r = static_cast<std::int64_t>(i / clip.width);
-        if (!region_contains(clip.region, static_cast<std::int32_t>(c), static_cast<std::int32_t>(r))) continue;
-        const std::int64_t x = c + p.x;
-        const std::int64_t y = r + p.y;
-        if (!inside_canvas(d, x, y)) continue;
-        written.emplace_back(CellPos{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)}, cell);
-    }
-    CellMap map;
-    const auto keep = [&map, cel](const Entry& entry) {
-        if (cel && grid_cell(*cel, entry.first.x, entry.first.y) == entry.second) return;
-        map.emplace_hint(map.end(), entry);
-    };
+    std::vector<CellEntry> out;
+    out.reserve(emptied.size() + clip.cells.size() / 2);
     auto e = emptied.begin();
-    auto w = written.begin();
-    while (e != emptied.end() || w != written.end()) {
-        if (w == written.end() || (e != emptied.end() && e->first < w->first)) {
-            keep(*e++);
-        } else {
-            if (e != emptied.end() && e->first == w->first) ++e;  // the paste's cell wins
-            keep(*w++);
+    const auto empty_before = [&](CellPos at) {
+        for (; e != emptied.end() && *e < at; ++e) out.push_back(CellEntry{Cell{}, e->x, e->y});
+        if (e != emptied.end() && *e == at) ++e;  // the paste's cell wins
+    };
+    const std::size_t rows = clip.width == 0 ? 0 : clip.cells.size() / clip.width;
+    for (std::size_t r = 0; r < rows; ++r) {
+        const std::int64_t y = static_cast<std::int64_t>(r) + p.y;
+        if (y < 0 || y >= std::int64_t{d.height}) continue;
+        for (std::size_t c = 0; c < clip.width; ++c) {
+            const Cell& cell = clip.cells[r * clip.width + c];
+            if (!cell.is_filled()) continue;
+            if (!region_contains(clip.region, static_cast<std::int32_t>(c), static_cast<std::int32_t>(r))) continue;
+            const std::int64_t x = static_cast<std::int64_t>(c) + p.x;
+            if (x < 0 || x >= std::int64_t{d.width}) continue;
+            const CellPos at{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+            empty_before(at);
+            const Cell* there = cel_cell(x, y);
+            if (cel && !there) continue;  // the cel cannot take it
+            if (!there || *there != cell) out.push_back(CellEntry{cell, at.x, at.y});
         }
     }
-    return map;
+    for (; e != emptied.end(); ++e) out.push_back(CellEntry{Cell{}, e->x, e->y});
+    return out;
 }
 
-void selection_parts::rename_glyphs(CellMap& cells, const std::map<GlyphId, GlyphId>& renamed) {
+void selection_parts::rename_glyphs(std::vector<CellEntry>& cells, const std::map<GlyphId, GlyphId>& renamed) {
     if (renamed.empty()) return;
-    for (auto& [at, cell] : cells) {
-        const std::optional<CellGlyph> glyph = cell.glyph();
+    for (CellEntry& placed : cells) {
+        const std::optional<CellGlyph> glyph = placed.cell.glyph();
         if (!glyph) continue;
-        if (auto to = renamed.find(glyph->id); to != renamed.end()) cell.set_glyph(CellGlyph{to->second, glyph->color});
+        if (auto to = renamed.find(glyph->id); to != renamed.end())
+            placed.cell.set_glyph(CellGlyph{to->second, glyph->color});
     }
 }
 
@@ -166,7 +172,7 @@ void float_clip(Session& s, Clip clip, std::int32_t x, std::int32_t y, std::opti
 
 SetDown set_floating_down(Session& s) {
     if (!s.floating) return SetDown::Nothing;
-    CellMap cells = set_down_cells(s, *s.floating);
+    std::vector<CellEntry> cells = set_down_cells(s, *s.floating);
     const bool writable = current_editable(s) && current_cel(s) != nullptr;
     // Pasted work is never lost on the way down: what the layer cannot take
     // keeps floating. A paste that would change nothing simply ends.
@@ -212,12 +218,14 @@ SetDown set_floating_down(Session& s) {
     return SetDown::Done;
 }
 
-void add_pasted_glyphs(Session& s, const SetDownContext& context) {
+void add_pasted_glyphs(Session& s, SetDownContext& context) {
     if (s.open_record) s.open_record->selections = SelectionPair{context.selection_before, context.selection_after};
     // The font first: the cells need its glyphs.
     if (context.font) (void)apply_edit(s, SetFont{*context.font});
     if (!current_editable(s)) return;
-    if (std::optional<Op> op = set_cells_op(s, context.cells)) (void)apply_edit(s, std::move(*op));
+    // The cells were taken against this cel and the font changes none of them.
+    if (!context.cells.empty())
+        (void)apply_edit(s, SetCells{s.current_layer, s.current_frame, std::move(context.cells)});
 }
 
 void settle_floating_paste(Session& s) {

@@ -89,15 +89,15 @@ bool same_glyph(const Glyph& a, const Glyph& b) { return a.character == b.charac
 // what was shown floating is what is written.
 std::expected<PastedGlyphs, FontError> selection_parts::pasted_glyphs(const FontHandle& drawing,
                                                                       const FloatingPaste& paste,
-                                                                      const CellMap& cells) {
+                                                                      std::span<const CellEntry> cells) {
     const bool prepared = paste.prepared_font.has_value();
     const FontHandle& source = prepared ? *paste.prepared_font : paste.content.font;
     PastedGlyphs out;
     if (!source || source.shares_with(drawing)) return out;
     FontHandle handle = drawing;
     std::set<GlyphId> seen;
-    for (const auto& [at, cell] : cells) {
-        const std::optional<CellGlyph> glyph = cell.glyph();
+    for (const CellEntry& placed : cells) {
+        const std::optional<CellGlyph> glyph = placed.cell.glyph();
         if (!glyph || !seen.insert(glyph->id).second) continue;
         const Glyph* present = find_glyph(*handle, glyph->id);
         const Glyph* pasted = find_glyph(*source, glyph->id);

@@ -29,16 +29,16 @@ namespace quillmere::core {
 
 using namespace selection_parts;
 
-// One SetCells of the entries that differ from the current cel, inside it,
-// in row-major order; none when nothing changes.
-std::optional<Op> selection_parts::set_cells_op(const Session& s, const CellMap& wanted) {
+std::optional<Op> selection_parts::set_cells_op(const Session& s, std::span<const PlacedCell> wanted) {
     const Grid* cel = current_cel(s);
     if (!cel) return std::nullopt;
     SetCells op{s.current_layer, s.current_frame, {}};
-    ChangedCellWalk walk = changed_cells(wanted, *cel);
-    while (std::optional<PlacedCell> changed = next_changed_cell(walk)) {
-        if (!grid_cell(*cel, changed->x, changed->y)) continue;
-        op.entries.push_back(CellEntry{changed->cell, changed->x, changed->y});
+    const std::span<const Cell> cells = cel->cells();
+    for (const PlacedCell& want : wanted) {
+        if (want.x < 0 || want.y < 0 || std::uint32_t(want.x) >= cel->width() || std::uint32_t(want.y) >= cel->height())
+            continue;
+        if (cells[std::size_t(want.y) * cel->width() + std::size_t(want.x)] == want.cell) continue;
+        op.entries.push_back(CellEntry{want.cell, want.x, want.y});
     }
     if (op.entries.empty()) return std::nullopt;
     return op;
@@ -102,9 +102,9 @@ void delete_selected_cells(Session& s) {
     // Deleting while a paste floats discards the paste.
     if (drop_floating_paste(s)) return;
     if (!s.selection || !current_editable(s) || !current_cel(s)) return;
-    CellMap emptied;
+    std::vector<PlacedCell> emptied;
     RegionPointWalk walk = region_points(*s.selection);
-    while (std::optional<CellPos> at = next_region_point(walk)) emptied[*at] = Cell{};
+    while (std::optional<CellPos> at = next_region_point(walk)) emptied.push_back(PlacedCell{at->x, at->y, Cell{}});
     if (std::optional<Op> op = set_cells_op(s, emptied)) (void)apply_edit(s, std::move(*op));
 }
 

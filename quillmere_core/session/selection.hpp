@@ -121,14 +121,15 @@ struct SetDownContext {
     std::optional<Region> selection_before;
     std::optional<Region> selection_after;
     FloatingPaste paste;
-    CellMap cells;  // canvas position -> cell to write, glyphs of `font`
+    std::vector<CellEntry> cells;  // row-major, each position once, inside the cel; glyphs of `font`
     // The drawing's font with the pasted glyphs added; none when it has them all.
     std::optional<FontHandle> font;
 };
 
 // The body of a set-down, run inside its undo step: the font with the pasted
-// glyphs, then the cells, and the selections the step restores.
-void add_pasted_glyphs(Session& session, const SetDownContext& context);
+// glyphs, then the cells (taken from the context), and the selections the
+// step restores.
+void add_pasted_glyphs(Session& session, SetDownContext& context);
 
 // Before an edit from the interface (settle_pending): the floating paste is
 // set down where the layer can take it, else it keeps floating. A lift that

@@ -6,6 +6,7 @@
 #include <expected>
 #include <map>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -56,9 +57,10 @@ inline bool inside_canvas(const Document& d, std::int64_t x, std::int64_t y) {
     return x >= 0 && y >= 0 && x < std::int64_t{d.width} && y < std::int64_t{d.height};
 }
 
-// One SetCells of the entries that differ from the current cel, inside it,
-// in row-major order; none when nothing changes.
-std::optional<Op> set_cells_op(const Session& s, const CellMap& wanted);
+// One SetCells of the entries that differ from the current cel, inside it;
+// none when nothing changes. The entries come in row-major order, each
+// position once.
+std::optional<Op> set_cells_op(const Session& s, std::span<const PlacedCell> wanted);
 
 void raise_paste_notice(Session& s, PasteRefusal kind);
 
@@ -93,13 +95,13 @@ struct PastedGlyphs {
 // meanwhile given to another glyph is added under a new identifier, so that
 // what was shown floating is what is written.
 std::expected<PastedGlyphs, FontError> pasted_glyphs(const FontHandle& drawing, const FloatingPaste& paste,
-                                                     const CellMap& cells);
+                                                     std::span<const CellEntry> cells);
 
 // The cells a set-down writes: lifted-from cells emptied, the paste's
 // filled cells inside its shape and the canvas, without those the cel
-// already holds.
-CellMap set_down_cells(const Session& s, const FloatingPaste& p);
+// already holds, in row-major order.
+std::vector<CellEntry> set_down_cells(const Session& s, const FloatingPaste& p);
 
-void rename_glyphs(CellMap& cells, const std::map<GlyphId, GlyphId>& renamed);
+void rename_glyphs(std::vector<CellEntry>& cells, const std::map<GlyphId, GlyphId>& renamed);
 
 }  // namespace quillmere::core::selection_parts

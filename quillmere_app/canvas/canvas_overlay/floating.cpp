@@ -102,13 +102,10 @@ render::Picture render_translucent(const core::Session& session, const core::Flo
     return std::move(*picture);
 }
 
-// Renders one slot again, its texture updated in place when it has one.
-void render_slot(FloatingPiece& slot, std::optional<core::ComposeRect> piece, const core::Session& session,
-                 const FloatingPieceKey& key, ui::Textures& textures) {
-    if (!piece) {
-        release(slot, textures);
-        return;
-    }
+// One slot's render; none when the slot has no piece.
+std::optional<PieceRender> render_slot(std::optional<core::ComposeRect> piece, const core::Session& session,
+                                       const FloatingPieceKey& key) {
+    if (!piece) return std::nullopt;
     const core::ComposeRect p = *piece;
     const std::optional<core::FloatingPasteView> view = core::floating_paste_layer_view(session);
     core::Grid grid = core::new_grid(p.width, p.height);
@@ -131,15 +128,93 @@ void render_slot(FloatingPiece& slot, std::optional<core::ComposeRect> piece, co
             else runs.push_back(core::ComposeRect{x, y, 1, 1});
         }
     }
-    const render::Picture pixels = translucent ? render_translucent(session, *view, p, changed, key)
-                                               : render_piece_grid(std::move(grid), session, key);
+    render::Picture pixels = translucent ? render_translucent(session, *view, p, changed, key)
+                                         : render_piece_grid(std::move(grid), session, key);
+    return PieceRender{std::move(pixels), std::move(runs), p};
+}
+
+// Puts a render into its slot, its texture updated in place when it has one.
+void install_slot(FloatingPiece& slot, std::optional<PieceRender> made, const FloatingPieceKey& key,
+                  ui::Textures& textures) {
+    if (!made) {
+        release(slot, textures);
+        return;
+    }
+    const render::Picture& pixels = made->pixels;
     if (slot.texture) textures.replace(*slot.texture, pixels.width, pixels.height, pixels.pixels, key.options);
     else slot.texture = textures.create(pixels.width, pixels.height, pixels.pixels, key.options, "floating-selection");
-    slot.backdrop_runs = std::move(runs);
-    slot.piece = p;
+    slot.backdrop_runs = std::move(made->backdrop_runs);
+    slot.piece = made->piece;
+}
+
+void install(FloatingPieceCache& cache, PieceRenders made, const FloatingPieceKey& key, ui::Textures& textures) {
+    for (std::size_t i = 0; i < cache.slots.size(); ++i) install_slot(cache.slots[i], std::move(made[i]), key, textures);
+    cache.rendered = key.floating;
+}
+
+std::uint64_t piece_cells(const FloatingPieceKey& key) {
+    std::uint64_t cells = 0;
+    for (const std::optional<core::ComposeRect>& piece : key.pieces)
+        if (piece) cells += std::uint64_t{piece->width} * piece->height;
+    return cells;
+}
+
+// What the overlay reads of the session, for a worker: the drawing and the
+// paste are copies, their cells shared.
+core::Session overlay_session(const core::Session& session) {
+    core::Session copy;
+    copy.document = session.document;
+    copy.floating = session.floating;
+    copy.current_layer = session.current_layer;
+    copy.current_frame = session.current_frame;
+    copy.live_edit_layer = session.live_edit_layer;
+    copy.big_text_point = session.big_text_point;
+    copy.colour_picks = session.colour_picks;
+    return copy;
+}
+
+struct PieceJob {
+    core::Session session;
+    FloatingPieceKey key;
+    bool done = false;
+};
+
+std::optional<WorkHandle<PieceRenders>> start_piece_job(const core::Session& session, const FloatingPieceKey& key) {
+    auto step = [](PieceJob& job) -> StepResult<PieceRenders> {
+        job.done = true;
+        return render_floating_pieces(job.session, job.key);
+    };
+    auto count = [](const PieceJob& job) { return Progress{job.done ? 1u : 0u, 1}; };
+    auto job = spawn_job<PieceRenders>(PieceJob{overlay_session(session), key}, step, count);
+    if (!job) return std::nullopt;
+    return std::move(*job);
+}
+
+void show_moved(FloatingPieceCache& cache, const FloatingPieceKey& key) {
+    cache.shift_x = static_cast<std::int32_t>(std::int64_t{key.floating.x} - cache.rendered.x);
+    cache.shift_y = static_cast<std::int32_t>(std::int64_t{key.floating.y} - cache.rendered.y);
+}
+
+// A worker's render that has come in takes the slots.
+void land_pending(FloatingPieceCache& cache, ui::Textures& textures) {
+    if (!cache.pending) return;
+    Poll<PieceRenders> poll = cache.pending->job.poll(nullptr);
+    if (poll.state == Poll<PieceRenders>::State::Running) return;
+    PendingPieces pending = std::move(*cache.pending);
+    cache.pending.reset();
+    if (!poll.message) return;
+    install(cache, std::move(*poll.message), pending.key, textures);
+    if (same_key(pending.key, cache.key)) cache.moved_at.reset();
+    show_moved(cache, cache.key);
 }
 
 }  // namespace
+
+PieceRenders render_floating_pieces(const core::Session& session, const FloatingPieceKey& key) {
+    PieceRenders made;
+    for (std::size_t i = 0; i < made.size(); ++i) made[i] = render_slot(key.pieces[i], session, key);
+    return made;
+}
 
 bool same_key(const FloatingPieceKey& a, const FloatingPieceKey& b) {
     return a.pieces == b.pieces && a.frame_width == b.frame_width && a.frame_height == b.frame_height &&
@@ -186,10 +261,17 @@ void drop_floating_pieces(std::optional<FloatingPieceCache>& cache, ui::Textures
 
 std::optional<double> update_floating_pieces(std::optional<FloatingPieceCache>& cache, bool& refresh,
                                              const core::Session& session, const TextureSlot& canvas_slot,
-                                             ui::Textures& textures, Rect doc, Rect clip, double now) {
+                                             ui::Textures& textures, Rect doc, Rect clip, const FloatingPass& pass) {
     if (!canvas_slot.key) return std::nullopt;
     const std::optional<core::Region> bounds = core::selection_bounds(session);
     if (!bounds || !session.floating) {
+        // Set down (an edit since the last pass) while the frame renders
+        // beside the window: the last render stays until the frame shows it.
+        if (cache && pass.frame_pending && (cache->held || session.edit_count != cache->edits_seen)) {
+            cache->held = true;
+            cache->pending.reset();
+            return std::nullopt;
+        }
         drop_floating_pieces(cache, textures);
         return std::nullopt;
     }
@@ -217,27 +299,52 @@ std::optional<double> update_floating_pieces(std::optional<FloatingPieceCache>& 
     key.layer = session.current_layer;
     key.frame = session.current_frame;
 
+    if (cache) {
+        if (cache->held) {
+            // A paste floats again (undone, or a new one): the held render is of no use.
+            drop_floating_pieces(cache, textures);
+        } else {
+            cache->edits_seen = session.edit_count;
+            land_pending(*cache, textures);
+        }
+    }
+    const std::optional<double> waiting =
+        cache && cache->pending ? std::optional(job_repaint_seconds) : std::nullopt;
     if (cache && !refresh && same_key(cache->key, key)) {
-        if (!cache->moved_at) return std::nullopt;
-        const double rested = now - *cache->moved_at;
+        if (!cache->moved_at) return waiting;
+        const double rested = pass.now - *cache->moved_at;
         if (rested < floating_rest_seconds) return floating_rest_seconds - rested;
     } else if (cache && !refresh && moved_only(cache->key, key)) {
         // Rendering the whole piece at every step of a drag is what made it slow.
-        cache->shift_x = static_cast<std::int32_t>(std::int64_t{key.floating.x} - cache->rendered.x);
-        cache->shift_y = static_cast<std::int32_t>(std::int64_t{key.floating.y} - cache->rendered.y);
+        show_moved(*cache, key);
         cache->key = std::move(key);
-        cache->moved_at = now;
+        cache->moved_at = pass.now;
         return floating_rest_seconds;
     }
-    if (!cache) cache.emplace();
-    for (std::size_t i = 0; i < cache->slots.size(); ++i)
-        render_slot(cache->slots[i], key.pieces[i], session, key, textures);
-    cache->rendered = key.floating;
+    if (!cache) {
+        cache.emplace();
+        cache->edits_seen = session.edit_count;
+    }
+    refresh = false;
+    cache->moved_at.reset();
+    if (cache->pending && same_key(cache->pending->key, key)) {
+        cache->key = std::move(key);
+        return job_repaint_seconds;
+    }
+    cache->pending.reset();
+    if (piece_cells(key) > pass.beside_cells) {
+        // The last render stays, moved along, until the worker's comes in.
+        if (std::optional<WorkHandle<PieceRenders>> job = start_piece_job(session, key)) {
+            cache->pending = PendingPieces{key, std::move(*job)};
+            show_moved(*cache, key);
+            cache->key = std::move(key);
+            return job_repaint_seconds;
+        }
+    }
+    install(*cache, render_floating_pieces(session, key), key, textures);
     cache->shift_x = 0;
     cache->shift_y = 0;
-    cache->moved_at.reset();
     cache->key = std::move(key);
-    refresh = false;
     return std::nullopt;
 }
 

@@ -12,10 +12,12 @@
 
 #include "quillmere_app/canvas/canvas_overlay/backdrop.hpp"
 #include "quillmere_app/canvas/frame.hpp"
+#include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_app/ui/painter.hpp"
 #include "quillmere_app/ui/texture.hpp"
 #include "quillmere_core/document/compose.hpp"
 #include "quillmere_core/session.hpp"
+#include "quillmere_render/render.hpp"
 
 namespace quillmere::app {
 
@@ -58,19 +60,49 @@ bool same_key(const FloatingPieceKey& a, const FloatingPieceKey& b);
 // The same but for where the floating block is (its size unchanged).
 bool moved_only(const FloatingPieceKey& a, const FloatingPieceKey& b);
 
+// A slot's render as a worker hands it over: its pixels, and the changed
+// cells without a background; none when the slot is empty.
+struct PieceRender {
+    render::Picture pixels;
+    std::vector<core::ComposeRect> backdrop_runs;
+    core::ComposeRect piece;
+};
+using PieceRenders = std::array<std::optional<PieceRender>, 2>;
+
+// A render of large pieces on a worker, for the key it was started with.
+struct PendingPieces {
+    FloatingPieceKey key;
+    WorkHandle<PieceRenders> job;
+};
+
 struct FloatingPieceCache {
     std::array<FloatingPiece, 2> slots;
-    FloatingPieceKey key;
-    // While the paste is dragged its last render is shown moved along, in
-    // cells; it is rendered again where it comes to rest.
+    FloatingPieceKey key;  // what the pass before saw
+    // While the paste is dragged, or while a worker renders it, its last
+    // render is shown moved along, in cells; it is rendered again where it
+    // comes to rest.
     CellBlock rendered;  // the floating block the slots were rendered for
     std::int32_t shift_x = 0;
     std::int32_t shift_y = 0;
     std::optional<double> moved_at;  // the input clock's time of the last move not rendered
+    std::optional<PendingPieces> pending;
+    // A paste set down stays shown until the frame texture that holds it has
+    // landed: the frame shows the drawing as it was until then.
+    std::uint64_t edits_seen = 0;
+    bool held = false;
 };
 
 // How long a moved paste rests before it is rendered where it is.
 inline constexpr double floating_rest_seconds = 0.15;
+// Pieces of more cells than this are rendered on a worker.
+inline constexpr std::uint64_t floating_beside_cells = 65'536;
+
+// What the canvas pass tells the overlay besides the session.
+struct FloatingPass {
+    double now = 0;              // the input clock
+    bool frame_pending = false;  // the frame texture waits for a frame rendered beside the window
+    std::uint64_t beside_cells = floating_beside_cells;
+};
 
 // The visible part of a block of cells, widened to whole multiples of the
 // divisor and held to the canvas; none when nothing of it shows.
@@ -78,13 +110,19 @@ std::optional<core::ComposeRect> floating_piece_rect(CellBlock block, ui::Rect d
                                                      std::uint32_t columns, std::uint32_t rows,
                                                      std::uint32_t divisor);
 
+// The slots' renders for the key, from the session as it is now; what a
+// worker runs on a copy of it.
+PieceRenders render_floating_pieces(const core::Session& session, const FloatingPieceKey& key);
+
 // Brings the cache up to date for this frame; drops it (textures included)
-// when no paste floats. Clears the refresh flag after a render. A paste that
-// only moved keeps its render, moved along, until it has rested; the seconds
-// until then when a repaint is wanted for it.
+// when no paste floats, unless a set-down waits for its frame. Clears the
+// refresh flag after a render. A paste that only moved keeps its render,
+// moved along, until it has rested; large pieces are rendered on a worker
+// while the last render stays. The seconds until a repaint is wanted.
 std::optional<double> update_floating_pieces(std::optional<FloatingPieceCache>& cache, bool& refresh,
                                              const core::Session& session, const TextureSlot& canvas_slot,
-                                             ui::Textures& textures, ui::Rect document, ui::Rect clip, double now);
+                                             ui::Textures& textures, ui::Rect document, ui::Rect clip,
+                                             const FloatingPass& pass);
 
 // Frees the textures and forgets the cache.
 void drop_floating_pieces(std::optional<FloatingPieceCache>& cache, ui::Textures& textures);

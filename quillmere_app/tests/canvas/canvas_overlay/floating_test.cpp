@@ -2,7 +2,9 @@
 // what the renders hold, and when they are made again.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "quillmere_app/canvas/canvas_overlay/floating.hpp"
 #include "quillmere_app/tests/ui/recording_painter.hpp"
@@ -103,8 +105,13 @@ struct FloatingFixture {
         session.floating = paste;
         ++session.floating_revision;
     }
-    std::optional<double> update() { return update_floating_pieces(cache, refresh, session, canvas, gpu, doc, clip, now); }
+    std::optional<double> update() {
+        return update_floating_pieces(cache, refresh, session, canvas, gpu, doc, clip,
+                                      FloatingPass{now, frame_pending, beside_cells});
+    }
     double now = 0;  // the input clock
+    bool frame_pending = false;
+    std::uint64_t beside_cells = floating_beside_cells;
 };
 
 TEST(FloatingPieces, ThePasteIsRenderedAtItsPlaceWithItsGlyphs) {
@@ -213,6 +220,114 @@ TEST(FloatingPieces, ALiftedPasteMovedAwayShowsTwoPieces) {
     EXPECT_TRUE(f.cache->slots[floating_slot].backdrop_runs.empty());
 }
 
+
+// Updates until no render is on its way, as the canvas does once a pass;
+// false if the worker never answers.
+bool until_landed(FloatingFixture& f) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        f.update();
+        if (!f.cache || !f.cache->pending) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// Large pieces are rendered on a worker: until its render comes in the last
+// one stays, moved along; what comes in is what the window would have made.
+TEST(FloatingPieces, ALargePieceIsRenderedBesideTheWindowAndTheLastRenderStays) {
+    FloatingFixture inline_made;
+    inline_made.paste_letter(3, 2);
+    inline_made.update();
+    const PixelTextures::Texture expected = inline_made.gpu.live.at(inline_made.cache->slots[floating_slot].texture->value);
+
+    FloatingFixture f;
+    f.beside_cells = 0;
+    f.paste_letter(3, 2);
+    EXPECT_NEAR(f.update().value_or(0), job_repaint_seconds, 1e-9) << "a repaint is asked for while it renders";
+    ASSERT_TRUE(f.cache);
+    EXPECT_FALSE(f.cache->slots[floating_slot].texture) << "nothing rendered yet in the window";
+    ASSERT_TRUE(until_landed(f));
+    const FloatingPiece& piece = f.cache->slots[floating_slot];
+    ASSERT_TRUE(piece.texture);
+    EXPECT_EQ(piece.piece, (core::ComposeRect{3, 2, 1, 1}));
+    const PixelTextures::Texture& made = f.gpu.live.at(piece.texture->value);
+    EXPECT_EQ(std::tuple(made.width, made.height, made.rgba), std::tuple(expected.width, expected.height, expected.rgba));
+    EXPECT_EQ(piece.backdrop_runs, inline_made.cache->slots[floating_slot].backdrop_runs);
+
+    // Moved and rested: the worker renders it again while the old render
+    // shows where the paste is now.
+    core::move_floating_paste(f.session, 2, 0);
+    f.update();
+    f.now = 1;
+    f.update();
+    ASSERT_TRUE(f.cache->pending);
+    ui::RecordingPainter waiting;
+    paint_floating_pieces(waiting, f.cache, Backdrop{}, f.doc, 10, 5);
+    ASSERT_EQ(waiting.calls.size(), 1u);
+    EXPECT_EQ(std::get<ui::ImageCall>(waiting.calls[0]).rect, (Rect{{150, 120}, {160, 130}}));
+    ASSERT_TRUE(until_landed(f));
+    EXPECT_EQ(f.cache->slots[floating_slot].piece, (core::ComposeRect{5, 2, 1, 1}));
+    EXPECT_EQ(std::pair(f.cache->shift_x, f.cache->shift_y), std::pair(0, 0));
+    EXPECT_EQ(f.gpu.created, 1) << "the texture is replaced in place";
+    EXPECT_FALSE(f.update()) << "nothing more to render";
+
+    // Moved again while the worker renders: what comes in is shown moved
+    // along, and rendered again once the paste has rested.
+    f.refresh = true;
+    f.update();
+    ASSERT_TRUE(f.cache->pending);
+    core::move_floating_paste(f.session, -1, 0);
+    f.update();
+    ASSERT_TRUE(until_landed(f));
+    EXPECT_EQ(f.cache->slots[floating_slot].piece, (core::ComposeRect{5, 2, 1, 1}));
+    EXPECT_EQ(f.cache->shift_x, -1);
+    f.now = 2;
+    f.update();
+    ASSERT_TRUE(until_landed(f));
+    EXPECT_EQ(f.cache->slots[floating_slot].piece, (core::ComposeRect{4, 2, 1, 1}));
+}
+
+// A paste set down while the frame texture waits for a frame rendered beside
+// the window stays shown until that frame is in; one dropped goes at once.
+TEST(FloatingPieces, ASetDownPasteStaysUntilTheFrameHoldingItIsIn) {
+    FloatingFixture f;
+    f.paste_letter(3, 2);
+    f.update();
+    ASSERT_TRUE(f.cache);
+    f.frame_pending = true;
+    ASSERT_EQ(core::set_floating_down(f.session), core::SetDown::Done);
+    f.update();
+    ASSERT_TRUE(f.cache) << "held while the frame renders";
+    ui::RecordingPainter held;
+    paint_floating_pieces(held, f.cache, Backdrop{}, f.doc, 10, 5);
+    EXPECT_EQ(held.calls.size(), 1u);
+    f.update();
+    EXPECT_TRUE(f.cache);
+    f.frame_pending = false;
+    f.update();
+    EXPECT_FALSE(f.cache) << "the frame shows it now";
+    EXPECT_TRUE(f.gpu.live.empty());
+
+    f.paste_letter(1, 1);
+    f.update();
+    f.frame_pending = true;
+    core::drop_floating_paste(f.session);
+    f.update();
+    EXPECT_FALSE(f.cache) << "nothing was set down: nothing to wait for";
+
+    // A paste floating again ends the hold.
+    f.paste_letter(5, 3);
+    f.update();
+    ASSERT_EQ(core::set_floating_down(f.session), core::SetDown::Done);
+    f.update();
+    ASSERT_TRUE(f.cache && f.cache->held);
+    f.paste_letter(6, 1);
+    f.update();
+    ASSERT_TRUE(f.cache);
+    EXPECT_FALSE(f.cache->held);
+    EXPECT_EQ(f.cache->slots[floating_slot].piece, (core::ComposeRect{6, 1, 1, 1}));
+}
 
 // A layer above at half opacity: the preview is the drawing as it will look
 // once the paste is set down, blended, not the top layer drawn solid.
