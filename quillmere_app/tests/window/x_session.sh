@@ -51,16 +51,32 @@ private_folder() {
   unset APPDATA
 }
 
+# end_program [SECONDS]: sends the program $pid a termination signal and waits
+# for it to end (default 60 s); sets rc to its exit code and clears pid, or
+# returns 1 while it still runs.
+end_program() {
+  kill -TERM "$pid"
+  for _ in $(seq 1 $((${1:-60} * 10))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && return 1
+  wait "$pid"; rc=$?; pid=""
+}
+
 # The program's state report: with QUILLMERE_STATE_FILE set the program keeps
 # in that file where its window and widgets are, what they hold and its state
-# (tab-separated lines: window, panel, widget, state, frames), rewritten when
-# something changes. These wait on it; each gives up after SECONDS (default
+# (tab-separated lines: window, panel, widget, state, frames; a state line
+# also says from which frame on it held its value), rewritten when something
+# changes. These wait on it; each gives up after SECONDS (default
 # 60) or when the program $pid has ended, returning 1.
 state_report_on() { export QUILLMERE_STATE_FILE="$out/state"; }
 
 # Prints the value of the state NAME.
 report_state() {
   awk -F'\t' -v n="$1" '$1 == "state" && $2 == n {print $3; exit}' "$QUILLMERE_STATE_FILE" 2>/dev/null
+}
+
+# Prints the frame that first showed the present value of the state NAME.
+report_since() {
+  awk -F'\t' -v n="$1" '$1 == "state" && $2 == n {print $4; exit}' "$QUILLMERE_STATE_FILE" 2>/dev/null
 }
 
 # wait_state NAME VALUE [SECONDS]

@@ -65,14 +65,7 @@ wait_for_backup() {
   [ -n "$file" ] && cp "$file" "$out/$1"
 }
 
-# Sends a termination signal and waits up to 60 s for the program to end;
-# sets rc to its exit code, or fails with the message given.
-stop() {
-  kill -TERM "$pid"
-  for _ in $(seq 1 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "$1"
-  wait "$pid"; rc=$?; pid=""
-}
+stop() { end_program || fail "$1"; }
 
 # A clean start and close leaves no backup and releases its lock.
 start
