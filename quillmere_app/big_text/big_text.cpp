@@ -45,14 +45,7 @@ std::string utf8_of(char32_t c) {
 
 // At most the field's limit of characters.
 void keep_within_limit(std::string& text) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (++count > big_text_limit) {
-            text.resize(i);
-            return;
-        }
-    }
+    text.resize(text::first_characters(text, big_text_limit));
 }
 
 // The built-in fonts' list; the row clicked.

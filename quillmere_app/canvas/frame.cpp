@@ -8,6 +8,7 @@
 
 #include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_app/ui/wake.hpp"
+#include "quillmere_core/numbers.hpp"
 #include "quillmere_render/onion.hpp"
 #include "quillmere_text/failure.hpp"
 
@@ -17,7 +18,7 @@ namespace {
 using core::ComposeRect;
 using core::Damage;
 
-std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
+using core::ceil_div;
 
 render::ComposeOptions compose_options(std::optional<std::size_t> solo, std::optional<std::size_t> live_layer,
                                        core::LiveCache* cache) {

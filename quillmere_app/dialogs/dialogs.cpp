@@ -13,6 +13,7 @@
 #include "quillmere_app/dialogs/recovery.hpp"
 #include "quillmere_app/shortcuts/dialogs.hpp"
 #include "quillmere_app/dialogs/working.hpp"
+#include "quillmere_app/ui/popup.hpp"
 #include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/widgets/text_field.hpp"
 #include "quillmere_app/widgets/style.hpp"
@@ -91,12 +92,7 @@ bool modal_is_topmost() {
     return !g.OpenPopupStack.empty() && g.OpenPopupStack.back().Window == ImGui::GetCurrentWindow();
 }
 
-bool backdrop_clicked() {
-    if (!ImGui::IsMouseClicked(ImGuiMouseButton_Left, false)) return false;
-    const ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const ImVec2 max(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y);
-    return !ImGui::IsMouseHoveringRect(window->Pos, max, false);
-}
+using ui::backdrop_clicked;
 
 // A write job in its first moment: the modal holds the window but is not seen.
 std::optional<double> unseen_for(const Dialog& dialog) {

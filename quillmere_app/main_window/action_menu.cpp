@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "quillmere_app/ui/popup.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/sense.hpp"
 
@@ -40,12 +41,7 @@ bool has_plain_press(const ui::Frame& frame, ui::Key key) {
     return false;
 }
 
-bool backdrop_clicked() {
-    if (!ImGui::IsMouseClicked(ImGuiMouseButton_Left, false)) return false;
-    const ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const ImVec2 max(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y);
-    return !ImGui::IsMouseHoveringRect(window->Pos, max, false);
-}
+using ui::backdrop_clicked;
 
 // A toolkit pop-up other than this menu (a value chip's, say) is open.
 bool other_popup_open(ImGuiID menu) {

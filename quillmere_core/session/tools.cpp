@@ -263,7 +263,6 @@ struct ColumnRun {
 };
 
 // ceil(a / b) for b > 0.
-std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return -floor_div<std::int64_t>(-a, b); }
 
 }  // namespace
 

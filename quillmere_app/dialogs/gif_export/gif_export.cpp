@@ -7,6 +7,7 @@
 
 #include "quillmere_app/dialogs/dialogs.hpp"
 #include "quillmere_app/dialogs/export.hpp"
+#include "quillmere_core/numbers.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/error_message.hpp"
 #include "quillmere_text/language.hpp"
@@ -17,9 +18,7 @@ namespace {
 using text::DialogText;
 using text::DialogTextKind;
 
-std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
-    return a > std::numeric_limits<std::uint32_t>::max() - b ? std::numeric_limits<std::uint32_t>::max() : a + b;
-}
+using core::saturating_add;
 
 GifStepResult step_stage(GifExportJob& job) {
     auto stage = std::exchange(job.stage, GifFinishedStage{});

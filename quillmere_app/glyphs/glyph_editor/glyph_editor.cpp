@@ -9,6 +9,7 @@
 #include "quillmere_app/glyphs/glyph_grid.hpp"
 #include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/widgets/icon.hpp"
+#include "quillmere_app/widgets/row.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
@@ -30,7 +31,6 @@ using text::FontTextKind;
 constexpr ui::Rgba grid_ground = BACKGROUND;
 constexpr std::array<std::uint8_t, 2> stroke_buttons{ui::primary_button, ui::secondary_button};
 
-float text_width(std::string_view s) { return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x; }
 
 void weak_label(std::string_view text) {
     ImGui::PushStyleColor(ImGuiCol_Text, ui::to_imgui_colour(WEAK_TEXT));

@@ -8,6 +8,7 @@
 
 #include "quillmere_app/dialogs/dialogs.hpp"
 #include "quillmere_app/glyphs/glyph_grid.hpp"
+#include "quillmere_app/ui/popup.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_core/session/fonts.hpp"
 #include "quillmere_core/text_art.hpp"
@@ -35,13 +36,7 @@ FieldCharacters field_characters(std::string_view text) {
     return out;
 }
 
-// The modal's backdrop was clicked: a press outside its window.
-bool backdrop_clicked() {
-    if (!ImGui::IsMouseClicked(ImGuiMouseButton_Left, false)) return false;
-    const ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const ImVec2 max(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y);
-    return !ImGui::IsMouseHoveringRect(window->Pos, max, false);
-}
+using ui::backdrop_clicked;
 
 bool topmost_without_popups() {
     const ImGuiContext& g = *GImGui;
