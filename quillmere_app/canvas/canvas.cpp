@@ -28,10 +28,6 @@ using core::CellPos;
 using ui::Point;
 using ui::Rect;
 
-const core::ToolStroke* running_stroke(const core::Session& session) {
-    return session.interaction ? std::get_if<core::ToolStroke>(&*session.interaction) : nullptr;
-}
-
 bool has_button_event(const CanvasInput& input, std::uint8_t button, bool pressed) {
     return std::any_of(input.events.begin(), input.events.end(), [&](const ui::PointerEvent& event) {
         const auto* b = std::get_if<ui::ButtonEvent>(&event);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "quillmere_core/numbers.hpp"
+#include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/selection.hpp"
 #include "quillmere_core/session/tools.hpp"
 
@@ -34,10 +35,6 @@ float scroll_shift(float lo, float hi, float cell_lo, float cell_hi) {
 }
 
 std::int32_t last_index(std::uint32_t n) { return static_cast<std::int32_t>(n == 0 ? 0 : n - 1); }
-
-const core::ToolStroke* running_stroke(const core::Session& session) {
-    return session.interaction ? std::get_if<core::ToolStroke>(&*session.interaction) : nullptr;
-}
 
 bool released_at_once(const core::ToolStroke& stroke) {
     switch (stroke.tool) {

@@ -29,10 +29,6 @@ namespace {
 
 constexpr double degrees_per_radian = 57.29577951308232;
 
-ToolStroke* running_stroke(Session& s) {
-    return s.interaction ? std::get_if<ToolStroke>(&*s.interaction) : nullptr;
-}
-
 CellPos clamp_tool_cell(CellPos at) {
     return {std::clamp(at.x, -tool_cell_limit, tool_cell_limit), std::clamp(at.y, -tool_cell_limit, tool_cell_limit)};
 }

@@ -9,6 +9,7 @@
 #include "quillmere_core/motion/mapping.hpp"
 #include "quillmere_core/numbers.hpp"
 #include "quillmere_core/session/gradient.hpp"
+#include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/paint.hpp"
 #include "quillmere_core/session/shapes.hpp"
 
@@ -20,10 +21,6 @@ using core::PreviewCell;
 using core::Rgb;
 using ui::Point;
 using ui::Rect;
-
-const core::ToolStroke* running_stroke(const core::Session& session) {
-    return session.interaction ? std::get_if<core::ToolStroke>(&*session.interaction) : nullptr;
-}
 
 bool touches(Rect cell, Rect r) {
     return cell.min.x <= r.max.x && cell.max.x >= r.min.x && cell.min.y <= r.max.y && cell.max.y >= r.min.y;
