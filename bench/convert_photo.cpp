@@ -100,6 +100,9 @@ int main(int argc, char** argv) {
                      "select and output %.1f; %u steps\n",
                      times.decode, times.engine, times.tasks[0], times.tasks[1], times.tasks[2], times.tasks[3],
                      times.tasks[4], times.select, times.steps);
+        std::fprintf(stderr, "colours: counting %.1f ms, picking %.1f, adjusting %.1f, sorting %.1f, seeds %.1f, k-means %.1f\n",
+                     times.colours[0], times.colours[1], times.colours[2], times.colours[3], times.colours[4],
+                     times.colours[5]);
     }
     const core::Document& document = bench::photo_document();
     std::vector<core::Rgb> palette = document.palette;

@@ -40,6 +40,7 @@ inline std::optional<io::PictureFrame> decode_photo(const std::vector<std::uint8
 // Milliseconds by task, and the parts around them.
 struct StageTimes {
     std::array<double, 6> tasks{};  // by TaskKind
+    std::array<double, 6> colours{};  // counting, picking, then by ChoicePhase
     double decode = 0;
     double engine = 0;  // new_engine
     double select = 0;  // selection and output
@@ -103,8 +104,13 @@ std::optional<convert::ConvertedOutput> convert_photo(const PhotoRun& run, const
         for (std::vector<EngineTask> plan = plan_tasks(e); !plan.empty(); plan = plan_tasks(e), ++times.steps) {
             start = std::chrono::steady_clock::now();
             WorkBudget budget{step_budget, 0};
+            std::size_t part = 2 + (e.choosing ? static_cast<std::size_t>(e.choosing->phase) % 4 : 0);
+            if (std::holds_alternative<GatherCounting>(e.gathering.state)) part = 0;
+            if (std::holds_alternative<GatherPicking>(e.gathering.state)) part = 1;
             run_task(e, plan.front(), budget);
-            times.tasks[static_cast<std::size_t>(plan.front().kind) % 6] += since(start);
+            const double ms = since(start);
+            times.tasks[static_cast<std::size_t>(plan.front().kind) % 6] += ms;
+            if (plan.front().kind == TaskKind::Colours) times.colours[part] += ms;
         }
     } else {
         while (!step_engine(e).finished) {

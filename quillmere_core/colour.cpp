@@ -165,7 +165,7 @@ typedef std::uint32_t Words8 __attribute__((vector_size(32)));
 // cube_root of eight values: the same guess and Newton steps lane by lane,
 // so the same bits; zero, subnormal, infinite and NaN lanes take the scalar
 // path.
-__attribute__((target_clones("avx2", "default"))) void cube_roots8(const float* in, float* out) {
+[[gnu::always_inline]] inline void cube_roots8(const float* in, float* out) {
     Floats8 x;
     std::memcpy(&x, in, sizeof x);
     const Words8 bits = reinterpret_cast<Words8>(x);
@@ -179,6 +179,15 @@ __attribute__((target_clones("avx2", "default"))) void cube_roots8(const float* 
     for (int i = 0; i < 8; ++i) {
         if (exponent[i] == 0 || exponent[i] == 255) out[i] = cube_root(in[i]);
     }
+}
+
+// The three cones' roots of eight colours in one call, so that their
+// chains of divisions overlap in time.
+__attribute__((target_clones("avx2", "default"))) void cone_roots8(const float* l, const float* m, const float* s,
+                                                                    float* l_, float* m_, float* s_) {
+    cube_roots8(l, l_);
+    cube_roots8(m, m_);
+    cube_roots8(s, s_);
 }
 
 }  // namespace
@@ -200,9 +209,7 @@ void oklab_from_linear_many(std::span<const LinearRgb> colours, std::span<Oklab>
             s[j] = cone.s;
         }
         float l_[8], m_[8], s_[8];
-        cube_roots8(l, l_);
-        cube_roots8(m, m_);
-        cube_roots8(s, s_);
+        cone_roots8(l, m, s, l_, m_, s_);
         for (std::size_t j = 0; j < 8; ++j) out[i + j] = lab_from_roots(l_[j], m_[j], s_[j]);
     }
     for (; i < n; ++i) out[i] = oklab_from_linear(colours[i]);

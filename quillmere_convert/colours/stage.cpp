@@ -21,8 +21,10 @@ constexpr std::uint64_t kMaxPasses = 12;
 constexpr float kEligible = 0.5f;
 constexpr std::uint64_t kReadBlock = 4096;
 // A pass of fewer distances is quicker on one thread than with a meeting of
-// them all, which on a busy machine waits for the slowest.
-constexpr std::uint64_t kParallelDistances = 131'072;
+// them all, which on a busy machine waits for the slowest: 65,536 picks and
+// 16 colours take about a millisecond alone, and two or three times that
+// over every core of a loaded machine.
+constexpr std::uint64_t kParallelDistances = 2'097'152;
 
 std::uint64_t bitlen(std::uint64_t m) { return static_cast<std::uint64_t>(std::bit_width(m)); }
 
@@ -406,7 +408,10 @@ bool sort_picks(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
             }
             end = next;
         }
-        core::parallel_for(pool, (end - first + 2 * width - 1) / (2 * width), 1, [&](std::size_t from, std::size_t to) {
+        // The merges on this thread: each is a fraction of a millisecond,
+        // less than a meeting of the threads costs on a busy machine.
+        const std::uint64_t pieces = (end - first + 2 * width - 1) / (2 * width);
+        core::parallel_for(nullptr, pieces, 1, [&](std::size_t from, std::size_t to) {
             std::vector<std::uint64_t> pairs;
             std::vector<std::uint64_t> merged;
             for (std::size_t piece = from; piece < to; ++piece) {
