@@ -154,7 +154,7 @@ std::exception_ptr run_caught(const std::function<void()>& fn) {
 
 }  // namespace
 
-struct TaskBeside::State {
+struct WorkerTask::State {
     std::function<void()> task;
     std::atomic<bool> claimed{false};
     std::atomic<bool> finished{false};
@@ -178,7 +178,7 @@ struct TaskBeside::State {
     }
 };
 
-TaskBeside::TaskBeside(WorkerPool* pool, std::function<void()> task) : state_(std::make_shared<State>()) {
+WorkerTask::WorkerTask(WorkerPool* pool, std::function<void()> task) : state_(std::make_shared<State>()) {
     state_->task = std::move(task);
     if (pool && pool->size() > 1) {
         // The task stays here when the caller has taken it first.
@@ -188,13 +188,13 @@ TaskBeside::TaskBeside(WorkerPool* pool, std::function<void()> task) : state_(st
     }
 }
 
-TaskBeside::~TaskBeside() {
+WorkerTask::~WorkerTask() {
     if (!state_->claim()) state_->wait_for_end();
 }
 
-bool TaskBeside::done() const { return state_->finished.load(std::memory_order_acquire); }
+bool WorkerTask::done() const { return state_->finished.load(std::memory_order_acquire); }
 
-void TaskBeside::wait() const {
+void WorkerTask::wait() const {
     if (!done()) {
         if (state_->claim()) {
             state_->run();
@@ -210,12 +210,12 @@ void TaskBeside::wait() const {
     if (error) std::rethrow_exception(error);
 }
 
-void run_beside(WorkerPool* pool, const std::function<void()>& here, const std::function<void()>& beside) {
-    TaskBeside task(pool, [&beside] { beside(); });
+void run_on_worker(WorkerPool* pool, const std::function<void()>& here, const std::function<void()>& on_worker) {
+    WorkerTask task(pool, [&on_worker] { on_worker(); });
     const std::exception_ptr here_error = run_caught(here);
-    const std::exception_ptr beside_error = run_caught([&task] { task.wait(); });
+    const std::exception_ptr worker_error = run_caught([&task] { task.wait(); });
     if (here_error) std::rethrow_exception(here_error);
-    if (beside_error) std::rethrow_exception(beside_error);
+    if (worker_error) std::rethrow_exception(worker_error);
 }
 
 }  // namespace quillmere::core

@@ -208,7 +208,7 @@ std::expected<PngStep, ExportError> write_band(PngExportJob& job) {
         // band costs more than it saves. A band that cannot be drawn is drawn
         // again, and its fault reported, at the next step.
         std::optional<core::Picture> ahead;
-        core::run_beside(
+        core::run_on_worker(
             job.pool, [&] { written = compress(); },
             [&] {
                 try {

@@ -273,7 +273,7 @@ void place_big_text_letters(BigTextWindow& window, core::Session& session) {
     window.made_for.reset();
 }
 
-void big_text_window(BigTextWindow& window, ui::Frame& frame, App& app) {
+void big_text_window(BigTextWindow& window, ui::Tick& frame, App& app) {
     core::Session& session = app.editor.session;
     const ImGuiID modal = ImGui::GetID(modal_id);
     if (!follow_big_text_request(window, session)) {

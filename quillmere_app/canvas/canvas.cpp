@@ -381,7 +381,7 @@ void canvas_unavailable_label() {
     ImGui::EndChild();
 }
 
-std::optional<CanvasRects> show_canvas(ui::Frame& frame, core::Session& session, CanvasState& state,
+std::optional<CanvasRects> show_canvas(ui::Tick& frame, core::Session& session, CanvasState& state,
                                        CanvasView& view, const FramePass& pass, bool input_allowed) {
     const ImGuiIO& io = ImGui::GetIO();
     const ImVec2 start = ImGui::GetCursorScreenPos();

@@ -106,7 +106,7 @@ void press_at_key_cursor(core::Session& session, CanvasState& state, std::uint8_
     else cursor.held = button;
 }
 
-void declare_canvas_keys(const CanvasState& state, ui::Frame& frame) {
+void declare_canvas_keys(const CanvasState& state, ui::Tick& frame) {
     using namespace ui::takes;
     if (state.resize_drag.state != ResizeDragState::None)
         frame.claim({ui::KeyOwner::Drag, resize_drag_claim, escape});
@@ -117,7 +117,7 @@ void declare_canvas_keys(const CanvasState& state, ui::Frame& frame) {
     }
 }
 
-std::size_t take_key_cursor_presses(core::Session& session, CanvasState& state, ui::Frame& frame) {
+std::size_t take_key_cursor_presses(core::Session& session, CanvasState& state, ui::Tick& frame) {
     std::size_t taken = 0;
     for (std::size_t i = 0; i < frame.input.events.size(); ++i) {
         if (!state.cursor.active) break;

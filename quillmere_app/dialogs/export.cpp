@@ -173,7 +173,7 @@ std::optional<DialogCommand> export_command(const ExportDialog& dialog) {
     return std::nullopt;
 }
 
-std::optional<DialogCommand> export_dialog_body(ui::Frame& frame, ExportDialog& dialog) {
+std::optional<DialogCommand> export_dialog_body(ui::Tick& frame, ExportDialog& dialog) {
     dialog_heading(text::current_text(static_cast<DialogTextKind>(static_cast<std::uint16_t>(DialogTextKind::ExportPng) +
                                                              static_cast<std::uint16_t>(dialog.format))));
     tab_row(dialog);

@@ -397,7 +397,7 @@ Rect show_section_header(text::ConvertTextKind title_kind, bool* lock) {
     return row;
 }
 
-void settings_side(ui::Frame&, ImVec2 size, Workshop& w, App& app) {
+void settings_side(ui::Tick&, ImVec2 size, Workshop& w, App& app) {
     const float top = ImGui::GetCursorScreenPos().y;
     ImGui::BeginGroup();
     const float width = std::max(size.x, 1.0f);

@@ -40,7 +40,7 @@ void settings_changed(Workshop& workshop, bool changed, bool dragging, convert::
 // A header: separator, the muted title centred, and the padlock when given.
 ui::Rect show_section_header(text::ConvertTextKind title, bool* lock);
 
-void settings_side(ui::Frame& frame, ImVec2 size, Workshop& workshop, App& app);
+void settings_side(ui::Tick& frame, ImVec2 size, Workshop& workshop, App& app);
 
 template <class Fits>
 std::string fitted_source_line(const std::string& label, const std::string& suffix, Fits&& fits) {

@@ -143,7 +143,7 @@ GifResult<GifStep> encode_step(GifExport& job, std::uint64_t frame_count, const 
         std::optional<GifPreparedFrame> prepared;
         GifResult<void> put;
         const GifFrame* before = encoder.pending ? &*encoder.pending : nullptr;
-        core::run_beside(
+        core::run_on_worker(
             encoder.pending ? job.pool : nullptr,
             [&] {
                 if (encoder.pending) put = write_pending_image(encoder, job.scale);

@@ -85,7 +85,7 @@ std::expected<GifJobHandle, std::string> spawn_gif_export(GifExportJob job) {
     return GifJobHandle{WorkHandle<GifJobOutcome>(std::move(receiver), shared), shared};
 }
 
-ExportJobPoll poll_export_job(GifJobHandle& handle, ui::Frame* frame) {
+ExportJobPoll poll_export_job(GifJobHandle& handle, ui::Tick* frame) {
     auto poll = handle.work.poll(frame);
     switch (poll.state) {
     case Poll<GifJobOutcome>::State::Running: return ExportJobRunning{};
@@ -113,7 +113,7 @@ void leave_gif_tab(GifExportState& state) {
     cancel_export_job(state);
 }
 
-void update_gif_request(GifExportState& state, GifSettings wanted, ui::Frame& frame) {
+void update_gif_request(GifExportState& state, GifSettings wanted, ui::Tick& frame) {
     if (!state.request || *state.request != wanted) {
         state.changed = state.request.has_value();  // the first request of a visit is not debounced
         state.request = wanted;
@@ -166,7 +166,7 @@ void update_gif_request(GifExportState& state, GifSettings wanted, ui::Frame& fr
 }
 
 bool gif_export_tab(GifExportState& state, std::uint32_t& scale, std::uint32_t width_px, std::uint32_t height_px,
-                    ui::Frame& frame, ui::Textures* textures, std::optional<ui::TextureId> checkerboard) {
+                    ui::Tick& frame, ui::Textures* textures, std::optional<ui::TextureId> checkerboard) {
     export_scale_rows(scale, width_px, height_px);
     ImGui::Checkbox(text::current_text(DialogTextKind::Loop).c_str(), &state.looping);
     update_gif_request(state, GifSettings{scale, state.looping}, frame);

@@ -115,9 +115,9 @@ std::optional<WorkHandle<core::CelsCount>> start_count(const core::Document& doc
 }  // namespace
 
 std::optional<std::uint64_t> glyph_use_count(GlyphEditorState& state, core::Session& session, core::GlyphId glyph,
-                                             ui::Frame* frame) {
+                                             ui::Tick* frame) {
     if (!session.glyph_uses && !state.counting) {
-        if (cells_of(session.document) > state.count_beside) state.counting = start_count(session.document);
+        if (cells_of(session.document) > state.count_on_worker) state.counting = start_count(session.document);
         // Without a worker the count is made here.
         if (!state.counting) session.glyph_uses = core::count_all_glyph_uses(session.document);
     }
@@ -220,7 +220,7 @@ bool new_glyph_button(GlyphEditorState& state, bool icon_only) {
     return clicked;
 }
 
-void show_glyph_editor(GlyphEditorState& state, ui::Frame& frame, core::Session& session) {
+void show_glyph_editor(GlyphEditorState& state, ui::Tick& frame, core::Session& session) {
     ImGui::PushID("glyph-editor");
     const std::optional<core::GlyphId> glyph = edited_glyph(session);
     if (!glyph) {

@@ -110,7 +110,7 @@ bool create_new_glyph(GlyphEditorState& state, core::Session& session) {
     return true;
 }
 
-void show_new_glyph_window(GlyphEditorState& state, ui::Frame& frame, core::Session& session) {
+void show_new_glyph_window(GlyphEditorState& state, ui::Tick& frame, core::Session& session) {
     if (!state.new_glyph_open) return;
     if (!ImGui::IsPopupOpen(window_id)) ImGui::OpenPopup(window_id);
     const ImGuiIO& io = ImGui::GetIO();

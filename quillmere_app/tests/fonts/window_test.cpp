@@ -46,7 +46,7 @@ protected:
 
     // One frame of the window with these key presses; its request.
     FontsRequest frame(std::vector<ui::InputEvent> events = {}, double time = 0) {
-        ui::Frame f;
+        ui::Tick f;
         f.input.time = time;
         f.input.events = std::move(events);
         FontsRequest request;
@@ -62,7 +62,7 @@ protected:
     void write(std::string_view name, std::string_view text) { std::ofstream(folder / name, std::ios::binary) << text; }
 
     testing::HeadlessUi ui;
-    ui::Frame last;
+    ui::Tick last;
 };
 
 TEST_F(FontsWindowTest, ASelectedFontIsTriedAndEscapeGivesTheViewBack) {

@@ -286,7 +286,7 @@ TEST_F(WorkshopHarness, TheFooterButtonsAskForCancelAndApply) {
     open_workshop(app, file_source({gradient_picture(32, 16)}), app.convert_settings);
     std::optional<FooterAction> action;
     std::optional<WorkshopEdit> edit;
-    ui::Frame frame;
+    ui::Tick frame;
     ImVec2 apply_min, apply_max;
     auto pass = [&] {
         action.reset();
