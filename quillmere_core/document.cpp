@@ -211,7 +211,7 @@ std::optional<ColorId> palette_index(const Palette& palette, Rgb rgb) {
     return static_cast<ColorId>(found - palette.begin());
 }
 
-text::ErrorMessage document_error_message(const DocumentError& e) {
+text::ErrorMessage message_of(const DocumentError& e) {
     using text::ErrorMessage;
     using text::ErrorMessageKind;
     switch (e.kind) {
@@ -237,7 +237,7 @@ text::ErrorMessage document_error_message(const DocumentError& e) {
 }
 
 void fmt_document_error(std::string& out, const DocumentError& error) {
-    text::fmt_error(out, document_error_message(error));
+    text::fmt_error(out, message_of(error));
 }
 
 const Grid* cel_at(const Document& d, std::uint64_t layer, std::uint64_t frame) {

@@ -154,7 +154,7 @@ std::expected<Reference, DocumentError> new_reference(std::uint32_t pixel_width,
 std::expected<void, DocumentError> validate_document(const Document& document);
 
 // The message of an error, with the numbers it quotes.
-text::ErrorMessage document_error_message(const DocumentError& error);
+text::ErrorMessage message_of(const DocumentError& error);
 // Writes the message in the current language.
 void fmt_document_error(std::string& out, const DocumentError& error);
 

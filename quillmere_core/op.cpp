@@ -243,7 +243,7 @@ Result apply_insert_layer(Document& d, InsertLayer op) {
     }
 
     if (op.index > layers) return refuse(OpErrorKind::NoSuchCel);
-    auto total = run_total(op.runs);
+    auto total = total_length(op.runs);
     if (!total || *total != frames) return refuse(OpErrorKind::BadCanvas);
     if (!settings_valid(op.layer->settings, frames)) return refuse(OpErrorKind::OutOfBounds);
     if (auto ok = check_cel_runs(d, op.runs); !ok) return refuse(ok.error());

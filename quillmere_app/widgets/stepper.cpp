@@ -188,7 +188,7 @@ StepperResult stepper_wheel_steps(StepperState& state, bool hovered, std::span<c
         state.wheel_rest = rest;
     }
     if (bounds.min > bounds.max) text::fail();
-    const std::int64_t next = std::clamp(saturating_add(value, steps), static_cast<std::int64_t>(bounds.min),
+    const std::int64_t next = std::clamp(saturating_add(std::int64_t{value}, steps), static_cast<std::int64_t>(bounds.min),
                                          static_cast<std::int64_t>(bounds.max));
     return {next != value, static_cast<std::uint32_t>(next)};
 }

@@ -306,7 +306,7 @@ ErrorMessage document_error_message(const core::DocumentError& e) {
     if (e.kind == core::DocumentErrorKind::TooManyCells && e.limit == browser_cell_limit) {
         return ErrorMessage::too_many_cells(e.cells, e.limit, core::cell_limit);
     }
-    return core::document_error_message(e);
+    return core::message_of(e);
 }
 
 StepResult read_project_text(ProjectReadState& state, TextLines& lines, std::size_t byte_limit,

@@ -53,13 +53,13 @@ GifExportState new_gif_export_state(std::shared_ptr<const core::Document> docume
 }
 
 GifExportJob new_gif_export_job(GifEncodingBox encoder) {
-    const std::uint32_t total = saturating_add(encoding_steps(*encoder), 1);
+    const std::uint32_t total = saturating_add(encoding_steps(*encoder), std::uint32_t{1});
     return GifExportJob{std::move(encoder), 0, total};
 }
 
 GifStepResult gif_export_step(GifExportJob& job) {
     GifStepResult result = step_stage(job);
-    if (!std::holds_alternative<GifFailed>(result)) job.done = saturating_add(job.done, 1);
+    if (!std::holds_alternative<GifFailed>(result)) job.done = saturating_add(job.done, std::uint32_t{1});
     return result;
 }
 
