@@ -74,27 +74,56 @@ bool png_floor(const render::Picture& picture, Memory& out) {
     return true;
 }
 
-// Against the floor of libpng alone over the rendered pixels, same
-// settings. Argument: with a live effect. Goal: at most 1.1 times libpng.
+// The export's file read back by libpng: true when it gives the pixels.
+bool decodes_to(const std::vector<std::uint8_t>& bytes, const render::Picture& picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    const bool read = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return read && image.width == picture.width && image.height == picture.height && pixels == picture.pixels;
+}
+
+// Against the floor of libpng alone over the rendered pixels, at its
+// default level with every filter. Arguments: with a live effect; threads
+// (0: every core, 1: one). Goals: at most 0.15 of libpng's time on every
+// core, at most 1.0 on one; the file at most 2 % larger than libpng's, its
+// pixels the same (`size_ratio`, `same_pixels`).
 void BM_PngExportAgainstLibpng(benchmark::State& state) {
     const auto document = export_drawing(state.range(0) != 0);
+    const bool one_core = state.range(1) == 1;
     const auto picture = render::render_frame(*document, 0, core::ComposeRect{0, 0, 1024, 1024},
                                               render::RenderOptions{1, false});
+    std::size_t floor_size = 0;
+    std::vector<std::uint8_t> bytes;
     bench::measure_against_floor(
         state,
         [&] {
             Memory out;
             if (!png_floor(*picture, out)) state.SkipWithError("libpng failed");
-            benchmark::DoNotOptimize(out.bytes.data());
+            floor_size = out.bytes.size();
         },
         [&] {
-            const auto bytes = png_export(document, &pool());
+            bytes = png_export(document, one_core ? nullptr : &pool());
             if (bytes.empty()) state.SkipWithError("export failed");
-            benchmark::DoNotOptimize(bytes.data());
         },
-        1.1);
+        one_core ? 1.0 : 0.15);
+    const double size_ratio = floor_size > 0 ? static_cast<double>(bytes.size()) / static_cast<double>(floor_size) : 0;
+    const bool same = decodes_to(bytes, *picture);
+
+    state.counters["size_ratio"] = size_ratio;
+    state.counters["same_pixels"] = same ? 1 : 0;
+    if (size_ratio > 1.02 || !same) state.counters["met"] = 0;
 }
-BENCHMARK(BM_PngExportAgainstLibpng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_PngExportAgainstLibpng)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
 
 constexpr std::uint32_t gif_frames = 100;
 
@@ -205,7 +234,7 @@ std::size_t gif_images(const std::vector<std::uint8_t>& gif) {
 
 // The export over frames rendered beforehand (each handed over as a copy,
 // as a render hands over a new picture), against giflib alone on the same
-// images. Goal: at most 1.3 times giflib.
+// images. Goal: at most 0.3 of giflib's time.
 void BM_GifExportAgainstGiflib(benchmark::State& state) {
     const auto document = gif_drawing();
     const auto frames = animation_frames(*document);
@@ -228,7 +257,7 @@ void BM_GifExportAgainstGiflib(benchmark::State& state) {
                 }
             }
         },
-        1.3);
+        0.3);
     // Like with like: the floor encodes every frame whole, one image each.
     state.counters["images"] = static_cast<double>(images);
     state.counters["floor_images"] = static_cast<double>(floor.indices.size());

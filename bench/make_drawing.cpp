@@ -3,6 +3,8 @@
 //   make_drawing large FILE   1024 x 1024 cells of 8 x 16 pixels in 8 busy layers
 //   make_drawing narrow FILE  the same in 768 x 1024 cells
 //   make_drawing moving FILE  256 x 256 cells, 6 waving, moving layers, 48 frames
+//   make_drawing glyphs FILE  80 x 25 cells in a font of 65,536 glyphs
+//   make_drawing anim FILE    200 x 60 cells, 300 frames of 6 busy layers
 #include <cstdio>
 #include <fstream>
 #include <string_view>
@@ -13,7 +15,7 @@
 int main(int argc, char** argv) {
     using namespace quillmere;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: make_drawing large|narrow|moving FILE\n");
+        std::fprintf(stderr, "usage: make_drawing large|narrow|moving|glyphs|anim FILE\n");
         return 2;
     }
     const std::string_view kind = argv[1];
@@ -21,6 +23,11 @@ int main(int argc, char** argv) {
     if (kind == "large") document = bench::busy_document(1024, 1024, 8, bench::patterned_font(8, 16, 64));
     else if (kind == "narrow") document = bench::busy_document(768, 1024, 8, bench::patterned_font(8, 16, 64));
     else if (kind == "moving") document = bench::moving_animation(256, 6, 48);
+    else if (kind == "glyphs") document = bench::busy_document(80, 25, 1, bench::patterned_font(8, 8, 65536));
+    else if (kind == "anim") {
+        document = bench::busy_document(200, 60, 6, bench::patterned_font(8, 8, 64), 300);
+        document.frames.assign(300, 40);
+    }
     else {
         std::fprintf(stderr, "make_drawing: no drawing named %s\n", argv[1]);
         return 2;

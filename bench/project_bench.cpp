@@ -1,10 +1,13 @@
 // Opening and saving a drawing at the cell limit (1024 x 1024 cells in 47
 // layers, about half of them drawn) against the floors no reader or writer
-// can beat: cutting the same text at its line feeds, and writing the same
-// bytes with fwrite (and fsync, for the safe write).
+// can beat: cutting the same text at its line feeds, reading the same file
+// plainly into memory, and writing the same bytes with fwrite (and fsync,
+// for the safe write).
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +23,8 @@
 #include <vector>
 
 #include "bench/fixture.hpp"
+#include "quillmere_app/shell/jobs.hpp"
+#include "quillmere_app/shell/platform.hpp"
 #include "quillmere_core/document.hpp"
 #include "quillmere_core/large_pages.hpp"
 #include "quillmere_core/session.hpp"
@@ -135,6 +141,141 @@ void BM_OpenProjectAgainstLineSplit(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenProjectAgainstLineSplit)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
+// The drawing's file, written once and flushed to the disk, so that its
+// pages can be dropped from the cache.
+const std::filesystem::path& project_file() {
+    static const std::filesystem::path path = [] {
+        const std::filesystem::path p = scratch_path("open.quillmere");
+        const std::string& text = *project_text();
+        const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            std::size_t done = 0;
+            while (done < text.size()) {
+                const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+                if (put <= 0) break;
+                done += static_cast<std::size_t>(put);
+            }
+            ::fsync(fd);
+            ::close(fd);
+        }
+        return p;
+    }();
+    return path;
+}
+
+void drop_from_cache(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// The floor of an opening: the file read into memory that nothing fills
+// beforehand, as plainly as can be.
+std::size_t plain_read(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat info {};
+    ::fstat(fd, &info);
+    const auto size = static_cast<std::size_t>(info.st_size);
+    std::unique_ptr<char[]> bytes(new char[size]);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, bytes.get() + done, size - done);
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(bytes.get());
+    return done;
+}
+
+// The opening as the program does it from a path, on its worker: the file
+// read, hashed for the changed-on-disk check, parsed.
+std::optional<core::Document> open_as_the_program(const std::filesystem::path& path) {
+    app::PathOpenJob job;
+    job.path = path;
+    job.pool = std::shared_ptr<core::WorkerPool>(&pool(), [](core::WorkerPool*) {});
+    for (;;) {
+        auto step = app::step_path_open(job);
+        if (!step) continue;
+        if (!*step) return std::nullopt;
+        return std::move((*step)->document);
+    }
+}
+
+// The program's whole opening of the file against a plain read of it.
+// Argument: 1 with the file dropped from the page cache before each side.
+// Goal: at most twice the read on a warm cache. The read, the hash and the
+// parse alone are shown too, so that the largest serial step can be seen.
+void BM_OpenProjectFileAgainstPlainRead(benchmark::State& state) {
+    const std::filesystem::path& path = project_file();
+    const bool cold = state.range(0) == 1;
+    std::optional<core::Document> opened;
+    std::size_t read = 0;
+    bench::measure_against_floor(
+        state,
+        [&] {
+            if (cold) drop_from_cache(path);
+            read = plain_read(path);
+        },
+        [&] {
+            if (cold) drop_from_cache(path);
+            opened = open_as_the_program(path);
+            if (!opened) state.SkipWithError("the file does not open");
+        },
+        2.0, [&] { opened.reset(); });
+    if (read != project_text()->size()) state.SkipWithError("the file was not read whole");
+    using clock = std::chrono::steady_clock;
+    const std::string& text = *project_text();
+    const auto t0 = clock::now();
+    benchmark::DoNotOptimize(app::file_hash(text));
+    const auto t1 = clock::now();
+    benchmark::DoNotOptimize(open_project_bytes(text, &pool()));
+    const auto t2 = clock::now();
+    state.counters["hash_ms"] = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    state.counters["parse_ms"] = std::chrono::duration<double, std::milli>(t2 - t1).count();
+    state.counters["text_mb"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_OpenProjectFileAgainstPlainRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// A figure of this process's memory from /proc/self/status, in bytes.
+std::uint64_t status_bytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0) return std::stoull(line.substr(key.size())) * 1024;
+    }
+    return 0;
+}
+
+// The most memory the program's opening holds at once, past what the
+// process held before, per cell of the drawing (whose cells take 12 bytes
+// each). Goal: at most 13 bytes a cell.
+void BM_OpenProjectFilePeakMemory(benchmark::State& state) {
+    const std::filesystem::path& path = project_file();
+    std::uint64_t cells = 0;
+    for (const core::Grid& cel : drawing().cels) cells += std::uint64_t{cel.width()} * cel.height();
+    double per_cell = 0;
+    for (auto _ : state) {
+        {
+            // Writing 5 there starts the peak afresh from what is held now.
+            std::ofstream("/proc/self/clear_refs") << "5";
+        }
+        const std::uint64_t before = status_bytes("VmRSS");
+        auto opened = open_as_the_program(path);
+        if (!opened) state.SkipWithError("the file does not open");
+        const std::uint64_t peak = status_bytes("VmHWM");
+        per_cell = static_cast<double>(peak > before ? peak - before : 0) / static_cast<double>(cells);
+    }
+    state.counters["bytes_per_cell"] = per_cell;
+    state.counters["cell_bytes"] = static_cast<double>(sizeof(core::Cell));
+    state.counters["goal"] = 13;
+    state.counters["met"] = per_cell > 0 && per_cell <= 13 ? 1 : 0;
+}
+BENCHMARK(BM_OpenProjectFilePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // As the worker opens a file: steps of 512 KiB.
 void BM_OpenProjectInStepsAgainstLineSplit(benchmark::State& state) {
     const auto& text = project_text();
@@ -191,7 +332,8 @@ void BM_DecodeCelRows(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeCelRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Goal: at least half the speed of fwrite. Argument: threads.
+// The text formatted and written to a file, against fwrite of the same
+// bytes. Goal: at least half the speed of fwrite. Argument: threads.
 void BM_SaveProjectAgainstFwrite(benchmark::State& state) {
     const core::Document& d = drawing();
     const std::string& bytes = *project_text();
@@ -200,7 +342,7 @@ void BM_SaveProjectAgainstFwrite(benchmark::State& state) {
         state, [&] { plain_write(bytes, false); },
         [&] {
             const std::string text = write_project_text(d, threads);
-            benchmark::DoNotOptimize(text.data());
+            plain_write(text, false);
         },
         2.0);
 }

@@ -1,48 +1,68 @@
 #!/bin/bash
-# Frame times of the real window under a virtual X server (software OpenGL)
-# while a large drawing is worked on: for each action, the longest frame
-# drawn in the seconds after it and the number of frames.
-#   bench/window_frames.sh PROGRAM MAKE_DRAWING [large|moving|reopen]
-# large: fit the view (1/4), zoom in and out between 1/2 and 1/4, a new
-#        layer, a fill of its million cells, undo, redo, a pencil stroke.
+# Frames of the real window under a virtual X server (software OpenGL), as
+# the X server sees them: damage_frames logs every damage event on the
+# window, so work done between frames shows as a gap. While each action runs
+# the pointer keeps moving over the window, which gives it cause to draw
+# every frame; each row gives the longest gap between two drawn frames and
+# the frames a second.
+#   bench/window_frames.sh PROGRAM MAKE_DRAWING [large|moving|reopen|glyphs|anim]
+# large: fit, zoom, a new layer, its fill, undo, redo, a pencil stroke, the
+#        export dialog, then the whole drawing selected, dragged, set down,
+#        copied and pasted.
 # moving: play the animation for four seconds.
-# reopen: over the large drawing, Ctrl+O of another of its size, then of
-#         one of another size, each chosen in the file dialog: all frames,
-#         then those from the choice on.
-# With QUILLMERE_FRAMES_SHOTS set to a folder, a screenshot after each action.
+# reopen: Ctrl+O of a drawing of the same size six times, then of one of
+#         another size, each chosen in the file dialog; the memory after each.
+# glyphs: start on 80 x 25 cells in a font of 65,536 glyphs.
+# anim:   the GIF tab of the export dialog on 200 x 60 cells, 300 frames in 6
+#         layers (a GIF of about 250 MB at scale 4): preparing, then playing.
+# The damage monitor is looked for in the build folder of MAKE_DRAWING. With QUILLMERE_FRAMES_SHOTS
+# set to a folder, a screenshot after each action.
 set -u
 program="$(realpath "$1")"
 maker="$(realpath "$2")"
 kind="${3:-large}"
+monitor="$(dirname "$maker")/../quillmere_app/quillmere_damage_frames"
 for tool in Xvfb xwininfo xdotool; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool not found"; exit 77; }
 done
+[ -x "$monitor" ] || { echo "SKIP: no $monitor"; exit 77; }
 if [ "${QUILLMERE_FRAMES_INNER:-}" != 1 ]; then
   export QUILLMERE_FRAMES_INNER=1
-  exec timeout 600 "$(dirname "$(realpath "$0")")/../quillmere_app/tests/window/virtual_x.sh" 1400x900x24 "$0" "$@"
+  exec timeout 900 "$(dirname "$(realpath "$0")")/../quillmere_app/tests/window/virtual_x.sh" 1400x900x24 "$0" "$@"
 fi
 out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
+monitor_pid=""
+trap '[ -n "$monitor_pid" ] && kill "$monitor_pid" 2>/dev/null; rm -rf "$out"' EXIT
 export XDG_CONFIG_HOME="$out/config"
 unset APPDATA
-export QUILLMERE_FRAME_TIME_FILE="$out/times"
-if [ "$kind" = reopen ]; then
-  "$maker" large "$out/$kind.quillmere" || exit 1
-  "$maker" large "$out/second.quillmere" || exit 1
-  "$maker" narrow "$out/narrow.quillmere" || exit 1
-else
-  "$maker" "$kind" "$out/$kind.quillmere" || exit 1
-fi
+# The program's own count of its frames, to check the monitor against.
+export QUILLMERE_FRAME_COUNT_FILE="$out/count"
+case "$kind" in
+  reopen)
+    "$maker" large "$out/$kind.quillmere" || exit 1
+    "$maker" large "$out/second.quillmere" || exit 1
+    "$maker" narrow "$out/narrow.quillmere" || exit 1 ;;
+  anim)
+    "$maker" anim "$out/$kind.quillmere" || exit 1
+    mkdir -p "$XDG_CONFIG_HOME/Quillmere"
+    printf 'quillmere-preferences 1\nexport-format gif\nexport-scale 4\n' >"$XDG_CONFIG_HOME/Quillmere/preferences.txt" ;;
+  *) "$maker" "$kind" "$out/$kind.quillmere" || exit 1 ;;
+esac
+ms() { date +%s%3N; }
+echo "load before start: $(cut -d' ' -f1-3 /proc/loadavg)"
+started="$(ms)"
 "$program" "$out/$kind.quillmere" >"$out/stdout" 2>"$out/stderr" &
 pid=$!
 window_id=""
 for _ in $(seq 1 300); do
   kill -0 "$pid" 2>/dev/null || { echo "FAIL: program exited early"; cat "$out/stderr"; exit 1; }
-  window_id="$(xwininfo -root -tree 2>/dev/null | awk -v k="$kind" '$0 ~ "\"" k "[^\"]*Quillmere\"" {print $1; exit}')"
+  window_id="$(xwininfo -root -tree 2>/dev/null | awk '/^ *0x[0-9a-f]+ "[^"]*Quillmere":/{print $1; exit}')"
   [ -n "$window_id" ] && break
-  sleep 0.1
+  sleep 0.05
 done
-[ -n "$window_id" ] || { echo "FAIL: the drawing never opened"; kill "$pid"; exit 1; }
+[ -n "$window_id" ] || { echo "FAIL: no window"; kill "$pid"; exit 1; }
+"$monitor" "$window_id" "$out/damage" &
+monitor_pid=$!
 info="$(xwininfo -id "$window_id")"
 wx="$(awk '/Absolute upper-left X:/{print $4}' <<<"$info")"
 wy="$(awk '/Absolute upper-left Y:/{print $4}' <<<"$info")"
@@ -50,58 +70,55 @@ ww="$(awk '/Width:/{print $2}' <<<"$info")"
 wh="$(awk '/Height:/{print $2}' <<<"$info")"
 cx=$((wx + ww * 2 / 5))
 cy=$((wy + wh * 3 / 8))
-# Waits until no frame has been drawn for a second.
-settle() {
-  local last=-1 now
-  for _ in $(seq 1 200); do
-    now="$(wc -l <"$out/times")"
-    [ "$now" = "$last" ] && return
-    last="$now"
-    sleep 1
+key() { xdotool key --window "$window_id" "$@"; }
+rss() { awk '/VmRSS/{printf "%d MB", $2 / 1024}' "/proc/$pid/status"; }
+# The pointer goes to and fro over the status bar for $1 seconds.
+wiggle() {
+  local end=$(( $(ms) + $1 * 1000 )) i=0
+  while [ "$(ms)" -lt "$end" ]; do
+    xdotool mousemove $((wx + 40 + (i % 2) * 8)) $((wy + wh - 8))
+    i=$((i + 1))
+    sleep 0.01
   done
 }
-# Runs an action and reports the frames drawn until the window is idle again.
+# The frames the X server saw from $2 to $3 (ms): their number, the rate and
+# the longest time without one, the ends of the span included.
+report() {
+  awk -v n="$1" -v a="$2" -v b="$3" -v load="$(cut -d' ' -f1 /proc/loadavg)" '
+    $1 >= a && $1 <= b { g = $1 - (p ? p : a); if (g > m) m = g; p = $1; c++ }
+    END { if (b - (p ? p : a) > m) m = b - (p ? p : a);
+          printf "%-14s longest gap %7.1f ms, %4d frames, %5.1f a second (load %s)\n", n, m, c, c * 1000 / (b - a), load }' \
+    "$out/damage"
+}
+# Runs an action while the pointer moves for $2 seconds after it.
 measure() {
-  local name="$1"
-  shift
-  local from
-  from="$(wc -l <"$out/times")"
+  local name="$1" seconds="$2" from
+  shift 2
+  from="$(ms)"
   "$@"
-  sleep 0.5
-  settle
+  wiggle "$seconds"
+  report "$name" "$from" "$(ms)"
   [ -n "${QUILLMERE_FRAMES_SHOTS:-}" ] && import -window root "$QUILLMERE_FRAMES_SHOTS/$(tr -c "a-z0-9\n" _ <<<"$name").png"
-  tail -n +"$((from + 1))" "$out/times" |
-    awk -v n="$name" '{ if ($1 > m) m = $1; c++ } END { printf "%-12s longest frame %7.1f ms over %d frames\n", n, m, c }'
+  return 0
 }
-key() { xdotool key --window "$window_id" "$@"; }
-stroke() {
-  xdotool mousemove --sync "$cx" "$cy"
+drag() {
+  # $1 $2: from; $3 $4: step; $5 steps
+  local x="$1" y="$2" from
+  xdotool mousemove --sync "$x" "$y"
+  sleep 0.2
+  from="$(ms)"
   xdotool mousedown 1
-  for x in $(seq "$cx" 6 $((cx + 240))); do xdotool mousemove "$x" "$((cy + (x - cx) / 4))"; sleep 0.01; done
+  for _ in $(seq 1 "$5"); do
+    x=$((x + $3)); y=$((y + $4))
+    xdotool mousemove "$x" "$y"
+    sleep 0.015
+  done
+  report "$6" "$from" "$(ms)"
   xdotool mouseup 1
-  xdotool mousemove --sync $((wx + 5)) $((wy + wh - 5))
-}
-stroke_rate() {
-  local from to
-  from="$(wc -l <"$out/times")"
-  local t0 t1
-  t0="$(date +%s.%N)"
-  stroke
-  t1="$(date +%s.%N)"
-  to="$(wc -l <"$out/times")"
-  sed -n "$((from + 1)),${to}p" "$out/times" | sort -n |
-    awk -v a="$t0" -v b="$t1" '{ v[NR] = $1 } END { printf "%-12s %5.1f frames a second while drawing, median %.1f ms, longest %.1f ms\n", "stroke", NR / (b - a), v[int((NR + 1) / 2)], v[NR] }'
-}
-fill_click() {
-  key g
-  xdotool mousemove --sync "$cx" "$cy" click 1
-  xdotool mousemove --sync $((wx + 5)) $((wy + wh - 5))
 }
 # Chooses the file in the open dialog, through its location field.
 open_file() {
   local dialog=""
-  chosen_at=0
-  # The focus the last dialog took goes back to the window.
   xdotool windowfocus --sync "$window_id"
   key ctrl+o
   for _ in $(seq 1 100); do
@@ -113,50 +130,75 @@ open_file() {
   sleep 0.5
   xdotool windowfocus --sync "$dialog" key ctrl+l
   xdotool type --delay 5 "$1"
-  chosen_at="$(wc -l <"$out/times")"
   xdotool key Return
-  sleep 2
 }
-# The frames from the choice on: the opening without the dialog's own.
-after_choice() {
-  tail -n +"$((chosen_at + 1))" "$out/times" |
-    awk -v n="$1" '{ if ($1 > m) m = $1; c++ } END { printf "%-12s longest frame %7.1f ms over %d frames from the choice on\n", n, m, c }'
+title_is() {
+  for _ in $(seq 1 600); do
+    [ "$(xdotool getwindowname "$window_id" 2>/dev/null)" = "$1 - Quillmere" ] && return 0
+    xdotool mousemove $((wx + 40 + (RANDOM % 2) * 8)) $((wy + wh - 8))
+    sleep 0.02
+  done
+  return 1
 }
-xdotool mousemove --sync $((wx + 5)) $((wy + wh - 5))
-settle
-head -c 0 /dev/null
-echo "opened: $(wc -l <"$out/times") frames, longest $(sort -n "$out/times" | tail -1) ms"
-if [ "$kind" = large ]; then
-  measure "fit" key f
-  measure "zoom 1/2" key equal
-  measure "zoom 1/4" key minus
-  measure "zoom 1/2" key equal
-  measure "zoom 1/4" key minus
-  # The new layer goes above the top one, so that its fill shows.
-  for _ in $(seq 1 8); do key Prior; done
-  settle
-  measure "new layer" key shift+n
-  measure "fill" fill_click
-  measure "undo" key ctrl+z
-  measure "redo" key ctrl+y
-  key b 3
-  sleep 0.5
-  settle
-  stroke_rate
-  measure "stroke end" true
-elif [ "$kind" = reopen ]; then
-  measure "open same" open_file "$out/second.quillmere"
-  after_choice "open same"
-  measure "open other" open_file "$out/narrow.quillmere"
-  after_choice "open other"
-else
-  from="$(wc -l <"$out/times")"
-  key shift+space
-  sleep 4
-  key shift+space
-  tail -n +"$((from + 1))" "$out/times" | sort -n |
-    awk '{ v[NR] = $1 } END { printf "playing      %d frames in 4 s, median %.1f ms, longest %.1f ms\n", NR, v[int((NR + 1) / 2)], v[NR] }'
-fi
+title_is "$kind" || echo "FAIL: the drawing never opened"
+report "start" "$started" "$(ms)"
+case "$kind" in
+  large)
+    measure "fit" 2 key f
+    measure "zoom 1/2" 2 key equal
+    measure "zoom 1/4" 2 key minus
+    for _ in $(seq 1 8); do key Prior; done
+    measure "new layer" 2 key shift+n
+    measure "fill" 3 eval 'key g; xdotool mousemove --sync "$cx" "$cy" click 1'
+    measure "undo" 3 key ctrl+z
+    measure "redo" 3 key ctrl+y
+    key b
+    drag "$cx" "$cy" 6 2 40 "stroke"
+    measure "export dialog" 3 key ctrl+e
+    measure "close dialog" 2 key Escape
+    key ctrl+z
+    key m
+    measure "select all" 2 key ctrl+a
+    drag "$cx" "$cy" 3 2 60 "drag selection"
+    measure "rest" 2 true
+    measure "set down" 3 key Return
+    measure "copy" 2 key ctrl+c
+    measure "paste" 3 key ctrl+v
+    ;;
+  reopen)
+    echo "memory after the first opening: $(rss)"
+    for i in 1 2 3 4 5 6; do
+      from="$(ms)"
+      open_file "$out/second.quillmere"
+      title_is second || echo "FAIL: no opening"
+      wiggle 2
+      report "open same $i" "$from" "$(ms)"
+      echo "memory: $(rss)"
+      open_file "$out/reopen.quillmere"
+      title_is reopen || echo "FAIL: no opening"
+      wiggle 1
+    done
+    from="$(ms)"
+    open_file "$out/narrow.quillmere"
+    title_is narrow || echo "FAIL: no opening"
+    wiggle 2
+    report "open other" "$from" "$(ms)"
+    echo "memory: $(rss)"
+    ;;
+  glyphs)
+    measure "glyphs shown" 4 true
+    ;;
+  anim)
+    measure "GIF tab" 60 key ctrl+e
+    measure "playing" 10 true
+    echo "memory: $(rss)"
+    ;;
+  *)
+    measure "playing" 4 key shift+space
+    key shift+space
+    ;;
+esac
+echo "frames the program counted: $(cat "$out/count" 2>/dev/null), the X server saw: $(wc -l <"$out/damage")"
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null
 exit 0

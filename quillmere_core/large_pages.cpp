@@ -115,4 +115,12 @@ void LargePagesOnDemand::ready(const void* from, const void* to) {
     }
 }
 
+void release_pages(const void* data, std::size_t bytes) {
+    constexpr std::uintptr_t page = 4096;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (start + bytes) & ~(page - 1);
+    if (end > first) (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+
 }  // namespace quillmere::core

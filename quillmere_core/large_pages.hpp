@@ -18,6 +18,11 @@ inline constexpr std::size_t large_page_bytes = std::size_t{2} * 1024 * 1024;
 // written.
 void reserve_large_pages(void* data, std::size_t bytes, WorkerPool* pool);
 
+// Gives the whole 4 KiB pages inside [data, data + bytes) back to the
+// system, for a big buffer whose first part nothing reads again (a text
+// already parsed): they read as zeros afterwards.
+void release_pages(const void* data, std::size_t bytes);
+
 // The whole large pages inside a buffer, asked for but made ready only as
 // the threads writing it come to them: each page is brought in by one
 // thread, just before its first bytes are written, so the system's zeroing

@@ -5,8 +5,40 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <new>
+#include <optional>
+
+#include "quillmere_text/failure.hpp"
 
 namespace quillmere::core {
+
+std::exception_ptr run_caught(const std::function<void()>& fn) {
+    text::CatchFailures catching;
+    try {
+        fn();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+void raise_here(const std::exception_ptr& error) {
+    std::optional<text::CaughtFailure> failure;
+    bool out_of_memory = false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const text::CaughtFailure& caught) {
+        failure = caught;
+    } catch (const std::bad_alloc&) {
+        out_of_memory = true;
+    }
+    if (failure) text::fail(failure->message, failure->where);
+    if (out_of_memory) {
+        if (const std::new_handler handler = std::get_new_handler()) handler();
+        throw std::bad_alloc();
+    }
+    std::rethrow_exception(error);
+}
 
 struct WorkerPool::Job {
     const std::function<void(std::size_t, std::size_t)>* fn = nullptr;
@@ -19,6 +51,7 @@ struct WorkerPool::Job {
     std::size_t done = 0;
     std::exception_ptr error;
     std::function<void(std::size_t, std::size_t)> owned;  // a posted task
+    bool waited = true;  // false for a posted task: nobody takes its failure
 };
 
 WorkerPool::WorkerPool(unsigned threads) {
@@ -47,10 +80,10 @@ void WorkerPool::work_on(Job& job) {
         const std::size_t begin = piece * job.chunk;
         const std::size_t end = std::min(job.count, begin + job.chunk);
         std::exception_ptr error;
-        try {
+        if (job.waited) {
+            error = run_caught([&] { (*job.fn)(begin, end); });
+        } else {
             (*job.fn)(begin, end);
-        } catch (...) {
-            error = std::current_exception();
         }
         std::lock_guard lock(job.mutex);
         if (error && !job.error) job.error = error;
@@ -106,7 +139,7 @@ void WorkerPool::run(std::size_t count, std::size_t chunk,
         std::lock_guard lock(mutex_);
         std::erase(queue_, job);
     }
-    if (job->error) std::rethrow_exception(job->error);
+    if (job->error) raise_here(job->error);
 }
 
 void WorkerPool::post(std::function<void()> task) {
@@ -122,6 +155,7 @@ void WorkerPool::post(std::function<void()> task) {
         run();
     };
     job->fn = &job->owned;
+    job->waited = false;
     job->pieces = 1;
     job->count = 1;
     {
@@ -140,19 +174,6 @@ void parallel_for(WorkerPool* pool, std::size_t count, std::size_t chunk,
     chunk = std::max<std::size_t>(chunk, 1);
     for (std::size_t begin = 0; begin < count; begin += chunk) fn(begin, std::min(count, begin + chunk));
 }
-
-namespace {
-
-std::exception_ptr run_caught(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 struct WorkerTask::State {
     std::function<void()> task;
@@ -207,15 +228,15 @@ void WorkerTask::wait() const {
         std::lock_guard lock(state_->mutex);
         error = state_->error;
     }
-    if (error) std::rethrow_exception(error);
+    if (error) raise_here(error);
 }
 
 void run_on_worker(WorkerPool* pool, const std::function<void()>& here, const std::function<void()>& on_worker) {
     WorkerTask task(pool, [&on_worker] { on_worker(); });
     const std::exception_ptr here_error = run_caught(here);
     const std::exception_ptr worker_error = run_caught([&task] { task.wait(); });
-    if (here_error) std::rethrow_exception(here_error);
-    if (worker_error) std::rethrow_exception(worker_error);
+    if (here_error) raise_here(here_error);
+    if (worker_error) raise_here(worker_error);
 }
 
 }  // namespace quillmere::core

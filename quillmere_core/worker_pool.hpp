@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,8 +27,9 @@ public:
 
     // Calls fn(begin, end) for [0, count) cut into pieces of at most `chunk`
     // indices and returns when every piece has run. Safe to call from several
-    // threads at once and from inside a piece. The first exception a piece
-    // throws is thrown again here once every started piece has ended.
+    // threads at once and from inside a piece. The first failure of a piece
+    // (on whichever thread) is raised here, as by raise_here, once every
+    // started piece has ended.
     void run(std::size_t count, std::size_t chunk,
              const std::function<void(std::size_t, std::size_t)>& fn);
 
@@ -47,6 +49,16 @@ private:
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
+
+// Runs fn as a piece of work that another thread waits on, and returns what
+// it failed with: an exception, or an internal failure caught as such
+// rather than ending this thread or the program.
+std::exception_ptr run_caught(const std::function<void()>& fn);
+// Raises what a piece failed with as this thread's own failure, once every
+// piece has stopped: an internal failure goes to this thread's failure
+// report, an allocation that failed to its own answer to running out of
+// memory, any other exception is thrown again.
+[[noreturn]] void raise_here(const std::exception_ptr& error);
 
 // Runs fn over [0, count) in chunks: through the pool when there is one,
 // inline otherwise.

@@ -1,7 +1,5 @@
 #include "quillmere_io/export.hpp"
 
-#include <png.h>
-
 #include <algorithm>
 #include <csetjmp>
 #include <utility>
@@ -14,97 +12,10 @@ namespace quillmere::io {
 
 namespace {
 
-constexpr char poisoned_text[] = "PNG buffer poisoned";
+// The bands held at once while the pool compresses them.
+constexpr std::size_t max_bands_bytes = std::size_t{64} << 20;
 
 }  // namespace
-
-// libpng reports errors by longjmp: every call into it runs inside a
-// function that set the jump point and holds no object with a destructor.
-class PngStreamWriter {
-public:
-    explicit PngStreamWriter(std::shared_ptr<PngSink> sink) : sink_(std::move(sink)) {}
-    PngStreamWriter(const PngStreamWriter&) = delete;
-    PngStreamWriter& operator=(const PngStreamWriter&) = delete;
-    ~PngStreamWriter() {
-        if (png_ != nullptr) png_destroy_write_struct(&png_, &info_);
-    }
-
-    // The signature and IHDR.
-    bool start(std::uint32_t width, std::uint32_t height) {
-        png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, on_error, on_warning);
-        if (png_ == nullptr) return fail_with("cannot create the PNG writer");
-        info_ = png_create_info_struct(png_);
-        if (info_ == nullptr) return fail_with("cannot create the PNG header");
-        return begin(width, height);
-    }
-    bool write_rows(const std::uint8_t* pixels, std::uint32_t rows, std::size_t stride) {
-        return rows_at(pixels, rows, stride);
-    }
-    bool finish() { return end(); }
-    const std::string& error() const { return error_; }
-
-private:
-    bool fail_with(std::string text) {
-        error_ = std::move(text);
-        return false;
-    }
-
-    bool begin(std::uint32_t width, std::uint32_t height) {
-        if (setjmp(png_jmpbuf(png_))) return false;
-        png_set_write_fn(png_, this, on_write, on_flush);
-        png_set_IHDR(png_, info_, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
-        png_set_compression_level(png_, 6);
-        png_write_info(png_, info_);
-        return true;
-    }
-    bool rows_at(const std::uint8_t* pixels, std::uint32_t rows, std::size_t stride) {
-        if (setjmp(png_jmpbuf(png_))) return false;
-        for (std::uint32_t y = 0; y < rows; ++y) {
-            png_write_row(png_, pixels + y * stride);
-        }
-        return true;
-    }
-    bool end() {
-        if (setjmp(png_jmpbuf(png_))) return false;
-        png_write_end(png_, nullptr);
-        return true;
-    }
-
-    static void on_error(png_structp png, png_const_charp text) {
-        auto* self = static_cast<PngStreamWriter*>(png_get_error_ptr(png));
-        if (self->error_.empty()) self->error_ = text != nullptr ? text : "PNG writer error";
-        png_longjmp(png, 1);
-    }
-    static void on_warning(png_structp, png_const_charp) {}
-    static void on_write(png_structp png, png_bytep data, png_size_t length) {
-        auto* self = static_cast<PngStreamWriter*>(png_get_io_ptr(png));
-        if (!self->append(data, length)) {
-            self->error_ = poisoned_text;
-            png_error(png, poisoned_text);
-        }
-    }
-    static void on_flush(png_structp) {}
-
-    // Outside libpng's frames, so the lock is released before any jump.
-    bool append(const std::uint8_t* data, std::size_t length) noexcept {
-        std::lock_guard lock(sink_->mutex);
-        if (sink_->poisoned) return false;
-        try {
-            sink_->bytes.insert(sink_->bytes.end(), data, data + length);
-        } catch (...) {
-            sink_->poisoned = true;
-            return false;
-        }
-        return true;
-    }
-
-    std::shared_ptr<PngSink> sink_;
-    png_structp png_ = nullptr;
-    png_infop info_ = nullptr;
-    std::string error_;
-};
 
 PngExportJob::PngExportJob() = default;
 PngExportJob::PngExportJob(PngExportJob&&) noexcept = default;
@@ -161,7 +72,7 @@ std::expected<PngExportJob, ExportError> start_png_export(std::shared_ptr<const 
     if (!plan) return std::unexpected(plan.error());
     PngExportJob job;
     job.sink = std::make_shared<PngSink>();
-    job.writer = std::make_unique<PngStreamWriter>(job.sink);
+    job.writer = std::make_unique<PngStreamWriter>(job.sink, pool, max_bands_bytes);
     if (!job.writer->start(plan->width, plan->height)) {
         return std::unexpected(ExportError::encode_png(job.writer->error()));
     }
@@ -177,62 +88,82 @@ std::expected<PngExportJob, ExportError> start_png_export(std::shared_ptr<const 
 
 namespace {
 
-render::RenderResult<core::Picture> render_band(PngExportJob& job, std::uint32_t first_row, core::WorkerPool* pool) {
-    const core::Document& document = *job.document;
-    const std::uint32_t rows = std::min(job.band_rows, document.height - first_row);
-    const core::ComposeRect rect{0, first_row, document.width, rows};
-    const render::RenderOptions options{job.scale, render::document_square(document)};
-    return render::render_frame(document, job.frame, rect, options,
-                                render::ComposeOptions{std::nullopt, std::nullopt, job.cache.get()}, pool);
+// The band's rows, with the last cell row of the band before it in front
+// after the first band: the filter of the first row and the compression's
+// dictionary come from them.
+render::RenderResult<core::Picture> render_band(const core::Document& document, std::uint64_t frame,
+                                                std::uint32_t scale, std::uint32_t first_row, std::uint32_t rows,
+                                                core::LiveCache* cache, core::WorkerPool* pool) {
+    const std::uint32_t from = first_row > 0 ? first_row - 1 : 0;
+    const core::ComposeRect rect{0, from, document.width, first_row + rows - from};
+    const render::RenderOptions options{scale, render::document_square(document)};
+    return render::render_frame(document, frame, rect, options, render::ComposeOptions{std::nullopt, std::nullopt, cache},
+                                pool);
+}
+
+PngPiece encode_band(const core::Picture& band, std::uint32_t context, bool first) {
+    return encode_png_band(PngBandRows{band.pixels.data(), band.width, context, band.height - context}, first);
+}
+
+ExportError writer_error(const PngStreamWriter& writer) {
+    if (const auto render_error = writer.render_error()) {
+        std::string detail = "the frame cannot be drawn: ";
+        text::fmt_render_error(detail, *render_error);
+        return ExportError::encode_png(std::move(detail));
+    }
+    return ExportError::encode_png(writer.error());
 }
 
 std::expected<PngStep, ExportError> write_band(PngExportJob& job) {
     const core::Document& document = *job.document;
-    const std::uint32_t rows = std::min(job.band_rows, document.height - job.rows_written);
-    auto band = job.next_band ? render::RenderResult<core::Picture>(std::move(*job.next_band))
-                              : render_band(job, job.rows_written, job.pool);
-    job.next_band.reset();
-    if (!band) {
-        std::string detail = "the frame cannot be drawn: ";
-        text::fmt_render_error(detail, band.error());
-        return std::unexpected(ExportError::encode_png(std::move(detail)));
-    }
-    const auto compress = [&] { return job.writer->write_rows(band->pixels.data(), band->height, std::size_t{band->width} * 4); };
-    const std::uint32_t next_row = job.rows_written + rows;
-    bool written = false;
-    if (job.pool && next_row < document.height) {
-        // libpng keeps this thread, so that its state stays in one core's
-        // cache; the next band is drawn meanwhile on one other thread, in
-        // far less time than the compression takes. Drawn over every thread,
-        // it would take libpng's core from it, and waking them all for each
-        // band costs more than it saves. A band that cannot be drawn is drawn
-        // again, and its fault reported, at the next step.
-        std::optional<core::Picture> ahead;
-        core::run_on_worker(
-            job.pool, [&] { written = compress(); },
-            [&] {
-                try {
-                    if (auto next = render_band(job, next_row, nullptr)) ahead = std::move(*next);
-                } catch (...) {
-                    ahead.reset();
-                }
-            });
-        job.next_band = std::move(ahead);
+    const std::uint32_t first_row = job.rows_written;
+    const std::uint32_t rows = std::min(job.band_rows, document.height - first_row);
+    const render::CellBox box = render::cell_box(*document.font, render::document_square(document));
+    const std::uint32_t cell_pixel_rows = box.height * job.scale;
+    const std::uint32_t context = first_row > 0 ? cell_pixel_rows : 0;
+    const std::size_t row_bytes = std::size_t{document.width} * box.width * job.scale * 4;
+    // The band's pixels and its filtered rows.
+    const std::size_t bytes = 2 * (std::size_t{rows} * cell_pixel_rows + context) * row_bytes;
+    bool added = false;
+    if (first_row == 0) {
+        // The first band finds the frame's live grids for all the others;
+        // it is drawn here over the pool.
+        auto band = render_band(document, job.frame, job.scale, 0, rows, job.cache.get(), job.pool);
+        if (!band) {
+            std::string detail = "the frame cannot be drawn: ";
+            text::fmt_render_error(detail, band.error());
+            return std::unexpected(ExportError::encode_png(std::move(detail)));
+        }
+        auto picture = std::make_shared<const core::Picture>(std::move(*band));
+        added = job.writer->add([picture] { return encode_band(*picture, 0, true); }, bytes);
     } else {
-        written = compress();
+        // Each later band is drawn and compressed on one thread, many bands
+        // at once, each with its own copy of the live grids.
+        added = job.writer->add(
+            [document = job.document, frame = job.frame, scale = job.scale, first_row, rows, context,
+             cache = std::make_shared<core::LiveCache>(*job.cache)] {
+                auto band = render_band(*document, frame, scale, first_row, rows, cache.get(), nullptr);
+                if (!band) {
+                    PngPiece failed;
+                    failed.render_error = band.error();
+                    return failed;
+                }
+                return encode_band(*band, context, false);
+            },
+            bytes);
     }
-    if (!written) return std::unexpected(ExportError::encode_png(job.writer->error()));
-    job.rows_written = next_row;
+    if (!added) return std::unexpected(writer_error(*job.writer));
+    job.rows_written = first_row + rows;
     ++job.steps_done;
     return PngMore{};
 }
 
 std::expected<PngStep, ExportError> finish_png(PngExportJob& job) {
-    if (!job.writer->finish()) return std::unexpected(ExportError::encode_png(job.writer->error()));
+    if (!job.writer->finish()) return std::unexpected(writer_error(*job.writer));
     std::vector<std::uint8_t> bytes;
     {
         std::lock_guard lock(job.sink->mutex);
-        if (job.sink->poisoned) return std::unexpected(ExportError::encode_png(poisoned_text));
+        if (job.sink->poisoned) return std::unexpected(ExportError::encode_png(png_poisoned_text));
         bytes = std::move(job.sink->bytes);
         job.sink->bytes.clear();
     }

@@ -1,6 +1,7 @@
 #pragma once
 // One frame as a PNG at an integer scale, rendered and compressed band by
-// band so that memory stays bounded whatever the picture's size.
+// band so that memory stays bounded whatever the picture's size; with a
+// pool, several bands are drawn and compressed at once.
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "quillmere_core/document/compose.hpp"
 #include "quillmere_core/picture.hpp"
 #include "quillmere_core/worker_pool.hpp"
+#include "quillmere_io/export/png_stream.hpp"
 #include "quillmere_text/error_message.hpp"
 
 namespace quillmere::io {
@@ -47,14 +49,6 @@ struct PngExportPlan {
 
 std::expected<PngExportPlan, ExportError> plan_png_export(const core::Document& document, std::uint32_t scale);
 
-// The bytes the writer has emitted; the only object shared with it.
-struct PngSink {
-    std::mutex mutex;
-    std::vector<std::uint8_t> bytes;
-    bool poisoned = false;  // an append failed under the lock
-};
-
-class PngStreamWriter;
 
 struct PngExportJob {
     std::shared_ptr<const core::Document> document;
@@ -69,9 +63,6 @@ struct PngExportJob {
     // The live grids, found once for the whole frame and not again per band.
     std::unique_ptr<core::LiveCache> cache;
     core::WorkerPool* pool = nullptr;  // for the bands' rendering; outlives the job
-    // With a pool, the band after the one last written, rendered while
-    // libpng compressed that one.
-    std::optional<core::Picture> next_band;
     bool spent = false;
 
     PngExportJob();

@@ -21,6 +21,7 @@ const ConvertWords convert_words_en{
     .ink = "Ink",
     .background = "Background",
     .current_suffix = " · current",
+    .one_cell_shares = "1 cell shares this shade",
 };
 const ConvertWords convert_words_fr{
     .native = "natif",
@@ -30,6 +31,7 @@ const ConvertWords convert_words_fr{
     .ink = "Encre",
     .background = "Fond",
     .current_suffix = " · actuelle",
+    .one_cell_shares = "1 case de cette nuance",
 };
 
 namespace convert_text_data {
@@ -45,7 +47,7 @@ using namespace convert_text_data;
 
 std::string number(std::uint64_t n) { return std::to_string(n); }
 
-// English never inflects a counted word in this family; the French rows take
+// English inflects only the shade line, for one cell; the French rows take
 // the plural "s" of each count as an extra argument.
 struct Format {
     std::string_view row;
@@ -57,6 +59,7 @@ struct Format {
         return fill_pattern(row, {number(d.done), number(d.total)});
     }
     std::string operator()(const CellsShareShade& d) const {
+        if (d.cells == 1) return std::string(words().one_cell_shares);
         return fill_pattern(row, {number(d.cells), french_plural(d.cells)});
     }
     std::string operator()(const ImageOf& d) const { return fill_pattern(row, {number(d.image), number(d.images)}); }

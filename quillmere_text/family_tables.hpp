@@ -61,6 +61,7 @@ struct ConvertWords {
     std::string_view ink;
     std::string_view background;
     std::string_view current_suffix;
+    std::string_view one_cell_shares;  // the shade line for a single cell
 };
 extern const ConvertWords convert_words_en;
 extern const ConvertWords convert_words_fr;

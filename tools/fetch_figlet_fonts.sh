@@ -1,8 +1,12 @@
 #!/bin/sh
-# Puts the 18 built-in big-text fonts into data/figlet/ from Debian's figlet
-# and toilet-fonts packages, with each package's copyright file beside them
-# (data/figlet/LICENCES says which font each covers). The packages are downloaded and unpacked only;
-# nothing is installed or run. Usage: tools/fetch_figlet_fonts.sh [repo-root]
+# Puts 17 of the 18 built-in big-text fonts into data/figlet/ from Debian's
+# figlet and toilet-fonts packages, with each package's copyright file beside
+# them (data/figlet/LICENCES says which font each covers). The packages are
+# downloaded and unpacked only; nothing is installed or run.
+# standard.flf is not Debian's: it is the revision of FIGlet's source from
+# 2012 that adds U+0CA0, 28,521 bytes, kept in the repository with that
+# source's LICENSE as COPYING.standard. This script leaves both alone.
+# Usage: tools/fetch_figlet_fonts.sh [repo-root]
 set -eu
 
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -18,7 +22,7 @@ src="$work/unpacked/usr/share/figlet"
 mkdir -p "$out"
 # Each pair: the name shipped in the package, the name the program uses.
 for pair in \
-  standard.flf:standard.flf big.flf:big.flf slant.flf:slant.flf \
+  big.flf:big.flf slant.flf:slant.flf \
   small.flf:small.flf block.flf:block.flf banner.flf:banner.flf \
   lean.flf:lean.flf shadow.flf:shadow.flf smslant.flf:smslant.flf \
   smshadow.flf:smshadow.flf script.flf:script.flf smscript.flf:smscript.flf \

@@ -450,8 +450,9 @@ std::optional<CanvasRects> show_canvas(ui::Tick& frame, core::Session& session, 
     view.previews = prepare_preview_cells(session, doc, painter.clip(), state.hover, shape, view.glyphs,
                                           GlyphPass{pass.textures, static_cast<std::uint64_t>(ImGui::GetFrameCount())});
     if (pass.textures)
-        update_floating_pieces(view.floating, view.frame.floating_refresh, session, view.frame.canvas, *pass.textures,
-                               doc, painter.clip());
+        if (auto rest = update_floating_pieces(view.floating, view.frame.floating_refresh, session, view.frame.canvas,
+                                               *pass.textures, doc, painter.clip(), ImGui::GetTime()))
+            frame.repaint_after(*rest);
     DashClock clock{ImGui::GetTime(), outline_animation_time};
     paint_canvas_overlays(painter, canvas, doc, session, state, view, clock);
     if (clock.repaint_asked) frame.repaint_after(outline_repaint_seconds);

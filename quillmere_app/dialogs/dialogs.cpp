@@ -14,6 +14,7 @@
 #include "quillmere_app/shortcuts/dialogs.hpp"
 #include "quillmere_app/dialogs/working.hpp"
 #include "quillmere_app/ui/popup.hpp"
+#include "quillmere_app/widgets/drag_field.hpp"
 #include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/widgets/text_field.hpp"
 #include "quillmere_app/widgets/style.hpp"
@@ -224,12 +225,7 @@ void dialog_number_row(std::string_view label, std::uint32_t& value, std::uint32
     value = std::clamp<std::uint32_t>(value, low, std::max(low, maximum));
     // A click without moving starts typing with the number selected, as in
     // every other number field; dragging still changes it.
-    ImGuiIO& io = ImGui::GetIO();
-    const bool click_types = io.ConfigDragClickToInputText;
-    io.ConfigDragClickToInputText = true;
-    ImGui::DragScalar("##value", ImGuiDataType_U32, &value, 0.25f, &low, &maximum, "%u",
-                      ImGuiSliderFlags_AlwaysClamp);
-    io.ConfigDragClickToInputText = click_types;
+    click_to_type_drag("##value", ImGuiDataType_U32, &value, 0.25f, &low, &maximum, "%u");
     value = std::clamp<std::uint32_t>(value, low, std::max(low, maximum));
     ImGui::PopID();
 }

@@ -84,7 +84,11 @@ void upload_thumbnail(ExportDialog& dialog) {
 bool png_tab(ExportDialog& dialog) {
     export_scale_rows(dialog.scale, dialog.width_px, dialog.height_px);
     upload_thumbnail(dialog);
-    if (!dialog.png_texture) {
+    if (!dialog.png_texture && dialog.previews) {
+        // The thumbnail is on its way: its place is kept, so that nothing below moves when it comes.
+        ImGui::Dummy(ImVec2(preview_width, preview_height));
+        ImGui::Dummy(ImVec2(0, preview_gap));
+    } else if (!dialog.png_texture) {
         dialog_label(text::current_text(DialogTextKind::PreviewUnavailable), true);
     } else {
         const ImVec2 corner = ImGui::GetCursorScreenPos();
@@ -111,13 +115,42 @@ bool png_tab(ExportDialog& dialog) {
 
 }  // namespace
 
+ExportPreviews make_export_previews(const core::Document& document, std::uint64_t frame) {
+    ExportPreviews made;
+    if (auto thumbnail = render::render_thumbnail(document, frame, thumbnail_max_width, thumbnail_max_height))
+        made.thumbnail = std::move(*thumbnail);
+    made.text = text_export_state(io::export_plain_text(document, frame));
+    return made;
+}
+
+namespace {
+
+struct PreviewJob {
+    std::shared_ptr<const core::Document> document;
+    std::uint64_t frame = 0;
+    bool done = false;
+};
+
+void keep_previews(ExportDialog& dialog, ExportPreviews made) {
+    dialog.thumbnail = std::move(made.thumbnail);
+    dialog.text = std::move(made.text);
+}
+
+}  // namespace
+
 ExportDialog new_export_dialog(const core::Document& document, std::uint64_t frame, const ExportChoices& choices,
                                bool file_export, std::shared_ptr<core::WorkerPool> pool) {
     ExportDialog dialog;
-    dialog.gif = new_gif_export_state(std::make_shared<const core::Document>(document), choices.loop, std::move(pool));
-    if (auto thumbnail = render::render_thumbnail(document, frame, thumbnail_max_width, thumbnail_max_height))
-        dialog.thumbnail = std::move(*thumbnail);
-    dialog.text = text_export_state(io::export_plain_text(document, frame));
+    auto shared = std::make_shared<const core::Document>(document);
+    dialog.gif = new_gif_export_state(shared, choices.loop, std::move(pool));
+    auto step = [](PreviewJob& job) -> StepResult<ExportPreviews> {
+        job.done = true;
+        return make_export_previews(*job.document, job.frame);
+    };
+    auto count = [](const PreviewJob& job) { return Progress{job.done ? 1u : 0u, 1}; };
+    auto job = spawn_job<ExportPreviews>(PreviewJob{shared, frame}, step, count);
+    if (job) dialog.previews = std::move(*job);
+    else keep_previews(dialog, make_export_previews(document, frame));  // no thread to be had: made here
     const render::CellBox box = render::cell_box(*document.font, render::document_square(document));
     dialog.width_px = box.width * document.width;
     dialog.height_px = box.height * document.height;
@@ -126,6 +159,15 @@ ExportDialog new_export_dialog(const core::Document& document, std::uint64_t fra
     dialog.text_scroll_reset = true;
     dialog.file_export = file_export;
     return dialog;
+}
+
+void take_export_previews(ExportDialog& dialog, ui::Tick* frame) {
+    if (!dialog.previews) return;
+    auto poll = dialog.previews->poll(frame);
+    if (poll.state == Poll<ExportPreviews>::State::Running) return;
+    if (poll.message) keep_previews(dialog, std::move(*poll.message));
+    else dialog.text = TextExportFailure{text::current_text(DialogTextKind::PreviewUnavailable)};
+    dialog.previews.reset();
 }
 
 ExportChoices export_choices_of(const ExportDialog& dialog) {
@@ -167,6 +209,7 @@ std::optional<DialogCommand> export_command(const ExportDialog& dialog) {
         return command::ExportGif{std::make_shared<const std::string>(dialog.gif.preview->bytes->begin(),
                                                                       dialog.gif.preview->bytes->end())};
     case ExportFormat::Txt:
+        if (dialog.previews) return std::nullopt;  // the text is still being made
         if (const auto* ready = std::get_if<TextExportText>(&dialog.text)) return command::ExportText{ready->text};
         return std::nullopt;
     }
@@ -174,6 +217,7 @@ std::optional<DialogCommand> export_command(const ExportDialog& dialog) {
 }
 
 std::optional<DialogCommand> export_dialog_body(ui::Tick& frame, ExportDialog& dialog) {
+    take_export_previews(dialog, &frame);
     dialog_heading(text::current_text(static_cast<DialogTextKind>(static_cast<std::uint16_t>(DialogTextKind::ExportPng) +
                                                              static_cast<std::uint16_t>(dialog.format))));
     tab_row(dialog);
@@ -188,7 +232,9 @@ std::optional<DialogCommand> export_dialog_body(ui::Tick& frame, ExportDialog& d
                                checker);
         break;
     }
-    case ExportFormat::Txt: ready = text_export_tab(dialog.text, dialog.text_scroll_reset); break;
+    case ExportFormat::Txt:
+        ready = !dialog.previews && text_export_tab(dialog.text, dialog.text_scroll_reset);
+        break;
     }
     ImGui::EndChild();
     if (!dialog.file_export) dialog_label(text::current_text(DialogTextKind::ExportDesktopOnly), true);

@@ -9,6 +9,7 @@
 #include "quillmere_app/dialogs/gif_export/gif_export.hpp"
 #include "quillmere_app/dialogs/gif_preview.hpp"
 #include "quillmere_app/dialogs/text_export.hpp"
+#include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_app/ui/texture.hpp"
 #include "quillmere_core/document.hpp"
 #include "quillmere_render/render.hpp"
@@ -28,6 +29,13 @@ inline constexpr std::uint32_t thumbnail_max_width = 320;
 inline constexpr std::uint32_t thumbnail_max_height = 200;
 inline constexpr std::uint64_t max_png_export_pixels = 67'108'864;
 
+// The thumbnail and the plain text, made from the drawing beside the window.
+struct ExportPreviews {
+    std::optional<render::Picture> thumbnail;
+    TextExportState text;
+};
+ExportPreviews make_export_previews(const core::Document& document, std::uint64_t frame);
+
 struct ExportDialog {
     OwnedTexture png_texture;  // "png-preview"
     struct {
@@ -45,11 +53,15 @@ struct ExportDialog {
     // Where the previews are uploaded; none without a window.
     ui::Textures* textures = nullptr;
     OwnedTexture checkerboard;
+    // The thumbnail and the text while they are made; the dialog shows at once.
+    std::optional<WorkHandle<ExportPreviews>> previews;
 };
 
 // The pool, when given, is shared with the GIF preparations.
 ExportDialog new_export_dialog(const core::Document& document, std::uint64_t frame, const ExportChoices& choices,
                                bool file_export, std::shared_ptr<core::WorkerPool> pool = nullptr);
+// Takes the thumbnail and the text when they are made; asks for a repaint while they are not.
+void take_export_previews(ExportDialog& dialog, ui::Tick* frame);
 // The choices as the dialog holds them now.
 ExportChoices export_choices_of(const ExportDialog& dialog);
 

@@ -7,6 +7,7 @@
 
 #include "quillmere_app/dialogs/dialogs.hpp"
 #include "quillmere_app/dialogs/gif_export/gif_export.hpp"
+#include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/widgets/icons.hpp"
@@ -26,7 +27,8 @@ constexpr float control_side = 32;
 constexpr double least_repaint = 0.001;
 constexpr ui::TextureOptions preview_options{0, 0, 0, 2};  // nearest both ways, clamped, no mipmaps
 
-double seconds(std::uint32_t ms) { return static_cast<double>(ms) / 1000.0; }
+double seconds(std::uint64_t ms) { return static_cast<double>(ms) / 1000.0; }
+double seconds_between(std::uint64_t from_ms, std::uint64_t to_ms) { return seconds(to_ms) - seconds(from_ms); }
 
 std::uint32_t clamp_u32(double v, std::uint32_t low, std::uint32_t high) {
     if (!(v >= low)) return low;  // NaN too
@@ -44,39 +46,39 @@ void drop_preview(GifExportState& state, std::string message) {
 
 }  // namespace
 
-GifPreview new_gif_preview(GifDecoderBox decoder, io::SharedBytes bytes, bool timing_adjusted) {
-    return GifPreview{PlayerClock{}, OwnedTexture{}, std::move(decoder), 0, std::nullopt, false, false, false,
-                      std::move(bytes), timing_adjusted};
+std::expected<GifPreview, std::string> new_gif_preview(GifDecoderBox decoder, io::SharedBytes bytes,
+                                                       bool timing_adjusted) {
+    auto feed = GifFrameFeed::start(std::move(decoder));
+    if (!feed) return std::unexpected(std::move(feed.error()));
+    return GifPreview{PlayerClock{}, OwnedTexture{}, std::move(*feed), FeedFrame{}, 0, std::nullopt, false, false,
+                      false, true, std::move(bytes), timing_adjusted};
 }
 
 std::optional<std::string> advance_player(GifPreview& p, double now, bool& frame_changed) {
     frame_changed = false;
     if (p.paused || p.ended) return std::nullopt;
-    double due = 0;
     if (!p.clock.due) {
-        due = now + seconds(decoder_delay_ms(*p.decoder));
-        if (due > now) {
-            p.clock.due = due;
-            return std::nullopt;
+        // The frame on show begins now; after a (re)start that is the feed's first.
+        if (p.awaiting_first) {
+            if (!p.feed.take_due(0, p.shown)) return p.feed.failure();
+            p.awaiting_first = false;
+            frame_changed = true;
         }
-    } else {
-        due = *p.clock.due;
-        if (due > now) return std::nullopt;
+        p.clock.due = now + seconds(p.shown.delay_ms);
+        return std::nullopt;
     }
-    for (;;) {
-        auto shown = decode_next_frame(*p.decoder);
-        if (!shown) return std::move(shown.error());
-        if (!*shown) {
-            // A file that does not loop keeps its last frame and old due time.
-            p.ended = true;
-            p.clock.due = due;
-            return std::nullopt;
-        }
+    // The place on the animation's time line: frames are due by its delays
+    // however late they were decoded.
+    const std::uint64_t end_before = p.shown.end_ms();
+    if (p.feed.take_due(static_cast<double>(end_before) + (now - *p.clock.due) * 1000.0, p.shown)) {
         frame_changed = true;
-        due += seconds(decoder_delay_ms(*p.decoder));
-        p.clock.due = due;
-        if (due > now) return std::nullopt;
+        *p.clock.due += seconds_between(end_before, p.shown.end_ms());
     }
+    if (*p.clock.due > now) return std::nullopt;
+    if (auto failed = p.feed.failure()) return failed;
+    // A file that does not loop keeps its last frame and its due time.
+    if (p.feed.finished()) p.ended = true;
+    return std::nullopt;
 }
 
 bool press_play_pause(GifPreview& p, double now) {
@@ -96,16 +98,24 @@ std::optional<std::string> restart_player(GifPreview& p) {
     p.paused = false;
     p.ended = false;
     p.clock = PlayerClock{};
-    auto reopened = open_gif_decoder(p.bytes);
-    if (!reopened) return std::move(reopened.error());
-    p.decoder = std::move(*reopened);
+    auto feed = GifFrameFeed::start(p.bytes);
+    if (!feed) return std::move(feed.error());
+    p.feed = std::move(*feed);
+    p.awaiting_first = true;
     return std::nullopt;
 }
 
 std::optional<double> player_repaint(GifPreview& p, double now) {
     if (p.paused || p.ended) return std::nullopt;
-    if (!p.clock.due) p.clock.due = now + seconds(decoder_delay_ms(*p.decoder));
-    return std::max(*p.clock.due - now, least_repaint);
+    // Frames still being decoded wake the window when they land.
+    if (!p.clock.due) {
+        if (p.awaiting_first) return job_repaint_seconds;
+        p.clock.due = now + seconds(p.shown.delay_ms);
+    }
+    if (auto next = p.feed.next_start())
+        return std::max(*p.clock.due + seconds_between(p.shown.end_ms(), *next) - now, least_repaint);
+    if (*p.clock.due > now) return *p.clock.due - now;
+    return job_repaint_seconds;
 }
 
 double player_zoom(bool one_to_one, double view_w, std::uint32_t w, std::uint32_t h, double pixels_per_point) {
@@ -187,7 +197,7 @@ void gif_player(GifExportState& state, ui::Tick& frame, ui::Textures* textures,
     if (!p.texture) frame_changed = true;
     if (auto wait = player_repaint(p, now)) frame.repaint_after(*wait);
 
-    const io::Picture& canvas = decoder_canvas(*p.decoder);
+    const io::Picture& canvas = p.shown.canvas;
     const std::uint32_t w = canvas.width;
     const std::uint32_t h = canvas.height;
     const double pixels_per_point = std::max(1e-6f, ImGui::GetIO().DisplayFramebufferScale.x);

@@ -1,8 +1,9 @@
 #pragma once
-// The GIF tab's player: the prepared file decoded back from its own bytes,
-// one frame when it is due, drawn over the checkerboard in a view of at
-// most 320 x 200 points.
+// The GIF tab's player: the prepared file decoded back from its own bytes
+// on a worker, the newest decoded frame that is due drawn over the
+// checkerboard in a view of at most 320 x 200 points.
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "quillmere_app/ui/input.hpp"
 #include "quillmere_app/ui/texture.hpp"
 #include "quillmere_app/dialogs/gif_export/codec.hpp"
+#include "quillmere_app/dialogs/gif_preview/feed.hpp"
 #include "quillmere_io/picture.hpp"
 
 namespace quillmere::app {
@@ -59,25 +61,30 @@ struct TextureKey {
 struct GifPreview {
     PlayerClock clock;
     OwnedTexture texture;  // "gif-preview"
-    GifDecoderBox decoder;  // the first frame shown when made
+    GifFrameFeed feed;  // decodes ahead of the player
+    FeedFrame shown;    // empty until the feed's first frame is taken
     double paused_at = 0;
     std::optional<TextureKey> texture_key;
     bool paused = false;
     bool one_to_one = false;
     bool ended = false;
+    bool awaiting_first = true;  // the frame on show is not yet this playing's first
     io::SharedBytes bytes;  // the prepared file
     bool timing_adjusted = false;
 };
 
-// A new player with the first frame already on the decoder's canvas.
-GifPreview new_gif_preview(GifDecoderBox decoder, io::SharedBytes bytes, bool timing_adjusted);
+// A new player whose feed goes on from the decoder's first frame; the
+// system's error text when its worker cannot be started.
+std::expected<GifPreview, std::string> new_gif_preview(GifDecoderBox decoder, io::SharedBytes bytes,
+                                                       bool timing_adjusted);
 
-// Called first in each frame: shows the frames that are due. The error text when a
+// Called first in each frame: shows the newest decoded frame that is due; the
+// animation keeps its time when decoding falls behind. The error text when a
 // frame cannot be decoded (the preview is then to be dropped).
 std::optional<std::string> advance_player(GifPreview& preview, double now, bool& frame_changed);
 // The Play/Pause button; true when a restart is wanted.
 bool press_play_pause(GifPreview& preview, double now);
-// Opens the decoder again on the bytes and shows the first frame.
+// Starts a new feed on the bytes; the frame on show stays until its first frame is decoded.
 std::optional<std::string> restart_player(GifPreview& preview);
 // The seconds until a repaint is wanted; none for a paused or ended player.
 std::optional<double> player_repaint(GifPreview& preview, double now);

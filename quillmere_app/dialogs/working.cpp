@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <format>
 #include <limits>
 
 #include "quillmere_text/current_text.hpp"
@@ -53,12 +54,20 @@ std::optional<DialogCommand> outcome_command(const dialog::Working& working, Pic
     return command::ReferencePictureReady{std::move(result->picture), result->reduced};
 }
 
+// A worker polled here was never told to stop: it ended without its result
+// because it failed, and the user hears of it.
+DialogCommand stopped_command(const dialog::Working& working) {
+    std::string message = text::current_text(DialogTextKind::WorkStopped);
+    if (!working.file_name.empty()) message = std::format("{}: {}", working.file_name, message);
+    return command::ShowError{std::move(message)};
+}
+
 template <class Result>
 std::optional<DialogCommand> poll_worker(dialog::Working& working, WorkHandle<Result>& handle, ui::Tick* frame) {
     auto poll = handle.poll(frame);
     switch (poll.state) {
     case Poll<Result>::State::Running: return std::nullopt;
-    case Poll<Result>::State::Stopped: return command::Close{};  // ended, or stopped, without a result
+    case Poll<Result>::State::Stopped: return stopped_command(working);
     case Poll<Result>::State::Finished: break;
     }
     Result result = std::move(*poll.message);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <format>
+#include <span>
 
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/fonts/measures.hpp"
@@ -260,14 +261,19 @@ BodyOutcome fonts_window_body(float max_width, float max_height, FontsWindow& wi
     {
         bool replace = session.font_trial && session.font_trial->replace;
         const std::string label = text::current_text(text::FontTextKind::ReplaceWithClosest);
-        const float top = ImGui::GetCursorPosY();
+        const ImVec2 top = ImGui::GetCursorPos();
+        const float inner = ImGui::GetStyle().ItemInnerSpacing.x;
+        const float label_x = top.x + ImGui::GetFrameHeight() + inner;
+        const float label_h = tallest_text_height(std::span(&label, 1), ImGui::GetContentRegionAvail().x - (label_x - top.x));
         ImGui::BeginDisabled(coverage.glyphs == 0);
         const bool changed = ImGui::Checkbox("##closest", &replace);
         ImGui::EndDisabled();
         ui::hover_tooltip(hint_text(label, text::current_text(text::FontTextKind::LackingBecomeClosest), std::nullopt));
-        ImGui::SameLine(0, ImGui::GetStyle().ItemInnerSpacing.x);
-        // The label starts at the row's top, so that its rows fill the measured height.
-        ImGui::SetCursorPosY(top);
+        // Placed by hand rather than beside the box, which would lower it by
+        // the box's frame padding and cut the bottom of a wrapped label's
+        // last row; a single row still lines up with the box.
+        const float drop = std::clamp(toggle_h - label_h, 0.0f, ImGui::GetStyle().FramePadding.y);
+        ImGui::SetCursorPos(ImVec2(label_x, top.y + drop));
         ImGui::TextWrapped("%s", label.c_str());
         if (changed) change_replace_choice(window, session, replace);
     }
@@ -314,7 +320,9 @@ BodyOutcome fonts_window_body(float max_width, float max_height, FontsWindow& wi
             "\n" + text::current_text(text::FontTextKind::MatchingCharactersChange);
         const bool can_apply = apply_enabled(window);
         bool apply = icon_button(Icon::Check, button_side, apply_label, apply_tip, false, can_apply).clicked;
-        if (can_apply && enter_pressed_outside_text(frame)) apply = true;
+        // A dialog or a menu over the window takes its own Enter.
+        const bool top_most = !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+        if (can_apply && top_most && enter_pressed_outside_text(frame)) apply = true;
         ImGui::SameLine();
         if (icon_button(Icon::Cross, button_side, cancel_label,
                         hint_text(cancel_label, text::current_text(text::FontTextKind::GivesOwnFontBack), key_label(KeyCode::Escape)),

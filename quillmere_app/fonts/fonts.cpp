@@ -170,6 +170,7 @@ void poll_convert_job(FontsWindow& window, ui::Tick& frame) {
     outline.applied = settings;
     if (outline.entry >= window.entries.size()) text::fail("the converted font's entry is in the list");
     LibraryEntry& entry = window.entries[outline.entry];
+    const std::string name_before = entry.name;
     if (entry.file && window.folder) {
         if (auto failure = write_back(window, entry, font)) {
             const std::string text = std::format("{}: {}", window.folder->string(), *failure);
@@ -179,6 +180,8 @@ void poll_convert_job(FontsWindow& window, ui::Tick& frame) {
     }
     entry.font = font;
     if (window.selected == FontSource{FontSourceKind::Library, outline.entry}) window.font = std::move(font);
+    // Written under a new name beside another program's file: the list keeps its order.
+    if (entry.name != name_before) sort_font_library(window);
 }
 
 void settle_pending_settings(FontsWindow& window, double now) {
@@ -288,7 +291,8 @@ FontsRequest fonts_window(FontsWindow& window, ui::Tick& frame, App& app) {
                                         ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
     ImGui::PopStyleVar(2);
     if (shown) {
-        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        // Above the main window, but never above a pop-up of its own or a dialog.
+        if (!popup_open()) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
         const GlyphPass pass{app.textures.get(), static_cast<std::uint64_t>(ImGui::GetFrameCount())};
         outcome = fonts_window_body(area.width() - window_inset, area.height() - window_inset, window, app.editor, slot,
                                     now, frame, pass);
@@ -311,6 +315,8 @@ FontsRequest fonts_window(FontsWindow& window, ui::Tick& frame, App& app) {
                 window.tried = window.font;
                 const core::Font& after = *session.document.font;
                 if (after.cell_width != w || after.cell_height != h) app.editor.view.fit_request = true;
+                // The canvas was drawn before the font came: the next frame shows it.
+                frame.repaint_after(0);
             } else {
                 window.message = font_error_text(tried.error());
             }

@@ -119,9 +119,9 @@ void font_library_list(FontsWindow& window, const core::Session& session, const 
     {
         const std::string name = text::current_text(text::FontTextKind::DocumentFont);
         const core::FontHandle& own = core::drawing_font(session);
-        GlyphCache* cache = name_in_font(name, *own) ? &window.drawing_preview : nullptr;
         ImGui::PushID("document");
-        const FontRowResponse row = font_row(name, &own, cache, pass.choice.kind == FontSourceKind::Document, false, glyphs);
+        const FontRowResponse row = font_row(name, &own, name_glyphs(name, &own, window.drawing_preview),
+                                             pass.choice.kind == FontSourceKind::Document, false, glyphs);
         remember_row(pass, FontSource{}, row);
         document_row_menu(window, pass);
         ImGui::PopID();
@@ -135,7 +135,8 @@ void font_library_list(FontsWindow& window, const core::Session& session, const 
         ImGui::PushID(static_cast<int>(i));
         ImGui::PushID("builtin");
         const FontRowResponse row =
-            font_row(font.name, &font.font, &window.builtin_previews[i], pass.choice == source, false, glyphs);
+            font_row(font.name, &font.font, name_glyphs(font.name, &font.font, window.builtin_previews[i]),
+                     pass.choice == source, false, glyphs);
         remember_row(pass, source, row);
         ImGui::PopID();
         ImGui::PopID();
@@ -164,8 +165,9 @@ void font_library_list(FontsWindow& window, const core::Session& session, const 
             rename_field(window, entry, pass);
         } else {
             const bool converting = converting_again && window.last_outline->entry == i;
-            const FontRowResponse row =
-                font_row(entry.name, entry.loaded(), &entry.preview, pass.choice == source, converting, glyphs);
+            const core::FontHandle* font = entry.loaded();
+            const FontRowResponse row = font_row(entry.name, font, name_glyphs(entry.name, font, entry.preview),
+                                                 pass.choice == source, converting, glyphs);
             if (const auto* reason = std::get_if<std::string>(&entry.font)) ui::hover_tooltip(*reason);
             if (row.double_clicked) pass.result.request = FontListRequest{FontListRequest::Kind::Rename, i, {}};
             remember_row(pass, source, row);
@@ -187,6 +189,10 @@ bool name_in_font(std::string_view name, const core::Font& font) {
         pos = next;
     }
     return true;
+}
+
+GlyphCache* name_glyphs(std::string_view name, const core::FontHandle* font, GlyphCache& cache) {
+    return font && *font && name_in_font(name, **font) ? &cache : nullptr;
 }
 
 FontListResult show_font_list(float height, FontsWindow& window, const core::Session& session, const GlyphPass& glyphs) {

@@ -24,8 +24,12 @@ struct FontListResult {
     RenameOutcome outcome = RenameOutcome::Editing;
 };
 
-// Whether the document row writes its name in the drawing's own glyphs.
+// Whether a row can write its name in the font's own glyphs.
 bool name_in_font(std::string_view name, const core::Font& font);
+
+// The row's glyph cache when the font has every character of the name;
+// none otherwise, and the name is written as interface text.
+GlyphCache* name_glyphs(std::string_view name, const core::FontHandle* font, GlyphCache& cache);
 
 // The list in a scroll area h points high; the frame's one click selects.
 FontListResult show_font_list(float height, FontsWindow& window, const core::Session& session, const GlyphPass& pass);

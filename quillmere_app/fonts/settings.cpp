@@ -8,6 +8,7 @@
 
 #include "quillmere_app/fonts/measures.hpp"
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_app/widgets/drag_field.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/language.hpp"
@@ -76,22 +77,21 @@ void import_settings_editor(FontsWindow& window, double now) {
         ImGui::TextUnformatted(text::current_text(text::FontTextKind::Cell).c_str());
         ImGui::SameLine();
         sized_field("cell_width", cell_sample, r, [&] {
-            ImGui::DragScalar("##cw", ImGuiDataType_U32, &s.cell_width, 0.2f, &low, &high, u_form.c_str(),
-                              ImGuiSliderFlags_AlwaysClamp);
+            click_to_type_drag("##cw", ImGuiDataType_U32, &s.cell_width, 0.2f, &low, &high, u_form.c_str());
         });
         ImGui::SameLine();
         ImGui::TextUnformatted("×");
         ImGui::SameLine();
         sized_field("cell_height", cell_sample, r, [&] {
-            ImGui::DragScalar("##ch", ImGuiDataType_U32, &s.cell_height, 0.2f, &low, &high, u_form.c_str(),
-                              ImGuiSliderFlags_AlwaysClamp);
+            click_to_type_drag("##ch", ImGuiDataType_U32, &s.cell_height, 0.2f, &low, &high, u_form.c_str());
         });
         ImGui::SameLine();
         ImGui::TextUnformatted(text::current_text(text::FontTextKind::Size).c_str());
         ImGui::SameLine();
         const std::string f_form = with_suffix("%.2f");
         sized_field("pixel_height", text::current_text(text::FontText::pixel_size_decimal(256)), r, [&] {
-            ImGui::DragFloat("##size", &s.pixel_height, 0.1f, 1.0f, 256.0f, f_form.c_str(), ImGuiSliderFlags_AlwaysClamp);
+            const float least = 1.0f, most = 256.0f;
+            click_to_type_drag("##size", ImGuiDataType_Float, &s.pixel_height, 0.1f, &least, &most, f_form.c_str());
         });
     });
     row("ink_row", [&] {

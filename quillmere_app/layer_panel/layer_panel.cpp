@@ -10,6 +10,7 @@
 
 #include "quillmere_app/animation/name.hpp"
 #include "quillmere_app/layer_panel/filters.hpp"
+#include "quillmere_app/widgets/drag_field.hpp"
 #include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/layer_panel/effect_stack.hpp"
 #include "quillmere_app/shortcuts/shortcuts.hpp"
@@ -320,14 +321,9 @@ ValueFieldResponse layer_value_field(std::int32_t& value, LayerFieldBounds bound
     const float row_top = ImGui::GetCursorPosY();
     centre_in_panel_row(row_top, ImGui::GetFrameHeight());
     ImGui::SetNextItemWidth(layer_value_field_width);
-    ImGuiIO& io = ImGui::GetIO();
-    // A click without a drag types a number, for these fields only.
-    const bool click_types = io.ConfigDragClickToInputText;
-    io.ConfigDragClickToInputText = true;
     std::int32_t edited = clamp_field_value(value, bounds);
-    const bool changed = ImGui::DragInt(id.c_str(), &edited, drag_speed, bounds.lower, bounds.upper,
-                                        format.c_str(), ImGuiSliderFlags_AlwaysClamp);
-    io.ConfigDragClickToInputText = click_types;
+    const bool changed = click_to_type_drag(id.c_str(), ImGuiDataType_S32, &edited, drag_speed, &bounds.lower,
+                                            &bounds.upper, format.c_str());
 
     ValueFieldResponse r;
     r.clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);

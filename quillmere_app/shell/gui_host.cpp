@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <format>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -92,29 +94,79 @@ private:
 // When QUILLMERE_FRAME_COUNT_FILE names a file, the number of frames drawn
 // so far is kept in it, for the tests that watch an idle window from outside.
 // When QUILLMERE_FRAME_TIME_FILE names one, each frame adds a line with the
-// milliseconds from the end of its wait to the end of its swap.
+// milliseconds from the end of its wait to the end of its swap. Both are
+// written by a thread of their own: a rename waits behind a save's sync,
+// and the frames measured must not.
 class FrameCounter {
 public:
     FrameCounter() {
         if (const char* path = std::getenv("QUILLMERE_FRAME_COUNT_FILE"); path && path[0]) path_ = path;
         if (const char* path = std::getenv("QUILLMERE_FRAME_TIME_FILE"); path && path[0])
             times_.open(path, std::ios::trunc);
+        if (!path_.empty() || times_.is_open()) {
+            writer_ = std::thread([this] { write_loop(); });
+            name_thread(writer_, "quillmere-frames");
+        }
     }
+    ~FrameCounter() {
+        if (!writer_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        writer_.join();
+    }
+    FrameCounter(const FrameCounter&) = delete;
+    FrameCounter& operator=(const FrameCounter&) = delete;
+
     void started() { start_ = glfwGetTime(); }
     void drawn() {
-        if (times_.is_open()) times_ << std::format("{:.1f}", (glfwGetTime() - start_) * 1000.0) << std::endl;
-        if (path_.empty()) return;
-        ++count_;
-        // Renamed into place: a test reading it never sees it half written.
-        const std::string part = path_ + ".part";
-        if (std::ofstream(part, std::ios::trunc) << count_ << '\n') std::rename(part.c_str(), path_.c_str());
+        if (!writer_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            ++count_;
+            if (times_.is_open()) pending_times_.push_back((glfwGetTime() - start_) * 1000.0);
+        }
+        wake_.notify_one();
     }
 
 private:
+    void write_loop() {
+        std::uint64_t written = 0;
+        std::vector<double> times;
+        for (;;) {
+            std::uint64_t count = 0;
+            bool stop = false;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || count_ != written || !pending_times_.empty(); });
+                count = count_;
+                stop = stop_;
+                times.swap(pending_times_);
+            }
+            for (const double ms : times) times_ << std::format("{:.1f}\n", ms);
+            if (!times.empty()) times_.flush();
+            times.clear();
+            if (count != written && !path_.empty()) {
+                // Renamed into place: a test reading it never sees it half written.
+                const std::string part = path_ + ".part";
+                if (std::ofstream(part, std::ios::trunc) << count << '\n') std::rename(part.c_str(), path_.c_str());
+            }
+            written = count;
+            if (stop) return;
+        }
+    }
+
     std::string path_;
-    std::uint64_t count_ = 0;
     std::ofstream times_;
     double start_ = 0;
+    std::mutex mutex_;  // guards the fields below between the loop and the writer
+    std::condition_variable wake_;
+    std::uint64_t count_ = 0;
+    std::vector<double> pending_times_;
+    bool stop_ = false;
+    std::thread writer_;  // last: started once the rest is made
 };
 
 // After any input the toolkit needs a few frames to settle its layout (a
@@ -521,6 +573,8 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
     SignalWatcher signals;
     if (g_stop_requested.load()) glfwPostEmptyEvent();  // a signal before the watcher started
     FrameCounter frames;
+    // The installed fonts' coverage is read beside the window, before a drawing asks for it.
+    (void)spawn_named_thread(std::string(work_thread_name), [] { (void)installed_font_for(U' '); });
     std::optional<double> wait = 0.0;
     int settling = settle_frames;
     int exit_code = 0;

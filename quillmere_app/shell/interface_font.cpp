@@ -79,36 +79,64 @@ ImFont* add_family(ImGuiIO& io, const char* main, const char* fallback, float si
 
 std::span<const ImWchar> base_interface_ranges() { return {base_ranges, std::size(base_ranges)}; }
 
-std::optional<std::string> installed_font_for(char32_t c) {
-    // One configuration for the process, read on first use.
-    static FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config) return std::nullopt;
-    FcPattern* pattern = FcPatternCreate();
-    FcCharSet* wanted = FcCharSetCreate();
-    FcCharSetAddChar(wanted, c);
-    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    std::optional<std::string> file;
-    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-        FcCharSet* has = nullptr;
-        FcChar8* path = nullptr;
-        // The best match need not have the character: only a font that has it counts.
-        if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, c) &&
-            FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
-            const std::string found(reinterpret_cast<const char*>(path));
-            // Only TrueType and OpenType outlines load into the atlas.
-            if (found.ends_with(".ttf") || found.ends_with(".otf") || found.ends_with(".TTF") ||
-                found.ends_with(".OTF"))
-                file = found;
+namespace {
+
+bool loads_into_atlas(const std::string& file) {
+    // Only TrueType and OpenType outlines load into the atlas.
+    return file.ends_with(".ttf") || file.ends_with(".otf") || file.ends_with(".TTF") || file.ends_with(".OTF");
+}
+
+// The installed outline fonts in fontconfig's order of preference, each with
+// the characters it covers: asked once, where asking for each character
+// cost a match over every installed font.
+class InstalledFonts {
+public:
+    InstalledFonts() {
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        if (!config) return;
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        sorted_ = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+        FcPatternDestroy(pattern);
+        if (!sorted_) return;
+        for (int i = 0; i < sorted_->nfont; ++i) {
+            FcCharSet* has = nullptr;
+            FcChar8* path = nullptr;
+            if (FcPatternGetCharSet(sorted_->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch || !has) continue;
+            if (FcPatternGetString(sorted_->fonts[i], FC_FILE, 0, &path) != FcResultMatch || !path) continue;
+            std::string file(reinterpret_cast<const char*>(path));
+            if (loads_into_atlas(file)) fonts_.push_back(Font{std::move(file), has});
         }
-        FcPatternDestroy(match);
     }
-    FcCharSetDestroy(wanted);
-    FcPatternDestroy(pattern);
-    return file;
+    InstalledFonts(const InstalledFonts&) = delete;
+    InstalledFonts& operator=(const InstalledFonts&) = delete;
+    // Kept for the process's life, like fontconfig's own configuration.
+    ~InstalledFonts() = default;
+
+    std::optional<std::string> font_for(char32_t c) const {
+        for (const Font& font : fonts_)
+            if (FcCharSetHasChar(font.has, c)) return font.file;
+        return std::nullopt;
+    }
+
+private:
+    struct Font {
+        std::string file;
+        FcCharSet* has;  // owned by sorted_
+    };
+    FcFontSet* sorted_ = nullptr;
+    std::vector<Font> fonts_;
+};
+
+}  // namespace
+
+std::optional<std::string> installed_font_for(char32_t c) {
+    // One table for the process, read on first use.
+    static const InstalledFonts fonts;
+    return fonts.font_for(c);
 }
 
 bool want_characters(InterfaceFontSet& set, std::span<const char32_t> wanted,

@@ -1,8 +1,11 @@
 #include "quillmere_app/shell/job_thread.hpp"
 
+#include <cxxabi.h>
 #include <pthread.h>
 
+#include <cstdio>
 #include <cstring>
+#include <exception>
 
 namespace quillmere::app {
 namespace {
@@ -24,7 +27,18 @@ extern "C" void* thread_entry(void* raw) {
     pthread_setname_np(pthread_self(), kernel_name(start->name).c_str());
     std::function<void()> body = std::move(start->body);
     start.reset();
-    body();
+    // An exception that leaves a job ends the job alone, as its internal
+    // failures do: the unwinding has closed its channel, and its owner sees
+    // a job that stopped.
+    try {
+        body();
+    } catch (const abi::__forced_unwind&) {
+        throw;  // the thread's own end
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Quillmere: a background job stopped: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "Quillmere: a background job stopped\n");
+    }
     return nullptr;
 }
 

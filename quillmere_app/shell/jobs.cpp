@@ -5,6 +5,7 @@
 
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/shell/jobs.hpp"
+#include "quillmere_core/large_pages.hpp"
 #include "quillmere_io/image_import.hpp"
 #include "quillmere_io/project/project.hpp"
 #include "quillmere_io/safe_write.hpp"
@@ -17,19 +18,25 @@ namespace {
 
 using text::ShellText;
 
-// A project read from its path on the worker: the file first, then its text.
-struct PathOpenJob {
-    std::filesystem::path path;
-    std::optional<io::ProjectOpenJob> parse;
-    FileWatch watch;
-    Progress progress{0, 1};
-    std::shared_ptr<core::WorkerPool> pool;  // kept alive for the parse
-};
-
 std::uint32_t parse_steps(std::uint64_t size) {
     const std::uint64_t steps = std::max<std::uint64_t>(1, (size + 524'287) / 524'288);
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(steps, 0xFFFF'FFFF));
 }
+
+// The text's pages that both the parse and the hash are past: a file at the
+// cell limit otherwise stays whole in memory beside all the cells made from
+// it.
+void release_parsed_text(PathOpenJob& job) {
+    const std::string& text = *job.parse->text;
+    if (text.size() < job.release_from || !job.hash) return;
+    const std::size_t done =
+        std::min(io::project_text_done(*job.parse), job.hash->hashed.load(std::memory_order_acquire));
+    if (done < job.released + job.release_step) return;
+    core::release_pages(text.data() + job.released, done - job.released);
+    job.released = done;
+}
+
+}  // namespace
 
 StepResult<OpenJobResult> step_path_open(PathOpenJob& job) {
     const std::string name = job.path.string();
@@ -51,9 +58,14 @@ StepResult<OpenJobResult> step_path_open(PathOpenJob& job) {
         // Only a regular file within the limit: a device or a huge file is refused unread.
         auto bytes = read_file_limited(job.path, project_file_limit);
         if (!bytes) return read_error(bytes.error());
-        job.watch = watch_of(*bytes, when);
         const std::uint64_t size = bytes->size();
-        job.parse = io::new_project_open_job(std::make_shared<const std::string>(std::move(*bytes)), job.pool.get());
+        auto text = std::make_shared<const std::string>(std::move(*bytes));
+        job.watch = FileWatch{size, 0, when};
+        // The hash is made on one of the pool's threads while the text is parsed.
+        job.hash = std::make_shared<TextHash>();
+        job.hashing = std::make_shared<core::WorkerTask>(
+            job.pool.get(), [text, hash = job.hash] { hash->value = file_hash(*text, hash->hashed); });
+        job.parse = io::new_project_open_job(std::move(text), job.pool.get());
         job.parse->steps_in_all = parse_steps(size);
         job.progress = Progress{0, job.parse->steps_in_all};
         return std::nullopt;
@@ -61,9 +73,19 @@ StepResult<OpenJobResult> step_path_open(PathOpenJob& job) {
     auto outcome = io::open_project_job(*job.parse);
     job.progress = Progress{job.parse->steps_done, std::max(job.parse->steps_done, job.parse->steps_in_all)};
     if (!outcome) return OpenJobResult(std::unexpected(std::format("{}: {}", name, text::format_error_text(outcome.error()))));
-    if (!outcome->document) return std::nullopt;
+    if (!outcome->document) {
+        release_parsed_text(job);
+        return std::nullopt;
+    }
+    if (job.hashing) {
+        job.hashing->wait();
+        job.watch.hash = job.hash->value;
+        job.hashing.reset();
+    }
     return OpenJobResult(OpenedProject{std::move(*outcome->document), job.path, job.watch});
 }
+
+namespace {
 
 // A file written from the worker: the project's text first when there is
 // one, then the file, written safely.
@@ -159,7 +181,10 @@ io::PictureResult<DecodedPicture> decode_picture_source(PictureSource& record) {
 
 void spawn_path_open_job(App& app, const std::filesystem::path& path) {
     auto count = [](const PathOpenJob& job) { return job.progress; };
-    auto handle = spawn_job<OpenJobResult>(PathOpenJob{path, std::nullopt, {}, {0, 1}, app.pool}, step_path_open, count);
+    PathOpenJob job;
+    job.path = path;
+    job.pool = app.pool;
+    auto handle = spawn_job<OpenJobResult>(std::move(job), step_path_open, count);
     if (!handle) {
         show_error(app, text::current_text(ShellText::read_start_failed(path.string(), handle.error())));
         return;

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "quillmere_app/shell/app.hpp"
+#include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_io/image_import.hpp"
+#include "quillmere_io/project/project.hpp"
 
 namespace quillmere::app {
 
@@ -30,6 +32,31 @@ using DecodedPicture = std::variant<io::FittedPicture, std::vector<io::PictureFr
 // One step of the picture import: the source decoded, or its error; a
 // second call finds the source taken.
 io::PictureResult<DecodedPicture> decode_picture_source(PictureSource& source);
+
+// The hash of a text made on a pool thread, and how far it has come.
+struct TextHash {
+    std::atomic<std::size_t> hashed{0};
+    std::uint64_t value = 0;  // once the task has ended
+};
+
+// A project read from its path on the worker: the file first, then its text,
+// hashed for the changed-on-disk check while it is parsed. The text of a
+// large file is let go as it is parsed and hashed.
+struct PathOpenJob {
+    std::filesystem::path path;
+    std::optional<io::ProjectOpenJob> parse;
+    FileWatch watch;
+    Progress progress{0, 1};
+    std::shared_ptr<core::WorkerPool> pool;  // kept alive for the parse
+    std::shared_ptr<core::WorkerTask> hashing;
+    std::shared_ptr<TextHash> hash;
+    std::size_t released = 0;  // the text before is given back to the system
+    // Texts from this size on are let go, this much at a time at least.
+    std::size_t release_from = std::size_t{32} << 20;
+    std::size_t release_step = std::size_t{8} << 20;
+};
+// One step: the file read, then the parse's steps; the opened project at the end.
+StepResult<OpenJobResult> step_path_open(PathOpenJob& job);
 
 void spawn_open_job(App& app, std::string name, std::string bytes, std::filesystem::path path, FileWatch watch);
 // Reads the project file on a worker (a regular file within the limit), then parses it there.

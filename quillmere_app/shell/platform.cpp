@@ -4,14 +4,16 @@
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xxhash.h>
 
+#include <algorithm>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <format>
+#include <new>
 
 #include "quillmere_app/shell/gtk_thread.hpp"
-#include "quillmere_core/effects/colour.hpp"
 #include "quillmere_text/action_text.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/dialog_text.hpp"
@@ -282,8 +284,19 @@ std::optional<std::filesystem::path> FakeServices::answer(FileKind kind, std::op
     return chosen;
 }
 
-std::uint64_t file_hash(std::string_view bytes) {
-    return core::siphash(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0, 0, 1, 3);
+std::uint64_t file_hash(std::string_view bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
+
+std::uint64_t file_hash(std::string_view bytes, std::atomic<std::size_t>& hashed) {
+    constexpr std::size_t piece = std::size_t{4} << 20;
+    std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> state(XXH3_createState(), XXH3_freeState);
+    if (!state) throw std::bad_alloc();
+    XXH3_64bits_reset(state.get());
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+        const std::size_t length = std::min(piece, bytes.size() - at);
+        XXH3_64bits_update(state.get(), bytes.data() + at, length);
+        hashed.store(at + length, std::memory_order_release);
+    }
+    return XXH3_64bits_digest(state.get());
 }
 
 FileWatch watch_of(std::string_view bytes, const std::optional<std::filesystem::file_time_type>& modified) {
@@ -342,12 +355,30 @@ std::expected<std::string, ReadError> read_file_limited(const std::filesystem::p
     OpenFile file;
     if (auto opened = open_regular_file(path, file); !opened) return std::unexpected(opened.error());
     if (file.size > limit) return std::unexpected(ReadError{true, {}});
+    // Straight into the text, the size the file had, unfilled beforehand.
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(file.size));
-    auto ended = read_up_to(file.fd, bytes, limit);
-    if (!ended) return std::unexpected(ended.error());
+    int error = 0;
+    bool grew = false;
+    bytes.resize_and_overwrite(static_cast<std::size_t>(file.size) + 1, [&](char* data, std::size_t room) {
+        std::size_t filled = 0;
+        while (filled < room) {
+            const ssize_t got = ::read(file.fd, data + filled, room - filled);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) error = errno;
+            if (got <= 0) break;
+            filled += static_cast<std::size_t>(got);
+        }
+        grew = filled == room;
+        return filled;
+    });
+    if (error != 0) return std::unexpected(ReadError{false, std::strerror(error)});
     // A file that grows while it is read is held to the same limit.
-    if (!*ended) return std::unexpected(ReadError{true, {}});
+    if (bytes.size() > limit) return std::unexpected(ReadError{true, {}});
+    if (grew) {
+        auto ended = read_up_to(file.fd, bytes, limit);
+        if (!ended) return std::unexpected(ended.error());
+        if (!*ended) return std::unexpected(ReadError{true, {}});
+    }
     return bytes;
 }
 

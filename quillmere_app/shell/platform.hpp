@@ -2,6 +2,7 @@
 // The few things of the operating system the application reaches through
 // one object: file dialogs by file kind, the clipboard image and one stored
 // text (the folder where the next file dialog starts).
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -175,11 +176,13 @@ private:
 // What the program last read from or wrote to the drawing's file.
 struct FileWatch {
     std::uint64_t length = 0;
-    std::uint64_t hash = 0;  // SipHash-1-3, zero keys
+    std::uint64_t hash = 0;  // XXH3, 64 bits
     std::optional<std::filesystem::file_time_type> modified;
     friend bool operator==(const FileWatch&, const FileWatch&) = default;
 };
 std::uint64_t file_hash(std::string_view bytes);
+// The same hash in pieces, saying after each how many bytes it has read.
+std::uint64_t file_hash(std::string_view bytes, std::atomic<std::size_t>& hashed);
 FileWatch watch_of(std::string_view bytes, const std::optional<std::filesystem::file_time_type>& modified);
 bool file_changed_on_disk(const FileWatch& watch, const std::filesystem::path& path);
 

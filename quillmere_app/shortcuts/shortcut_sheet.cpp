@@ -438,15 +438,10 @@ float button_width(std::string_view label) {
 // A push button at a place; drawn with the selection look when `selected`.
 bool placed_button(ui::Point at, const std::string& label, const std::string& tooltip, bool selected) {
     ImGui::SetCursorScreenPos(im(at));
-    if (selected) {
-        ImGui::PushStyleColor(ImGuiCol_Button, ImGui::ColorConvertU32ToFloat4(col(SELECTION_FILL)));
-        ImGui::PushStyleColor(ImGuiCol_Border, ImGui::ColorConvertU32ToFloat4(col(ACCENT)));
-        ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
-    }
-    const bool clicked = ImGui::Button(label.c_str());
-    if (selected) {
-        ImGui::PopStyleVar();
-        ImGui::PopStyleColor(2);
+    bool clicked = false;
+    {
+        const ChosenLook look(selected);
+        clicked = ImGui::Button(label.c_str());
     }
     ui::hover_tooltip(tooltip);
     return clicked;

@@ -84,10 +84,10 @@ ImGuiStyle quillmere_style(const ImGuiStyle& current) {
     colours[ImGuiCol_HeaderActive] = im(SELECTION_FILL);
     colours[ImGuiCol_TextSelectedBg] = im(SELECTION_FILL);
 
-    // A widget keeps its fill in every state.
+    // A button lightens under the pointer and more while held down.
     colours[ImGuiCol_Button] = im(WIDGET_FILL);
-    colours[ImGuiCol_ButtonHovered] = im(WIDGET_FILL);
-    colours[ImGuiCol_ButtonActive] = im(WIDGET_FILL);
+    colours[ImGuiCol_ButtonHovered] = im(WIDGET_HOVER_FILL);
+    colours[ImGuiCol_ButtonActive] = im(WIDGET_PRESSED_FILL);
     colours[ImGuiCol_Border] = im(BORDER);
     colours[ImGuiCol_Separator] = im(BORDER);
     colours[ImGuiCol_CheckMark] = im(TEXT);
@@ -107,6 +107,18 @@ void install_style(ImGuiContext* context) {
     ImGui::SetCurrentContext(context);
     ImGui::GetStyle() = quillmere_style(ImGui::GetStyle());
     ImGui::SetCurrentContext(previous);
+}
+
+ChosenLook::ChosenLook(bool chosen) : chosen_(chosen) {
+    if (!chosen_) return;
+    ImGui::PushStyleColor(ImGuiCol_Button, im(CHOSEN_FILL));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, im(CHOSEN_HOVER_FILL));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, im(CHOSEN_HOVER_FILL));
+    ImGui::PushStyleColor(ImGuiCol_Border, im(ACCENT));
+}
+
+ChosenLook::~ChosenLook() {
+    if (chosen_) ImGui::PopStyleColor(4);
 }
 
 ImFont* monospace_font() {

@@ -32,6 +32,14 @@ inline constexpr ui::Rgba WHITE = ui::Rgba::opaque(255, 255, 255);
 // What a modal dialog lays over the window behind it.
 inline constexpr ui::Rgba MODAL_DIM{0, 0, 0, 100};
 
+// A button under the pointer, and one held down.
+inline constexpr ui::Rgba WIDGET_HOVER_FILL = ui::Rgba::opaque(38, 47, 59);
+inline constexpr ui::Rgba WIDGET_PRESSED_FILL = ui::Rgba::opaque(50, 61, 75);
+// A button that stands for its row's current choice (a method, a colour
+// source): the accent, dimmed to a fill that keeps its caption legible.
+inline constexpr ui::Rgba CHOSEN_FILL = ui::Rgba::opaque(31, 67, 112);
+inline constexpr ui::Rgba CHOSEN_HOVER_FILL = ui::Rgba::opaque(38, 80, 132);
+
 // How a selected item is marked: fill and outline.
 inline constexpr ui::Rgba SELECTION_FILL = WIDGET_FILL;
 inline constexpr ui::Stroke SELECTION_STROKE{1.0f, ACCENT};
@@ -65,6 +73,19 @@ ImGuiStyle quillmere_style(const ImGuiStyle& current);
 
 // Installs the style into the context; the current context is left as it was.
 void install_style(ImGuiContext* context);
+
+// The buttons drawn while one lives look chosen when `chosen` is set: the
+// current one of a row of choices.
+class ChosenLook {
+public:
+    explicit ChosenLook(bool chosen);
+    ~ChosenLook();
+    ChosenLook(const ChosenLook&) = delete;
+    ChosenLook& operator=(const ChosenLook&) = delete;
+
+private:
+    bool chosen_;
+};
 
 // The interface's monospace font (the atlas's "Mono" font), else the current font.
 ImFont* monospace_font();

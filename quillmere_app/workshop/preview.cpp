@@ -394,6 +394,15 @@ void shade_details(Workshop& w, App& app) {
         textures->replace(*w.shade_highlight, d.width, d.height, texels, highlight_options);
 }
 
+void clear_selected_shade(Workshop& w, ui::Textures* textures) {
+    w.selected_shade.reset();
+    w.shade_positions.clear();
+    w.shade_candidates.clear();
+    w.nearby_shapes.clear();
+    w.shade_cell_count = 0;
+    destroy(w.shade_highlight, textures);
+}
+
 void release_workshop_textures(Workshop& w, ui::Textures* textures) {
     if (w.preview_texture && textures) textures->destroy(w.preview_texture->texture);
     w.preview_texture.reset();

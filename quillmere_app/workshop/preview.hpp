@@ -41,6 +41,9 @@ void preview_image(Workshop& workshop, App& app);
 // The selected shade's positions, candidates, nearby shapes and highlight.
 void shade_details(Workshop& workshop, App& app);
 
+// No shade selected any more: its details go, its highlight texture too.
+void clear_selected_shade(Workshop& workshop, ui::Textures* textures);
+
 // Every texture the workshop made.
 void release_workshop_textures(Workshop& workshop, ui::Textures* textures);
 

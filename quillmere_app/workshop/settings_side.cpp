@@ -9,13 +9,16 @@
 #include <limits>
 
 #include "quillmere_app/shell/app.hpp"
+#include "quillmere_app/widgets/drag_field.hpp"
 #include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/widgets/icon.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_app/widgets/row.hpp"
 #include "quillmere_app/workshop/glyph_sheet.hpp"
 #include "quillmere_app/workshop/look.hpp"
+#include "quillmere_app/workshop/preview.hpp"
 #include "quillmere_app/workshop/workshop.hpp"
 #include "quillmere_text/convert_text.hpp"
 #include "quillmere_text/current_text.hpp"
@@ -95,12 +98,13 @@ void slider_row(Column& column, ConvertTextKind label, T& value, int lo, int hi,
     ImGui::SetNextItemWidth(box);
     if (label == ConvertTextKind::Gamma) {
         float tenths = static_cast<float>(v) / 10.0f;
-        if (ImGui::DragFloat("##value", &tenths, 0.025f, 0.2f, 5.0f, "%.1f", ImGuiSliderFlags_AlwaysClamp)) {
+        const float least = 0.2f, most = 5.0f;
+        if (click_to_type_drag("##value", ImGuiDataType_Float, &tenths, 0.025f, &least, &most, "%.1f")) {
             v = std::clamp(static_cast<int>(std::lround(tenths * 10.0f)), lo, hi);
             changed = true;
         }
     } else {
-        changed |= ImGui::DragInt("##value", &v, 0.25f, lo, hi, "%d", ImGuiSliderFlags_AlwaysClamp);
+        changed |= click_to_type_drag("##value", ImGuiDataType_S32, &v, 0.25f, &lo, &hi, "%d");
     }
     note_item(column, false);
     ImGui::EndDisabled();
@@ -128,7 +132,7 @@ void seed_row(Column& column, Workshop& w, bool& shuffle, std::uint32_t& new_see
     std::uint32_t seed = w.request.settings.seed;
     const std::uint32_t lo = 0, hi = std::numeric_limits<std::uint32_t>::max();
     ImGui::SetNextItemWidth(text_width("4294967295") + 2.0f * ImGui::GetStyle().FramePadding.x + 8.0f);
-    if (ImGui::DragScalar("##seed", ImGuiDataType_U32, &seed, 0.25f, &lo, &hi, "%u", ImGuiSliderFlags_AlwaysClamp)) {
+    if (click_to_type_drag("##seed", ImGuiDataType_U32, &seed, 0.25f, &lo, &hi, "%u")) {
         shuffle = true;
         new_seed = seed;
     }
@@ -159,9 +163,11 @@ void method_buttons(Column& column, Workshop& w) {
         std::string tip = hint_text(name, text::current_text(hints[i]), std::nullopt);
         if (!enabled) tip += "\n" + text::current_text(ConvertTextKind::NoBlockGlyphs);
         ImGui::BeginDisabled(!enabled);
-        if (selected) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-        const bool clicked = ImGui::Button((name + "##method").c_str(), ImVec2(width, button_height()));
-        if (selected) ImGui::PopStyleColor();
+        bool clicked = false;
+        {
+            const ChosenLook look(selected);
+            clicked = ImGui::Button((name + "##method").c_str(), ImVec2(width, button_height()));
+        }
         ImGui::EndDisabled();
         if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", tip.c_str());
         if (clicked && !selected) {
@@ -178,9 +184,11 @@ void colour_buttons(Column& column, Workshop& w, convert::ColourSource before) {
     auto button = [&](ConvertTextKind name, ConvertTextKind hint, convert::ColourSource source) {
         const bool selected = before == source;
         const std::string caption = text::current_text(name);
-        if (selected) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-        const bool clicked = ImGui::Button((caption + "##colours").c_str(), ImVec2(width, button_height()));
-        if (selected) ImGui::PopStyleColor();
+        bool clicked = false;
+        {
+            const ChosenLook look(selected);
+            clicked = ImGui::Button((caption + "##colours").c_str(), ImVec2(width, button_height()));
+        }
         ui::hover_tooltip(hint_text(caption, text::current_text(hint), std::nullopt));
         if (!clicked || selected) return;
         s.colour_source = source;
@@ -195,7 +203,8 @@ void colour_buttons(Column& column, Workshop& w, convert::ColourSource before) {
     row_label(text::current_text(ConvertTextKind::Count), label_column());
     int count = w.remembered_count;
     ImGui::SetNextItemWidth(value_box_width());
-    const bool moved = ImGui::DragInt("##count", &count, 0.25f, 2, 64, "%d", ImGuiSliderFlags_AlwaysClamp);
+    const int fewest = 2, most = 64;
+    const bool moved = click_to_type_drag("##count", ImGuiDataType_S32, &count, 0.25f, &fewest, &most, "%d");
     note_item(column, false);
     ImGui::EndDisabled();
     count = std::clamp(count, 2, 64);
@@ -226,7 +235,12 @@ void glyphs_section(Column& column, Workshop& w, App& app, bool enabled) {
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(w.summary_cache->text.c_str());
     ImGui::PopTextWrapPos();
-    if (!enabled) return;  // the sheet comes back when the area is enabled again
+    if (!enabled) {
+        // Not drawn, so ImGui closes it; it comes back when the area is
+        // enabled again, not read as a click outside.
+        w.sheet_shown = false;
+        return;
+    }
     constexpr const char* popup = "workshop-glyph-sheet-popup";
     if (w.sheet_open && !ImGui::IsPopupOpen(popup)) {
         if (w.sheet_shown) {
@@ -343,20 +357,15 @@ void refresh_glyph_summary(std::optional<GlyphSummary>& cache, bool ramp_mode, c
     cache = std::move(next);
 }
 
-void settings_changed(Workshop& w, bool changed, bool dragging, convert::ColourSource colours_before,
-                      std::uint8_t count_before) {
+void settings_changed(Workshop& w, ui::Textures* textures, bool changed, bool dragging,
+                      convert::ColourSource colours_before, std::uint8_t count_before) {
     const convert::ConvertSettings& s = w.request.settings;
     const bool colours_changed = s.colour_source != colours_before ||
                                  (s.colour_source == convert::ColourSource::Image && s.colour_count != count_before);
     if (colours_changed) {
         // Rules and the selection name colours of the old table.
         w.request.replacements.clear();
-        w.selected_shade.reset();
-        w.shade_positions.clear();
-        w.shade_candidates.clear();
-        w.nearby_shapes.clear();
-        w.shade_cell_count = 0;
-        w.shade_highlight.reset();
+        clear_selected_shade(w, textures);
     }
     if (changed) {
         w.slider_held = dragging;
@@ -440,7 +449,7 @@ void settings_side(ui::Tick&, ImVec2 size, Workshop& w, App& app) {
     ImGui::EndDisabled();
     ImGui::PopItemWidth();
     ImGui::EndGroup();
-    settings_changed(w, column.changed, column.dragging, colours, count);
+    settings_changed(w, app.textures.get(), column.changed, column.dragging, colours, count);
 }
 
 }  // namespace quillmere::app

@@ -32,10 +32,11 @@ std::uint32_t shuffle_seed(double time, std::uint32_t old_seed);
 void refresh_glyph_summary(std::optional<GlyphSummary>& cache, bool ramp_mode, const convert::ConvertSettings& settings,
                            const core::Font& font);
 
-// After the column ran: the colour change resets the rules and the shade;
-// a change asks for a preview, quick while something is held.
-void settings_changed(Workshop& workshop, bool changed, bool dragging, convert::ColourSource colours_before,
-                      std::uint8_t count_before);
+// After the column ran: the colour change resets the rules and the shade
+// (releasing its highlight); a change asks for a preview, quick while
+// something is held.
+void settings_changed(Workshop& workshop, ui::Textures* textures, bool changed, bool dragging,
+                      convert::ColourSource colours_before, std::uint8_t count_before);
 
 // A header: separator, the muted title centred, and the padlock when given.
 ui::Rect show_section_header(text::ConvertTextKind title, bool* lock);

@@ -126,6 +126,9 @@ void start_next_job(Workshop& w) {
 void count_prepared(Workshop& w, const App& app, ConvertRequest request) {
     PreparedResult result{std::move(request), std::nullopt};
     const convert::Engine& e = *w.engine;
+    // Stopped before every frame was selected (the image slider moved, say):
+    // no result, so that the count runs again for the image now shown.
+    if (!e.apply || e.apply->results.size() < e.frames.size()) return;
     if (e.apply && e.apply->results.size() == e.frames.size() && e.apply->colours) {
         auto added = convert::write_output(e.apply->results, e.apply->colours->colours,
                                            app.editor.session.document.palette);
@@ -180,10 +183,10 @@ bool apply_pending(const Workshop& w) {
     return job_running(w) && is_apply(w.running_job->request);
 }
 
-std::uint64_t preview_frame_for(const Workshop& w, std::uint64_t target_frame, std::uint64_t drawing_frames) {
-    const std::uint64_t frame = w.frames.size() < 2 ? w.opening_frame : target_frame;
-    // A source with more pictures than the drawing has frames shows its last one.
-    return drawing_frames == 0 ? 0 : std::min(frame, drawing_frames - 1);
+std::uint64_t preview_frame_for(const Workshop& w, std::uint64_t target_frame) {
+    // An image past the drawing's last frame stands for the new frame Apply
+    // makes for it, which holds none of the drawing's cells.
+    return w.frames.size() < 2 ? w.opening_frame : target_frame;
 }
 
 void request_preview(Workshop& w) {
@@ -321,7 +324,7 @@ void run_workshop_frame(App& app, ui::Tick* frame, const BodyResult& body, bool 
         PreviewState p;
         p.ranking = outcome.ranking;
         p.colours = outcome.colours;
-        p.frame = preview_frame_for(*w, outcome.target, app.editor.session.document.frames.size());
+        p.frame = preview_frame_for(*w, outcome.target);
         p.fine = outcome.fine;
         w->preview = std::move(p);
         select_preview(*w);

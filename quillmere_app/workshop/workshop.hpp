@@ -67,7 +67,7 @@ void drop_workshop(App& app);
 // Opens the workshop on a source with the settings the App remembers.
 void open_workshop_with_picture(App& app, WorkshopSource source);
 
-// The drawing frame a preview stands for.
-std::uint64_t preview_frame_for(const Workshop& workshop, std::uint64_t target_frame, std::uint64_t drawing_frames);
+// The drawing frame a preview stands for, maybe one that Apply is to add.
+std::uint64_t preview_frame_for(const Workshop& workshop, std::uint64_t target_frame);
 
 }  // namespace quillmere::app

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -12,6 +14,8 @@
 #include <memory>
 #include <chrono>
 #include <vector>
+
+#include "quillmere_text/failure.hpp"
 
 namespace quillmere::core {
 namespace {
@@ -60,6 +64,99 @@ TEST(WorkerPool, AFailingPieceIsThrownAfterTheOthersEnd) {
     std::atomic<int> again{0};
     pool.run(5, 1, [&](std::size_t, std::size_t) { ++again; });
     EXPECT_EQ(again.load(), 5);
+}
+
+// Where a piece fails: on one of the pool's threads, or on the caller's
+// own share of the pieces.
+enum class FailingThread { Pool, Caller };
+
+// Runs 40 slow pieces, the first piece on the given side failing as `fail`
+// does; what reaches the caller, with how many pieces had ended by then.
+template <class Fail>
+std::pair<std::exception_ptr, int> run_failing(WorkerPool& pool, FailingThread side, Fail fail) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> failed{false};
+    std::atomic<int> ended{0};
+    int ended_when_raised = -1;
+    // The caller's thread treats an internal failure as a piece's would, so
+    // that the test sees it rather than the end of the process.
+    text::CatchFailures catching;
+    try {
+        pool.run(40, 1, [&](std::size_t, std::size_t) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const bool here = std::this_thread::get_id() == caller;
+            if (here == (side == FailingThread::Caller) && !failed.exchange(true)) fail();
+            ++ended;
+        });
+    } catch (...) {
+        ended_when_raised = ended.load();
+        return {std::current_exception(), ended_when_raised};
+    }
+    return {nullptr, ended.load()};
+}
+
+TEST(WorkerPool, AFailureInAnyPieceIsRaisedOnTheCallerAsItsOwnAfterThePiecesEnd) {
+    WorkerPool pool(4);
+    for (const FailingThread side : {FailingThread::Pool, FailingThread::Caller}) {
+        const int line = __LINE__ + 1;
+        auto [error, ended] = run_failing(pool, side, [] { text::fail("broken piece"); });
+        ASSERT_TRUE(error) << static_cast<int>(side);
+        // Every other piece has ended before the failure reaches the caller.
+        EXPECT_EQ(ended, 39) << static_cast<int>(side);
+        try {
+            std::rethrow_exception(error);
+        } catch (const text::CaughtFailure& failure) {
+            EXPECT_EQ(failure.message, "broken piece");
+            EXPECT_EQ(failure.where.line(), static_cast<unsigned>(line));
+        } catch (...) {
+            ADD_FAILURE() << "not an internal failure";
+        }
+        auto [thrown, after] = run_failing(pool, side, [] { throw std::runtime_error("thrown"); });
+        EXPECT_EQ(after, 39);
+        EXPECT_THROW(std::rethrow_exception(thrown), std::runtime_error);
+    }
+    // The pool's threads outlived the failures.
+    std::atomic<int> again{0};
+    pool.run(20, 1, [&](std::size_t, std::size_t) { ++again; });
+    EXPECT_EQ(again.load(), 20);
+}
+
+// An allocation that fails in a piece is the caller's: its own new handler
+// runs on its thread, as for an allocation of its own.
+std::atomic<std::thread::id> g_handler_thread;
+void recording_new_handler() {
+    g_handler_thread = std::this_thread::get_id();
+    throw std::bad_alloc();
+}
+
+TEST(WorkerPool, AnAllocationThatFailsInAPieceReachesTheCallersNewHandler) {
+    WorkerPool pool(4);
+    const std::new_handler before = std::set_new_handler(&recording_new_handler);
+    for (const FailingThread side : {FailingThread::Pool, FailingThread::Caller}) {
+        g_handler_thread = std::thread::id{};
+        auto [error, ended] = run_failing(pool, side, [] { throw std::bad_alloc(); });
+        EXPECT_EQ(ended, 39);
+        EXPECT_THROW(std::rethrow_exception(error), std::bad_alloc);
+        EXPECT_EQ(g_handler_thread.load(), std::this_thread::get_id()) << static_cast<int>(side);
+    }
+    std::set_new_handler(before);
+}
+
+TEST(WorkerPool, AFailureBesideIsRaisedOnTheCaller) {
+    WorkerPool pool(3);
+    text::CatchFailures catching;
+    for (const bool here_fails : {true, false}) {
+        std::atomic<bool> other_ended{false};
+        const auto fail = [] { text::fail("beside"); };
+        const auto slow = [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            other_ended = true;
+        };
+        EXPECT_THROW(here_fails ? run_on_worker(&pool, fail, slow) : run_on_worker(&pool, slow, fail), text::CaughtFailure);
+        EXPECT_TRUE(other_ended.load());
+    }
+    WorkerTask task(&pool, [] { text::fail("task"); });
+    EXPECT_THROW(task.wait(), text::CaughtFailure);
 }
 
 TEST(WorkerPool, WithoutAPoolParallelForRunsInline) {

@@ -106,19 +106,18 @@ std::uint16_t GifReader::screen_width() const { return static_cast<std::uint16_t
 std::uint16_t GifReader::screen_height() const { return static_cast<std::uint16_t>(state_->gif->SHeight); }
 bool GifReader::looping() const { return state_->loop_count == 0; }
 
-GifResult<std::optional<GifReader::Image>> GifReader::next_image() {
+GifResult<bool> GifReader::next_image(Image& image) {
     State& s = *state_;
     if (!s.descriptor_read) {
         auto found = s.to_descriptor();
         if (!found) return std::unexpected(found.error());
-        if (!*found) return std::optional<Image>{};
+        if (!*found) return false;
     }
     s.descriptor_read = false;
     GifFileType* gif = s.gif;
     const GifImageDesc& desc = gif->Image;
     const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
     if (map == nullptr) return std::unexpected(GifError::codec("no color table available for current frame"));
-    Image image;
     image.rect = GifRect{static_cast<std::uint32_t>(desc.Left), static_cast<std::uint32_t>(desc.Top),
                          static_cast<std::uint32_t>(desc.Width), static_cast<std::uint32_t>(desc.Height)};
     const std::uint64_t pixels = std::uint64_t{image.rect.width} * image.rect.height;
@@ -130,7 +129,7 @@ GifResult<std::optional<GifReader::Image>> GifReader::next_image() {
     image.delay_cs = s.control ? static_cast<std::uint16_t>(s.control->DelayTime) : 0;
     s.control.reset();
 
-    image.rgba.assign(pixels * 4, 0);
+    image.rgba.resize(pixels * 4);  // every pixel is written below
     std::vector<GifPixelType> line(image.rect.width);
     const auto decode_row = [&](std::uint32_t y) -> GifResult<void> {
         if (!line.empty() && DGifGetLine(gif, line.data(), static_cast<int>(line.size())) == GIF_ERROR) {
@@ -139,7 +138,7 @@ GifResult<std::optional<GifReader::Image>> GifReader::next_image() {
         std::uint8_t* out = image.rgba.data() + std::size_t{y} * image.rect.width * 4;
         for (const GifPixelType index : line) {
             if (index == transparent) {
-                // alpha 0, left as zero
+                std::memset(out, 0, 4);
             } else if (index < map->ColorCount) {
                 const GifColorType c = map->Colors[index];
                 out[0] = c.Red;
@@ -147,7 +146,9 @@ GifResult<std::optional<GifReader::Image>> GifReader::next_image() {
                 out[2] = c.Blue;
                 out[3] = 255;
             } else {
-                out[3] = 255;  // an index past the table shows black
+                // an index past the table shows black
+                out[0] = out[1] = out[2] = 0;
+                out[3] = 255;
             }
             out += 4;
         }
@@ -166,7 +167,7 @@ GifResult<std::optional<GifReader::Image>> GifReader::next_image() {
             if (auto row = decode_row(y); !row) return std::unexpected(row.error());
         }
     }
-    return std::optional<Image>(std::move(image));
+    return true;
 }
 
 GifResult<GifReader> open_gif_playback(SharedBytes bytes) {
@@ -205,10 +206,10 @@ void draw_image(Picture& canvas, const GifReader::Image& image) {
 
 // Steps 2 to 8 of a frame: refused frames leave the canvas as it was.
 GifResult<bool> show_next(GifPlayer& player) {
-    auto image = player.reader.next_image();
-    if (!image) return std::unexpected(image.error());
-    if (!*image) return false;
-    const GifReader::Image& frame = **image;
+    auto read = player.reader.next_image(player.image);
+    if (!read) return std::unexpected(read.error());
+    if (!*read) return false;
+    const GifReader::Image& frame = player.image;
     if (frame.disposal == 3) return std::unexpected(GifError::UnsupportedDisposal);
     if (std::uint64_t{frame.rect.left} + frame.rect.width > player.canvas.width ||
         std::uint64_t{frame.rect.top} + frame.rect.height > player.canvas.height) {
@@ -239,7 +240,7 @@ GifResult<GifPlayer> open_gif_preview(SharedBytes bytes) {
     }
     const bool looping = reader->looping();
     Picture canvas{width, height, Bytes(std::size_t{width} * height * 4, 0)};
-    return GifPlayer{std::move(*reader), std::move(canvas), std::move(bytes), std::nullopt, 0, looping, false, false};
+    return GifPlayer{std::move(*reader), std::move(canvas), std::move(bytes), std::nullopt, {}, 0, looping, false, false};
 }
 
 GifResult<bool> decode_gif(GifPlayer& player) {

@@ -33,8 +33,8 @@ public:
         std::uint16_t delay_cs = 0;
         std::vector<std::uint8_t> rgba;  // rect.width x rect.height x 4
     };
-    // The next image decoded, or none at the trailer.
-    GifResult<std::optional<Image>> next_image();
+    // Decodes the next image into `into`, reusing its buffer; false at the trailer.
+    GifResult<bool> next_image(Image& into);
 
 private:
     struct State;
@@ -52,6 +52,7 @@ struct GifPlayer {
     Picture canvas;  // the screen, RGBA
     SharedBytes bytes;
     std::optional<GifRect> pending_clear;  // the last frame's, when its disposal was 2
+    GifReader::Image image;  // reused from frame to frame: a new buffer each time costs its page faults
     std::uint32_t delay_ms = 0;
     bool looping = false;
     bool shown = false;  // a frame was drawn since the reader (re)started

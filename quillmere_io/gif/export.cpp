@@ -55,7 +55,7 @@ GifResult<GifEncoder> start_encoding(GifExport& job, GifScan& scan) {
                                   job.looping);
     if (!writer) return std::unexpected(gif_encoding_error(writer.error()));
     return GifEncoder{std::move(*writer), std::move(scan.table), scan.shared_palette, {}, {}, 0, 0, {},
-                      scan.transparency, false, job.pool, {}};
+                      scan.transparency, false, job.pool, {}, {}};
 }
 
 GifResult<GifStep> scan_step(GifExport& job, std::uint64_t frame_count, const GifFrameSource& source) {
@@ -103,13 +103,11 @@ GifResult<GifStep> scan_step(GifExport& job, std::uint64_t frame_count, const Gi
     return GifProgress{work};
 }
 
-// Writes the pending frame's image from what was prepared when it came; the
-// frame itself stays pending, for the next one's preparation to read.
-GifResult<void> write_pending_image(GifEncoder& encoder, std::uint32_t scale) {
-    if (!encoder.pending_prepared) return std::unexpected(GifError::internal(GifFault::LostState));
-    GifPreparedFrame prepared = std::move(*encoder.pending_prepared);
-    encoder.pending_prepared.reset();
-    return write_prepared_frame(encoder, std::move(prepared), scale);
+// Writes the pending frame's image, begun when the frame came; the frame
+// itself stays pending, for the next one's image to be prepared against.
+GifResult<void> write_pending_image(GifEncoder& encoder) {
+    if (!encoder.pending_image) return std::unexpected(GifError::internal(GifFault::LostState));
+    return write_gif_image(encoder, std::move(encoder.pending_image));
 }
 
 GifResult<GifStep> encode_step(GifExport& job, std::uint64_t frame_count, const GifFrameSource& source) {
@@ -117,11 +115,10 @@ GifResult<GifStep> encode_step(GifExport& job, std::uint64_t frame_count, const 
     GifEncoder& encoder = *job.encoder;
     if (encoder.next_frame >= frame_count) {
         if (encoder.pending) {
-            if (auto written = write_pending_image(encoder, job.scale); !written)
-                return std::unexpected(written.error());
-            encoder.previous = std::move(*encoder.pending);
-            encoder.pending.reset();
+            if (auto written = write_pending_image(encoder); !written) return std::unexpected(written.error());
+            encoder.previous = std::move(encoder.pending);
         }
+        if (auto written = write_queued_images(encoder); !written) return std::unexpected(written.error());
         auto bytes = encoder.writer.finish();
         if (!bytes) return std::unexpected(gif_encoding_error(bytes.error()));
         GifFinished done{std::move(*bytes), encoder.inexact};
@@ -130,34 +127,28 @@ GifResult<GifStep> encode_step(GifExport& job, std::uint64_t frame_count, const 
         return done;
     }
     auto frame = source(encoder.next_frame);
-    if (!frame) return std::unexpected(frame.error());
+    if (!frame) {
+        // A fault of an image still being compressed came first.
+        if (auto written = write_queued_images(encoder); !written) return std::unexpected(written.error());
+        return std::unexpected(frame.error());
+    }
     check_size(job, frame->pixels);
     const std::uint64_t w1h1 = std::uint64_t{frame->pixels.width} * frame->pixels.height;
     std::uint64_t work = w1h1;
     if (encoder.pending && *encoder.pending == frame->pixels) {
         encoder.pending_ms += frame->duration_ms;  // a run of identical frames is one image
     } else {
-        // The new frame is prepared against the pending one, which is written
-        // before it, while that one is compressed: giflib's coder keeps this
-        // thread.
-        std::optional<GifPreparedFrame> prepared;
-        GifResult<void> put;
-        const GifFrame* before = encoder.pending ? &*encoder.pending : nullptr;
-        core::run_on_worker(
-            encoder.pending ? job.pool : nullptr,
-            [&] {
-                if (encoder.pending) put = write_pending_image(encoder, job.scale);
-            },
-            [&] { prepared = prepare_gif_frame(encoder, frame->pixels, before, job.pool); });
-        if (!put) return std::unexpected(put.error());
+        // The pending frame's image goes to the writer; the new frame's is
+        // begun against it.
         if (encoder.pending) {
-            encoder.previous = std::move(*encoder.pending);
-            encoder.pending.reset();
+            if (auto put = write_pending_image(encoder); !put) return std::unexpected(put.error());
+            encoder.previous = encoder.pending;
             encoder.pending_ms = 0;
             work += std::uint64_t{job.width} * job.height + 3 * w1h1;
         }
-        encoder.pending = std::move(frame->pixels);
-        encoder.pending_prepared = std::move(prepared);
+        auto current = std::make_shared<const GifFrame>(std::move(frame->pixels));
+        encoder.pending_image = start_gif_image(encoder, current, encoder.pending, job.scale);
+        encoder.pending = std::move(current);
         encoder.pending_ms += frame->duration_ms;
     }
     ++encoder.next_frame;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "quillmere_text/failure.hpp"
@@ -561,7 +562,7 @@ GifResult<std::uint64_t> estimate_gif_bytes(const GifEncoder& encoder, const Gif
     return static_cast<std::uint64_t>(bytes);
 }
 
-GifPreparedFrame prepare_gif_frame(const GifEncoder& encoder, const GifFrame& frame, const GifFrame* previous,
+GifPreparedFrame prepare_gif_frame(const GifPalettePlan& encoder, const GifFrame& frame, const GifFrame* previous,
                                    core::WorkerPool* pool) {
     GifPreparedFrame prepared;
     if (!encoder.shared_palette) {
@@ -594,15 +595,11 @@ GifPreparedFrame prepare_gif_frame(const GifEncoder& encoder, const GifFrame& fr
     return prepared;
 }
 
-GifResult<void> write_prepared_frame(GifEncoder& encoder, GifPreparedFrame prepared, std::uint32_t scale) {
-    const std::uint64_t d = encoder.pending_ms;
-    const std::uint64_t delay = encoder.clock.next_delay(d);
-    if (delay * 10 != d) encoder.inexact = true;
+namespace {
 
-    if (!prepared.indices) return std::unexpected(prepared.indices.error());
-    const ColorTable& table = prepared.local ? *prepared.local : encoder.shared;
-    const PaletteUse use = prepared.local ? PaletteUse::Local : PaletteUse::Global;
-    const std::uint8_t disposal = encoder.transparency ? 2 : 1;
+// The rectangle's image, or the whole frame's when its data is no longer.
+GifResult<GifImage> compress_prepared(const ColorTable& table, PaletteUse use, std::uint32_t scale,
+                                      std::uint8_t disposal, GifPreparedFrame& prepared) {
     auto image = compress_image(table, use, scale, prepared.rect, disposal, *prepared.indices);
     if (!image) return std::unexpected(image.error());
     if (prepared.whole) {
@@ -611,9 +608,72 @@ GifResult<void> write_prepared_frame(GifEncoder& encoder, GifPreparedFrame prepa
         if (!full) return std::unexpected(full.error());
         if (full->lzw.size() <= image->lzw.size()) image = std::move(full);
     }
-    for (const std::uint16_t part : split_delay(delay)) {
+    return image;
+}
+
+GifResult<void> write_oldest_image(GifEncoder& encoder) {
+    std::unique_ptr<GifQueuedImage> oldest = std::move(encoder.queued.front());
+    encoder.queued.pop_front();
+    if (oldest->task) {
+        try {
+            oldest->task->wait();
+        } catch (const std::bad_alloc&) {
+            return std::unexpected(GifError::OutOfMemory);
+        }
+    }
+    const GifResult<GifImage>& image = *oldest->image;
+    if (!image) return std::unexpected(image.error());
+    for (const std::uint16_t part : split_delay(oldest->delay_cs)) {
         auto put = encoder.writer.put_image(*image, part);
         if (!put) return std::unexpected(gif_encoding_error(put.error()));
+    }
+    return {};
+}
+
+// Images compressed at once: one for each thread and one more, so that the
+// pool stays busy while the oldest is written.
+std::size_t images_in_flight(const core::WorkerPool* pool) {
+    return pool != nullptr && pool->size() > 1 ? pool->size() + 1 : 0;
+}
+
+}  // namespace
+
+std::unique_ptr<GifQueuedImage> start_gif_image(const GifEncoder& encoder, std::shared_ptr<const GifFrame> frame,
+                                                std::shared_ptr<const GifFrame> previous, std::uint32_t scale) {
+    auto queued = std::make_unique<GifQueuedImage>();
+    queued->image = std::make_shared<GifResult<GifImage>>(std::unexpected(GifError::internal(GifFault::LostState)));
+    // The task holds what it reads: the export may move between steps.
+    auto plan = std::make_shared<const GifPalettePlan>(
+        GifPalettePlan{encoder.shared, encoder.shared_palette, encoder.transparency});
+    queued->task = std::make_unique<core::WorkerTask>(
+        encoder.pool, [image = queued->image, plan = std::move(plan), frame = std::move(frame),
+                       previous = std::move(previous), scale] {
+            GifPreparedFrame prepared = prepare_gif_frame(*plan, *frame, previous.get(), nullptr);
+            if (!prepared.indices) {
+                *image = std::unexpected(prepared.indices.error());
+                return;
+            }
+            const PaletteUse use = prepared.local ? PaletteUse::Local : PaletteUse::Global;
+            const ColorTable& table = prepared.local ? *prepared.local : plan->shared;
+            *image = compress_prepared(table, use, scale, plan->transparency ? 2 : 1, prepared);
+        });
+    return queued;
+}
+
+GifResult<void> write_gif_image(GifEncoder& encoder, std::unique_ptr<GifQueuedImage> image) {
+    const std::uint64_t d = encoder.pending_ms;
+    image->delay_cs = encoder.clock.next_delay(d);
+    if (image->delay_cs * 10 != d) encoder.inexact = true;
+    encoder.queued.push_back(std::move(image));
+    while (encoder.queued.size() > images_in_flight(encoder.pool)) {
+        if (auto written = write_oldest_image(encoder); !written) return written;
+    }
+    return {};
+}
+
+GifResult<void> write_queued_images(GifEncoder& encoder) {
+    while (!encoder.queued.empty()) {
+        if (auto written = write_oldest_image(encoder); !written) return written;
     }
     return {};
 }

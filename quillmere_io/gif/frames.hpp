@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -203,29 +204,51 @@ struct GifPreparedFrame {
     std::optional<GifResult<std::vector<std::uint8_t>>> whole;
 };
 
+// An image compressed on the pool ahead of the writer, and the delay it is
+// written with; the writer takes the images in the order they were given.
+struct GifQueuedImage {
+    std::uint64_t delay_cs = 0;
+    std::shared_ptr<GifResult<GifImage>> image;
+    std::unique_ptr<core::WorkerTask> task;  // none when the image came with its fault
+};
+
 struct GifEncoder {
     GifWriter writer;
     ColorTable shared;
     bool shared_palette = true;  // false when the scan gave it up
-    std::optional<GifFrame> previous;
-    std::optional<GifFrame> pending;
+    // Shared with the images being made from them.
+    std::shared_ptr<const GifFrame> previous;
+    std::shared_ptr<const GifFrame> pending;
     std::uint64_t next_frame = 0;
     std::uint64_t pending_ms = 0;
     GifClock clock;
     bool transparency = false;  // some frame has a pixel with alpha 0
     bool inexact = false;
-    core::WorkerPool* pool = nullptr;  // for the indexing; outlives the encoder
-    // The pending frame, prepared when it came while the one before it was compressed.
-    std::optional<GifPreparedFrame> pending_prepared;
+    core::WorkerPool* pool = nullptr;  // for the images; outlives the encoder
+    // The pending frame's image, begun when the frame came.
+    std::unique_ptr<GifQueuedImage> pending_image;
+    std::deque<std::unique_ptr<GifQueuedImage>> queued;  // oldest first
 };
 
-// A frame in two halves: prepared against the frame written before it (none
-// for the first), then compressed and written with the pending time as one
-// image, or several copies for a long delay. Neither touches the previous
-// frame, so that the next frame can be prepared while this one is written.
-GifPreparedFrame prepare_gif_frame(const GifEncoder& encoder, const GifFrame& frame, const GifFrame* previous,
+// What preparing a frame reads of the encoder.
+struct GifPalettePlan {
+    ColorTable shared;
+    bool shared_palette = true;
+    bool transparency = false;
+};
+
+// A frame's image in two halves: begun when the frame comes, prepared
+// against the frame written before it (none for the first) and compressed
+// on the pool, several images at once (without a pool, at its writing);
+// then written with the pending time as one image, or several copies for a
+// long delay, once the images before it are: the same bytes either way.
+GifPreparedFrame prepare_gif_frame(const GifPalettePlan& plan, const GifFrame& frame, const GifFrame* previous,
                                    core::WorkerPool* pool);
-GifResult<void> write_prepared_frame(GifEncoder& encoder, GifPreparedFrame prepared, std::uint32_t scale);
+std::unique_ptr<GifQueuedImage> start_gif_image(const GifEncoder& encoder, std::shared_ptr<const GifFrame> frame,
+                                                std::shared_ptr<const GifFrame> previous, std::uint32_t scale);
+GifResult<void> write_gif_image(GifEncoder& encoder, std::unique_ptr<GifQueuedImage> image);
+// Writes every image still being compressed; the first fault among them.
+GifResult<void> write_queued_images(GifEncoder& encoder);
 
 // The bytes the images of an export will take, judged before they are
 // written: the first frame indexed at the export's scale, as the encoder

@@ -63,49 +63,47 @@ FacePtr read_face(SfntBytes file) {
                            &face->freetype.face) != 0) {
         return nullptr;
     }
-    face->truetype_outlines = face->directory.has("glyf");
+    face->truetype_outlines = face->directory.table(file, "glyf").has_value();
     return face;
 }
 
-bool has_outlines(const Face& face) { return face.directory.has("glyf") || face.directory.has("CFF "); }
+// A table whose record reaches past the file is no table at all.
+bool has_outlines(const Face& face) {
+    return face.truetype_outlines || face.directory.table(face.file, "CFF ").has_value();
+}
 
 struct BoundingBox {
     std::int16_t x_min = 0, y_min = 0, x_max = 0, y_max = 0;
 };
 
-struct Decomposition {
-    OutlineRecorder* recorder = nullptr;
-    bool open = false;  // a contour waits for its close
-};
-
+// FreeType ends each contour with its own segment back to the start, so no
+// close is recorded: it would count each contour's return twice.
 float font_units(FT_Pos v) { return static_cast<float>(v); }
 
 int on_move(const FT_Vector* to, void* user) {
-    auto* d = static_cast<Decomposition*>(user);
-    if (d->open) outline_close(*d->recorder);
-    outline_move_to(*d->recorder, font_units(to->x), font_units(to->y));
-    d->open = true;
-    return d->recorder->overflow ? 1 : 0;  // no use going on once full
+    auto* r = static_cast<OutlineRecorder*>(user);
+    outline_move_to(*r, font_units(to->x), font_units(to->y));
+    return r->overflow ? 1 : 0;  // no use going on once full
 }
 
 int on_line(const FT_Vector* to, void* user) {
-    auto* d = static_cast<Decomposition*>(user);
-    outline_line_to(*d->recorder, font_units(to->x), font_units(to->y));
-    return d->recorder->overflow ? 1 : 0;
+    auto* r = static_cast<OutlineRecorder*>(user);
+    outline_line_to(*r, font_units(to->x), font_units(to->y));
+    return r->overflow ? 1 : 0;
 }
 
 int on_conic(const FT_Vector* control, const FT_Vector* to, void* user) {
-    auto* d = static_cast<Decomposition*>(user);
-    outline_quad_to(*d->recorder, font_units(control->x), font_units(control->y), font_units(to->x),
+    auto* r = static_cast<OutlineRecorder*>(user);
+    outline_quad_to(*r, font_units(control->x), font_units(control->y), font_units(to->x),
                     font_units(to->y));
-    return d->recorder->overflow ? 1 : 0;
+    return r->overflow ? 1 : 0;
 }
 
 int on_cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
-    auto* d = static_cast<Decomposition*>(user);
-    outline_curve_to(*d->recorder, font_units(c1->x), font_units(c1->y), font_units(c2->x), font_units(c2->y),
+    auto* r = static_cast<OutlineRecorder*>(user);
+    outline_curve_to(*r, font_units(c1->x), font_units(c1->y), font_units(c2->x), font_units(c2->y),
                      font_units(to->x), font_units(to->y));
-    return d->recorder->overflow ? 1 : 0;
+    return r->overflow ? 1 : 0;
 }
 
 std::int16_t to_i16(FT_Pos v) {
@@ -121,14 +119,12 @@ std::optional<BoundingBox> outline_glyph(const Face& face, std::uint16_t glyph, 
     if (FT_Load_Glyph(ft, glyph, flags) != 0) return std::nullopt;
     const FT_GlyphSlot slot = ft->glyph;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points <= 0) return std::nullopt;
-    Decomposition d{&recorder, false};
     FT_Outline_Funcs funcs{};
     funcs.move_to = on_move;
     funcs.line_to = on_line;
     funcs.conic_to = on_conic;
     funcs.cubic_to = on_cubic;
-    const FT_Error error = FT_Outline_Decompose(&slot->outline, &funcs, &d);
-    if (d.open) outline_close(recorder);
+    const FT_Error error = FT_Outline_Decompose(&slot->outline, &funcs, &recorder);
     if (error != 0) return std::nullopt;
     FT_BBox box;
     FT_Outline_Get_CBox(&slot->outline, &box);

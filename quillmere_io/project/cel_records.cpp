@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <span>
 #include <utility>
@@ -84,8 +85,9 @@ struct RowBatch {
     std::size_t text_bytes = 0;  // from the first row's start to the last's end
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> done{0};
-    std::mutex mutex;  // taken only to wake the waiter for the last piece
+    std::mutex mutex;  // guards failure, and wakes the waiter for the last piece
     std::condition_variable finished;
+    std::exception_ptr failure;  // the first piece's that failed, raised by the waiter
 
     void work() {
         const GlyphCheck glyphs{section.font, glyph_bits.get()};
@@ -94,11 +96,17 @@ struct RowBatch {
             const std::size_t piece = next.fetch_add(1, std::memory_order_relaxed);
             if (piece >= pieces) return;
             const std::size_t end = std::min(rows.size(), (piece + 1) * rows_a_piece);
-            for (std::size_t i = piece * rows_a_piece; i < end; ++i) {
-                const RowToRead& row = rows[i];
-                row.cel->pages.ready(row.cells, row.cells + section.width);
-                errors[i] = read_row(row.text, readable_end, row.line, {row.cells, section.width}, section, glyphs,
-                                     decoder, filled[i]);
+            const std::exception_ptr error = core::run_caught([&] {
+                for (std::size_t i = piece * rows_a_piece; i < end; ++i) {
+                    const RowToRead& row = rows[i];
+                    row.cel->pages.ready(row.cells, row.cells + section.width);
+                    errors[i] = read_row(row.text, readable_end, row.line, {row.cells, section.width}, section,
+                                         glyphs, decoder, filled[i]);
+                }
+            });
+            if (error) {
+                std::lock_guard lock(mutex);
+                if (!failure) failure = error;
             }
             if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == pieces) {
                 std::lock_guard lock(mutex);
@@ -110,16 +118,16 @@ struct RowBatch {
 
 RowsInFlight& RowsInFlight::operator=(RowsInFlight&& other) noexcept {
     if (this != &other) {
-        finish();
+        wait();
         batch_ = std::move(other.batch_);
     }
     return *this;
 }
 
-RowsInFlight::~RowsInFlight() { finish(); }
+RowsInFlight::~RowsInFlight() { wait(); }
 
 void RowsInFlight::start(std::shared_ptr<RowBatch> batch, core::WorkerPool* pool) {
-    finish();
+    wait();
     RowBatch& b = *batch;
     b.errors.resize(b.rows.size());
     b.filled.resize(b.rows.size());
@@ -147,17 +155,38 @@ void RowsInFlight::start(std::shared_ptr<RowBatch> batch, core::WorkerPool* pool
 }
 
 std::size_t RowsInFlight::text_bytes() const { return batch_ ? batch_->text_bytes : 0; }
+std::size_t RowsInFlight::first_offset() const { return batch_ ? batch_->first_offset : 0; }
+
+std::size_t first_text_in_use(const CelProgress& progress, std::size_t next) {
+    // Batches are in text order, the gathering after those in flight.
+    std::size_t first = next;
+    if (progress.gathering) first = std::min(first, progress.gathering->first_offset);
+    if (!progress.in_flight.empty()) first = std::min(first, progress.in_flight.front().first_offset());
+    return first;
+}
 std::size_t RowsInFlight::rows() const { return batch_ ? batch_->rows.size() : 0; }
 
-std::shared_ptr<RowBatch> RowsInFlight::finish() {
-    if (!batch_) return nullptr;
+void RowsInFlight::wait() {
+    if (!batch_) return;
     RowBatch& b = *batch_;
     b.work();
     if (b.done.load(std::memory_order_acquire) != b.pieces) {
         std::unique_lock lock(b.mutex);
         b.finished.wait(lock, [&] { return b.done.load(std::memory_order_acquire) == b.pieces; });
     }
-    return std::move(batch_);
+}
+
+std::shared_ptr<RowBatch> RowsInFlight::finish() {
+    wait();
+    if (!batch_) return nullptr;
+    std::shared_ptr<RowBatch> batch = std::move(batch_);
+    std::exception_ptr failure;
+    {
+        std::lock_guard lock(batch->mutex);
+        failure = batch->failure;
+    }
+    if (failure) core::raise_here(failure);
+    return batch;
 }
 
 namespace {

@@ -31,12 +31,15 @@ public:
 
     explicit operator bool() const { return batch_ != nullptr; }
     std::size_t text_bytes() const;
+    std::size_t first_offset() const;  // where in the text its rows begin
     std::size_t rows() const;
     void start(std::shared_ptr<RowBatch> batch, core::WorkerPool* pool);
-    // Waits for the rows, helping with those not begun.
+    // Waits for the rows, helping with those not begun; a piece's failure
+    // is raised here as this thread's own.
     std::shared_ptr<RowBatch> finish();
 
 private:
+    void wait();
     std::shared_ptr<RowBatch> batch_;
 };
 
@@ -55,6 +58,10 @@ struct CelProgress {
     // last, so that they end first.
     std::deque<RowsInFlight> in_flight;
 };
+
+// Where the text still read by the rows of the progress begins: none before
+// it is looked at again. `next` is where the reading of lines has come to.
+std::size_t first_text_in_use(const CelProgress& progress, std::size_t next);
 
 struct CelSection {
     std::uint64_t layers = 0;

@@ -396,4 +396,8 @@ std::expected<ProjectStep, FormatError> open_project_job(ProjectOpenJob& job) {
     return out;
 }
 
+std::size_t project_text_done(const ProjectOpenJob& job) {
+    return first_text_in_use(job.state.cels, next_line_offset(job.lines));
+}
+
 }  // namespace quillmere::io

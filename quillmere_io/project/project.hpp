@@ -84,4 +84,8 @@ struct ProjectStep {
 // One step of about 512 KiB of text (or a batch of picture rows).
 std::expected<ProjectStep, FormatError> open_project_job(ProjectOpenJob& job);
 
+// The job never looks again at the text before this offset: its owner may
+// let that part go.
+std::size_t project_text_done(const ProjectOpenJob& job);
+
 }  // namespace quillmere::io

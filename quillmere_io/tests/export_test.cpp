@@ -153,8 +153,8 @@ TEST(PngExport, DecodesToTheRenderedFrameInEveryBand) {
     EXPECT_EQ(bytes[25], 6);
     EXPECT_EQ(bytes[28], 0);
 
-    // With a pool each next band is drawn while the one before is
-    // compressed: the same steps and bytes.
+    // With a pool the bands are drawn and compressed several at once: the
+    // same steps and bytes.
     const auto tall = drawing(40, 800, fixtures::small_font());
     core::WorkerPool pool(3);
     std::uint32_t alone_steps = 0;
@@ -191,15 +191,57 @@ TEST(PngExport, StepsAfterTheEndAreFinished) {
     EXPECT_EQ(step_png_export(*job).error(), ExportError::Finished);
 }
 
-TEST(PngExport, IdentifyReadsTheFile) {
-    if (std::system("identify -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's identify is not installed";
-    const auto bytes = run_export(drawing(20, 10, fixtures::small_font()), 2);
+// The exit status of a peer tool run on the bytes as a file.
+int tool_on_file(const std::vector<std::uint8_t>& bytes, const std::string& tool) {
     const auto path = std::filesystem::temp_directory_path() / "quillmere_png_export_test.png";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
-    const std::string command = "identify -regard-warnings '" + path.string() + "' > /dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    const std::string command = tool + " '" + path.string() + "' > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
     std::filesystem::remove(path);
+    return status;
+}
+
+TEST(PngExport, IdentifyReadsTheFile) {
+    if (std::system("identify -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's identify is not installed";
+    EXPECT_EQ(tool_on_file(run_export(drawing(20, 10, fixtures::small_font()), 2), "identify -regard-warnings"), 0);
+}
+
+TEST(PngExport, PngcheckFindsTheFileValid) {
+    if (std::system("command -v pngcheck > /dev/null 2>&1") != 0) GTEST_SKIP() << "pngcheck is not installed";
+    // Several bands on a pool, so that the stream is joined from pieces.
+    core::WorkerPool pool(4);
+    EXPECT_EQ(tool_on_file(run_export(drawing(40, 800, fixtures::small_font()), 3, nullptr, &pool), "pngcheck -q"), 0);
+}
+
+TEST(PngExport, EachRowTakesTheFilterOfLeastMagnitude) {
+    // Two pixels a row: a row like the one above is best as Up, a ramp
+    // across as Sub, and the first row cannot use the row above.
+    const struct {
+        std::vector<std::uint8_t> row;
+        std::vector<std::uint8_t> previous;  // empty: the first row
+        std::uint8_t filter;
+    } cases[] = {
+        {{9, 9, 9, 9, 9, 9, 9, 9}, {}, 1},
+        {{200, 100, 50, 255, 200, 100, 50, 255}, {200, 100, 50, 255, 200, 100, 50, 255}, 2},
+        {{10, 20, 30, 255, 20, 40, 60, 255}, {90, 5, 200, 0, 7, 180, 33, 1}, 1},
+        {{0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> out(c.row.size() + 1);
+        std::vector<std::uint8_t> scratch;
+        filter_png_row(c.row.data(), c.previous.empty() ? nullptr : c.previous.data(), c.row.size(), out.data(),
+                       scratch);
+        EXPECT_EQ(out[0], c.filter);
+        // The filtered bytes give the row back.
+        for (std::size_t i = 0; i < c.row.size(); ++i) {
+            const int a = i >= 4 ? c.row[i - 4] : 0;
+            const int b = c.previous.empty() ? 0 : c.previous[i];
+            const int predicted = out[0] == 0 ? 0 : out[0] == 1 ? a : out[0] == 2 ? b : -1;
+            ASSERT_GE(predicted, 0);
+            EXPECT_EQ(static_cast<std::uint8_t>(out[i + 1] + predicted), c.row[i]);
+        }
+    }
 }
 
 }  // namespace

@@ -75,6 +75,21 @@ TEST(BuiltinFigletFonts, TextsAsShipped) {
     EXPECT_EQ(parse_figlet_font(BUILTIN_FIGLET_FONTS[16].text)->hardblank, U'$');
 }
 
+TEST(BuiltinFigletFonts, TextSizesAndStandardsLookOfDisapproval) {
+    const std::size_t sizes[] = {28521, 26384, 15520, 12235, 24438, 31897, 28596, 13365, 12226,
+                                 10832, 15371, 11274, 9102,  19926, 15139, 6136,  9825,  16948};
+    for (std::size_t i = 0; i < BUILTIN_FIGLET_FONTS.size(); ++i)
+        EXPECT_EQ(BUILTIN_FIGLET_FONTS[i].text.size(), sizes[i]) << BUILTIN_FIGLET_FONTS[i].display_name;
+    // Standard is the revision that draws U+0CA0.
+    EXPECT_TRUE(BUILTIN_FIGLET_FONTS[0].text.starts_with("flf2a$ 6 5 16 15 15 0 24463 229\n"));
+    const auto standard = parse_figlet_font(BUILTIN_FIGLET_FONTS[0].text);
+    ASSERT_TRUE(standard);
+    EXPECT_TRUE(standard->glyphs.contains(U'\u0CA0'));
+    const auto rows = layout_figlet_text(*standard, "\u0CA0_\u0CA0");
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_NE(rows[1].find_first_not_of(' '), std::string::npos);
+}
+
 TEST(BuiltinFigletFonts, FileStems) {
     EXPECT_EQ(figlet_font_stem("standard.flf"), "standard");
     EXPECT_EQ(figlet_font_stem("smslant.flf"), "smslant");

@@ -93,9 +93,9 @@ GifFinished export_frames(const Animation& animation, std::uint32_t scale, bool 
     return {};
 }
 
-GifError export_error(const Animation& animation) {
+GifError export_error(const Animation& animation, core::WorkerPool* pool = nullptr) {
     const GifFrame& first = animation.frames.front();
-    auto job = *prepare_gif_export(canvas(first.width, first.height), 1, false);
+    auto job = *prepare_gif_export(canvas(first.width, first.height), 1, false, pool);
     const GifFrameSource source = [&](std::uint64_t k) -> GifResult<GifSourceFrame> {
         return GifSourceFrame{animation.frames[k], animation.durations[k]};
     };
@@ -328,6 +328,19 @@ TEST(GifExport, RefusesFramesOfTooManyColours) {
     const GifError error = export_error({{crowded}, {100}});
     EXPECT_EQ(error, GifError::too_many_colors(true));
     EXPECT_EQ(to_error_message(error).kind, text::ErrorMessageKind::GifTooManyColorsTransparent);
+
+    // Behind images still being compressed on a pool, the fault is the
+    // same, and it ends the export.
+    Animation late;
+    for (std::uint32_t k = 0; k < 9; ++k) {
+        late.frames.push_back(many_colours(16, 17, 200, k * 30));
+        late.durations.push_back(40);
+    }
+    late.frames.push_back(many_colours(16, 17, 257, 0));
+    late.durations.push_back(40);
+    core::WorkerPool pool(3);
+    EXPECT_EQ(export_error(late), GifError::too_many_colors(false));
+    EXPECT_EQ(export_error(late, &pool), GifError::too_many_colors(false));
 }
 
 TEST(GifExport, ScaleRepeatsIndicesAcrossAndDown) {
@@ -435,12 +448,22 @@ TEST(GifExport, APoolWritesTheSameBytes) {
         {"a rectangle of half the frame, then a run", {{grey, striped, striped, marked}, {20, 30, 40, 50}}, 1},
     };
     core::WorkerPool pool(4);
+    Animation long_run;
+    for (std::uint32_t k = 0; k < 14; ++k) {
+        const GifFrame* cycle[] = {&grey, &marked, &striped, &holed};
+        long_run.frames.push_back(*cycle[k % 4]);
+        long_run.durations.push_back(20 + 10 * k);
+    }
     for (const auto& c : cases) {
         const GifFinished alone = export_frames(c.animation, c.scale, true);
         const GifFinished shared = export_frames(c.animation, c.scale, true, nullptr, &pool);
         EXPECT_FALSE(alone.bytes.empty()) << c.name;
         EXPECT_TRUE(shared.bytes == alone.bytes) << c.name;
     }
+    // More images than the pool compresses at once, written in their order.
+    const GifFinished alone = export_frames(long_run, 1, false);
+    EXPECT_FALSE(alone.bytes.empty());
+    EXPECT_TRUE(export_frames(long_run, 1, false, nullptr, &pool).bytes == alone.bytes);
 
     // A table built over the pool is the one a single pass builds: the same
     // colours in the same order, failing at the same pixel, and a clear

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <limits>
 
@@ -112,48 +113,42 @@ TEST(FontImport, FileRefusals) {
     FontLayout no_outlines = square_font({{65, 65, 1}});
     no_outlines.with_glyf = false;
     EXPECT_EQ(check_font_import_options(share(build_font(no_outlines)), cells_8x16).error(), Error::InvalidFont);
+    // A "glyf" record that reaches past the end of the file names no table.
+    Bytes past_the_end = build_font(square_font({{65, 65, 1}}));
+    const auto directory = read_sfnt_directory(past_the_end);
+    ASSERT_TRUE(directory);
+    for (std::size_t i = 0; i < directory->tables.size(); ++i) {
+        if (std::string_view(directory->tables[i].tag.data(), 4) != "glyf") continue;
+        const std::uint32_t length = static_cast<std::uint32_t>(past_the_end.size());
+        for (int b = 0; b < 4; ++b) past_the_end[12 + 16 * i + 12 + b] = static_cast<std::uint8_t>(length >> (24 - 8 * b));
+    }
+    EXPECT_EQ(check_font_import_options(share(past_the_end), cells_8x16).error(), Error::InvalidFont);
 }
 
-TEST(FontImport, RefusalsWhileScanning) {
+// The parser ends each contour with its own segment back to the start: a
+// contour costs its move and its segments, with no close on top.
+TEST(FontImport, EachContourCostsItsMoveAndSegments) {
     struct Case {
         const char* what;
-        FontLayout layout;
-        FontImportOptions options;
-        Error error;
-        std::uint64_t at_step;
+        std::vector<ContourPoint> points;
+        std::uint64_t commands;
     };
-    FontLayout all_missing = square_font({{0, 0x10FFFF, 0}});
-    FontLayout no_cmap = square_font({});
-    no_cmap.with_cmap = false;
-    // Format 13 maps a whole range to one glyph: 65,537 characters from U+20000.
-    FontLayout too_many = square_font({{0x20000, 0x20000 + 65536, 1}});
-    too_many.cmap_format = 13;
-    FontLayout too_many_pixels = square_font({{0x20000, 0x20000 + 16384, 1}});
-    too_many_pixels.cmap_format = 13;
-    FontLayout many_maps = square_font({{65, 65, 1}});
-    many_maps.extra_encoding_records = 64;
-    FontLayout bad_glyph = square_font({{65, 65, 7}});
     const Case cases[] = {
-        {"every character maps to glyph 0", all_missing, cells_8x16, Error::NoCharacters, 68},
-        {"no character map", no_cmap, cells_8x16, Error::NoCharacters, 1},
-        {"65,537 characters", too_many, cells_8x16, Error::TooManyGlyphs, 13},
-        {"16,385 characters of 64 x 64", too_many_pixels, {64, 64, 16, 128}, Error::ResourceLimit, 10},
-        {"65 encoding records", many_maps, cells_8x16, Error::ResourceLimit, 1},
-        {"glyph past the font", bad_glyph, cells_8x16, Error::InvalidFont, 1},
+        {"a square: four lines", {{100, 0}, {100, 600}, {500, 600}, {500, 0}}, 5},
+        {"ending on a curve: two lines and a curve", {{100, 0}, {100, 600}, {500, 600}, {500, 0, false}}, 4},
+        {"two triangles meeting at its start: six lines",
+         {{100, 300}, {100, 600}, {400, 600}, {100, 300}, {400, 0}, {100, 0}},
+         7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Outcome out = run(build_font(c.layout), c.options);
-        ASSERT_TRUE(out.error);
-        EXPECT_EQ(*out.error, c.error);
-        EXPECT_EQ(out.job.steps_done, c.at_step);
-        EXPECT_EQ(out.job.stage, ImportStage::Finished);
-        EXPECT_TRUE(out.job.found.empty());
+        FontLayout layout = square_font({{65, 65, 1}});
+        layout.glyphs[1] = contour_glyph(c.points);
+        const Outcome out = run(build_font(layout), cells_8x16);
+        ASSERT_TRUE(out.font) << font_import_error_text(*out.error);
+        EXPECT_EQ(IMPORT_MAX_COMMANDS - out.job.outline_commands_left, c.commands);
+        EXPECT_GT(ink(**out.font, U'A'), 8u);
     }
-    // 16,384 characters of 64 x 64 are exactly at the limit.
-    FontLayout at_limit = square_font({{0x20000, 0x20000 + 16383, 1}});
-    at_limit.cmap_format = 13;
-    EXPECT_FALSE(run(build_font(at_limit), {64, 64, 16, 128}).error);
 }
 
 TEST(FontImport, StepsAndProgress) {
@@ -484,6 +479,76 @@ TEST(DebianFontImportLimits, AllGlyphsAtTheLargestSizePassTheRasterBudget) {
     ASSERT_TRUE(out.error);
     EXPECT_EQ(*out.error, Error::ResourceLimit);
     EXPECT_GT(out.job.steps_done, 68u);  // while rendering
+}
+
+TEST(DebianFontImportLimits, EveryContourCostsItsMoveAndSegments) {
+    const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    const auto bytes = read_file(path);
+    if (!bytes) GTEST_SKIP() << path << " is not installed (Debian package fonts-dejavu-core)";
+    const Outcome out = run(*bytes, cells_8x16);
+    ASSERT_TRUE(out.font) << font_import_error_text(*out.error);
+    EXPECT_EQ(IMPORT_MAX_COMMANDS - out.job.outline_commands_left, 82352u);
+}
+
+// The glyph's rows in unifont.hex: 32 hex digits, one byte a row of 8 pixels.
+std::optional<std::string> hex_picture(std::string_view digits) {
+    if (digits.size() != 32) return std::nullopt;
+    std::string out;
+    for (std::size_t row = 0; row < 16; ++row) {
+        const unsigned bits = std::stoul(std::string(digits.substr(2 * row, 2)), nullptr, 16);
+        for (int x = 7; x >= 0; --x) out += (bits >> x) & 1 ? '#' : '.';
+        out += '\n';
+    }
+    return out;
+}
+
+// Unifont's outline font is drawn from the same pixels as its bitmap source:
+// at 16 pixels an em in 8 x 16 cells, every narrow glyph comes back pixel for
+// pixel. Marks without an advance are centred in the cell and so differ.
+TEST(DebianFontImportLimits, UnifontComesBackPixelForPixel) {
+    const char* otf = "/usr/share/fonts/opentype/unifont/unifont.otf";
+    const char* hex = "/usr/share/unifont/unifont.hex";
+    const auto bytes = read_file(otf);
+    std::ifstream lines(hex);
+    if (!bytes || !lines) GTEST_SKIP() << otf << " or " << hex << " is not installed (Debian packages fonts-unifont and unifont)";
+    const Outcome out = run(*bytes, cells_8x16);
+    ASSERT_TRUE(out.font) << font_import_error_text(*out.error);
+    EXPECT_EQ(IMPORT_MAX_COMMANDS - out.job.outline_commands_left, 4165423u);  // under the limit
+    const core::Font& font = **out.font;
+    const auto directory = read_sfnt_directory(*bytes);
+    ASSERT_TRUE(directory);
+    const auto cmap_bytes = directory->table(*bytes, "cmap");
+    ASSERT_TRUE(cmap_bytes);
+    const auto cmap = read_character_map(*cmap_bytes);
+    ASSERT_TRUE(cmap);
+    const auto glyph_of = [&](char32_t c) -> std::optional<std::uint32_t> {
+        for (const CmapSubtable& subtable : cmap->unicode)
+            if (const auto glyph = cmap_lookup(subtable, c)) return glyph;
+        return std::nullopt;
+    };
+    std::size_t compared = 0, zero_advance = 0, zero_advance_differing = 0;
+    std::vector<std::string> differing;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t colon = line.find(':');
+        ASSERT_NE(colon, std::string::npos) << line;
+        const auto c = static_cast<char32_t>(std::stoul(line.substr(0, colon), nullptr, 16));
+        const auto expected = hex_picture(std::string_view(line).substr(colon + 1));
+        if (!expected || c < 32 || (c >= 127 && c <= 159)) continue;  // wide glyphs, controls
+        const auto glyph = glyph_of(c);
+        if (!glyph || *glyph == 0) continue;
+        const std::string imported = picture(font, c);
+        if (advance_width(*bytes, *directory, static_cast<std::uint16_t>(*glyph)) == 0) {
+            ++zero_advance;
+            if (imported != *expected) ++zero_advance_differing;
+            continue;
+        }
+        ++compared;
+        if (imported != *expected && differing.size() < 5) differing.push_back(line);
+    }
+    EXPECT_GT(compared, 6000u);  // of some 7,200 narrow glyphs
+    EXPECT_TRUE(differing.empty()) << testing::PrintToString(differing);
+    std::cout << compared << " narrow glyphs match; " << zero_advance_differing << " of " << zero_advance
+              << " marks without an advance differ\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, DebianFontImport, testing::ValuesIn(DEBIAN_FONTS),

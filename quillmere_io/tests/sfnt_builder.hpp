@@ -1,6 +1,7 @@
 #pragma once
 // Builds small TrueType fonts for the tests: rectangles as glyphs, a format
 // 12 or 13 character map, and the metrics tables FreeType needs.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -19,30 +20,43 @@ struct Rect {
     std::int16_t x_min, y_min, x_max, y_max;
 };
 
-// A simple glyph of one closed rectangle.
-inline Bytes rect_glyph(Rect r) {
+struct ContourPoint {
+    std::int16_t x, y;
+    bool on_curve = true;
+};
+
+// A simple glyph of one contour through the points; its bounding box is theirs.
+inline Bytes contour_glyph(const std::vector<ContourPoint>& points) {
+    Rect box{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const ContourPoint& p : points) {
+        box.x_min = std::min(box.x_min, p.x), box.y_min = std::min(box.y_min, p.y);
+        box.x_max = std::max(box.x_max, p.x), box.y_max = std::max(box.y_max, p.y);
+    }
     Bytes g;
     put(g, 1, 2);  // one contour
-    put(g, static_cast<std::uint16_t>(r.x_min), 2);
-    put(g, static_cast<std::uint16_t>(r.y_min), 2);
-    put(g, static_cast<std::uint16_t>(r.x_max), 2);
-    put(g, static_cast<std::uint16_t>(r.y_max), 2);
-    put(g, 3, 2);  // last point index
-    put(g, 0, 2);  // no instructions
-    for (int i = 0; i < 4; ++i) g.push_back(0x01);  // on curve, x and y as 16-bit deltas
-    const std::int16_t xs[] = {r.x_min, r.x_min, r.x_max, r.x_max};
-    const std::int16_t ys[] = {r.y_min, r.y_max, r.y_max, r.y_min};
+    put(g, static_cast<std::uint16_t>(box.x_min), 2);
+    put(g, static_cast<std::uint16_t>(box.y_min), 2);
+    put(g, static_cast<std::uint16_t>(box.x_max), 2);
+    put(g, static_cast<std::uint16_t>(box.y_max), 2);
+    put(g, points.size() - 1, 2);  // last point index
+    put(g, 0, 2);                  // no instructions
+    for (const ContourPoint& p : points) g.push_back(p.on_curve ? 0x01 : 0x00);  // x and y as 16-bit deltas
     std::int16_t last = 0;
-    for (const std::int16_t x : xs) {
-        put(g, static_cast<std::uint16_t>(static_cast<std::int16_t>(x - last)), 2);
-        last = x;
+    for (const ContourPoint& p : points) {
+        put(g, static_cast<std::uint16_t>(static_cast<std::int16_t>(p.x - last)), 2);
+        last = p.x;
     }
     last = 0;
-    for (const std::int16_t y : ys) {
-        put(g, static_cast<std::uint16_t>(static_cast<std::int16_t>(y - last)), 2);
-        last = y;
+    for (const ContourPoint& p : points) {
+        put(g, static_cast<std::uint16_t>(static_cast<std::int16_t>(p.y - last)), 2);
+        last = p.y;
     }
     return g;
+}
+
+// A simple glyph of one closed rectangle.
+inline Bytes rect_glyph(Rect r) {
+    return contour_glyph({{r.x_min, r.y_min}, {r.x_min, r.y_max}, {r.x_max, r.y_max}, {r.x_max, r.y_min}});
 }
 
 struct CmapGroup {

@@ -203,7 +203,9 @@ TEST(UnchangedOutput, FrameRendersKeepTheirPixels) {
 
 TEST(UnchangedOutput, ExportsKeepTheirBytes) {
     const core::Document& d = drawing();
-    EXPECT_EQ(digest(png_of(d, 3, 8)), 17249526096186265132u) << "PNG";
+    // The PNG's bytes are those of the writer that compresses bands on every
+    // core, with or without a pool; its pixels are the frame's.
+    EXPECT_EQ(digest(png_of(d, 3, 8)), 689221363589534595u) << "PNG";
     EXPECT_EQ(digest(gif_of(d, 1)), 10970682604006243085u) << "GIF at scale 1";
     EXPECT_EQ(digest(gif_of(d, 2)), 15189723312348757375u) << "GIF at scale 2";
 }

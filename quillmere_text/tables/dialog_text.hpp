@@ -145,4 +145,5 @@
     row(Fixed, "Fixed", "Corrigé") \
     row(NoVisibleChange, "No visible change", "Aucun changement visible") \
     row(SavingProject, "Saving project", "Enregistrement du projet") \
-    row(WritingFile, "Writing file", "Écriture du fichier")
+    row(WritingFile, "Writing file", "Écriture du fichier") \
+    row(WorkStopped, "The work stopped unexpectedly.", "Le travail s'est arrêté de façon inattendue.")

@@ -60,7 +60,7 @@ TEST(ConvertText, FormattedTextsInBothLanguages) {
         {ConvertTextKind::ReplacementsNote, "Each one undoes on its own. They stay valid when sliders move.",
          "Chacun s'annule seul. Ils restent valables quand les curseurs bougent."},
         {ConvertText::converting_progress(3, 9), "Converting… 3 / 9", "Conversion… 3 / 9"},
-        {ConvertText::cells_share_shade(1), "1 cells share this shade", "1 case de cette nuance"},
+        {ConvertText::cells_share_shade(1), "1 cell shares this shade", "1 case de cette nuance"},
         {ConvertText::cells_share_shade(2), "2 cells share this shade", "2 cases de cette nuance"},
         {ConvertText::cells_share_shade(0), "0 cells share this shade", "0 case de cette nuance"},
         {ConvertText::image_of(2, 5), "Image 2 of 5", "Image 2 sur 5"},

@@ -29,7 +29,7 @@ TEST(DialogText, FixedTextsAreTheStaticRows) {
         EXPECT_EQ(en.view(), dialog_texts_en[i]);
         EXPECT_EQ(fr.view(), dialog_texts_fr[i]);
     }
-    EXPECT_EQ(fixed, 95u);  // thirteen identifiers carry values
+    EXPECT_EQ(fixed, 96u);  // thirteen identifiers carry values
 }
 
 struct Case {

@@ -148,6 +148,14 @@ bool same_key(const FloatingPieceKey& a, const FloatingPieceKey& b) {
            a.layer == b.layer && a.frame == b.frame && a.lifted == b.lifted && a.lifted_from == b.lifted_from;
 }
 
+bool moved_only(const FloatingPieceKey& a, const FloatingPieceKey& b) {
+    if (a.floating.width != b.floating.width || a.floating.height != b.floating.height) return false;
+    FloatingPieceKey moved = b;
+    moved.floating = a.floating;
+    moved.pieces[floating_slot] = a.pieces[floating_slot];
+    return same_key(a, moved);
+}
+
 std::optional<core::ComposeRect> floating_piece_rect(CellBlock r, Rect doc, Rect clip, std::uint32_t columns,
                                                      std::uint32_t rows, std::uint32_t divisor) {
     const float cw = doc.width() / static_cast<float>(columns);
@@ -176,13 +184,14 @@ void drop_floating_pieces(std::optional<FloatingPieceCache>& cache, ui::Textures
     cache.reset();
 }
 
-void update_floating_pieces(std::optional<FloatingPieceCache>& cache, bool& refresh, const core::Session& session,
-                            const TextureSlot& canvas_slot, ui::Textures& textures, Rect doc, Rect clip) {
-    if (!canvas_slot.key) return;
+std::optional<double> update_floating_pieces(std::optional<FloatingPieceCache>& cache, bool& refresh,
+                                             const core::Session& session, const TextureSlot& canvas_slot,
+                                             ui::Textures& textures, Rect doc, Rect clip, double now) {
+    if (!canvas_slot.key) return std::nullopt;
     const std::optional<core::Region> bounds = core::selection_bounds(session);
     if (!bounds || !session.floating) {
         drop_floating_pieces(cache, textures);
-        return;
+        return std::nullopt;
     }
     const core::FloatingPaste& paste = *session.floating;
     const core::CellOffset offset = core::layer_offset(session);
@@ -208,12 +217,28 @@ void update_floating_pieces(std::optional<FloatingPieceCache>& cache, bool& refr
     key.layer = session.current_layer;
     key.frame = session.current_frame;
 
-    if (cache && !refresh && same_key(cache->key, key)) return;
+    if (cache && !refresh && same_key(cache->key, key)) {
+        if (!cache->moved_at) return std::nullopt;
+        const double rested = now - *cache->moved_at;
+        if (rested < floating_rest_seconds) return floating_rest_seconds - rested;
+    } else if (cache && !refresh && moved_only(cache->key, key)) {
+        // Rendering the whole piece at every step of a drag is what made it slow.
+        cache->shift_x = static_cast<std::int32_t>(std::int64_t{key.floating.x} - cache->rendered.x);
+        cache->shift_y = static_cast<std::int32_t>(std::int64_t{key.floating.y} - cache->rendered.y);
+        cache->key = std::move(key);
+        cache->moved_at = now;
+        return floating_rest_seconds;
+    }
     if (!cache) cache.emplace();
     for (std::size_t i = 0; i < cache->slots.size(); ++i)
         render_slot(cache->slots[i], key.pieces[i], session, key, textures);
+    cache->rendered = key.floating;
+    cache->shift_x = 0;
+    cache->shift_y = 0;
+    cache->moved_at.reset();
     cache->key = std::move(key);
     refresh = false;
+    return std::nullopt;
 }
 
 void paint_floating_pieces(ui::Painter& painter, const std::optional<FloatingPieceCache>& cache,
@@ -221,13 +246,19 @@ void paint_floating_pieces(ui::Painter& painter, const std::optional<FloatingPie
     if (!cache) return;
     const float cw = doc.width() / static_cast<float>(columns);
     const float ch = doc.height() / static_cast<float>(rows);
-    for (const FloatingPiece& slot : cache->slots) {
+    for (std::size_t i = 0; i < cache->slots.size(); ++i) {
+        const FloatingPiece& slot = cache->slots[i];
         if (!slot.texture || !slot.piece) continue;
+        // A paste being dragged shows its last render where it is now.
+        const Point shift = i == floating_slot ? Point{static_cast<float>(cache->shift_x) * cw,
+                                                       static_cast<float>(cache->shift_y) * ch}
+                                               : Point{0, 0};
+        const auto moved = [&](Rect r) { return Rect{{r.min.x + shift.x, r.min.y + shift.y}, {r.max.x + shift.x, r.max.y + shift.y}}; };
         std::vector<Rect> runs;
         runs.reserve(slot.backdrop_runs.size());
-        for (const core::ComposeRect& r : slot.backdrop_runs) runs.push_back(cells_in_points(r, doc, cw, ch));
+        for (const core::ComposeRect& r : slot.backdrop_runs) runs.push_back(moved(cells_in_points(r, doc, cw, ch)));
         paint_cell_backdrops(backdrop, painter, runs);
-        painter.image(*slot.texture, cells_in_points(*slot.piece, doc, cw, ch), {0, 0}, {1, 1}, WHITE);
+        painter.image(*slot.texture, moved(cells_in_points(*slot.piece, doc, cw, ch)), {0, 0}, {1, 1}, WHITE);
     }
 }
 

@@ -55,11 +55,22 @@ struct FloatingPieceKey {
     std::optional<CellBlock> lifted_from;  // after the layer offset
 };
 bool same_key(const FloatingPieceKey& a, const FloatingPieceKey& b);
+// The same but for where the floating block is (its size unchanged).
+bool moved_only(const FloatingPieceKey& a, const FloatingPieceKey& b);
 
 struct FloatingPieceCache {
     std::array<FloatingPiece, 2> slots;
     FloatingPieceKey key;
+    // While the paste is dragged its last render is shown moved along, in
+    // cells; it is rendered again where it comes to rest.
+    CellBlock rendered;  // the floating block the slots were rendered for
+    std::int32_t shift_x = 0;
+    std::int32_t shift_y = 0;
+    std::optional<double> moved_at;  // the input clock's time of the last move not rendered
 };
+
+// How long a moved paste rests before it is rendered where it is.
+inline constexpr double floating_rest_seconds = 0.15;
 
 // The visible part of a block of cells, widened to whole multiples of the
 // divisor and held to the canvas; none when nothing of it shows.
@@ -68,10 +79,12 @@ std::optional<core::ComposeRect> floating_piece_rect(CellBlock block, ui::Rect d
                                                      std::uint32_t divisor);
 
 // Brings the cache up to date for this frame; drops it (textures included)
-// when no paste floats. Clears the refresh flag after a render.
-void update_floating_pieces(std::optional<FloatingPieceCache>& cache, bool& refresh, const core::Session& session,
-                            const TextureSlot& canvas_slot, ui::Textures& textures, ui::Rect document,
-                            ui::Rect clip);
+// when no paste floats. Clears the refresh flag after a render. A paste that
+// only moved keeps its render, moved along, until it has rested; the seconds
+// until then when a repaint is wanted for it.
+std::optional<double> update_floating_pieces(std::optional<FloatingPieceCache>& cache, bool& refresh,
+                                             const core::Session& session, const TextureSlot& canvas_slot,
+                                             ui::Textures& textures, ui::Rect document, ui::Rect clip, double now);
 
 // Frees the textures and forgets the cache.
 void drop_floating_pieces(std::optional<FloatingPieceCache>& cache, ui::Textures& textures);

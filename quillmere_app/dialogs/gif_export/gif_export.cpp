@@ -36,7 +36,9 @@ GifStepResult step_stage(GifExportJob& job) {
         auto bytes = std::make_shared<const io::Bytes>(std::move(read_back->bytes));
         auto decoder = open_gif_decoder(bytes);
         if (!decoder) return GifFailed{std::move(decoder.error())};
-        return new_gif_preview(std::move(*decoder), std::move(bytes), read_back->timing_adjusted);
+        auto preview = new_gif_preview(std::move(*decoder), std::move(bytes), read_back->timing_adjusted);
+        if (!preview) return GifFailed{std::move(preview.error())};
+        return std::move(*preview);
     }
     return GifFailed{text::current_text(DialogTextKind::GifAlreadyPrepared)};
 }

@@ -28,8 +28,20 @@ core::Document small_drawing(std::uint64_t frames = 1) {
     return d;
 }
 
+// Waits for the thumbnail and the text made beside the window.
+ExportDialog& with_previews(ExportDialog& dialog) {
+    for (int i = 0; i < 5000 && dialog.previews; ++i) {
+        take_export_previews(dialog, nullptr);
+        if (dialog.previews) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(dialog.previews) << "the previews were never made";
+    return dialog;
+}
+
 ExportDialog open_dialog(const core::Document& d, ExportChoices choices = {}, bool file_export = true) {
-    return new_export_dialog(d, 0, choices, file_export);
+    ExportDialog dialog = new_export_dialog(d, 0, choices, file_export);
+    with_previews(dialog);
+    return dialog;
 }
 
 // Steps the tab's request logic until the preview is there or the job failed.
@@ -39,6 +51,12 @@ void prepare(GifExportState& gif, std::uint32_t scale) {
         update_gif_request(gif, GifSettings{scale, gif.looping}, frame);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+// Waits until the player's worker has the next frame ready, or has decoded all it will.
+void await_feed(const GifPreview& p) {
+    for (int i = 0; i < 2000 && !p.feed.next_start() && !p.feed.worker_done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 GifPreview prepared_preview(const core::Document& d, bool looping) {
@@ -106,6 +124,7 @@ TEST(ExportDialog, EachTabGivesItsCommand) {
 TEST(ExportDialog, AFrameThatCannotBeWrittenAsTextDisablesTheTextTab) {
     const core::Document d = small_drawing();
     ExportDialog dialog = new_export_dialog(d, 9, ExportChoices{2, 1, true}, true);
+    with_previews(dialog);
     ASSERT_TRUE(std::holds_alternative<TextExportFailure>(dialog.text));
     EXPECT_FALSE(std::get<TextExportFailure>(dialog.text).message.empty());
     EXPECT_FALSE(export_command(dialog));
@@ -171,8 +190,8 @@ TEST(GifExport, StepsCountTwiceTheFramesAndTwoThenFailAfterTheEnd) {
     ASSERT_TRUE(std::holds_alternative<GifPreview>(last));
     EXPECT_EQ(job.done, 8u);
     const GifPreview& preview = std::get<GifPreview>(last);
-    EXPECT_EQ(decoder_canvas(*preview.decoder).width, 16u);
     EXPECT_FALSE(preview.clock.due);
+    EXPECT_TRUE(preview.awaiting_first) << "the feed's first frame comes from its worker";
     EXPECT_FALSE(preview.paused || preview.ended || preview.one_to_one);
 
     GifStepResult again = gif_export_step(job);
@@ -269,7 +288,12 @@ TEST(GifExport, ASettingChangeWhileRunningWaitsForTheStoppedWorker) {
     EXPECT_FALSE(gif.stopping);
     prepare(gif, 2);
     ASSERT_TRUE(gif.preview);
-    EXPECT_EQ(decoder_canvas(*gif.preview->decoder).width, 16u);
+    bool changed = false;
+    for (int i = 0; i < 2000 && gif.preview->awaiting_first; ++i) {
+        EXPECT_FALSE(advance_player(*gif.preview, 0, changed));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(gif.preview->shown.canvas.width, 16u) << "the second scale's file";
 }
 
 TEST(GifExport, ACancelledJobDeliversNothing) {
@@ -297,15 +321,20 @@ TEST(GifPlayer, FramesComeWhenDueAndPauseKeepsTheTimeLeft) {
     // Three frames of 100 ms that do not loop.
     GifPreview p = prepared_preview(small_drawing(3), false);
     bool changed = false;
+    await_feed(p);
     EXPECT_FALSE(advance_player(p, 10.0, changed));
-    EXPECT_FALSE(changed);
+    EXPECT_TRUE(changed) << "the first frame";
+    EXPECT_EQ(p.shown.start_ms, 0u);
     ASSERT_TRUE(p.clock.due);
     EXPECT_DOUBLE_EQ(*p.clock.due, 10.1);
+    await_feed(p);
+    EXPECT_NEAR(*player_repaint(p, 10.05), 0.05, 1e-9) << "the next frame is ready: wake when it is due";
     EXPECT_FALSE(advance_player(p, 10.05, changed));
     EXPECT_FALSE(changed);
     EXPECT_FALSE(advance_player(p, 10.1, changed));
     EXPECT_TRUE(changed);
-    EXPECT_DOUBLE_EQ(*p.clock.due, 10.2);
+    EXPECT_EQ(p.shown.start_ms, 100u);
+    EXPECT_NEAR(*p.clock.due, 10.2, 1e-9);
 
     // Paused 5 seconds in the middle of the frame: the rest of it follows.
     EXPECT_FALSE(press_play_pause(p, 10.15));
@@ -316,29 +345,92 @@ TEST(GifPlayer, FramesComeWhenDueAndPauseKeepsTheTimeLeft) {
     EXPECT_FALSE(press_play_pause(p, 15.15));
     EXPECT_FALSE(p.paused);
     EXPECT_NEAR(*p.clock.due, 15.2, 1e-9);
-    EXPECT_NEAR(*player_repaint(p, 15.15), 0.05, 1e-9);
 
-    // A slow frame rate catches up to the end and stops on the last frame.
+    // A slow frame rate goes to the newest frame due and stops on the last.
+    for (int i = 0; i < 2000 && !p.feed.worker_done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(advance_player(p, 20.0, changed));
     EXPECT_TRUE(changed);
+    EXPECT_EQ(p.shown.start_ms, 200u);
     EXPECT_TRUE(p.ended);
     EXPECT_FALSE(player_repaint(p, 20.0));
-    // Play on an ended player asks for a restart from the first frame.
+    // Play on an ended player asks for a restart from the first frame; the
+    // last frame stays on show until the new feed has its first.
     EXPECT_TRUE(press_play_pause(p, 20.0));
     EXPECT_FALSE(restart_player(p));
     EXPECT_FALSE(p.ended || p.paused);
     EXPECT_FALSE(p.clock.due);
+    EXPECT_EQ(p.shown.start_ms, 200u);
+    await_feed(p);
+    EXPECT_FALSE(advance_player(p, 30.0, changed));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(p.shown.start_ms, 0u);
     EXPECT_NEAR(*player_repaint(p, 30.0), 0.1, 1e-9);
 }
 
 TEST(GifPlayer, ALoopingFileNeverEnds) {
     GifPreview p = prepared_preview(small_drawing(3), true);
     bool changed = false;
+    await_feed(p);
     EXPECT_FALSE(advance_player(p, 0.0, changed));
-    EXPECT_FALSE(advance_player(p, 100.0, changed));
-    EXPECT_TRUE(changed);
+    for (int step = 1; step <= 10; ++step) {
+        await_feed(p);
+        EXPECT_FALSE(advance_player(p, 0.1 * step + 1e-6, changed));
+        EXPECT_TRUE(changed) << "step " << step;
+        EXPECT_EQ(p.shown.start_ms, 100u * step) << "the time line goes on over the loop";
+    }
     EXPECT_FALSE(p.ended);
-    EXPECT_GT(*p.clock.due, 100.0);
+    EXPECT_GT(*p.clock.due, 1.0);
+}
+
+// The queue between the worker and the player, driven by hand: frames of
+// 100 ms, three canvases besides the one shown.
+TEST(GifFeed, ThePlayerTakesTheNewestDueFrameAndLendsTheCanvasesBack) {
+    FeedQueue q;
+    q.budget = 2;
+    auto frame_at = [](std::uint64_t start) {
+        return FeedFrame{io::Picture{1, 1, {std::uint8_t(start / 100), 0, 0, 255}}, start, 100};
+    };
+    FeedFrame shown;
+    ASSERT_TRUE(q.lend());
+    ASSERT_TRUE(q.lend());
+    q.ready.push_back(frame_at(0));
+    q.ready.push_back(frame_at(100));
+    EXPECT_FALSE(q.lend()) << "the budget is lent and no ready frame is over";
+
+    ASSERT_TRUE(q.take_due(0, shown));
+    EXPECT_EQ(shown.start_ms, 0u);
+    EXPECT_EQ(q.held, 1u) << "the first canvas shown was never lent back: nothing returns";
+    EXPECT_FALSE(q.take_due(50, shown)) << "the next frame is not due";
+
+    // The worker is slow: the player finds the next frame late and takes it;
+    // the frame it showed goes back to be decoded into.
+    ASSERT_TRUE(q.take_due(450, shown));
+    EXPECT_EQ(shown.start_ms, 100u);
+    EXPECT_EQ(q.spare.size(), 1u);
+    EXPECT_EQ(q.held, 1u);
+    EXPECT_FALSE(q.take_due(500, shown)) << "nothing newer is decoded: the late frame stays";
+
+    // The worker is ahead: the newest due frame wins and the passed ones come back.
+    ASSERT_TRUE(q.lend());
+    ASSERT_TRUE(q.lend());
+    q.ready.push_back(frame_at(200));
+    q.ready.push_back(frame_at(300));
+    ASSERT_TRUE(q.take_due(350, shown));
+    EXPECT_EQ(shown.start_ms, 300u);
+    EXPECT_EQ(shown.canvas.pixels[0], 3);
+    EXPECT_TRUE(q.ready.empty());
+    EXPECT_EQ(q.spare.size(), 2u);
+    EXPECT_EQ(q.held, 2u) << "one shown and two lent: never more";
+
+    // A ready frame already over gives its canvas to the next one decoded.
+    q.spare.clear();
+    q.held = q.budget;
+    q.ready.push_back(frame_at(400));
+    q.position_ms = 500;
+    auto canvas = q.lend();
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->size(), 4u);
+    EXPECT_TRUE(q.ready.empty());
 }
 
 TEST(GifPlayer, TextureRegionFitsOrUploadsTheVisiblePart) {
@@ -445,6 +537,33 @@ TEST(ExportDialogBody, EnterExportsOnlyWhenExportIsEnabled) {
     ASSERT_TRUE(command && std::holds_alternative<command::ExportText>(*command));
 }
 
+// The dialog draws at once; the thumbnail and the text follow when made.
+TEST(ExportDialogBody, TheDialogShowsBeforeItsPreviewsAreMade) {
+    testing::HeadlessUi ui;
+    const core::Document d = small_drawing();
+    ui::CountingTextures textures;
+    ExportDialog dialog = open_dialog(d, ExportChoices{2, 3, true});
+    dialog.textures = &textures;
+    auto [sender, receiver] = make_channel<ExportPreviews>();
+    dialog.previews.emplace(std::move(receiver), std::make_shared<JobShared>());
+    dialog.thumbnail.reset();
+    dialog.text = TextExportText{};
+    EXPECT_FALSE(draw(ui, dialog, {enter_key()})) << "no text to export yet";
+    select_export_tab(dialog, ExportFormat::Png);
+    EXPECT_FALSE(draw(ui, dialog));
+    EXPECT_FALSE(dialog.png_texture);
+    EXPECT_EQ(textures.created, 0u);
+
+    ASSERT_TRUE(sender.send(make_export_previews(d, 0)));
+    EXPECT_FALSE(draw(ui, dialog));
+    EXPECT_FALSE(dialog.previews);
+    EXPECT_TRUE(dialog.png_texture) << "the thumbnail, uploaded when it came";
+    select_export_tab(dialog, ExportFormat::Txt);
+    auto command = draw(ui, dialog, {enter_key()});
+    ASSERT_TRUE(command && std::holds_alternative<command::ExportText>(*command));
+    EXPECT_EQ(*std::get<command::ExportText>(*command).text, "a b\n");
+}
+
 TEST(ExportDialogBody, ThePreparedGifPlaysAndExports) {
     testing::HeadlessUi ui;
     const core::Document d = small_drawing(3);
@@ -458,7 +577,10 @@ TEST(ExportDialogBody, ThePreparedGifPlaysAndExports) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(dialog.gif.preview);
-    draw(ui, dialog);
+    for (int i = 0; i < 2000 && dialog.gif.preview->awaiting_first; ++i) {
+        draw(ui, dialog);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_TRUE(dialog.gif.preview->texture);
     ASSERT_TRUE(dialog.gif.preview->texture_key);
     EXPECT_EQ(dialog.gif.preview->texture_key->out_w, 16u);

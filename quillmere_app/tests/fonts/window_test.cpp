@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <imgui_internal.h>
+
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -9,9 +11,12 @@
 #include "quillmere_app/fonts/body.hpp"
 #include "quillmere_app/fonts/fonts.hpp"
 #include "quillmere_app/fonts/import.hpp"
+#include "quillmere_app/fonts/list.hpp"
 #include "quillmere_app/fonts/operations.hpp"
 #include "quillmere_app/fonts/settings.hpp"
+#include "quillmere_app/dialogs/dialogs.hpp"
 #include "quillmere_app/shell/actions.hpp"
+#include "quillmere_app/shell/update.hpp"
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/tests/headless_ui.hpp"
 #include "quillmere_app/tests/recording_textures.hpp"
@@ -20,6 +25,8 @@
 #include "quillmere_core/session/history.hpp"
 #include "quillmere_io/builtin.hpp"
 #include "quillmere_io/fontblock.hpp"
+#include "quillmere_text/current_text.hpp"
+#include "quillmere_text/font_text.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -33,6 +40,41 @@ ui::KeyEvent press(ui::Key key) {
     event.key = key;
     event.physical = key;
     return event;
+}
+
+// The child window named id inside any window ("parent/id_XXXXXXXX").
+ImGuiWindow* child_window(std::string_view id) {
+    for (ImGuiWindow* window : GImGui->Windows) {
+        const std::string_view name = window->Name;
+        const std::size_t slash = name.rfind('/');
+        if (slash == std::string_view::npos) continue;
+        const std::string_view last = name.substr(slash + 1);
+        if (last.size() == id.size() + 9 && last.starts_with(id) && last[id.size()] == '_') return window;
+    }
+    return nullptr;
+}
+
+// Where down the middle of the window the item is under the pointer, one
+// frame a step.
+template <class Pass>
+std::optional<ImVec2> find_item(testing::HeadlessUi& ui, const ImGuiWindow* window, ImGuiID item, Pass&& pass) {
+    const float x = window->Pos.x + window->Size.x / 2;
+    for (float y = window->Pos.y + 1; y < window->Pos.y + window->Size.y; y += 2) {
+        ui.pointer(x, y);
+        pass();
+        if (GImGui->HoveredId == item) return ImVec2(x, y);
+    }
+    return std::nullopt;
+}
+
+// The id of library row i in the list.
+ImGuiID library_row_id(const ImGuiWindow* list, int i) {
+    return ImHashStr("row", 0, ImHashStr("library", 0, ImHashData(&i, sizeof(int), list->ID)));
+}
+
+std::ptrdiff_t display_order(const ImGuiWindow* window) {
+    const ImVector<ImGuiWindow*>& windows = GImGui->Windows;
+    return std::find(windows.begin(), windows.end(), window) - windows.begin();
 }
 
 // An App with the fonts window's area known, drawn in a headless toolkit.
@@ -263,6 +305,99 @@ TEST_F(FontsWindowTest, TheReplaceChoiceRecomputesTheTrial) {
     EXPECT_FALSE(session().font_trial->replace);
 }
 
+TEST_F(FontsWindowTest, ARowsMenuShowsOverTheWindowAndItsEntriesAct) {
+    write("Doomed.quillface", io::write_font_text(*io::default_builtin_font()));
+    open();
+    ASSERT_EQ(app.fonts.entries.size(), 1u);
+    select_font(app.fonts, {FontSourceKind::Library, 0}, session());
+    app.fonts.scroll_to_selected = true;
+    frame();
+    frame();
+    const ImGuiWindow* list = child_window("font_list");
+    ASSERT_TRUE(list);
+    const auto pass = [&] {
+        frame();
+        return false;
+    };
+    const auto row = find_item(ui, list, library_row_id(list, 0), pass);
+    ASSERT_TRUE(row);
+    testing::click_at(ui, row->x, row->y, pass, 1);
+    ImGuiContext& g = *GImGui;
+    ASSERT_EQ(g.OpenPopupStack.Size, 1);
+    const ImGuiWindow* menu = g.OpenPopupStack.back().Window;
+    ASSERT_TRUE(menu);
+    const ImGuiWindow* fonts = ImGui::FindWindowByName("fonts");
+    frame();
+    frame();
+    EXPECT_GT(display_order(menu), display_order(fonts)) << "the menu stays over the window";
+    const auto entry = find_item(ui, menu, ImHashStr(text::current_text(text::FontTextKind::Delete).c_str(), 0, menu->ID), pass);
+    ASSERT_TRUE(entry) << "the menu takes the pointer";
+    testing::click_at(ui, entry->x, entry->y, pass);
+    EXPECT_EQ(app.fonts.delete_confirm, 0u);
+    EXPECT_EQ(g.OpenPopupStack.Size, 0);
+}
+
+TEST_F(FontsWindowTest, EnterUnderADialogAnswersTheDialogOnly) {
+    open();
+    const core::FontHandle own = session().document.font;
+    select_font(app.fonts, {FontSourceKind::BuiltIn, vga_8x16}, session());
+    frame();
+    show_error(app, "The font could not be written.");
+    // The window and the dialog host, in the order of the per-frame update.
+    const auto both = [&](std::vector<ui::InputEvent> events) {
+        ui::Tick f;
+        f.input.events = std::move(events);
+        ui.frame([&] {
+            fonts_window(app.fonts, f, app);
+            std::optional<DialogCommand> command;
+            show_dialog_host(command, f, app.shown_dialog);
+            if (command) run_dialog_command(app, std::move(*command));
+        });
+    };
+    both({});
+    both({});
+    ASSERT_TRUE(app.shown_dialog);
+    both({press(ui::Key::Enter)});
+    EXPECT_FALSE(app.shown_dialog) << "Enter answered the dialog";
+    both({});
+    EXPECT_TRUE(app.fonts.open);
+    ASSERT_TRUE(session().font_trial);
+    EXPECT_TRUE(core::drawing_font(session()).shares_with(own));
+    EXPECT_TRUE(session().undo.empty());
+    // With the dialog gone, Enter is Apply again.
+    both({press(ui::Key::Enter)});
+    EXPECT_FALSE(app.fonts.open);
+    EXPECT_EQ(session().document.font->cell_height, 16u);
+}
+
+TEST_F(FontsWindowTest, TheClosestCheckBoxShowsItsWholeLabel) {
+    for (const text::Language language : {text::Language::English, text::Language::French}) {
+        SCOPED_TRACE(language == text::Language::French ? "French" : "English");
+        text::set_ui_language(language);
+        open();
+        frame();
+        frame();
+        const ImGuiWindow* toggle = child_window("closest_toggle");
+        ASSERT_TRUE(toggle);
+        EXPECT_GE(toggle->ContentSize.y, 2 * ImGui::GetFontSize()) << "the label wraps in this width";
+        EXPECT_LE(toggle->ContentSize.y, toggle->Size.y);
+    }
+    text::set_ui_language(text::Language::English);
+}
+
+// A library font's name in glyphs only when the font has them all; else as text.
+TEST(FontRowNames, TheNameIsDrawnInGlyphsOnlyWhenTheFontHasThemAll) {
+    const core::FontHandle latin = io::default_builtin_font();
+    core::FontHandle none_latin = *core::new_font(8, 16);
+    ASSERT_TRUE(core::insert_font_glyph(none_latin, 0x10000, U'\U00010000', core::Bitmap(128, 1)));
+    GlyphCache cache;
+    EXPECT_EQ(name_glyphs("Upper", &latin, cache), &cache);
+    EXPECT_EQ(name_glyphs("Upper", &none_latin, cache), nullptr);
+    EXPECT_EQ(name_glyphs("Upper \U00010000", &latin, cache), nullptr);
+    EXPECT_EQ(name_glyphs("\U00010000", &none_latin, cache), &cache);
+    EXPECT_EQ(name_glyphs("Upper", nullptr, cache), nullptr);
+}
+
 // ---- Converting the kept outline source again -----------------------------------
 
 class OutlineAgain : public FontsWindowTest {
@@ -352,6 +487,58 @@ TEST_F(OutlineAgain, TheConvertedFontReplacesOnlyTheFileThatWasRead) {
     EXPECT_EQ(*app.fonts.message, folder.string() + ": This font is no longer in the library.");
     EXPECT_EQ(app.fonts.last_outline->message, app.fonts.message);
     EXPECT_EQ((*app.fonts.entries[0].loaded())->cell_width, 6u);
+}
+
+TEST_F(OutlineAgain, TheFrameAConvertedFontArrivesInAsksForTheNext) {
+    import_outline();
+    edit_cell_width(9);
+    time += 1;
+    frame({}, time);
+    wait_for_job();  // its last frame is the one the font arrived in
+    EXPECT_EQ(session().document.font->cell_width, 9u);
+    // The canvas was drawn before the font was tried: it is drawn again at once.
+    EXPECT_EQ(last.output.repaint_after, 0.0);
+    frame({}, time);
+    EXPECT_FALSE(last.output.repaint_after) << "then the window rests";
+}
+
+TEST_F(OutlineAgain, AFontWrittenUnderANewNameTakesItsPlaceInTheList) {
+    import_outline();
+    app.fonts.entries.push_back(LibraryEntry{"DejaVuSansMono 1", io::default_builtin_font(), std::nullopt, GlyphCache{}, std::nullopt});
+    const fs::path file = *app.fonts.entries[0].file;
+    write(file.filename().string(), "quillface 1\nsomeone else's\n");
+    fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::seconds(5));
+    edit_cell_width(9);
+    time += 1;
+    frame({}, time);
+    wait_for_job();
+    ASSERT_EQ(app.fonts.entries.size(), 2u);
+    EXPECT_EQ(app.fonts.entries[0].name, "DejaVuSansMono 1");
+    EXPECT_EQ(app.fonts.entries[1].name, "DejaVuSansMono 2");
+    EXPECT_EQ(app.fonts.last_outline->entry, 1u);
+    EXPECT_EQ(app.fonts.selected, (FontSource{FontSourceKind::Library, 1}));
+    EXPECT_TRUE(settings_editor_shown(app.fonts));
+}
+
+TEST_F(OutlineAgain, OneClickOnACellFieldStartsTyping) {
+    import_outline();
+    frame({}, time);
+    const ImGuiWindow* field = child_window("cell_width");
+    ASSERT_TRUE(field);
+    const auto pass = [&] {
+        frame({}, time);
+        return false;
+    };
+    testing::click_at(ui, field->Pos.x + field->Size.x / 2, field->Pos.y + field->Size.y / 2, pass);
+    ui.type("12");
+    pass();
+    ui.key(ImGuiKey_Enter, true);
+    pass();
+    ui.key(ImGuiKey_Enter, false);
+    pass();
+    EXPECT_EQ(app.fonts.edit_settings.cell_width, 12u) << "the click selected the number, so typing replaced it";
+    EXPECT_TRUE(app.fonts.pending_settings);
+    EXPECT_TRUE(app.fonts.open);
 }
 
 }  // namespace

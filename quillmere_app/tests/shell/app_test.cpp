@@ -343,7 +343,11 @@ TEST_F(AppHarness, CloseDuringAJobQueuesTheQuestionAndQuitsWhenCleanAfterwards) 
     EXPECT_FALSE(frame(true).output.close);
     ASSERT_TRUE(next_dialog<dialog::UnsavedChanges>());
     EXPECT_FALSE(frame().output.close);  // the job still runs
-    pending.reset();                     // it ends without a result
+    pending.reset();                     // it ends without a result: it failed
+    EXPECT_FALSE(frame().output.close);
+    ASSERT_TRUE(shown_dialog<dialog::Error>()) << "the failure is told before the program goes";
+    EXPECT_EQ(shown_dialog<dialog::Error>()->text, "a: The work stopped unexpectedly.");
+    run_dialog_command(app, command::Closed{});
     // The drawing is clean, so the queued question is dropped and the program quits.
     EXPECT_TRUE(frame().output.close);
     EXPECT_TRUE(app.quit_requested);
@@ -357,6 +361,9 @@ TEST_F(AppHarness, CloseDuringAJobWithUnsavedChangesAsksOnceTheJobEnds) {
                                 WorkHandle<OpenJobResult>(std::move(receiver), std::make_shared<JobShared>())};
     frame(true);
     pending.reset();
+    EXPECT_FALSE(frame().output.close);
+    ASSERT_TRUE(shown_dialog<dialog::Error>()) << "the job's failure first";
+    run_dialog_command(app, command::Closed{});
     EXPECT_FALSE(frame().output.close);
     ASSERT_TRUE(shown_dialog<dialog::UnsavedChanges>());
     EXPECT_EQ(shown_dialog<dialog::UnsavedChanges>()->follow_up.kind, FollowUpKind::Quit);

@@ -44,14 +44,14 @@ TEST_F(InterfaceFont, ADrawingsCharacterJoinsTheAtlasFromAnInstalledFont) {
         return installed_font_for(c);
     };
     const auto shown = [this](char32_t c) { return has(c); };
-    const std::u32string wanted = U"A█\u05D0\u0378";  // U+0378 is no character at all
+    const std::u32string wanted = U"A█\u05D0\uFFFE";  // U+FFFE is no character, and no font draws it
     EXPECT_TRUE(want_characters(set, wanted, shown, find));
     EXPECT_EQ(asked, 2) << "only what the atlas lacks is looked up";
-    EXPECT_TRUE(set.unavailable.contains(U'\u0378'));
+    EXPECT_TRUE(set.unavailable.contains(U'\uFFFE'));
     load_interface_fonts(ImGui::GetIO(), 1.0f, set);
     EXPECT_TRUE(has(U'\u05D0'));
     EXPECT_TRUE(has(U'█')) << "the base blocks stay";
-    EXPECT_FALSE(has(U'\u0378')) << "it shows as the fallback";
+    EXPECT_FALSE(has(U'\uFFFE')) << "it shows as the fallback";
     // Asked again, nothing is looked up and nothing is built.
     EXPECT_FALSE(want_characters(set, wanted, shown, find));
     EXPECT_EQ(asked, 2);
@@ -71,7 +71,7 @@ TEST(InstalledFonts, OnlyAFontThatHasTheCharacterIsNamed) {
     const std::optional<std::string> block = installed_font_for(U'█');
     ASSERT_TRUE(block);
     EXPECT_NE(block->find(".ttf"), std::string::npos) << *block;
-    EXPECT_FALSE(installed_font_for(U'\u0378'));
+    EXPECT_FALSE(installed_font_for(U'\uFFFE'));
 }
 
 }  // namespace

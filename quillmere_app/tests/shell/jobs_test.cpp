@@ -1,6 +1,14 @@
 #include "quillmere_app/shell/jobs.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "quillmere_core/grid.hpp"
+#include "quillmere_core/tests/document_fixtures.hpp"
+#include "quillmere_io/project/project.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -27,6 +35,48 @@ TEST(PictureImport, APictureSourceIsDecodedOnce) {
     auto decoded = decode_picture_source(frames);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(std::get<std::vector<io::PictureFrame>>(*decoded).size(), 1u);
+}
+
+TEST(PathOpen, TheTextIsLetGoAsItIsParsedAndHashed) {
+    // 48 frames of 64 x 1024 cells: a text of about 20 MiB, more than two of
+    // the reader's batches, so that some are checked before the end.
+    std::string frames;
+    for (char c = 'A'; frames.size() < 48; ++c) frames.push_back(c);
+    core::Document drawing = core::fixtures::doc_from_blocks({frames}, 64, 1024);
+    for (std::size_t k = 0; k < drawing.cels.size(); ++k) {
+        std::vector<core::Cell> cells(64 * 1024);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            cells[i] = (i + k) % 3 == 0 ? core::fixtures::glyph_cell(7, static_cast<core::ColorId>(i % 11))
+                                        : core::fixtures::back_cell(static_cast<core::ColorId>((i * 7 + k) % 13));
+        }
+        drawing.cels[k] = core::grid_from_cells(64, 1024, std::move(cells));
+    }
+    const std::string text = io::write_project_text(drawing);
+    const auto path = std::filesystem::temp_directory_path() / ("quillmere-path-open-" + std::to_string(::getpid()));
+    std::ofstream(path, std::ios::binary) << text;
+
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        PathOpenJob job;
+        job.path = path;
+        job.pool = std::make_shared<core::WorkerPool>(threads);
+        job.release_from = 0;
+        job.release_step = 64 * 1024;
+        // The file is read and its hash begun; with the hash done, the parse
+        // alone says what may go.
+        std::optional<OpenJobResult> result = step_path_open(job);
+        ASSERT_FALSE(result);
+        ASSERT_TRUE(job.hashing);
+        job.hashing->wait();
+        while (!result) result = step_path_open(job);
+        ASSERT_TRUE(*result) << result->error();
+        EXPECT_EQ(io::write_project_text((*result)->document), text);
+        ASSERT_TRUE((*result)->watch);
+        EXPECT_EQ((*result)->watch->length, text.size());
+        EXPECT_EQ((*result)->watch->hash, file_hash(text));
+        EXPECT_GT(job.released, 0u);
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -12,10 +12,11 @@ ui::Rgba colour(const ImGuiStyle& style, ImGuiCol slot) {
             static_cast<std::uint8_t>(c >> 16 & 0xFF), static_cast<std::uint8_t>(c >> 24)};
 }
 
-TEST(Style, WidgetsKeepTheirFillAndSunkenAreasAreDark) {
+TEST(Style, ButtonsLightenUnderThePointerAndSunkenAreasAreDark) {
     const ImGuiStyle style = quillmere_style(ImGuiStyle());
-    for (ImGuiCol slot : {ImGuiCol_Button, ImGuiCol_ButtonHovered, ImGuiCol_ButtonActive})
-        EXPECT_EQ(colour(style, slot), WIDGET_FILL) << slot;
+    EXPECT_EQ(colour(style, ImGuiCol_Button), WIDGET_FILL);
+    EXPECT_EQ(colour(style, ImGuiCol_ButtonHovered), WIDGET_HOVER_FILL);
+    EXPECT_EQ(colour(style, ImGuiCol_ButtonActive), WIDGET_PRESSED_FILL);
     for (ImGuiCol slot : {ImGuiCol_Header, ImGuiCol_HeaderHovered, ImGuiCol_HeaderActive, ImGuiCol_TextSelectedBg})
         EXPECT_EQ(colour(style, slot), WIDGET_FILL) << slot;
     for (ImGuiCol slot : {ImGuiCol_FrameBg, ImGuiCol_FrameBgHovered, ImGuiCol_FrameBgActive, ImGuiCol_ScrollbarBg})

@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include "quillmere_app/glyphs/glyph_grid.hpp"
 #include "quillmere_app/tests/headless_ui.hpp"
 #include "quillmere_app/tests/recording_textures.hpp"
 #include "quillmere_app/tests/workshop/fixture.hpp"
@@ -159,21 +160,21 @@ TEST_F(WorkshopHarness, ADragSendsQuickPreviewsThenOneThoroughOne) {
     Workshop& w = workshop();
     const auto fine = [&] { return std::get<PreviewRequest>(*w.next_request).settings.fine; };
     w.request.settings.brightness = 10;
-    settings_changed(w, true, true, w.request.settings.colour_source, w.request.settings.colour_count);
+    settings_changed(w, nullptr, true, true, w.request.settings.colour_source, w.request.settings.colour_count);
     EXPECT_FALSE(fine());
     w.next_request.reset();
-    settings_changed(w, false, true, w.request.settings.colour_source, w.request.settings.colour_count);
+    settings_changed(w, nullptr, false, true, w.request.settings.colour_source, w.request.settings.colour_count);
     EXPECT_FALSE(w.next_request) << "nothing changed while still held";
-    settings_changed(w, false, false, w.request.settings.colour_source, w.request.settings.colour_count);
+    settings_changed(w, nullptr, false, false, w.request.settings.colour_source, w.request.settings.colour_count);
     ASSERT_TRUE(w.next_request);
     EXPECT_TRUE(fine()) << "the release sends the thorough preview";
 
     // Another colour source empties the rules and the selection; other settings keep them.
     w.request.replacements.push_back({convert::background_shade(1), convert::background_shade(2)});
     w.selected_shade = convert::background_shade(1);
-    settings_changed(w, true, false, w.request.settings.colour_source, w.request.settings.colour_count);
+    settings_changed(w, nullptr, true, false, w.request.settings.colour_source, w.request.settings.colour_count);
     EXPECT_EQ(w.request.replacements.size(), 1u);
-    settings_changed(w, true, false, convert::ColourSource::Drawing, w.request.settings.colour_count);
+    settings_changed(w, nullptr, true, false, convert::ColourSource::Drawing, w.request.settings.colour_count);
     EXPECT_TRUE(w.request.replacements.empty());
     EXPECT_FALSE(w.selected_shade);
 }
@@ -279,6 +280,93 @@ TEST_F(WorkshopHarness, AClickOnThePreviewSelectsAShadeAndItsDetails) {
         return c.kind == testing::RecordingTextures::Kind::Destroy;
     });
     EXPECT_GE(destroyed, 2) << "the workshop's textures go with it";
+}
+
+TEST_F(WorkshopHarness, AnotherColourSourceReleasesTheSelectedShadesHighlight) {
+    app.workshop.work_mode.ui_steps = 200'000;
+    auto recording = std::make_unique<testing::RecordingTextures>();
+    testing::RecordingTextures* textures = recording.get();
+    app.textures = std::move(recording);
+    open_workshop(app, file_source({gradient_picture(64, 32)}), app.convert_settings);
+    settle();
+    Workshop& w = workshop();
+    select_preview_cell(w, app, 3, 2);
+    ASSERT_TRUE(w.shade_highlight);
+    const ui::TextureId highlight = *w.shade_highlight;
+    const convert::ColourSource other = w.request.settings.colour_source == convert::ColourSource::Image
+                                            ? convert::ColourSource::Drawing
+                                            : convert::ColourSource::Image;
+    settings_changed(w, app.textures.get(), true, false, other, w.request.settings.colour_count);
+    EXPECT_FALSE(w.selected_shade);
+    EXPECT_FALSE(w.shade_highlight);
+    const auto destroyed = textures->of(testing::RecordingTextures::Kind::Destroy);
+    EXPECT_TRUE(std::any_of(destroyed.begin(), destroyed.end(), [&](const auto& c) { return c.id == highlight; }))
+        << "the highlight's texture is released, not dropped";
+}
+
+// The settings side drawn headless over 240 x 900 points, the pointer away.
+struct SettingsPass {
+    HeadlessUi& ui;
+    Workshop& workshop;
+    App& app;
+    std::vector<ImDrawVert> operator()() {
+        ui::Tick frame;
+        ui.pointer(-100, -100);
+        ui.frame([&] { settings_side(frame, ImVec2(240, 900), workshop, app); });
+        std::vector<ImDrawVert> vertices;
+        const ImDrawData* data = ImGui::GetDrawData();
+        for (int l = 0; l < data->CmdListsCount; ++l) {
+            const ImDrawList* list = data->CmdLists[l];
+            vertices.insert(vertices.end(), list->VtxBuffer.begin(), list->VtxBuffer.end());
+        }
+        return vertices;
+    }
+};
+
+TEST_F(WorkshopHarness, TheCurrentMethodsButtonIsPaintedInItsOwnColour) {
+    HeadlessUi ui;
+    open_workshop(app, file_source({gradient_picture(32, 16)}), app.convert_settings);
+    Workshop& w = workshop();
+    SettingsPass pass{ui, w, app};
+    pass();
+    w.request.settings.method = convert::ConvertMethod::Shape;
+    const std::vector<ImDrawVert> shape = pass();
+    w.request.settings.method = convert::ConvertMethod::Density;
+    const std::vector<ImDrawVert> density = pass();
+    ASSERT_EQ(shape.size(), density.size()) << "the same widgets either way";
+    // Only the two buttons that swapped their look are painted otherwise.
+    const float slot = (240.0f - scroll_bar_room - 3 * ImGui::GetStyle().ItemSpacing.x) / 4;
+    std::vector<int> slots_changed(4, 0);
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        if (shape[i].col == density[i].col) continue;
+        const int at = static_cast<int>(shape[i].pos.x / (slot + ImGui::GetStyle().ItemSpacing.x));
+        ++slots_changed[std::clamp(at, 0, 3)];
+        EXPECT_EQ(density[i].pos.x, shape[i].pos.x);
+    }
+    EXPECT_GT(slots_changed[0], 0) << "Shape no longer looks chosen";
+    EXPECT_GT(slots_changed[1], 0) << "Density looks chosen";
+    EXPECT_EQ(slots_changed[2] + slots_changed[3], 0) << "Edges and Blocks look the same as before";
+}
+
+TEST_F(WorkshopHarness, TheGlyphSheetComesBackAfterAnApply) {
+    HeadlessUi ui;
+    app.textures = std::make_unique<testing::RecordingTextures>();
+    open_workshop(app, file_source({gradient_picture(32, 16)}), app.convert_settings);
+    Workshop& w = workshop();
+    SettingsPass pass{ui, w, app};
+    w.sheet_open = true;
+    pass();
+    pass();
+    ASSERT_TRUE(w.sheet_shown) << "the sheet is open";
+    // An Apply waits: the settings area is disabled for a few frames.
+    w.next_request = ApplyRequest{w.request};
+    pass();
+    pass();
+    w.next_request.reset();
+    pass();
+    pass();
+    EXPECT_TRUE(w.sheet_open);
+    EXPECT_TRUE(w.sheet_shown) << "the sheet shows again once the area is enabled";
 }
 
 TEST_F(WorkshopHarness, TheFooterButtonsAskForCancelAndApply) {

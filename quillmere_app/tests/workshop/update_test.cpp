@@ -170,7 +170,7 @@ TEST_F(WorkshopHarness, AResultMadeForAnotherDrawingIsNeverApplied) {
     EXPECT_EQ(app.editor.session.document.layers.size(), 1u);
 }
 
-TEST_F(WorkshopHarness, ThePreviewOfASourceLongerThanTheDrawingShowsItsLastFrame) {
+TEST_F(WorkshopHarness, ThePreviewOfAnImagePastTheDrawingsFramesStandsForTheFrameApplyAdds) {
     app.workshop.work_mode.ui_steps = ui_budget;
     use_drawing(16, 8, 2);
     open_workshop(app, file_source({gradient_picture(32, 16, 0), gradient_picture(32, 16, 1), gradient_picture(32, 16, 2)}),
@@ -180,7 +180,7 @@ TEST_F(WorkshopHarness, ThePreviewOfASourceLongerThanTheDrawingShowsItsLastFrame
     request_preview(workshop());
     settle();
     ASSERT_TRUE(workshop().preview);
-    EXPECT_EQ(workshop().preview->frame, 1u) << "the drawing has two frames";
+    EXPECT_EQ(workshop().preview->frame, 2u) << "not the drawing's last frame, whose cells the new one lacks";
     BodyResult body;
     body.action = FooterAction::Apply;
     frame(body);
@@ -205,6 +205,25 @@ TEST_F(WorkshopHarness, SeveralImageFramesPrepareTheColourCountInTheBackground) 
     frame();
     EXPECT_FALSE(workshop().next_request);
     EXPECT_FALSE(workshop().prepared);
+}
+
+TEST_F(WorkshopHarness, ACountStoppedByTheImageSliderRunsAgain) {
+    app.workshop.work_mode.ui_steps = ui_budget;
+    open_workshop(app, file_source({gradient_picture(32, 16, 0), gradient_picture(32, 16, 1)}), app.convert_settings);
+    for (int i = 0; i < 1000 && !(running(workshop()) &&
+                                  std::holds_alternative<PrepareRequest>(workshop().running_job->request));
+         ++i)
+        frame();
+    ASSERT_TRUE(running(workshop())) << "the count runs in the background";
+    // The slider moves before the count's first step: it stops unworked.
+    workshop().shown_frame = 1;
+    request_preview(workshop());
+    for (int i = 0; i < 100 && !(workshop().prepared && workshop().prepared->count); ++i) {
+        frame();
+        settle();
+    }
+    ASSERT_TRUE(workshop().prepared);
+    EXPECT_TRUE(workshop().prepared->count) << "the Result line gets its count";
 }
 
 TEST_F(WorkshopHarness, CancelAndEscapeCloseGivingTheViewBackAndKeepingTheSettings) {

@@ -103,7 +103,8 @@ struct FloatingFixture {
         session.floating = paste;
         ++session.floating_revision;
     }
-    void update() { update_floating_pieces(cache, refresh, session, canvas, gpu, doc, clip); }
+    std::optional<double> update() { return update_floating_pieces(cache, refresh, session, canvas, gpu, doc, clip, now); }
+    double now = 0;  // the input clock
 };
 
 TEST(FloatingPieces, ThePasteIsRenderedAtItsPlaceWithItsGlyphs) {
@@ -147,12 +148,24 @@ TEST(FloatingPieces, RendersAgainOnlyWhenTheKeyChangesAndDropsWithThePaste) {
     EXPECT_EQ(f.gpu.created, 1);
     f.update();
     EXPECT_EQ(f.gpu.created + f.gpu.replaced, 1);
-    // A move renders again into the same texture.
+    // A move shows the last render moved along until the paste has rested;
+    // then it is rendered again into the same texture.
     core::move_floating_paste(f.session, 2, 0);
-    f.update();
+    EXPECT_NEAR(f.update().value_or(0), floating_rest_seconds, 1e-9);
+    EXPECT_EQ(f.gpu.replaced, 0);
+    ui::RecordingPainter dragged;
+    paint_floating_pieces(dragged, f.cache, Backdrop{}, f.doc, 10, 5);
+    ASSERT_EQ(dragged.calls.size(), 1u);
+    EXPECT_EQ(std::get<ui::ImageCall>(dragged.calls[0]).rect, (Rect{{150, 120}, {160, 130}}));
+    f.now = 0.1;
+    EXPECT_NEAR(f.update().value_or(0), floating_rest_seconds - 0.1, 1e-9) << "resting, not long enough";
+    EXPECT_EQ(f.gpu.replaced, 0);
+    f.now = 0.2;
+    EXPECT_FALSE(f.update());
     EXPECT_EQ(f.gpu.created, 1);
     EXPECT_EQ(f.gpu.replaced, 1);
     EXPECT_EQ(f.cache->slots[floating_slot].piece, (core::ComposeRect{5, 2, 1, 1}));
+    EXPECT_EQ(f.cache->shift_x, 0);
     // An edit of the drawing raises the refresh flag: rendered again, flag down.
     f.refresh = true;
     f.update();
@@ -164,6 +177,8 @@ TEST(FloatingPieces, RendersAgainOnlyWhenTheKeyChangesAndDropsWithThePaste) {
     EXPECT_EQ(f.cache->slots[floating_slot].piece, (core::ComposeRect{4, 2, 2, 2}));
     // Moved out of view: the slot lets its texture go.
     core::move_floating_paste(f.session, 100, 0);
+    f.update();
+    f.now += 1;
     f.update();
     EXPECT_FALSE(f.cache->slots[floating_slot].texture);
     EXPECT_EQ(f.gpu.destroyed, 1);

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Starts the real program under a virtual X server, opens the fonts window,
-# imports a TrueType font through the native file dialog, applies it, and
+# imports a TrueType font through the native file dialog, converts it again
+# with other cells (the canvas shows them without further input), applies it, and
 # checks that the drawing on the canvas changed and the font was kept in the
 # library. The screenshot after Apply is kept (the second argument). Exit 77
 # tells ctest it was skipped.
@@ -16,6 +17,7 @@ private_folder
 mkdir -p "$out/pick" "$XDG_CONFIG_HOME/Quillmere"
 cp "$ttf" "$out/pick/"
 printf 'quillmere-preferences 1\nlast-dir %s\n' "$out/pick" >"$XDG_CONFIG_HOME/Quillmere/preferences.txt"
+export QUILLMERE_FRAME_COUNT_FILE="$out/frames"
 "$program" >"$out/stdout" 2>"$out/stderr" &
 pid=$!
 fail() { echo "FAIL: $1"; kill -KILL "$pid" 2>/dev/null; exit 1; }
@@ -53,6 +55,32 @@ for _ in $(seq 1 200); do
 done
 [ -f "$library" ] || fail "the imported font is not in the library"
 sleep 1
+# Converted again with 9-pixel cells: one click on the cell width field
+# types into it. Then, with no input at all, the canvas must show the new
+# font, which arrives after the canvas of its frame was drawn.
+import -window root "$out/converted.png" || fail "screenshot"
+xdotool mousemove --sync $((wx + ww - 218)) $((wy + wh - 245)) click 1
+sleep 0.3
+xdotool type 9
+xdotool key Return
+for _ in $(seq 1 200); do
+  head -c 40 "$library" | grep -q "^font 9 16" && break
+  sleep 0.1
+done
+head -c 40 "$library" | grep -q "^font 9 16" || fail "the font was not converted again with 9-pixel cells"
+written="$(cat "$QUILLMERE_FRAME_COUNT_FILE")"
+reconverted=0
+for _ in $(seq 1 20); do
+  import -window root "$out/again.png" || fail "screenshot"
+  convert "$out/converted.png" -crop "$canvas" +repage "$out/c.png"
+  convert "$out/again.png" -crop "$canvas" +repage "$out/d.png"
+  reconverted="$(convert "$out/c.png" "$out/d.png" -compose difference -composite -colorspace gray -threshold 0 \
+    -format '%[fx:int(mean*w*h+0.5)]' info:)"
+  [ "$reconverted" -gt 1000 ] && break
+  sleep 0.1
+done
+echo "$reconverted pixels of the canvas changed with the new cells; frame $written when the file was written, $(cat "$QUILLMERE_FRAME_COUNT_FILE") now"
+[ "$reconverted" -gt 1000 ] || fail "the canvas kept the old font after the conversion"
 # Apply: the second button from the right.
 xdotool mousemove --sync $((wx + ww - 59)) $((wy + wh - 52)) click 1
 sleep 1.5

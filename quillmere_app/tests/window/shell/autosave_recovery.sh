@@ -5,7 +5,8 @@
 # file that only their owner may read. A clean start and close first must
 # leave nothing in the recovery folder. Last, a third stroke and at once a
 # termination signal: the program ends without a question, and the next
-# start offers all three strokes. The screenshot after recovery is kept (the second argument). Exit 77 tells ctest it was skipped.
+# start offers all three strokes; once more with the backup failing, and the
+# exit code is not 0. The screenshot after recovery is kept (the second argument). Exit 77 tells ctest it was skipped.
 set -u
 . "$(dirname "$0")/../x_session.sh"
 x_session 170 xwininfo xdotool import convert -- "$@"
@@ -164,5 +165,18 @@ for y in "$row1" "$row2" "$row3"; do
   after="$(convert "$out/after_term.png" -crop "$crop" +repage -format '%#' info:)"
   [ "$before" = "$after" ] || fail "the row at y=$y differs after the termination signal and recovery"
 done
+
+# A termination signal whose backup cannot be written (a file stands where
+# the recovery folder was): the work is lost, and the exit code says so.
+stroke "$row3"
+drawn_after_input || fail "no frame drawn after the fourth stroke"
+mv "$recovery" "$out/recovery-away"
+echo "not a folder" >"$recovery"
+kill -TERM "$pid"
+for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end on a termination signal whose backup failed"
+wait "$pid"; rc=$?; pid=""
+[ "$rc" -ne 0 ] || fail "exit code 0 although the backup failed"
+grep -q "Automatic backup failed" "$out/stderr" || fail "no word of the failed backup"
 echo "screenshot kept in $shot"
 echo "PASS"
