@@ -7,32 +7,54 @@ FILE ?=
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 
-.PHONY: run test bench asan fuzz deps build build-asan build-fuzz clean
+.PHONY: run test bench asan fuzz deps deps-test build build-test build-asan build-fuzz install uninstall clean
+
+# Where `make install` puts the program; DESTDIR is honoured as usual.
+PREFIX ?= /usr/local
+CONFIGURE = cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 deps:
-	@sh cmake/deps.sh
+	@sh cmake/deps.sh deps/debian-packages.txt
 
+deps-test:
+	@sh cmake/deps.sh deps/debian-packages.txt deps/test-packages.txt
+
+# A new build folder made for running or installing leaves the tests out; one
+# that `make test` made keeps them, and only the program is built here.
 build: deps
-	@cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@[ -f build/CMakeCache.txt ] || $(CONFIGURE) -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build build -j $(JOBS) --target quillmere
+
+build-test: deps-test
+	@$(CONFIGURE) -DBUILD_TESTING=ON >/dev/null
 	@cmake --build build -j $(JOBS)
 
 run: build
 	./build/quillmere_app/quillmere $(FILE)
 
-test: build
+test: build-test
 	cd build && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	@cmake --build build -j $(JOBS) --target quillmere quillmere_icons
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+# Removes what the last `make install` laid out, as its manifest lists it
+# (give the same DESTDIR).
+uninstall:
+	@DESTDIR="$(DESTDIR)" cmake -P cmake/uninstall.cmake build/install_manifest.txt
 
 # The benchmarks, then the photographs converted beside chafa (libchafa and
 # the chafa command, from the bench packages).
-bench: deps
+bench: deps-test
 	@sh cmake/deps.sh deps/bench-packages.txt
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_BENCH=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/*_bench; do echo "== $$b"; $$b; done
 	@echo "== bench/chafa_compare.sh"; sh bench/chafa_compare.sh
 
-build-asan: deps
-	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMERE_SANITIZE=ON >/dev/null
+build-asan: deps-test
+	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMERE_SANITIZE=ON -DBUILD_TESTING=ON >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 
 # intercept_tls_get_addr=0: the runtime's record of dynamic TLS blocks can
@@ -44,7 +66,7 @@ asan: build-asan
 
 # Every library built with libFuzzer's coverage and both sanitizers by
 # clang 19; each target runs FUZZ_SECONDS from its seeds.
-build-fuzz: deps
+build-fuzz: deps-test
 	@sh cmake/deps.sh deps/fuzz-packages.txt
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_FUZZ=ON \
 		-DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 >/dev/null

@@ -1,10 +1,10 @@
 #!/bin/sh
-# Installs the Debian packages listed in deps/debian-packages.txt (or in the
-# list given as the first argument) that are missing.
+# Installs the Debian packages listed in the given lists (deps/debian-packages.txt
+# when none is given) that are missing.
 set -e
-list="${1:-$(dirname "$0")/../deps/debian-packages.txt}"
+[ $# -eq 0 ] && set -- "$(dirname "$0")/../deps/debian-packages.txt"
 missing=""
-for p in $(grep -v '^#' "$list"); do
+for p in $(cat "$@" | grep -v '^#'); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "quillmere_app/ui/sense.hpp"
 #include "quillmere_core/numbers.hpp"
 #include "quillmere_core/session/canvas.hpp"
 #include "quillmere_text/current_text.hpp"
@@ -144,6 +145,7 @@ AreaSense handle_area(const char* id, Rect area) {
     // Handles laid out later (the mirror axes' over the top strip) take the
     // pointer from this one; the item hovered last frame keeps it.
     ImGui::SetItemAllowOverlap();
+    ui::report_widget(id, ImGui::IsItemActive() ? "dragging" : "idle");
     const ImGuiContext& g = *GImGui;
     const ImGuiID self = g.LastItemData.ID;
     const bool hovered =

@@ -12,6 +12,7 @@
 #include "quillmere_app/canvas/screen_pick/screen_pick.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/shell/actions.hpp"
+#include "quillmere_app/shell/app_report.hpp"
 #include "quillmere_app/shell/files.hpp"
 #include "quillmere_app/shell/update.hpp"
 #include "quillmere_core/session/colours.hpp"
@@ -50,6 +51,7 @@ public:
     }
     void update(ui::Tick& frame) override {
         update_frame(app_, frame);
+        report_app_state(app_, frame);
         for (const std::string& link : frame.output.open_links) open_link(link);
     }
     std::array<float, 4> clear_colour() const override {

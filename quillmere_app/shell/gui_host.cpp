@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <format>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -28,9 +29,12 @@
 
 #include "quillmere_app/shell/interface_font.hpp"
 #include "quillmere_app/shell/job_thread.hpp"
+#include "quillmere_app/shell/state_report.hpp"
+#include "quillmere_app/ui/sense.hpp"
 #include "quillmere_app/ui/wake.hpp"
 #include "quillmere_app/widgets/icons.hpp"
 #include "quillmere_app/widgets/style.hpp"
+#include "quillmere_core/numbers.hpp"
 #include "quillmere_text/utf8.hpp"
 
 #if defined(QUILLMERE_SANITIZE)
@@ -178,6 +182,26 @@ constexpr double caret_blink_seconds = 0.4;
 // A widget held down with the pointer may repeat (a stepper's hold) while
 // the pointer rests.
 constexpr double held_widget_seconds = 0.05;
+
+StateReport state_report(GLFWwindow* window, float scale, std::uint64_t frames, ui::FrameOutput& output) {
+    StateReport report;
+    report.frames = frames;
+    glfwGetWindowPos(window, &report.window_x, &report.window_y);
+    glfwGetFramebufferSize(window, &report.window_width, &report.window_height);
+    report.scale = scale;
+    report.panels = shown_panels();
+    report.widgets = std::move(output.widgets);
+    // Where the frame saw the pointer, in pixels from the client area: a test
+    // that moved it knows the window has drawn a frame with it there.
+    const ImVec2 at = ImGui::GetIO().MousePos;
+    report.state.emplace_back("pointer", ImGui::IsMousePosValid(&at)
+                                             ? std::format("{} {}", core::saturating_round<long>(at.x * scale),
+                                                           core::saturating_round<long>(at.y * scale))
+                                             : std::string("none"));
+    report.state.insert(report.state.end(), std::make_move_iterator(output.state.begin()),
+                        std::make_move_iterator(output.state.end()));
+    return report;
+}
 
 void wait_for_events(std::optional<double> wait) {
     if (!wait) glfwWaitEvents();
@@ -573,6 +597,9 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
     SignalWatcher signals;
     if (g_stop_requested.load()) glfwPostEmptyEvent();  // a signal before the watcher started
     FrameCounter frames;
+    std::optional<StateReportFile> report;
+    if (auto path = state_report_path()) report.emplace(std::move(*path));
+    std::uint64_t frames_drawn = 0;
     // The installed fonts' coverage is read beside the window, before a drawing asks for it.
     (void)spawn_named_thread(std::string(work_thread_name), [] { (void)installed_font_for(U' '); });
     std::optional<double> wait = 0.0;
@@ -600,6 +627,7 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
         frame.input.focus_live = io.WantTextInput;
         frame.input.focus_recorded = io.WantTextInput || ImGui::IsAnyItemFocused();
         frame.input.read_clipboard = [window] { return clipboard_of(window); };
+        frame.input.report_widgets = report.has_value();
 
         ImGui_ImplOpenGL2_NewFrame();
         ImGui_ImplGlfw_NewFrame();
@@ -614,7 +642,9 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
         }
         collector.button_at.reset();
         ImGui::NewFrame();
+        if (report) ui::collect_reported_widgets(&frame.output.widgets);
         app->update(frame);
+        ui::collect_reported_widgets(nullptr);
         ImGui::Render();
         int fb_width = 0, fb_height = 0;
         glfwGetFramebufferSize(window, &fb_width, &fb_height);
@@ -625,6 +655,8 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
         ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
         glfwSwapBuffers(window);
         frames.drawn();
+        ++frames_drawn;
+        if (report) report->offer(state_report(window, scale, frames_drawn, frame.output));
 
         const ui::FrameOutput& out = frame.output;
         if (out.title) glfwSetWindowTitle(window, out.title->c_str());

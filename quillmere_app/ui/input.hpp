@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -119,6 +120,16 @@ struct FrameInput {
     // The system clipboard's text, read only when a paste asks for it; unset
     // where there is no window.
     std::function<std::optional<std::string>()> read_clipboard;
+    // The tests' state report is on: widgets say where they are.
+    bool report_widgets = false;
+};
+
+// A widget as the state report names it: its rectangle in points and what
+// it holds.
+struct ReportedWidget {
+    std::string name;
+    float x = 0, y = 0, width = 0, height = 0;
+    std::string value;
 };
 
 struct FrameOutput {
@@ -134,6 +145,10 @@ struct FrameOutput {
     // Characters the frame shows or is about to show (a drawing's font, its
     // layer names): the host adds those its interface font lacks.
     std::vector<char32_t> wanted_characters;
+    // For the state report only (FrameInput::report_widgets): the widgets
+    // that said where they are, and the program's state as name and value.
+    std::vector<ReportedWidget> widgets;
+    std::vector<std::pair<std::string, std::string>> state;
 };
 
 // Who takes a key event, in the order they are asked: an event belongs to

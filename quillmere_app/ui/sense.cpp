@@ -64,4 +64,14 @@ void hover_tooltip(std::string_view text) {
 
 void pointing_hand() { ImGui::SetMouseCursor(ImGuiMouseCursor_Hand); }
 
+// The context's user data is the application's own slot, used for this alone.
+void collect_reported_widgets(std::vector<ReportedWidget>* widgets) { ImGui::GetIO().UserData = widgets; }
+
+void report_widget(std::string_view name, std::string_view value) {
+    auto* widgets = static_cast<std::vector<ReportedWidget>*>(ImGui::GetIO().UserData);
+    if (!widgets) return;
+    const Rect rect = last_item_rect();
+    widgets->push_back({std::string(name), rect.min.x, rect.min.y, rect.width(), rect.height(), std::string(value)});
+}
+
 }  // namespace quillmere::app::ui

@@ -1,7 +1,9 @@
 #pragma once
 // What the widgets ask ImGui about the item just added and this frame's input.
 #include <string_view>
+#include <vector>
 
+#include "quillmere_app/ui/input.hpp"
 #include "quillmere_app/ui/painter.hpp"
 
 namespace quillmere::app::ui {
@@ -39,5 +41,12 @@ void hover_tooltip(std::string_view text);
 
 // Asks for the pointing hand while the pointer is over the last item.
 void pointing_hand();
+
+// The tests' state report: while the host points the toolkit context at a
+// list (only when the report is on), the widgets add themselves to it.
+void collect_reported_widgets(std::vector<ReportedWidget>* widgets);
+// Names the last item in the report, with what it holds; nothing when the
+// report is off.
+void report_widget(std::string_view name, std::string_view value = {});
 
 }  // namespace quillmere::app::ui

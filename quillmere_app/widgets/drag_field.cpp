@@ -1,5 +1,7 @@
 #include "quillmere_app/widgets/drag_field.hpp"
 
+#include "quillmere_app/ui/sense.hpp"
+
 namespace quillmere::app {
 
 bool click_to_type_drag(const char* id, ImGuiDataType type, void* value, float speed, const void* min,
@@ -10,6 +12,7 @@ bool click_to_type_drag(const char* id, ImGuiDataType type, void* value, float s
     io.ConfigDragClickToInputText = true;
     const bool changed = ImGui::DragScalar(id, type, value, speed, min, max, format, ImGuiSliderFlags_AlwaysClamp);
     io.ConfigDragClickToInputText = click_types;
+    ui::report_widget(id);
     return changed;
 }
 

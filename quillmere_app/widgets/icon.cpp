@@ -40,6 +40,7 @@ Sensed sense_button(std::string_view id, ImVec2 size, bool enabled) {
     s.hovered = ui::item_pointer_hovered();
     s.visible = ImGui::IsItemVisible();
     s.rect = ui::last_item_rect();
+    ui::report_widget(id, enabled ? "enabled" : "disabled");
     ImGui::PopID();
     return s;
 }

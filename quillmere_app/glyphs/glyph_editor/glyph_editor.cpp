@@ -118,8 +118,14 @@ std::optional<std::uint64_t> glyph_use_count(GlyphEditorState& state, core::Sess
                                              ui::Tick* frame) {
     if (!session.glyph_uses && !state.counting) {
         if (cells_of(session.document) > state.count_on_worker) state.counting = start_count(session.document);
+        // Read from the next frame on, whenever the worker ends: the frame
+        // that starts a count never shows it.
+        if (state.counting) {
+            if (frame) frame->repaint_after(job_repaint_seconds);
+            return std::nullopt;
+        }
         // Without a worker the count is made here.
-        if (!state.counting) session.glyph_uses = core::count_all_glyph_uses(session.document);
+        session.glyph_uses = core::count_all_glyph_uses(session.document);
     }
     if (!session.glyph_uses && state.counting) {
         auto poll = state.counting->poll(frame);

@@ -341,7 +341,7 @@ TEST(FontImport, ALargeFontTextIsReadOnAWorker) {
 TEST(FontImport, AnOutlineFontIsConvertedWithTheDefaults) {
     Library lib{};
     lib.window.edit_settings = ImportSettings{5, 5, 5.0f, 5};
-    import_font_from_path(lib.window, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+    import_font_from_path(lib.window, QUILLMERE_MONO_FONT);
     EXPECT_FALSE(lib.window.message) << *lib.window.message;
     ASSERT_TRUE(lib.window.convert_job);
     EXPECT_EQ(lib.window.convert_job->settings, ImportSettings{});
@@ -372,7 +372,7 @@ TEST_F(FontFolder, OutlineFontsOverTheirLimitAreRefusedUnread) {
 
 TEST(FontImport, ASecondImportStopsTheFirstConversion) {
     Library lib{};
-    import_font_from_path(lib.window, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+    import_font_from_path(lib.window, QUILLMERE_MONO_FONT);
     ASSERT_TRUE(lib.window.convert_job);
     EXPECT_FALSE(import_font_bytes(lib.window, "small.quillface", font_text_of(default_font())));
     EXPECT_FALSE(lib.window.convert_job);

@@ -404,7 +404,7 @@ class OutlineAgain : public FontsWindowTest {
 protected:
     void import_outline() {
         open();
-        import_font_from_path(app.fonts, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+        import_font_from_path(app.fonts, QUILLMERE_MONO_FONT);
         ASSERT_TRUE(app.fonts.convert_job);
         wait_for_job();
         ASSERT_EQ(app.fonts.entries.size(), 1u);

@@ -2,12 +2,46 @@
 // a drawing brings that join the atlas between frames.
 #include "quillmere_app/shell/interface_font.hpp"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <string>
 
 namespace quillmere::app {
 namespace {
+
+// A character that no installed font has, as fontconfig itself lists the
+// fonts: code points that are no character, in the range the toolkit keeps.
+// Some fonts (Unifont) draw a box for every unassigned one.
+std::optional<char32_t> character_no_font_has() {
+    constexpr std::array<char32_t, 6> candidates{0x0378, 0x0380, 0x05C8, 0xFDD0, 0xFFFE, 0xFFFF};
+    std::optional<char32_t> found;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return found;
+    for (const char32_t c : candidates) {
+        FcPattern* pattern = FcPatternCreate();
+        FcCharSet* wanted = FcCharSetCreate();
+        FcCharSetAddChar(wanted, c);
+        FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+        FcObjectSet* fields = FcObjectSetBuild(FC_FILE, nullptr);
+        FcFontSet* fonts = FcFontList(config, pattern, fields);
+        const bool none = !fonts || fonts->nfont == 0;
+        if (fonts) FcFontSetDestroy(fonts);
+        FcObjectSetDestroy(fields);
+        FcCharSetDestroy(wanted);
+        FcPatternDestroy(pattern);
+        if (none) {
+            found = c;
+            break;
+        }
+    }
+    FcConfigDestroy(config);
+    return found;
+}
+
+constexpr const char* every_code_point_drawn = "every code point tried is drawn by some installed font";
 
 // A toolkit context of its own, its atlas built by the interface loader.
 class InterfaceFont : public ::testing::Test {
@@ -43,15 +77,17 @@ TEST_F(InterfaceFont, ADrawingsCharacterJoinsTheAtlasFromAnInstalledFont) {
         ++asked;
         return installed_font_for(c);
     };
+    const std::optional<char32_t> none = character_no_font_has();
+    if (!none) GTEST_SKIP() << every_code_point_drawn;
     const auto shown = [this](char32_t c) { return has(c); };
-    const std::u32string wanted = U"A█\u05D0\uFFFE";  // U+FFFE is no character, and no font draws it
+    const std::u32string wanted = std::u32string(U"A█\u05D0") + *none;
     EXPECT_TRUE(want_characters(set, wanted, shown, find));
     EXPECT_EQ(asked, 2) << "only what the atlas lacks is looked up";
-    EXPECT_TRUE(set.unavailable.contains(U'\uFFFE'));
+    EXPECT_TRUE(set.unavailable.contains(*none));
     load_interface_fonts(ImGui::GetIO(), 1.0f, set);
     EXPECT_TRUE(has(U'\u05D0'));
     EXPECT_TRUE(has(U'█')) << "the base blocks stay";
-    EXPECT_FALSE(has(U'\uFFFE')) << "it shows as the fallback";
+    EXPECT_FALSE(has(*none)) << "it shows as the fallback";
     // Asked again, nothing is looked up and nothing is built.
     EXPECT_FALSE(want_characters(set, wanted, shown, find));
     EXPECT_EQ(asked, 2);
@@ -71,7 +107,9 @@ TEST(InstalledFonts, OnlyAFontThatHasTheCharacterIsNamed) {
     const std::optional<std::string> block = installed_font_for(U'█');
     ASSERT_TRUE(block);
     EXPECT_NE(block->find(".ttf"), std::string::npos) << *block;
-    EXPECT_FALSE(installed_font_for(U'\uFFFE'));
+    const std::optional<char32_t> none = character_no_font_has();
+    if (!none) GTEST_SKIP() << every_code_point_drawn;
+    EXPECT_FALSE(installed_font_for(*none)) << "U+" << std::hex << static_cast<std::uint32_t>(*none);
 }
 
 }  // namespace

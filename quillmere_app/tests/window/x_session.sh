@@ -50,3 +50,95 @@ private_folder() {
   export XDG_CONFIG_HOME="$out/config"
   unset APPDATA
 }
+
+# The program's state report: with QUILLMERE_STATE_FILE set the program keeps
+# in that file where its window and widgets are, what they hold and its state
+# (tab-separated lines: window, panel, widget, state, frames), rewritten when
+# something changes. These wait on it; each gives up after SECONDS (default
+# 60) or when the program $pid has ended, returning 1.
+state_report_on() { export QUILLMERE_STATE_FILE="$out/state"; }
+
+# Prints the value of the state NAME.
+report_state() {
+  awk -F'\t' -v n="$1" '$1 == "state" && $2 == n {print $3; exit}' "$QUILLMERE_STATE_FILE" 2>/dev/null
+}
+
+# wait_state NAME VALUE [SECONDS]
+wait_state() {
+  local deadline=$((SECONDS + ${3:-60}))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    [ "$(report_state "$1")" = "$2" ] && return 0
+    [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null && return 1
+    sleep 0.05
+  done
+  echo "waited ${3:-60} s for $1 to be $2; it is '$(report_state "$1")'"
+  return 1
+}
+
+# find_widget NAME: the last widget of that name on the screen; sets rx, ry,
+# rw, rh (its rectangle), cx, cy (its centre) and widget_value.
+find_widget() {
+  local line
+  line="$(awk -F'\t' -v n="$1" '$1 == "window" {x = $2; y = $3}
+    $1 == "widget" && $2 == n {found = (x + $3) " " (y + $4) " " $5 " " $6 " " $7}
+    END {if (found != "") print found}' "$QUILLMERE_STATE_FILE" 2>/dev/null)"
+  [ -n "$line" ] || return 1
+  read -r rx ry rw rh widget_value <<<"$line"
+  cx=$((rx + rw / 2))
+  cy=$((ry + rh / 2))
+}
+
+# wait_widget NAME [VALUE] [SECONDS]: until the widget is reported (holding VALUE when given).
+wait_widget() {
+  local deadline=$((SECONDS + ${3:-60}))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    find_widget "$1" && { [ -z "${2:-}" ] || [ "$widget_value" = "$2" ]; } && return 0
+    [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null && return 1
+    sleep 0.05
+  done
+  echo "waited ${3:-60} s for the widget $1${2:+ holding $2}"
+  return 1
+}
+
+# find_panel NAME: a toolkit window's rectangle on the screen (px, py, pw, ph).
+find_panel() {
+  local line
+  line="$(awk -F'\t' -v n="$1" '$1 == "window" {x = $2; y = $3}
+    $1 == "panel" && $2 == n {print x + $3, y + $4, $5, $6; exit}' "$QUILLMERE_STATE_FILE" 2>/dev/null)"
+  [ -n "$line" ] || return 1
+  read -r px py pw ph <<<"$line"
+}
+
+# move_pointer X Y: moves the pointer to that screen point and waits until the
+# window has drawn a frame that saw it there.
+move_pointer() {
+  local wx0 wy0
+  read -r wx0 wy0 <<<"$(awk -F'\t' '$1 == "window" {print $2, $3; exit}' "$QUILLMERE_STATE_FILE" 2>/dev/null)"
+  xdotool mousemove --sync "$1" "$2"
+  wait_state pointer "$(($1 - ${wx0:-0})) $(($2 - ${wy0:-0}))" 30
+}
+
+# click_widget NAME: waits until the widget is enabled and clicks its centre.
+click_widget() {
+  wait_widget "$1" enabled || return 1
+  xdotool mousemove --sync "$cx" "$cy" click 1
+}
+
+# give_file_path WINDOW PATH: types the path into a GTK file dialog's location
+# field (Ctrl+L opens it) and Enter, again while the dialog stays (it may not
+# have taken the keys yet), until it has gone; 1 when it never went.
+give_file_path() {
+  local i
+  for i in 1 2 3 4 5; do
+    xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || return 0
+    xdotool windowfocus --sync "$1"
+    xdotool key ctrl+l
+    xdotool type --delay 20 "$2"
+    xdotool key Return
+    for _ in $(seq 1 100); do
+      xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || return 0
+      sleep 0.1
+    done
+  done
+  return 1
+}

@@ -166,8 +166,10 @@ TEST(GlyphEditor, ALargeDrawingIsCountedOnAWorker) {
     EXPECT_FALSE(glyph_use_count(state, s, 1, nullptr));
     ASSERT_TRUE(state.counting);
     ASSERT_TRUE(core::apply_edit(s, core::SetCells{0, 0, {glyph_at(1, 1), glyph_at(1, 2)}}));
+    // However busy the machine, the worker ends: poll until it has.
     std::optional<std::uint64_t> count;
-    for (int i = 0; i < 5000 && !count; ++i) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!count && std::chrono::steady_clock::now() < give_up) {
         count = glyph_use_count(state, s, 1, nullptr);
         if (!count) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

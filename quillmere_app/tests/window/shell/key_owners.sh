@@ -11,6 +11,7 @@ set -u
 x_session 120 xwininfo xdotool import convert -- "$@"
 program="$1"
 private_folder
+state_report_on
 export QUILLMERE_NO_MESSAGE_BOX=1
 fail() { echo "FAIL: $*"; [ -f "$out/stderr" ] && cat "$out/stderr"; exit 1; }
 
@@ -42,14 +43,22 @@ write_drawing() {
 }
 
 start() {
+  rm -f "$QUILLMERE_STATE_FILE"
   "$program" "$1" >"$out/stdout" 2>"$out/stderr" &
   pid=$!
   find_window "$pid" || fail "no window with a title ending in Quillmere"
-  xdotool mousemove --sync $((wx + 5)) $((wy + wh - 5))
-  sleep 2
-  # The drawing fitted to the canvas, so that its cells are large.
+  wait_state file "$1" || fail "the drawing was not opened"
+  wait_state dialog none || fail "the opening never ended"
+  wait_widget drawing || fail "the drawing is not on screen"
+  move_pointer $((wx + 5)) $((wy + wh - 5)) || fail "the window never saw the pointer"
+  # F fits the drawing to the window (an opened drawing comes fitted); the
+  # frame that sees the pointer move after it has handled it.
   xdotool key f
-  sleep 1
+  move_pointer $((wx + 6)) $((wy + wh - 5)) || fail "the window never saw the pointer"
+  find_widget drawing || fail "the drawing is not on screen"
+  dx0=$rx; dy0=$ry; dx1=$((rx + rw)); dy1=$((ry + rh))
+  cell_w=$((rw / 8)); cell_h=$((rh / 4))
+  echo "drawing at ${dx0},${dy0} to ${dx1},${dy1}, cells ${cell_w}x${cell_h}"
 }
 
 stop() {
@@ -58,43 +67,30 @@ stop() {
   pid=""
 }
 
-# The drawing's rectangle on screen: the run of the drawing's own fill
-# (22, 27, 34) through a point near the middle of the canvas area, across
-# and down.
-run_through() {  # the pixel list of one line, the offset inside it
-  awk -F'[,:]' -v at="$2" -v axis="$3" '
-    {v = (axis == "x") ? $1 : $2; fill[v] = ($0 ~ /#161B22/)}
-    END {
-      if (!fill[at]) exit
-      lo = at; while (fill[lo - 1]) lo--
-      hi = at; while (fill[hi + 1]) hi++
-      print lo, hi
-    }' <<<"$1"
-}
-find_drawing() {
-  import -window root "$out/shot.png" || fail "screenshot"
-  [ -n "${KEEP:-}" ] && cp "$out/shot.png" "$KEEP/"
-  local mx=$((ww * 47 / 100)) my=$((wh * 45 / 100))
-  read -r dx0 dx1 <<<"$(run_through "$(convert "$out/shot.png" -crop "${ww}x1+${wx}+$((wy + my))" +repage txt:-)" "$mx" x)"
-  read -r dy0 dy1 <<<"$(run_through "$(convert "$out/shot.png" -crop "1x${wh}+$((wx + mx))+${wy}" +repage txt:-)" "$my" y)"
-  [ -n "${dx0:-}" ] && [ -n "${dy0:-}" ] || fail "the drawing is not on screen"
-  dx0=$((wx + dx0)); dx1=$((wx + dx1 + 1)); dy0=$((wy + dy0)); dy1=$((wy + dy1 + 1))
-  cell_w=$(((dx1 - dx0) / 8)); cell_h=$(((dy1 - dy0) / 4))
-  echo "drawing at ${dx0},${dy0} to ${dx1},${dy1}, cells ${cell_w}x${cell_h}"
-}
-
-# Saves with Ctrl+S and waits for the file to change (30 s at most).
 save() {
   local before; before="$(stat -c %Y.%s "$1")"
   xdotool key ctrl+s
-  for _ in $(seq 1 150); do
-    [ "$(stat -c %Y.%s "$1")" != "$before" ] && [ -s "$1" ] && break
-    sleep 0.2
+  wait_state saved yes || fail "Ctrl+S saved nothing"
+  for _ in $(seq 1 300); do
+    [ "$(stat -c %Y.%s "$1")" != "$before" ] && [ -s "$1" ] && return 0
+    sleep 0.1
   done
-  sleep 0.5
+  fail "the file was not written"
 }
 
-# The characters of the saved drawing's rows, "." for an empty cell.
+# Sends a key group and waits until the report shows it was handled (the
+# typing cursor, the tool or the undo steps change).
+keys_handled() {
+  local before; before="$(grep -v '^frames' "$QUILLMERE_STATE_FILE")"
+  # shellcheck disable=SC2086
+  xdotool key --delay 200 $1
+  for _ in $(seq 1 200); do
+    [ "$(grep -v '^frames' "$QUILLMERE_STATE_FILE")" != "$before" ] && return 0
+    sleep 0.05
+  done
+  fail "nothing changed after the keys $1"
+}
+
 rows_of() {
   awk '
     function hex(t,   i, n) { n = 0; for (i = 1; i <= length(t); i++) n = n * 16 + index("0123456789ABCDEF", substr(t, i, 1)) - 1; return n }
@@ -111,65 +107,36 @@ rows_of() {
 # A digest of the band under the drawing, where a selection's toolbar sits:
 # the selection's own moving outline stays out of it, and a floating paste
 # adds its outline and the set-down buttons there.
-band_under_drawing() {
-  import -window root png:- 2>/dev/null |
-    convert png:- -crop "$((dx1 - dx0))x$((cell_h))+${dx0}+$((dy1 + 15))" +repage rgb:- | md5sum
-}
-
-# The band's digest once two looks 0.3 s apart agree (10 s at most).
-settled_band() {
-  local last="" now=""
-  for _ in $(seq 1 33); do
-    now="$(band_under_drawing)"
-    [ "$now" = "$last" ] && break
-    last="$now"
-    sleep 0.3
-  done
-  echo "$now"
-}
-
-# Returns once the floating paste shows under the drawing (30 s at most): a
-# loaded machine can take seconds to bring the clipboard back.
-paste_showing() {
-  for _ in $(seq 1 100); do
-    [ "$(band_under_drawing)" != "$1" ] && { sleep 0.5; return 0; }
-    sleep 0.3
-  done
-  fail "the paste never showed"
-}
-
 status=0
 
 # 1. Escape during a resize drag.
 drawing="$out/resize.quillmere"
 write_drawing "$drawing"
 start "$drawing"
-find_drawing
-# Copy and paste go through the system clipboard: generous waits, for
-# builds with the sanitizers.
-xdotool key ctrl+a ctrl+c
-sleep 2
+xdotool key ctrl+a
+wait_state selection yes || fail "Ctrl+A selected nothing"
+# Copy and paste go through the system clipboard.
+xdotool key ctrl+c
 # The keyboard cursor comes up near the middle of the canvas; the paste
-# lands there. A loaded machine can take seconds to bring it back.
+# lands there.
 xdotool key Right
-before="$(settled_band)"
 xdotool key ctrl+v
-paste_showing "$before"
-hy=$(((dy0 + dy1) / 2))
-hx=$((dx1 + 9))
-xdotool mousemove --sync "$hx" "$hy"
-sleep 0.3
+wait_state floating-paste yes || fail "the paste never showed"
+wait_widget "Resize handle right" || fail "no right resize handle"
+hx=$cx
+hy=$cy
+move_pointer "$hx" "$hy" || fail "the window never saw the pointer"
 # The press and the first move in one go: they reach the program in one
 # frame, and the drag must still start on the handle.
 xdotool mousedown 1 mousemove $((hx + cell_w / 3)) "$hy"
-for step in 2 3 4 5 6; do xdotool mousemove --sync $((hx + step * cell_w / 3)) "$hy"; sleep 0.05; done
+for step in 2 3 4 5 6; do
+  move_pointer $((hx + step * cell_w / 3)) "$hy" || fail "the window never saw the pointer"
+done
+wait_widget "Resize handle right" dragging || fail "the drag did not start on the handle"
 xdotool key Escape
-sleep 0.2
-xdotool mousemove --sync $((hx + 3 * cell_w)) "$hy"
-sleep 0.2
+move_pointer $((hx + 3 * cell_w)) "$hy" || fail "the window never saw the pointer"
 xdotool mouseup 1
-xdotool mousemove --sync $((wx + 5)) $((wy + wh - 5))
-sleep 0.5
+move_pointer $((wx + 5)) $((wy + wh - 5)) || fail "the window never saw the pointer"
 save "$drawing"
 stop
 canvas="$(awk '/^canvas /{print $2 "x" $3; exit}' "$drawing")"
@@ -183,26 +150,25 @@ pasted="$(tr -cd A <<<"$rows" | wc -c)"
 drawing="$out/typing.quillmere"
 write_drawing "$drawing"
 start "$drawing"
-find_drawing
 xdotool key t
-sleep 0.3
-xdotool mousemove --sync $((dx0 + cell_w + cell_w / 2)) $((dy0 + cell_h / 2))
-sleep 0.2
+wait_state tool text || fail "T did not take the text tool"
+move_pointer $((dx0 + cell_w + cell_w / 2)) $((dy0 + cell_h / 2)) || fail "the window never saw the pointer"
 xdotool click 1
-sleep 0.3
-xdotool mousemove --sync $((wx + 5)) $((wy + wh - 5))
-sleep 0.3
+wait_state typing 1,0 || fail "the click started no typing in the second cell"
+move_pointer $((wx + 5)) $((wy + wh - 5)) || fail "the window never saw the pointer"
 # AB, a new line under the start, CD; Left and Backspace erase the C; Up and
 # End go past the B, where x is typed; Home and Down come back under the A,
 # where E is typed; after Escape, B is the pencil's key, not a letter.
-for keys in "shift+a shift+b" Return "shift+c shift+d" Left BackSpace Up End x Home Down shift+e Escape shift+b; do
-  # shellcheck disable=SC2086
-  # One key group a frame: an arrow in a frame that also typed text is not a
-  # cursor move.
-  xdotool key --delay 200 $keys
-  sleep 0.6
+# One key group a frame: an arrow in a frame that also typed text is not a
+# cursor move.
+for keys in "shift+a shift+b" Return "shift+c shift+d" Left BackSpace Up End x Home Down shift+e Escape; do
+  keys_handled "$keys"
 done
-sleep 0.3
+wait_state typing no || fail "Escape did not end the typing"
+# B after it changes nothing that the report shows: the frame that sees the
+# pointer move after it has handled it.
+xdotool key shift+b
+move_pointer $((wx + 6)) $((wy + wh - 5)) || fail "the window never saw the pointer"
 save "$drawing"
 stop
 rows="$(rows_of "$drawing" | tr '\n' ' ')"

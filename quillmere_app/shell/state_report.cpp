@@ -1,0 +1,82 @@
+#include "quillmere_app/shell/state_report.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <format>
+#include <fstream>
+
+#include "quillmere_core/numbers.hpp"
+
+namespace quillmere::app {
+namespace {
+
+std::string field(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return out;
+}
+
+long pixels(float points, float scale) { return core::saturating_round<long>(points * scale); }
+
+std::string rectangle(float x, float y, float width, float height, float scale) {
+    return std::format("{}\t{}\t{}\t{}", pixels(x, scale), pixels(y, scale), pixels(width, scale),
+                       pixels(height, scale));
+}
+
+}  // namespace
+
+std::string state_report_body(const StateReport& report) {
+    std::string out = std::format("window\t{}\t{}\t{}\t{}\t{}\n", report.window_x, report.window_y,
+                                  report.window_width, report.window_height, report.scale);
+    for (const ReportedPanel& panel : report.panels)
+        out += std::format("panel\t{}\t{}\n", field(panel.name),
+                           rectangle(panel.x, panel.y, panel.width, panel.height, report.scale));
+    for (const ui::ReportedWidget& widget : report.widgets)
+        out += std::format("widget\t{}\t{}\t{}\n", field(widget.name),
+                           rectangle(widget.x, widget.y, widget.width, widget.height, report.scale),
+                           field(widget.value));
+    for (const auto& [name, value] : report.state) out += std::format("state\t{}\t{}\n", field(name), field(value));
+    return out;
+}
+
+std::optional<std::filesystem::path> state_report_path() {
+    const char* path = std::getenv("QUILLMERE_STATE_FILE");
+    if (!path || !path[0]) return std::nullopt;
+    return std::filesystem::path(path);
+}
+
+bool StateReportFile::offer(const StateReport& report) {
+    std::string body = state_report_body(report);
+    if (last_body_ == body) return false;
+    // Renamed into place: a test reading it never sees it half written.
+    std::filesystem::path part = path_;
+    part += ".part";
+    {
+        std::ofstream out(part, std::ios::trunc);
+        out << "frames\t" << report.frames << '\n' << body;
+        if (!out.flush()) return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(part, path_, error);
+    if (error) return false;
+    last_body_ = std::move(body);
+    return true;
+}
+
+std::vector<ReportedPanel> shown_panels() {
+    std::vector<ReportedPanel> panels;
+    const ImGuiContext* context = ImGui::GetCurrentContext();
+    if (!context) return panels;
+    for (const ImGuiWindow* window : context->Windows) {
+        if (!window->Active || window->Hidden || (window->Flags & ImGuiWindowFlags_ChildWindow)) continue;
+        panels.push_back({window->Name, window->Pos.x, window->Pos.y, window->Size.x, window->Size.y});
+    }
+    return panels;
+}
+
+}  // namespace quillmere::app

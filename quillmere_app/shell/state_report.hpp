@@ -1,0 +1,63 @@
+#pragma once
+// The tests' state report. When QUILLMERE_STATE_FILE names a file, the window
+// keeps in it where it is on the screen, where its toolkit windows and the
+// widgets that name themselves are, what they hold, the program's state and
+// how many frames were drawn, so that a test driving the real window waits
+// on the program and clicks where it says. One line a fact, tab-separated:
+//   frames  N
+//   window  X  Y  WIDTH  HEIGHT  SCALE    the client area on the screen, in pixels
+//   panel   NAME  X  Y  WIDTH  HEIGHT     a toolkit window, in pixels from the client area
+//   widget  NAME  X  Y  WIDTH  HEIGHT  VALUE
+//   state   NAME  VALUE
+// The file is rewritten (renamed into place) only when a line other than the
+// frame count changed: an idle window writes nothing.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "quillmere_app/ui/input.hpp"
+
+namespace quillmere::app {
+
+// In points, as the toolkit places it.
+struct ReportedPanel {
+    std::string name;
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+struct StateReport {
+    std::uint64_t frames = 0;
+    int window_x = 0, window_y = 0, window_width = 0, window_height = 0;
+    float scale = 1;  // pixels per point
+    std::vector<ReportedPanel> panels;
+    std::vector<ui::ReportedWidget> widgets;
+    std::vector<std::pair<std::string, std::string>> state;
+};
+
+// Every line but the frame count. Tabs and line breaks inside names and
+// values become spaces.
+std::string state_report_body(const StateReport& report);
+
+// The file QUILLMERE_STATE_FILE names, if any.
+std::optional<std::filesystem::path> state_report_path();
+
+class StateReportFile {
+public:
+    explicit StateReportFile(std::filesystem::path path) : path_(std::move(path)) {}
+    // Writes the report when its body differs from the last one written;
+    // true when it wrote.
+    bool offer(const StateReport& report);
+
+private:
+    std::filesystem::path path_;
+    std::optional<std::string> last_body_;
+};
+
+// The toolkit windows shown in the current frame, child windows and hidden
+// ones left out.
+std::vector<ReportedPanel> shown_panels();
+
+}  // namespace quillmere::app
