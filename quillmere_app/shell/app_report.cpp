@@ -39,7 +39,7 @@ std::string_view backup_state(const App& app) {
 
 }  // namespace
 
-void report_app_state(const App& app, ui::Frame& frame) {
+void report_app_state(const App& app, ui::Tick& frame) {
     if (!frame.input.report_widgets) return;
     const core::Session& session = app.editor.session;
     const core::Document& document = session.document;
