@@ -400,7 +400,7 @@ TEST_F(Recovery, TheStateReportSaysWhetherTheBackupHoldsTheDrawing) {
     App app = start_app(std::make_unique<FakeServices>(), StartOptions{});
     ASSERT_TRUE(app.autosave);
     const auto reported = [&app] {
-        ui::Frame frame;
+        ui::Tick frame;
         frame.input.report_widgets = true;
         report_app_state(app, frame);
         for (const auto& [name, value] : frame.output.state)
@@ -414,7 +414,7 @@ TEST_F(Recovery, TheStateReportSaysWhetherTheBackupHoldsTheDrawing) {
     // Frames until the write started at ten seconds has been collected.
     const auto write_backup = [&app, &reported](double now) {
         for (int i = 0; i < 2000 && reported() != "current"; ++i) {
-            ui::Frame frame;
+            ui::Tick frame;
             frame.input.time = now + 0.01 * i;
             update_frame(app, frame);
             ::usleep(1000);
