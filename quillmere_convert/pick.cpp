@@ -540,28 +540,34 @@ QUILLMERE_LANE_CLONES void fit_lanes(const BatchCell& cell, const BatchGlyphs& g
     // The deviations under each lane's ink, pixel by pixel in bit order;
     // the pixels without ink add +0, which leaves a sum that started at +0
     // as it is. Both groups at once, so that their sums overlap in time.
+    // Six named sums rather than arrays of them: GCC keeps an array's
+    // elements in memory, and every add would wait on a store.
     const Floats zero = splat(0.0f);
-    Floats oL[2] = {zero, zero};
-    Floats oa[2] = {zero, zero};
-    Floats ob[2] = {zero, zero};
+    Floats oL0 = zero, oa0 = zero, ob0 = zero;
+    Floats oL1 = zero, oa1 = zero, ob1 = zero;
     for (std::size_t h = 0; 32 * h < cell.pixels; ++h) {
-        Words v[2];
-        std::memcpy(&v, glyphs.halves + h * kLanes, sizeof v);
+        Words v0, v1;
+        std::memcpy(&v0, glyphs.halves + h * kLanes, sizeof v0);
+        std::memcpy(&v1, glyphs.halves + h * kLanes + kGroup, sizeof v1);
         const std::size_t end = std::min<std::size_t>(32, cell.pixels - 32 * h);
         const Oklab* d = cell.deviations + 32 * h;
         for (std::size_t j = 0; j < end; ++j) {
             const Ints dL = splat_int(std::bit_cast<std::int32_t>(d[j].L));
             const Ints da = splat_int(std::bit_cast<std::int32_t>(d[j].a));
             const Ints db = splat_int(std::bit_cast<std::int32_t>(d[j].b));
-            for (std::size_t g = 0; g < 2; ++g) {
-                const Ints ink = reinterpret_cast<Ints>(v[g] << static_cast<unsigned>(31 - j)) >> 31;
-                oL[g] += reinterpret_cast<Floats>(dL & ink);
-                oa[g] += reinterpret_cast<Floats>(da & ink);
-                ob[g] += reinterpret_cast<Floats>(db & ink);
-            }
+            const auto up = static_cast<unsigned>(31 - j);
+            const Ints ink0 = reinterpret_cast<Ints>(v0 << up) >> 31;
+            const Ints ink1 = reinterpret_cast<Ints>(v1 << up) >> 31;
+            oL0 += reinterpret_cast<Floats>(dL & ink0);
+            oa0 += reinterpret_cast<Floats>(da & ink0);
+            ob0 += reinterpret_cast<Floats>(db & ink0);
+            oL1 += reinterpret_cast<Floats>(dL & ink1);
+            oa1 += reinterpret_cast<Floats>(da & ink1);
+            ob1 += reinterpret_cast<Floats>(db & ink1);
         }
     }
-    for (std::size_t g = 0; g < 2; ++g) finish_group(cell, glyphs, g, oL[g], oa[g], ob[g], out);
+    finish_group(cell, glyphs, 0, oL0, oa0, ob0, out);
+    finish_group(cell, glyphs, 1, oL1, oa1, ob1, out);
 }
 
 // A fitted glyph: its best pair and its best pair that draws the glyph
