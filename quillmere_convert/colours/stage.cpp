@@ -102,11 +102,30 @@ std::uint64_t picks_among(std::uint64_t seen, std::uint64_t count, std::uint64_t
     return (seen + count - 1) / stride + 1 - below;
 }
 
-std::uint64_t eligible_between(const SampleGrid& grid, std::uint64_t a, std::uint64_t b) {
+// Eight weights at a time: each lane counts down by one per eligible sample.
+QUILLMERE_LANE_CLONES std::uint64_t eligible_between(const SampleGrid& grid, std::uint64_t a, std::uint64_t b) {
+    using namespace lanes;
+    const float* weights = grid.weights.data();
     std::uint64_t count = 0;
-    for (std::uint64_t i = a; i < b; ++i) count += grid.weights[i] >= kEligible ? 1 : 0;
+    std::uint64_t i = a;
+    const Floats eligible = splat(kEligible);
+    // Blocks short enough that no lane's count can overflow.
+    while (i + width <= b) {
+        const std::uint64_t end = i + std::min<std::uint64_t>((b - i) / width, 1u << 20) * width;
+        Ints lanes_count = splat_int(0);
+        for (; i < end; i += width) lanes_count += load(weights + i) >= eligible;
+        alignas(32) std::int32_t counts[width];
+        store_int(counts, lanes_count);
+        for (std::int32_t c : counts) count += static_cast<std::uint64_t>(-static_cast<std::int64_t>(c));
+    }
+    for (; i < b; ++i) count += weights[i] >= kEligible ? 1 : 0;
     return count;
 }
+
+// The eligible samples still to pass before the next pick, `passed` of
+// them having been passed: a count kept down step by step in place of a
+// division per sample.
+std::uint64_t until_pick(std::uint64_t passed, std::uint64_t stride) { return (stride - passed % stride) % stride; }
 
 // Every pick of the frame from `origin` on, `seen` eligible samples having
 // been passed before it, found over the pool block by block: which samples
@@ -137,16 +156,17 @@ GatherPicking::Ahead find_picks(const SampleGrid& grid, std::uint64_t frame, std
     core::parallel_for(pool, blocks, 4, [&](std::size_t from, std::size_t to) {
         for (std::size_t b = from; b < to; ++b) {
             std::uint64_t at = first_pick[b];
-            std::uint64_t passed = seen_before[b];
+            std::uint64_t until = until_pick(seen_before[b], stride);
             const std::uint64_t a = origin + b * kReadBlock;
             for (std::uint64_t j = a; j < std::min(n, a + kReadBlock); ++j) {
                 if (!(grid.weights[j] >= kEligible)) continue;
-                if (passed % stride == 0) {
+                if (until == 0) {
                     ahead.indices[at] = j;
                     ahead.picks[at] = pick_neighbourhood(grid, j);
                     ++at;
+                    until = stride;
                 }
-                passed += 1;
+                until -= 1;
             }
         }
     });
@@ -299,11 +319,14 @@ bool read_frame(Engine& engine, WorkBudget& budget) {
                 const Block& block = blocks[b];
                 if (!block.whole) continue;
                 std::uint64_t at = block.picks;
-                std::uint64_t passed = block.seen;
+                std::uint64_t until = until_pick(block.seen, stride);
                 for (std::uint64_t j = block.first; j < block.end; ++j) {
                     if (!(grid.weights[j] >= kEligible)) continue;
-                    if (passed % stride == 0) picked[at++] = j;
-                    passed += 1;
+                    if (until == 0) {
+                        picked[at++] = j;
+                        until = stride;
+                    }
+                    until -= 1;
                 }
             }
         });
