@@ -14,10 +14,7 @@ namespace {
 
 std::uint64_t ceil_hundredths(std::uint64_t x) { return x / 100 + (x % 100 != 0 ? 1 : 0); }
 
-std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t r = 0;
-    return __builtin_mul_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
-}
+using core::saturating_mul;
 
 bool same_entry(const ScoredEntry& a, const ScoredEntry& b) {
     return total_order_key(a.candidate.score) == total_order_key(b.candidate.score) &&

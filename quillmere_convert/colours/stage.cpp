@@ -10,6 +10,7 @@
 
 #include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_convert/lanes.hpp"
+#include "quillmere_core/numbers.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::convert {
@@ -27,7 +28,7 @@ constexpr std::uint64_t kParallelDistances = 2'097'152;
 
 std::uint64_t bitlen(std::uint64_t m) { return static_cast<std::uint64_t>(std::bit_width(m)); }
 
-std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) { return a / b + (a % b != 0 ? 1 : 0); }
+using core::ceil_div;
 
 std::uint64_t chunk_charge(std::uint64_t m) { return 30 * m * bitlen(m); }
 

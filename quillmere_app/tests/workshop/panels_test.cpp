@@ -310,7 +310,7 @@ struct SettingsPass {
     Workshop& workshop;
     App& app;
     std::vector<ImDrawVert> operator()() {
-        ui::Frame frame;
+        ui::Tick frame;
         ui.pointer(-100, -100);
         ui.frame([&] { settings_side(frame, ImVec2(240, 900), workshop, app); });
         std::vector<ImDrawVert> vertices;
@@ -374,7 +374,7 @@ TEST_F(WorkshopHarness, TheFooterButtonsAskForCancelAndApply) {
     open_workshop(app, file_source({gradient_picture(32, 16)}), app.convert_settings);
     std::optional<FooterAction> action;
     std::optional<WorkshopEdit> edit;
-    ui::Frame frame;
+    ui::Tick frame;
     ImVec2 apply_min, apply_max;
     auto pass = [&] {
         action.reset();
