@@ -31,7 +31,7 @@ std::string_view tool_name(core::Tool tool) {
 
 }  // namespace
 
-void report_app_state(const App& app, ui::Frame& frame) {
+void report_app_state(const App& app, ui::Tick& frame) {
     if (!frame.input.report_widgets) return;
     const core::Session& session = app.editor.session;
     const core::Document& document = session.document;

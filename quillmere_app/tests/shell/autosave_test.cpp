@@ -24,8 +24,8 @@ std::string read_all(const std::filesystem::path& path) {
 }
 
 // The frame in which a termination signal arrives.
-ui::Frame stop_signal_frame(App& app) {
-    ui::Frame frame;
+ui::Tick stop_signal_frame(App& app) {
+    ui::Tick frame;
     frame.input.time = 1.0;
     frame.input.viewport.stop_signal = true;
     update_frame(app, frame);
@@ -271,7 +271,7 @@ TEST_F(Recovery, TheOfferWaitsForTheFileGivenAtStart) {
     ASSERT_TRUE(app.shown_dialog && std::holds_alternative<dialog::Working>(*app.shown_dialog));
     ASSERT_TRUE(app.next_dialog && std::holds_alternative<dialog::RecoverWork>(*app.next_dialog));
     for (int i = 0; i < 100000 && app.shown_dialog && std::holds_alternative<dialog::Working>(*app.shown_dialog); ++i) {
-        ui::Frame frame;
+        ui::Tick frame;
         update_frame(app, frame);
     }
     EXPECT_EQ(app.editor.session.document.width, 9u);
@@ -302,7 +302,7 @@ TEST_F(Recovery, ATerminationSignalKeepsUnsavedWorkInTheBackup) {
     sender.send(WrittenFile{root / "export.txt", std::nullopt});
     bool closed = false;
     for (int i = 0; i < 3 && !closed; ++i) {
-        ui::Frame after;
+        ui::Tick after;
         after.input.time = 1.1;
         update_frame(app, after);
         closed = after.output.close;
@@ -315,7 +315,7 @@ TEST_F(Recovery, ATerminationSignalKeepsUnsavedWorkInTheBackup) {
     ASSERT_TRUE(typing.autosave);
     core::set_tool(typing.editor.session, core::Tool::Text);
     core::place_text_cursor(typing.editor.session, 1, 1);
-    ui::Frame last;
+    ui::Tick last;
     last.input.time = 1.0;
     last.input.viewport.stop_signal = true;
     last.input.events = {ui::TextEvent{"hi"}};
@@ -336,7 +336,7 @@ TEST_F(Recovery, ATerminationSignalKeepsUnsavedWorkInTheBackup) {
 // backup or nothing to keep ends with 0.
 TEST_F(Recovery, ATerminationSignalWhoseBackupFailsEndsWithAFailure) {
     const auto stop = [](App& app) {
-        const ui::Frame frame = stop_signal_frame(app);
+        const ui::Tick frame = stop_signal_frame(app);
         EXPECT_TRUE(frame.output.close);
         return frame.output.exit_code;
     };
@@ -384,7 +384,7 @@ TEST_F(Recovery, QuittingAfterTheQuestionLeavesNoBackup) {
     ASSERT_TRUE(app.autosave);
     app.editor.session.state_id = core::take_stamp();
     ++app.editor.session.edit_count;
-    ui::Frame frame;
+    ui::Tick frame;
     frame.input.time = 10.0;
     update_frame(app, frame);
     finish_write(*app.autosave, 10.0, app.editor.session, false);

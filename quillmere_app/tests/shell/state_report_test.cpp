@@ -66,18 +66,18 @@ TEST_F(Report, TheFileIsWrittenOnlyWhenMoreThanTheFrameCountChanged) {
     EXPECT_TRUE(nowhere.offer(report));
 }
 
-std::string state_of(const ui::Frame& frame, std::string_view name) {
+std::string state_of(const ui::Tick& frame, std::string_view name) {
     for (const auto& [key, value] : frame.output.state)
         if (key == name) return value;
     return "(none)";
 }
 
 TEST_F(Report, TheAppSaysWhatATestWaitsOn) {
-    ui::Frame off;
+    ui::Tick off;
     report_app_state(app, off);
     EXPECT_TRUE(off.output.state.empty() && off.output.widgets.empty()) << "nothing while the report is off";
 
-    ui::Frame frame;
+    ui::Tick frame;
     frame.input.report_widgets = true;
     report_app_state(app, frame);
     EXPECT_EQ(state_of(frame, "canvas"), "80x25");
@@ -90,7 +90,7 @@ TEST_F(Report, TheAppSaysWhatATestWaitsOn) {
     app.editor.view.document_rect = ui::Rect{{100, 50}, {740, 450}};
     app.shown_dialog = dialog::Error{"broken"};
     app.editor.session.tool = core::Tool::Select;
-    ui::Frame later;
+    ui::Tick later;
     later.input.report_widgets = true;
     report_app_state(app, later);
     EXPECT_EQ(state_of(later, "dialog"), "error");

@@ -57,7 +57,7 @@ protected:
     std::optional<double> frame(BodyResult body = {}, bool escape = false) {
         body.left = {{0, 0}, {240, 600}};
         body.right = {{560, 0}, {800, 600}};
-        ui::Frame f;
+        ui::Tick f;
         run_workshop_frame(app, &f, body, escape);
         return f.output.repaint_after;
     }

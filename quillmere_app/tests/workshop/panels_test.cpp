@@ -312,7 +312,7 @@ struct SettingsPass {
     App& app;
     std::optional<double> asked = std::nullopt;  // by the latest pass, for the next frame
     std::vector<ImDrawVert> operator()() {
-        ui::Frame frame;
+        ui::Tick frame;
         ui.pointer(-100, -100);
         ui.frame([&] { settings_side(frame, ImVec2(240, 900), workshop, app); });
         asked = frame.output.repaint_after;
@@ -383,7 +383,7 @@ TEST_F(WorkshopHarness, TheFooterButtonsAskForCancelAndApply) {
     open_workshop(app, file_source({gradient_picture(32, 16)}), app.convert_settings);
     std::optional<FooterAction> action;
     std::optional<WorkshopEdit> edit;
-    ui::Frame frame;
+    ui::Tick frame;
     ImVec2 apply_min, apply_max;
     auto pass = [&] {
         action.reset();
