@@ -452,7 +452,7 @@ std::optional<CanvasRects> show_canvas(ui::Tick& frame, core::Session& session, 
     if (pass.textures) {
         FloatingPass floating;
         floating.now = ImGui::GetTime();
-        floating.frame_pending = view.frame.beside.has_value() || view.frame.banded.has_value();
+        floating.frame_pending = view.frame.on_worker.has_value() || view.frame.banded.has_value();
         if (auto rest = update_floating_pieces(view.floating, view.frame.floating_refresh, session, view.frame.canvas,
                                                *pass.textures, doc, painter.clip(), floating))
             frame.repaint_after(*rest);

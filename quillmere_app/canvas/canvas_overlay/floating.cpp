@@ -266,7 +266,7 @@ std::optional<double> update_floating_pieces(std::optional<FloatingPieceCache>& 
     const std::optional<core::Region> bounds = core::selection_bounds(session);
     if (!bounds || !session.floating) {
         // Set down (an edit since the last pass) while the frame renders
-        // beside the window: the last render stays until the frame shows it.
+        // on a worker: the last render stays until the frame shows it.
         if (cache && pass.frame_pending && (cache->held || session.edit_count != cache->edits_seen)) {
             cache->held = true;
             cache->pending.reset();
@@ -332,7 +332,7 @@ std::optional<double> update_floating_pieces(std::optional<FloatingPieceCache>& 
         return job_repaint_seconds;
     }
     cache->pending.reset();
-    if (piece_cells(key) > pass.beside_cells) {
+    if (piece_cells(key) > pass.worker_cells) {
         // The last render stays, moved along, until the worker's comes in.
         if (std::optional<WorkHandle<PieceRenders>> job = start_piece_job(session, key)) {
             cache->pending = PendingPieces{key, std::move(*job)};

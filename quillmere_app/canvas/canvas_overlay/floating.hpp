@@ -95,13 +95,13 @@ struct FloatingPieceCache {
 // How long a moved paste rests before it is rendered where it is.
 inline constexpr double floating_rest_seconds = 0.15;
 // Pieces of more cells than this are rendered on a worker.
-inline constexpr std::uint64_t floating_beside_cells = 65'536;
+inline constexpr std::uint64_t floating_worker_cells = 65'536;
 
 // What the canvas pass tells the overlay besides the session.
 struct FloatingPass {
     double now = 0;              // the input clock
-    bool frame_pending = false;  // the frame texture waits for a frame rendered beside the window
-    std::uint64_t beside_cells = floating_beside_cells;
+    bool frame_pending = false;  // the frame texture waits for a frame rendered on a worker
+    std::uint64_t worker_cells = floating_worker_cells;
 };
 
 // The visible part of a block of cells, widened to whole multiples of the

@@ -107,11 +107,11 @@ struct FloatingFixture {
     }
     std::optional<double> update() {
         return update_floating_pieces(cache, refresh, session, canvas, gpu, doc, clip,
-                                      FloatingPass{now, frame_pending, beside_cells});
+                                      FloatingPass{now, frame_pending, worker_cells});
     }
     double now = 0;  // the input clock
     bool frame_pending = false;
-    std::uint64_t beside_cells = floating_beside_cells;
+    std::uint64_t worker_cells = floating_worker_cells;
 };
 
 TEST(FloatingPieces, ThePasteIsRenderedAtItsPlaceWithItsGlyphs) {
@@ -235,14 +235,14 @@ bool until_landed(FloatingFixture& f) {
 
 // Large pieces are rendered on a worker: until its render comes in the last
 // one stays, moved along; what comes in is what the window would have made.
-TEST(FloatingPieces, ALargePieceIsRenderedBesideTheWindowAndTheLastRenderStays) {
+TEST(FloatingPieces, ALargePieceIsRenderedOnAWorkerAndTheLastRenderStays) {
     FloatingFixture inline_made;
     inline_made.paste_letter(3, 2);
     inline_made.update();
     const PixelTextures::Texture expected = inline_made.gpu.live.at(inline_made.cache->slots[floating_slot].texture->value);
 
     FloatingFixture f;
-    f.beside_cells = 0;
+    f.worker_cells = 0;
     f.paste_letter(3, 2);
     EXPECT_NEAR(f.update().value_or(0), job_repaint_seconds, 1e-9) << "a repaint is asked for while it renders";
     ASSERT_TRUE(f.cache);
@@ -288,8 +288,8 @@ TEST(FloatingPieces, ALargePieceIsRenderedBesideTheWindowAndTheLastRenderStays) 
     EXPECT_EQ(f.cache->slots[floating_slot].piece, (core::ComposeRect{4, 2, 1, 1}));
 }
 
-// A paste set down while the frame texture waits for a frame rendered beside
-// the window stays shown until that frame is in; one dropped goes at once.
+// A paste set down while the frame texture waits for a frame rendered on a
+// worker stays shown until that frame is in; one dropped goes at once.
 TEST(FloatingPieces, ASetDownPasteStaysUntilTheFrameHoldingItIsIn) {
     FloatingFixture f;
     f.paste_letter(3, 2);
