@@ -12,9 +12,10 @@
 # moving: play the animation for four seconds.
 # reopen: Ctrl+O of a drawing of the same size six times, then of one of
 #         another size, each chosen in the file dialog; the memory after each.
-# glyphs: start on 80 x 25 cells in a font of 65,536 glyphs.
-# anim:   the GIF tab of the export dialog on 200 x 60 cells, 300 frames in 6
-#         layers (a GIF of about 250 MB at scale 4): preparing, then playing.
+# glyphs: start on 80 x 25 cells in a font of 65,536 glyphs, then Ctrl+O of
+#         another such drawing.
+# anim:   the GIF tab of the export dialog on 200 x 60 cells, 240 frames in 6
+#         layers (a GIF near the size limit at scale 4): preparing, then playing.
 # The damage monitor is looked for in the build folder of MAKE_DRAWING. With QUILLMERE_FRAMES_SHOTS
 # set to a folder, a screenshot after each action.
 set -u
@@ -43,6 +44,9 @@ case "$kind" in
     "$maker" large "$out/$kind.quillmere" || exit 1
     "$maker" large "$out/second.quillmere" || exit 1
     "$maker" narrow "$out/narrow.quillmere" || exit 1 ;;
+  glyphs)
+    "$maker" glyphs "$out/$kind.quillmere" || exit 1
+    "$maker" glyphs "$out/again.quillmere" || exit 1 ;;
   anim)
     "$maker" anim "$out/$kind.quillmere" || exit 1
     mkdir -p "$XDG_CONFIG_HOME/Quillmere"
@@ -203,6 +207,11 @@ case "$kind" in
     ;;
   glyphs)
     measure "glyphs shown" 4 true
+    from="$(ms)"
+    open_file "$out/again.quillmere"
+    title_is again || echo "FAIL: no opening"
+    wiggle 3
+    report "open glyphs" "$from" "$(ms)"
     ;;
   anim)
     measure "GIF tab" 60 key ctrl+e

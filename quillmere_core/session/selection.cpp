@@ -6,6 +6,7 @@
 #include <map>
 #include <numbers>
 #include <set>
+#include <span>
 #include <utility>
 
 #include "quillmere_core/document/groups.hpp"
@@ -180,9 +181,22 @@ std::optional<Clip> lift_selected_cells(const Session& s) {
     Clip clip;
     clip.cells.reserve(std::size_t{sel.width} * sel.height);
     // Every cell under the rectangle, masked or not: the shape says which belong.
-    RegionCutWalk walk =
-        region_cut(*cel, Region{nullptr, sel.x, sel.y, sel.width, sel.height}, sel.width, sel.height, sel.x, sel.y);
-    while (std::optional<Cell> cell = next_region_cell(walk)) clip.cells.push_back(*cell);
+    if (sel.x >= 0 && sel.y >= 0 && std::uint64_t{static_cast<std::uint32_t>(sel.x)} + sel.width <= cel->width() &&
+        std::uint64_t{static_cast<std::uint32_t>(sel.y)} + sel.height <= cel->height()) {
+        // Inside the cel, as a selection always is: whole rows at a time,
+        // for a selection of a million cells is lifted while the pointer waits.
+        const std::span<const Cell> cells = cel->cells();
+        for (std::uint32_t r = 0; r < sel.height; ++r) {
+            const auto row = cells.begin() + static_cast<std::ptrdiff_t>(
+                                                 (std::size_t{static_cast<std::uint32_t>(sel.y)} + r) * cel->width() +
+                                                 static_cast<std::uint32_t>(sel.x));
+            clip.cells.insert(clip.cells.end(), row, row + sel.width);
+        }
+    } else {
+        RegionCutWalk walk = region_cut(*cel, Region{nullptr, sel.x, sel.y, sel.width, sel.height}, sel.width,
+                                        sel.height, sel.x, sel.y);
+        while (std::optional<Cell> cell = next_region_cell(walk)) clip.cells.push_back(*cell);
+    }
     clip.font = drawing_font(s);
     clip.region = Region{sel.mask, 0, 0, sel.width, sel.height};
     clip.width = sel.width;
