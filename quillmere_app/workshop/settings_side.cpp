@@ -41,6 +41,7 @@ float button_height() {
 struct Column {
     bool changed = false;
     bool dragging = false;
+    bool needs_frame = false;  // something shows only on the next frame
 };
 
 void note_item(Column& column, bool changed) {
@@ -248,6 +249,8 @@ void glyphs_section(Column& column, Workshop& w, App& app, bool enabled) {
         } else {
             ImGui::SetNextWindowPos(ImVec2(button.min.x, button.max.y));
             ImGui::OpenPopup(popup);
+            // A popup stays hidden in the frame that opens it.
+            column.needs_frame = true;
         }
     }
     w.sheet_shown = false;
@@ -406,7 +409,7 @@ Rect show_section_header(text::ConvertTextKind title_kind, bool* lock) {
     return row;
 }
 
-void settings_side(ui::Tick&, ImVec2 size, Workshop& w, App& app) {
+void settings_side(ui::Tick& tick, ImVec2 size, Workshop& w, App& app) {
     const float top = ImGui::GetCursorScreenPos().y;
     ImGui::BeginGroup();
     const float width = std::max(size.x, 1.0f);
@@ -449,6 +452,7 @@ void settings_side(ui::Tick&, ImVec2 size, Workshop& w, App& app) {
     ImGui::EndDisabled();
     ImGui::PopItemWidth();
     ImGui::EndGroup();
+    if (column.needs_frame) tick.repaint_after(0);
     settings_changed(w, app.textures.get(), column.changed, column.dragging, colours, count);
 }
 
