@@ -9,6 +9,7 @@
 #include <new>
 #include <utility>
 
+#include "quillmere_io/gif/lzw.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::io {
@@ -72,43 +73,28 @@ std::expected<std::uint8_t, GifFault> pixel_index(const ColorTable& table, const
     return *index;
 }
 
-// LZW data of indices rows through the writer itself, on a scratch output:
-// what it writes after the image descriptor and the colour table.
-GifResult<std::vector<std::uint8_t>> compress(const std::vector<std::uint8_t>& palette, std::uint16_t width,
-                                              std::uint16_t height, std::uint32_t scale,
-                                              std::vector<std::uint8_t>& rows, std::uint32_t row_width) {
-    BoundedOutput scratch;
-    int error = 0;
-    GifHandle gif = open_writer(scratch, error);
-    if (!gif) return std::unexpected(gif_encoding_error({false, error}));
-    ColorMap map(palette);
-    if (map.map == nullptr) return std::unexpected(GifError::OutOfMemory);
-    if (EGifPutScreenDesc(gif.get(), width, height, 8, 0, nullptr) == GIF_ERROR ||
-        EGifPutImageDesc(gif.get(), 0, 0, width, height, false, map.map) == GIF_ERROR) {
-        return std::unexpected(gif_encoding_error(fault_of(gif.get(), scratch)));
-    }
-    // The code size byte is the last one the descriptor wrote.
-    const std::size_t start = scratch.bytes.size() - 1;
-    // At scale 1 the rows go to the writer as they are.
-    std::vector<GifPixelType> line(scale > 1 ? static_cast<std::size_t>(row_width) * scale : 0);
+// LZW data of indices rows, each row repeated `scale` times across and down:
+// what the writer puts after the image descriptor and the colour table.
+GifResult<std::vector<std::uint8_t>> compress(const std::vector<std::uint8_t>& palette, std::uint32_t scale,
+                                              const std::vector<std::uint8_t>& rows, std::uint32_t row_width) {
+    LzwEncoder lzw(lzw_code_size(palette.size() / 3));
+    // At scale 1 the rows go to the encoder as they are.
+    std::vector<std::uint8_t> line(scale > 1 ? static_cast<std::size_t>(row_width) * scale : 0);
     const std::size_t source_rows = rows.size() / row_width;
-    for (std::size_t y = 0; y < source_rows; ++y) {
-        std::uint8_t* src = rows.data() + y * row_width;
-        if (scale > 1) {
+    if (scale == 1) {
+        lzw.put(rows);
+    } else {
+        for (std::size_t y = 0; y < source_rows; ++y) {
+            const std::uint8_t* src = rows.data() + y * row_width;
             for (std::uint32_t x = 0; x < row_width; ++x) {
                 std::fill_n(line.begin() + static_cast<std::ptrdiff_t>(x) * scale, scale, src[x]);
             }
-        }
-        GifPixelType* put = scale > 1 ? line.data() : src;
-        const int length = static_cast<int>(std::size_t{row_width} * scale);
-        for (std::uint32_t copy = 0; copy < scale; ++copy) {
-            if (EGifPutLine(gif.get(), put, length) == GIF_ERROR) {
-                return std::unexpected(gif_encoding_error(fault_of(gif.get(), scratch)));
-            }
+            for (std::uint32_t copy = 0; copy < scale; ++copy) lzw.put(line);
         }
     }
-    scratch.bytes.erase(scratch.bytes.begin(), scratch.bytes.begin() + static_cast<std::ptrdiff_t>(start));
-    return std::move(scratch.bytes);
+    auto bytes = lzw.finish();
+    if (bytes.size() > max_gif_bytes) return std::unexpected(GifError::FileTooLarge);
+    return bytes;
 }
 
 // A local table of one frame's own colours, as the scan builds the shared one.
@@ -444,7 +430,7 @@ GifResult<GifImage> compress_image(const ColorTable& table, PaletteUse use, std:
     if (use == PaletteUse::Local) image.local_palette = table.palette();
     image.transparent = table.transparent;
     image.disposal = disposal;
-    auto lzw = compress(table.palette(), image.width, image.height, scale, indices, rect.width);
+    auto lzw = compress(table.palette(), scale, indices, rect.width);
     if (!lzw) return std::unexpected(lzw.error());
     image.lzw = std::move(*lzw);
     return image;
