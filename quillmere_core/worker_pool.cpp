@@ -215,6 +215,20 @@ TaskBeside::~TaskBeside() {
 
 bool TaskBeside::done() const { return state_->finished.load(std::memory_order_acquire); }
 
+bool TaskBeside::try_run() const {
+    if (done() || !state_->claim()) return false;
+    state_->run();
+    return true;
+}
+
+void work_while_waiting(const TaskBeside& wanted, const std::function<const TaskBeside*(std::size_t)>& next) {
+    for (std::size_t i = 0; !wanted.done(); ++i) {
+        const TaskBeside* task = next(i);
+        if (task == nullptr) return;
+        task->try_run();
+    }
+}
+
 void TaskBeside::wait() const {
     if (!done()) {
         if (state_->claim()) {

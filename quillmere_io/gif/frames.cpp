@@ -230,6 +230,21 @@ ColoursMet colours_met(std::span<const std::uint8_t> rgba, std::size_t begin, st
 
 }  // namespace
 
+std::vector<std::array<std::uint8_t, 3>> frame_colours(const GifFrame& frame) {
+    ColoursMet met = colours_met(frame.pixels, 0, frame.pixels.size() / 4);
+    std::vector<std::array<std::uint8_t, 3>> colours;
+    colours.reserve(met.added.size());
+    for (const auto& [at, c] : met.added) colours.push_back(c);
+    return colours;
+}
+
+bool ColorTable::add_all(std::span<const std::array<std::uint8_t, 3>> colours) {
+    for (const auto& c : colours) {
+        if (!add(c[0], c[1], c[2])) return false;
+    }
+    return true;
+}
+
 bool ColorTable::add_opaque(std::span<const std::uint8_t> rgba, bool* transparent, core::WorkerPool* pool) {
     if (pool != nullptr) {
         // The pieces' colours are added in their order, so the table is the one a single pass makes.
@@ -601,6 +616,10 @@ GifResult<void> write_oldest_image(GifEncoder& encoder) {
     std::unique_ptr<GifQueuedImage> oldest = std::move(encoder.queued.front());
     encoder.queued.pop_front();
     if (oldest->task) {
+        // The writer would only wait: it compresses the images behind.
+        core::work_while_waiting(*oldest->task, [&](std::size_t i) -> const core::TaskBeside* {
+            return i < encoder.queued.size() ? encoder.queued[i]->task.get() : nullptr;
+        });
         try {
             oldest->task->wait();
         } catch (const std::bad_alloc&) {
@@ -616,13 +635,14 @@ GifResult<void> write_oldest_image(GifEncoder& encoder) {
     return {};
 }
 
-// Images compressed at once: one for each thread and one more, so that the
-// pool stays busy while the oldest is written.
-std::size_t images_in_flight(const core::WorkerPool* pool) {
-    return pool != nullptr && pool->size() > 1 ? pool->size() + 1 : 0;
-}
-
 }  // namespace
+
+std::size_t gif_frames_in_flight(const core::WorkerPool* pool, std::size_t frame_bytes) {
+    if (pool == nullptr || pool->size() < 2) return 0;
+    constexpr std::size_t budget = std::size_t{256} << 20;
+    const std::size_t fit = frame_bytes > 0 ? budget / frame_bytes : budget;
+    return std::clamp<std::size_t>(fit, 1, pool->size() + 1);
+}
 
 std::unique_ptr<GifQueuedImage> start_gif_image(const GifEncoder& encoder, std::shared_ptr<const GifFrame> frame,
                                                 std::shared_ptr<const GifFrame> previous, std::uint32_t scale) {
@@ -651,7 +671,8 @@ GifResult<void> write_gif_image(GifEncoder& encoder, std::unique_ptr<GifQueuedIm
     image->delay_cs = encoder.clock.next_delay(d);
     if (image->delay_cs * 10 != d) encoder.inexact = true;
     encoder.queued.push_back(std::move(image));
-    while (encoder.queued.size() > images_in_flight(encoder.pool)) {
+    const std::size_t frame_bytes = encoder.pending ? encoder.pending->pixels.size() : 0;
+    while (encoder.queued.size() > gif_frames_in_flight(encoder.pool, frame_bytes)) {
         if (auto written = write_oldest_image(encoder); !written) return written;
     }
     return {};

@@ -61,25 +61,26 @@ void LzwEncoder::put(std::span<const std::uint8_t> indices) {
         current_ = indices[i++] & mask_;
         started_ = true;
     }
+    // Locals, which the stores into the table cannot alias.
     constexpr std::uint32_t slot_mask = (1u << table_bits) - 1;
+    std::uint32_t* const table = table_.data();
+    const std::uint32_t mask = mask_;
+    std::uint32_t current = current_;
     for (; i < indices.size(); ++i) {
-        const std::uint32_t pixel = indices[i] & mask_;
-        const std::uint32_t key = current_ << 8 | pixel;
+        const std::uint32_t pixel = indices[i] & mask;
+        const std::uint32_t key = current << 8 | pixel;
         std::uint32_t slot = (key * 2'654'435'761u) >> (32 - table_bits);
-        std::uint32_t found = empty;
-        while (table_[slot] != empty) {
-            if (table_[slot] >> 12 == key) {
-                found = table_[slot] & 0xFFF;
-                break;
-            }
+        std::uint32_t entry = table[slot];
+        while (entry != empty && entry >> 12 != key) {
             slot = (slot + 1) & slot_mask;
+            entry = table[slot];
         }
-        if (found != empty) {
-            current_ = found;
+        if (entry != empty) {
+            current = entry & 0xFFF;
             continue;
         }
-        output(current_);
-        current_ = pixel;
+        output(current);
+        current = pixel;
         if (running_code_ >= last_code) {
             output(clear_code_);
             running_code_ = eof_code_ + 1;
@@ -87,9 +88,10 @@ void LzwEncoder::put(std::span<const std::uint8_t> indices) {
             max_code1_ = 1u << running_bits_;
             clear_table();
         } else {
-            table_[slot] = key << 12 | running_code_++;
+            table[slot] = key << 12 | running_code_++;
         }
     }
+    current_ = current;
 }
 
 std::vector<std::uint8_t> LzwEncoder::finish() {

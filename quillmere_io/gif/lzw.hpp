@@ -26,7 +26,7 @@ public:
     std::vector<std::uint8_t> finish();
 
 private:
-    static constexpr std::size_t table_bits = 14;
+    static constexpr std::size_t table_bits = 13;
     static constexpr std::uint32_t empty = 0xFFFF'FFFF;
 
     void output(std::uint32_t code);
