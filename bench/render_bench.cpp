@@ -73,7 +73,7 @@ void on_the_cores(benchmark::State& state, Render render) {
         core::LiveCache cache;
         auto result = render(ComposeOptions{std::nullopt, std::nullopt, &cache}, threads);
         if (!result) state.SkipWithError("the frame does not render");
-        core::free_beside(threads, std::move(result));
+        core::free_on_worker(threads, std::move(result));
     };
     bench::measure_against_floor(
         state, [&] { once(nullptr); }, [&] { once(&pool()); }, 1.0 / 8);

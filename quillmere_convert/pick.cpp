@@ -440,6 +440,19 @@ struct LaneNearest {
     n.p0 = pick_int(before_first, pos, n.p0);
 }
 
+// Eight colours, one a lane.
+struct Colours {
+    Floats L;
+    Floats a;
+    Floats b;
+};
+
+[[gnu::always_inline]] inline void take_where(const Ints& m, const Colours& value, Colours& into) {
+    into.L = pick(m, value.L, into.L);
+    into.a = pick(m, value.a, into.a);
+    into.b = pick(m, value.b, into.b);
+}
+
 // One group of eight lanes from its sums of the deviations under the ink.
 [[gnu::always_inline]] inline void finish_group(const BatchCell& cell, const BatchGlyphs& glyphs, std::size_t g,
                                                 const Floats& oL, const Floats& oa, const Floats& ob,
@@ -500,35 +513,33 @@ struct LaneNearest {
             offer(near_b, order_key((dbL * dbL + dba * dba) + dbb * dbb), cell.index[c], position);
         }
     }
-    // The offsets of the four colours.
-    Floats F0[3] = {zero, zero, zero}, F1[3] = {zero, zero, zero};
-    Floats B0[3] = {zero, zero, zero}, B1[3] = {zero, zero, zero};
+    // The offsets of the four colours, in named vectors rather than arrays,
+    // which GCC would keep in memory.
+    Colours F0{zero, zero, zero}, F1{zero, zero, zero};
+    Colours B0{zero, zero, zero}, B1{zero, zero, zero};
     for (std::size_t c = 0; c < cell.colours; ++c) {
         const Ints position = splat_int(static_cast<std::int32_t>(c));
-        const Floats value[3] = {splat(cell.cl[c]), splat(cell.ca[c]), splat(cell.cb[c])};
-        const Ints at_f0 = near_f.p0 == position, at_f1 = near_f.p1 == position;
-        const Ints at_b0 = near_b.p0 == position, at_b1 = near_b.p1 == position;
-        for (std::size_t i = 0; i < 3; ++i) {
-            F0[i] = pick(at_f0, value[i], F0[i]);
-            F1[i] = pick(at_f1, value[i], F1[i]);
-            B0[i] = pick(at_b0, value[i], B0[i]);
-            B1[i] = pick(at_b1, value[i], B1[i]);
-        }
+        const Colours value{splat(cell.cl[c]), splat(cell.ca[c]), splat(cell.cb[c])};
+        take_where(near_f.p0 == position, value, F0);
+        take_where(near_f.p1 == position, value, F1);
+        take_where(near_b.p0 == position, value, B0);
+        take_where(near_b.p1 == position, value, B1);
     }
     const Floats two = splat(2.0f);
     const Floats e = splat(cell.e);
-    const Floats* pairs[4][2] = {{F0, B0}, {F0, B1}, {F1, B0}, {F1, B1}};
-    for (std::size_t p = 0; p < 4; ++p) {
-        const Floats* F = pairs[p][0];
-        const Floats* B = pairs[p][1];
-        const Floats ff = (F[0] * F[0] + F[1] * F[1]) + F[2] * F[2];
-        const Floats fg_bg = (F[0] * B[0] + F[1] * B[1]) + F[2] * B[2];
-        const Floats bb = (B[0] * B[0] + B[1] * B[1]) + B[2] * B[2];
-        const Floats f_b1 = (F[0] * b1L + F[1] * b1a) + F[2] * b1b;
-        const Floats b_b2 = (B[0] * b2L + B[1] * b2a) + B[2] * b2b;
+    auto score = [&](const Colours& F, const Colours& B) {
+        const Floats ff = (F.L * F.L + F.a * F.a) + F.b * F.b;
+        const Floats fg_bg = (F.L * B.L + F.a * B.a) + F.b * B.b;
+        const Floats bb = (B.L * B.L + B.a * B.a) + B.b * B.b;
+        const Floats f_b1 = (F.L * b1L + F.a * b1a) + F.b * b1b;
+        const Floats b_b2 = (B.L * b2L + B.a * b2a) + B.b * b2b;
         const Floats error = a11 * ff + two * a12 * fg_bg + a22 * bb - two * (f_b1 + b_b2) + e;
-        store(out.score[p] + at, error / n + zero);
-    }
+        return error / n + zero;
+    };
+    store(out.score[0] + at, score(F0, B0));
+    store(out.score[1] + at, score(F0, B1));
+    store(out.score[2] + at, score(F1, B0));
+    store(out.score[3] + at, score(F1, B1));
     store_int(out.f0 + at, near_f.p0);
     store_int(out.f1 + at, near_f.p1);
     store_int(out.b0 + at, near_b.p0);
@@ -540,28 +551,34 @@ QUILLMERE_LANE_CLONES void fit_lanes(const BatchCell& cell, const BatchGlyphs& g
     // The deviations under each lane's ink, pixel by pixel in bit order;
     // the pixels without ink add +0, which leaves a sum that started at +0
     // as it is. Both groups at once, so that their sums overlap in time.
+    // Six named sums rather than arrays of them: GCC keeps an array's
+    // elements in memory, and every add would wait on a store.
     const Floats zero = splat(0.0f);
-    Floats oL[2] = {zero, zero};
-    Floats oa[2] = {zero, zero};
-    Floats ob[2] = {zero, zero};
+    Floats oL0 = zero, oa0 = zero, ob0 = zero;
+    Floats oL1 = zero, oa1 = zero, ob1 = zero;
     for (std::size_t h = 0; 32 * h < cell.pixels; ++h) {
-        Words v[2];
-        std::memcpy(&v, glyphs.halves + h * kLanes, sizeof v);
+        Words v0, v1;
+        std::memcpy(&v0, glyphs.halves + h * kLanes, sizeof v0);
+        std::memcpy(&v1, glyphs.halves + h * kLanes + kGroup, sizeof v1);
         const std::size_t end = std::min<std::size_t>(32, cell.pixels - 32 * h);
         const Oklab* d = cell.deviations + 32 * h;
         for (std::size_t j = 0; j < end; ++j) {
             const Ints dL = splat_int(std::bit_cast<std::int32_t>(d[j].L));
             const Ints da = splat_int(std::bit_cast<std::int32_t>(d[j].a));
             const Ints db = splat_int(std::bit_cast<std::int32_t>(d[j].b));
-            for (std::size_t g = 0; g < 2; ++g) {
-                const Ints ink = reinterpret_cast<Ints>(v[g] << static_cast<unsigned>(31 - j)) >> 31;
-                oL[g] += reinterpret_cast<Floats>(dL & ink);
-                oa[g] += reinterpret_cast<Floats>(da & ink);
-                ob[g] += reinterpret_cast<Floats>(db & ink);
-            }
+            const auto up = static_cast<unsigned>(31 - j);
+            const Ints ink0 = reinterpret_cast<Ints>(v0 << up) >> 31;
+            const Ints ink1 = reinterpret_cast<Ints>(v1 << up) >> 31;
+            oL0 += reinterpret_cast<Floats>(dL & ink0);
+            oa0 += reinterpret_cast<Floats>(da & ink0);
+            ob0 += reinterpret_cast<Floats>(db & ink0);
+            oL1 += reinterpret_cast<Floats>(dL & ink1);
+            oa1 += reinterpret_cast<Floats>(da & ink1);
+            ob1 += reinterpret_cast<Floats>(db & ink1);
         }
     }
-    for (std::size_t g = 0; g < 2; ++g) finish_group(cell, glyphs, g, oL[g], oa[g], ob[g], out);
+    finish_group(cell, glyphs, 0, oL0, oa0, ob0, out);
+    finish_group(cell, glyphs, 1, oL1, oa1, ob1, out);
 }
 
 // A fitted glyph: its best pair and its best pair that draws the glyph

@@ -4,8 +4,10 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
+#include "quillmere_convert/lanes.hpp"
 #include "quillmere_convert/pick.hpp"
 #include "quillmere_text/failure.hpp"
 
@@ -64,30 +66,72 @@ std::optional<ColourPair> colour_pair(const CellColourLists& lists, const Palett
 // Each candidate's score as its total order key: how far its ink is from
 // the cell's share of ink (either way round) against how many pixels it
 // differs from the split by (either way round), weighed by x. Gives the
-// least and the largest key.
+// least and the largest key, and whether every ink can be drawn (neither
+// none nor the whole cell).
 struct KeyRange {
     std::uint32_t lo = 0xFFFF'FFFFu;
     std::uint32_t hi = 0;
+    bool all_drawable = true;
 };
 
-__attribute__((target_clones("avx2", "default"))) KeyRange score_keys(const float* inks, const std::uint32_t* mismatches,
-                                                                      std::size_t n, float ta, float ua, float x,
-                                                                      std::uint32_t area, std::uint32_t* keys) {
+std::uint32_t score_key(float ink, std::uint32_t hd, float ta, float ua, float x, float y, std::uint32_t area) {
+    const auto m = static_cast<std::int32_t>(std::min(hd, area - hd));
+    const float balance = std::min(std::fabs(ink - ta), std::fabs(ink - ua));
+    return total_order_key(balance * x + static_cast<float>(m) * y);
+}
+
+// Eight candidates at a time, lane by lane the steps of score_key.
+QUILLMERE_LANE_CLONES KeyRange score_keys(const float* inks, const std::uint32_t* mismatches, std::size_t n, float ta,
+                                          float ua, float x, std::uint32_t area, std::uint32_t* keys) {
+    using namespace lanes;
     const float y = 1.0f - x;
-    for (std::size_t j = 0; j < n; ++j) {
-        const std::uint32_t hd = mismatches[j];
-        const auto m = static_cast<std::int32_t>(std::min(hd, area - hd));
-        const float balance = std::min(std::fabs(inks[j] - ta), std::fabs(inks[j] - ua));
-        const float score = balance * x + static_cast<float>(m) * y;
-        keys[j] = total_order_key(score);
+    const float full = static_cast<float>(area);
+    KeyRange range;
+    std::size_t j = 0;
+    if (n >= width) {
+        const Floats vta = splat(ta), vua = splat(ua), vx = splat(x), vy = splat(y);
+        const Floats none = splat(0.0f), whole = splat(full);
+        const Ints magnitude = splat_int(0x7FFF'FFFF);
+        const Ints sign = splat_int(std::bit_cast<std::int32_t>(0x8000'0000u));
+        const Words varea = Words{} + area;
+        Words lo = Words{} + 0xFFFF'FFFFu;
+        Words hi = Words{};
+        Ints undrawable = splat_int(0);
+        for (; j + width <= n; j += width) {
+            const Floats ink = load(inks + j);
+            Words hd;
+            std::memcpy(&hd, mismatches + j, sizeof hd);
+            const Words rest = varea - hd;
+            const Ints m = reinterpret_cast<Ints>(pick_int(rest < hd, reinterpret_cast<Ints>(rest), reinterpret_cast<Ints>(hd)));
+            const Floats to_ta = reinterpret_cast<Floats>(reinterpret_cast<Ints>(ink - vta) & magnitude);
+            const Floats to_ua = reinterpret_cast<Floats>(reinterpret_cast<Ints>(ink - vua) & magnitude);
+            const Floats balance = pick(to_ua < to_ta, to_ua, to_ta);
+            const Floats score = balance * vx + __builtin_convertvector(m, Floats) * vy;
+            const Words key = reinterpret_cast<Words>(order_key(score) ^ sign);
+            std::memcpy(keys + j, &key, sizeof key);
+            lo = reinterpret_cast<Words>(pick_int(key < lo, reinterpret_cast<Ints>(key), reinterpret_cast<Ints>(lo)));
+            hi = reinterpret_cast<Words>(pick_int(hi < key, reinterpret_cast<Ints>(key), reinterpret_cast<Ints>(hi)));
+            undrawable |= (ink == none) | (ink == whole);
+        }
+        // Through arrays: the undefined-behaviour checker misreads subscripts of a comparison's lanes.
+        alignas(32) std::uint32_t lows[width], highs[width];
+        alignas(32) std::int32_t flags[width];
+        std::memcpy(lows, &lo, sizeof lo);
+        std::memcpy(highs, &hi, sizeof hi);
+        store_int(flags, undrawable);
+        for (std::size_t l = 0; l < width; ++l) {
+            range.lo = std::min(range.lo, lows[l]);
+            range.hi = std::max(range.hi, highs[l]);
+            range.all_drawable = range.all_drawable && flags[l] == 0;
+        }
     }
-    std::uint32_t lo = 0xFFFF'FFFFu;
-    std::uint32_t hi = 0;
-    for (std::size_t j = 0; j < n; ++j) {
-        lo = std::min(lo, keys[j]);
-        hi = std::max(hi, keys[j]);
+    for (; j < n; ++j) {
+        keys[j] = score_key(inks[j], mismatches[j], ta, ua, x, y, area);
+        range.lo = std::min(range.lo, keys[j]);
+        range.hi = std::max(range.hi, keys[j]);
+        range.all_drawable = range.all_drawable && inks[j] != 0.0f && inks[j] != full;
     }
-    return {lo, hi};
+    return range;
 }
 
 // The pair keys (score, atlas index) of the k smallest pairs into
@@ -176,11 +220,7 @@ void preselect_pairs(CellPixels& cell, std::span<const std::uint64_t> candidates
     const KeyRange range = score_keys(inks.data(), room.mismatches.data(), n, ta, ua, x,
                                       static_cast<std::uint32_t>(area), room.scores.data());
     // An ink of 0 or of the whole cell is a whole number, exact in a float.
-    const auto full = static_cast<float>(area);
-    // No branch per candidate, so that the loop runs eight inks at once.
-    bool all_drawable = true;
-    for (float ink : inks) all_drawable &= (ink != 0.0f) & (ink != full);
-    if (all_drawable) {
+    if (range.all_drawable) {
         smallest_pairs(room.scores, candidates, range, k, room);
         return;
     }

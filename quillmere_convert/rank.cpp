@@ -14,10 +14,7 @@ namespace {
 
 std::uint64_t ceil_hundredths(std::uint64_t x) { return x / 100 + (x % 100 != 0 ? 1 : 0); }
 
-std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t r = 0;
-    return __builtin_mul_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
-}
+using core::saturating_mul;
 
 bool same_entry(const ScoredEntry& a, const ScoredEntry& b) {
     return total_order_key(a.candidate.score) == total_order_key(b.candidate.score) &&
@@ -201,25 +198,33 @@ std::optional<CellPixels> gather_cell(const AdjustedGrid& adjusted, std::uint32_
     std::array<float, 1024> small;
     std::vector<float> large(n > small.size() ? n : 0);
     float* weights = n > small.size() ? large.data() : small.data();
-    float weight_sum = 0.0f;
-    bool partial = false;  // a pixel of weight below 1
-    Oklab sum{0.0f, 0.0f, 0.0f};  // of the pixels as gathered, the mean's when none is partial
     for (std::uint32_t y = 0; y < height; ++y) {
         const std::uint64_t first =
             ((std::uint64_t{row} * height + y) * columns + column) * std::uint64_t{width};
         if (first + width > adjusted.samples.size() || first + width > adjusted.weights.size()) text::fail();
         cell.pixels.insert(cell.pixels.end(), adjusted.samples.begin() + static_cast<std::ptrdiff_t>(first),
                            adjusted.samples.begin() + static_cast<std::ptrdiff_t>(first + width));
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const float w = adjusted.weights[first + x];
-            const Oklab& p = adjusted.samples[first + x];
-            weights[std::uint64_t{y} * width + x] = w;
-            weight_sum += w;
+        std::copy_n(adjusted.weights.begin() + static_cast<std::ptrdiff_t>(first), width,
+                    weights + std::uint64_t{y} * width);
+    }
+    // The sums once the rows are copied, in pixel order: across the copies'
+    // calls they would go through memory on every pixel.
+    float weight_sum = 0.0f;
+    bool partial = false;  // a pixel of weight below 1
+    Oklab sum{0.0f, 0.0f, 0.0f};  // of the pixels as gathered, the mean's when none is partial
+    {
+        float ws = 0.0f, sL = 0.0f, sa = 0.0f, sb = 0.0f;
+        const Oklab* gathered = cell.pixels.data();
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const float w = weights[i];
+            ws += w;
             partial = partial || w < 1.0f;
-            sum.L += p.L;
-            sum.a += p.a;
-            sum.b += p.b;
+            sL += gathered[i].L;
+            sa += gathered[i].a;
+            sb += gathered[i].b;
         }
+        weight_sum = ws;
+        sum = {sL, sa, sb};
     }
     const auto count = static_cast<float>(n);
     if (weight_sum / count < 0.5f) return std::nullopt;
@@ -252,7 +257,9 @@ std::optional<CellPixels> gather_cell(const AdjustedGrid& adjusted, std::uint32_
     const std::uint32_t w2 = width / 2;
     const std::uint32_t h2 = height / 2;
     cell.quadrant_counts = {h2 * w2, h2 * (width - w2), (height - h2) * w2, (height - h2) * (width - w2)};
-    cell.deviations.resize(n);
+    // Made as a copy, which is overwritten below: a resize would set every
+    // element to zero one at a time first.
+    cell.deviations = cell.pixels;
     // The sums in locals, each in pixel order: kept in the cell they would
     // go through memory on every pixel, as the deviations' stores may alias
     // them.

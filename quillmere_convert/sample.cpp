@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "quillmere_convert/engine/engine.hpp"
+#include "quillmere_core/numbers.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::convert {
@@ -20,15 +21,8 @@ struct Taken {
 constexpr std::size_t kGrain = 2048;
 constexpr std::uint64_t kAheadPerThread = 16384;
 
-std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t r = 0;
-    return __builtin_mul_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
-}
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t r = 0;
-    return __builtin_add_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
-}
+using core::saturating_add;
+using core::saturating_mul;
 
 Sampling start_sampling(Engine& engine, const SourceFrame& frame) {
     Sampling s;
@@ -82,7 +76,7 @@ std::uint64_t sample_pairs(const Sampling& s, std::uint64_t i) {
 }
 
 std::uint64_t sample_cost(std::uint64_t pairs) {
-    return pairs == 0 ? 10 : saturating_add(150, saturating_mul(19, pairs));
+    return pairs == 0 ? 10 : saturating_add(std::uint64_t{150}, saturating_mul(19, pairs));
 }
 
 // The exact charges and pixel pairs of samples a .. b - 1, row by row.

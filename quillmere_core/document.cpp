@@ -7,6 +7,7 @@
 
 #include "quillmere_core/document/cel_table.hpp"
 #include "quillmere_core/document/groups.hpp"
+#include "quillmere_core/numbers.hpp"
 #include "quillmere_text/error_message.hpp"
 #include "quillmere_text/layer_text.hpp"
 
@@ -30,37 +31,6 @@ bool mirror_ok(std::optional<std::uint32_t> axis, std::uint32_t side) {
     return !axis || (*axis >= 1 && std::uint64_t{*axis} <= 2 * std::uint64_t{side} - 1);
 }
 
-std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
-    if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) {
-        return std::numeric_limits<std::uint64_t>::max();
-    }
-    return a * b;
-}
-
-text::ErrorMessage error_message(const DocumentError& e) {
-    using text::ErrorMessage;
-    using text::ErrorMessageKind;
-    switch (e.kind) {
-        case DocumentErrorKind::BadCanvasSize: return ErrorMessage::bad_canvas_size(max_canvas_side);
-        case DocumentErrorKind::NoLayer: return ErrorMessageKind::NoLayer;
-        case DocumentErrorKind::NoFrame: return ErrorMessageKind::NoFrame;
-        case DocumentErrorKind::CelCount: return ErrorMessageKind::CelCount;
-        case DocumentErrorKind::BadBlocks: return ErrorMessageKind::BadBlocks;
-        case DocumentErrorKind::TooManyCells:
-            return ErrorMessage::too_many_cells(e.cells, e.limit, std::nullopt);
-        case DocumentErrorKind::CelSize: return ErrorMessageKind::CelSize;
-        case DocumentErrorKind::UnknownGlyph: return ErrorMessage::unknown_glyph(e.id);
-        case DocumentErrorKind::UnknownColor: return ErrorMessage::unknown_color(e.id);
-        case DocumentErrorKind::BadTag: return ErrorMessage::bad_tag(e.index);
-        case DocumentErrorKind::BadMirror: return ErrorMessageKind::BadMirror;
-        case DocumentErrorKind::BadPicture: return ErrorMessageKind::BadPicture;
-        case DocumentErrorKind::BadPlacement:
-            return ErrorMessage::bad_placement(max_reference_width, max_reference_offset);
-        case DocumentErrorKind::BadGroups: return ErrorMessage::bad_groups(max_layer_depth);
-        case DocumentErrorKind::Outdated: return ErrorMessageKind::Outdated;
-    }
-    return ErrorMessageKind::Outdated;
-}
 
 template <class V>
 bool tracks_eq(const Track<V>& a, const Track<V>& b) {
@@ -235,8 +205,39 @@ std::expected<void, DocumentError> validate_document(const Document& d) {
     return {};
 }
 
+std::optional<ColorId> palette_index(const Palette& palette, Rgb rgb) {
+    const auto found = std::find(palette.begin(), palette.end(), rgb);
+    if (found == palette.end()) return std::nullopt;
+    return static_cast<ColorId>(found - palette.begin());
+}
+
+text::ErrorMessage message_of(const DocumentError& e) {
+    using text::ErrorMessage;
+    using text::ErrorMessageKind;
+    switch (e.kind) {
+        case DocumentErrorKind::BadCanvasSize: return ErrorMessage::bad_canvas_size(max_canvas_side);
+        case DocumentErrorKind::NoLayer: return ErrorMessageKind::NoLayer;
+        case DocumentErrorKind::NoFrame: return ErrorMessageKind::NoFrame;
+        case DocumentErrorKind::CelCount: return ErrorMessageKind::CelCount;
+        case DocumentErrorKind::BadBlocks: return ErrorMessageKind::BadBlocks;
+        case DocumentErrorKind::TooManyCells:
+            return ErrorMessage::too_many_cells(e.cells, e.limit, std::nullopt);
+        case DocumentErrorKind::CelSize: return ErrorMessageKind::CelSize;
+        case DocumentErrorKind::UnknownGlyph: return ErrorMessage::unknown_glyph(e.id);
+        case DocumentErrorKind::UnknownColor: return ErrorMessage::unknown_color(e.id);
+        case DocumentErrorKind::BadTag: return ErrorMessage::bad_tag(e.index);
+        case DocumentErrorKind::BadMirror: return ErrorMessageKind::BadMirror;
+        case DocumentErrorKind::BadPicture: return ErrorMessageKind::BadPicture;
+        case DocumentErrorKind::BadPlacement:
+            return ErrorMessage::bad_placement(max_reference_width, max_reference_offset);
+        case DocumentErrorKind::BadGroups: return ErrorMessage::bad_groups(max_layer_depth);
+        case DocumentErrorKind::Outdated: return ErrorMessageKind::Outdated;
+    }
+    return ErrorMessageKind::Outdated;
+}
+
 void fmt_document_error(std::string& out, const DocumentError& error) {
-    text::fmt_error(out, error_message(error));
+    text::fmt_error(out, message_of(error));
 }
 
 const Grid* cel_at(const Document& d, std::uint64_t layer, std::uint64_t frame) {

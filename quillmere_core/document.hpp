@@ -13,6 +13,7 @@
 #include "quillmere_core/colour.hpp"
 #include "quillmere_core/font.hpp"
 #include "quillmere_core/grid.hpp"
+#include "quillmere_text/error_message.hpp"
 #include "quillmere_core/motion/motion.hpp"
 
 namespace quillmere::core {
@@ -25,6 +26,8 @@ inline constexpr std::int32_t max_reference_offset = 1'048'576;
 inline constexpr std::uint8_t max_layer_depth = 8;
 
 using Palette = std::vector<Rgb>;
+// The first entry of the colour, or none.
+std::optional<ColorId> palette_index(const Palette& palette, Rgb rgb);
 
 // The 64 colours every new drawing starts with.
 Palette default_palette();
@@ -150,6 +153,8 @@ std::expected<Reference, DocumentError> new_reference(std::uint32_t pixel_width,
                                                       SharedBytes pixels, SharedBytes encoded);
 std::expected<void, DocumentError> validate_document(const Document& document);
 
+// The message of an error, with the numbers it quotes.
+text::ErrorMessage message_of(const DocumentError& error);
 // Writes the message in the current language.
 void fmt_document_error(std::string& out, const DocumentError& error);
 

@@ -79,6 +79,30 @@ constexpr I saturating_mul(I a, I b) {
     return (a < 0) != (b < 0) ? std::numeric_limits<I>::min() : std::numeric_limits<I>::max();
 }
 
+// Counts and sizes multiplied: the largest value instead of wrapping.
+constexpr std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t product = 0;
+    if (__builtin_mul_overflow(a, b, &product)) return std::numeric_limits<std::uint64_t>::max();
+    return product;
+}
+
+// a / b rounded up; b must not be 0. Unsigned values, for counts of pieces:
+// no sum that could wrap.
+template <std::unsigned_integral A, std::unsigned_integral B>
+constexpr std::uint64_t ceil_div(A a, B b) {
+    const std::uint64_t n = a;
+    const std::uint64_t d = b;
+    return n / d + (n % d != 0 ? 1 : 0);
+}
+
+// a / b rounded toward plus infinity; b must not be 0.
+template <std::signed_integral I>
+constexpr I ceil_div(I a, I b) {
+    I q = a / b;
+    if ((a % b != 0) && ((a < 0) == (b < 0))) ++q;
+    return q;
+}
+
 // a / b rounded half away from zero, exactly; b must not be 0.
 template <std::signed_integral I>
 constexpr I div_round_half_away(I a, I b) {

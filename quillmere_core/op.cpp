@@ -78,17 +78,6 @@ std::expected<void, OpError> check_grids(const Document& d, const Grids& grids) 
     return {};
 }
 
-std::optional<std::uint64_t> run_total(std::span<const CelRun> runs) {
-    std::uint64_t total = 0;
-    for (const CelRun& run : runs) {
-        if (run.length == 0 || run.length > std::numeric_limits<std::uint64_t>::max() - total) {
-            return std::nullopt;
-        }
-        total += run.length;
-    }
-    return total;
-}
-
 bool tags_fit(std::span<const Tag> tags, std::uint64_t frames) {
     return std::all_of(tags.begin(), tags.end(),
                        [&](const Tag& t) { return t.first <= t.last && t.last < frames; });
@@ -221,7 +210,7 @@ Result apply_set_cel_runs(Document& d, SetCelRuns op) {
     if (runs.layer >= d.layers.size()) return refuse(OpErrorKind::NoSuchCel);
     if (auto ok = check_cel_runs(d, runs.runs); !ok) return refuse(ok.error());
     if (runs.layer >= d.slot_stride || runs.runs.empty()) return refuse(OpErrorKind::NoSuchCel);
-    auto total = run_total(runs.runs);
+    auto total = total_length(runs.runs);
     if (!total || *total > std::numeric_limits<std::uint64_t>::max() - runs.first) {
         return refuse(OpErrorKind::NoSuchCel);
     }
@@ -254,7 +243,7 @@ Result apply_insert_layer(Document& d, InsertLayer op) {
     }
 
     if (op.index > layers) return refuse(OpErrorKind::NoSuchCel);
-    auto total = run_total(op.runs);
+    auto total = total_length(op.runs);
     if (!total || *total != frames) return refuse(OpErrorKind::BadCanvas);
     if (!settings_valid(op.layer->settings, frames)) return refuse(OpErrorKind::OutOfBounds);
     if (auto ok = check_cel_runs(d, op.runs); !ok) return refuse(ok.error());

@@ -175,7 +175,7 @@ void parallel_for(WorkerPool* pool, std::size_t count, std::size_t chunk,
     for (std::size_t begin = 0; begin < count; begin += chunk) fn(begin, std::min(count, begin + chunk));
 }
 
-struct TaskBeside::State {
+struct WorkerTask::State {
     std::function<void()> task;
     std::atomic<bool> claimed{false};
     std::atomic<bool> finished{false};
@@ -199,7 +199,7 @@ struct TaskBeside::State {
     }
 };
 
-TaskBeside::TaskBeside(WorkerPool* pool, std::function<void()> task) : state_(std::make_shared<State>()) {
+WorkerTask::WorkerTask(WorkerPool* pool, std::function<void()> task) : state_(std::make_shared<State>()) {
     state_->task = std::move(task);
     if (pool && pool->size() > 1) {
         // The task stays here when the caller has taken it first.
@@ -209,27 +209,27 @@ TaskBeside::TaskBeside(WorkerPool* pool, std::function<void()> task) : state_(st
     }
 }
 
-TaskBeside::~TaskBeside() {
+WorkerTask::~WorkerTask() {
     if (!state_->claim()) state_->wait_for_end();
 }
 
-bool TaskBeside::done() const { return state_->finished.load(std::memory_order_acquire); }
+bool WorkerTask::done() const { return state_->finished.load(std::memory_order_acquire); }
 
-bool TaskBeside::try_run() const {
+bool WorkerTask::try_run() const {
     if (done() || !state_->claim()) return false;
     state_->run();
     return true;
 }
 
-void work_while_waiting(const TaskBeside& wanted, const std::function<const TaskBeside*(std::size_t)>& next) {
+void work_while_waiting(const WorkerTask& wanted, const std::function<const WorkerTask*(std::size_t)>& next) {
     for (std::size_t i = 0; !wanted.done(); ++i) {
-        const TaskBeside* task = next(i);
+        const WorkerTask* task = next(i);
         if (task == nullptr) return;
         task->try_run();
     }
 }
 
-void TaskBeside::wait() const {
+void WorkerTask::wait() const {
     if (!done()) {
         if (state_->claim()) {
             state_->run();
@@ -245,12 +245,12 @@ void TaskBeside::wait() const {
     if (error) raise_here(error);
 }
 
-void run_beside(WorkerPool* pool, const std::function<void()>& here, const std::function<void()>& beside) {
-    TaskBeside task(pool, [&beside] { beside(); });
+void run_on_worker(WorkerPool* pool, const std::function<void()>& here, const std::function<void()>& on_worker) {
+    WorkerTask task(pool, [&on_worker] { on_worker(); });
     const std::exception_ptr here_error = run_caught(here);
-    const std::exception_ptr beside_error = run_caught([&task] { task.wait(); });
+    const std::exception_ptr worker_error = run_caught([&task] { task.wait(); });
     if (here_error) raise_here(here_error);
-    if (beside_error) raise_here(beside_error);
+    if (worker_error) raise_here(worker_error);
 }
 
 }  // namespace quillmere::core

@@ -71,20 +71,20 @@ void parallel_for(WorkerPool* pool, std::size_t count, std::size_t chunk,
 // `beside` by the time `here` ends (all busy, or no pool, or a pool of one
 // thread), the caller runs it then. The first exception either throws is
 // thrown again here once both have ended.
-void run_beside(WorkerPool* pool, const std::function<void()>& here, const std::function<void()>& beside);
+void run_on_worker(WorkerPool* pool, const std::function<void()>& here, const std::function<void()>& on_worker);
 
 // A task started on one of the pool's threads, whose end the caller waits
 // for only where it needs it. Whoever needs it first while no thread has
 // begun it runs it there: a caller whose pool is busy (inside the pieces of
 // an outer job, say) never waits on a task that nobody runs. Without a pool,
 // or with one of one thread, it runs at the first wait.
-class TaskBeside {
+class WorkerTask {
 public:
-    TaskBeside(WorkerPool* pool, std::function<void()> task);
+    WorkerTask(WorkerPool* pool, std::function<void()> task);
     // Waits for the task if a thread has begun it; one not begun is dropped.
-    ~TaskBeside();
-    TaskBeside(const TaskBeside&) = delete;
-    TaskBeside& operator=(const TaskBeside&) = delete;
+    ~WorkerTask();
+    WorkerTask(const WorkerTask&) = delete;
+    WorkerTask& operator=(const WorkerTask&) = delete;
 
     bool done() const;
     // Runs the task here if no thread has begun it; false, at once, when one
@@ -102,13 +102,13 @@ private:
 // While `wanted` runs on another thread, runs here, in order, those of the
 // tasks `next(0)`, `next(1)`, ... (a null one ends them) that no thread has
 // begun: a caller that would only wait does the work queued behind it.
-void work_while_waiting(const TaskBeside& wanted, const std::function<const TaskBeside*(std::size_t)>& next);
+void work_while_waiting(const WorkerTask& wanted, const std::function<const WorkerTask*(std::size_t)>& next);
 
 // Destroys the value on one of the pool's threads, inline without a pool:
 // freeing a buffer of many megabytes that several cores have touched costs
 // tens of milliseconds that a waiting caller should not pay.
 template <class T>
-void free_beside(WorkerPool* pool, T value) {
+void free_on_worker(WorkerPool* pool, T value) {
     if (!pool || pool->size() < 2) return;
     pool->post([held = std::make_shared<T>(std::move(value))]() mutable { held.reset(); });
 }

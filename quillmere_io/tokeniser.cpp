@@ -234,10 +234,5 @@ void append_number(std::string& out, std::int64_t value) {
     out.append(buffer, result.ptr);
 }
 
-std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t product = 0;
-    if (__builtin_mul_overflow(a, b, &product)) return std::numeric_limits<std::uint64_t>::max();
-    return product;
-}
 
 }  // namespace quillmere::io

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quillmere_core/numbers.hpp"
 #include "quillmere_text/error_message.hpp"
 #include "quillmere_text/utf8.hpp"
 
@@ -165,6 +166,6 @@ inline void append_number(std::string& out, std::int32_t value) {
     append_number(out, static_cast<std::int64_t>(value));
 }
 // Products of counts that stop at the largest value instead of wrapping.
-std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b);
+using core::saturating_mul;
 
 }  // namespace quillmere::io

@@ -8,13 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "quillmere_core/numbers.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::render {
 
 namespace {
 
-std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) { return a / b + (a % b != 0 ? 1 : 0); }
+using core::ceil_div;
 
 // Output pixels first..last-1 of one axis, the full-size pixel span they
 // cover and the cells composed for them.

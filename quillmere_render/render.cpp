@@ -539,7 +539,7 @@ RenderResult<Picture> fresh_picture(std::uint32_t width, std::uint32_t height, c
         if (alongside) alongside(ComingPixels(picture.pixels.data(), nullptr));
         return picture;
     }
-    const core::TaskBeside making(pool, ready);
+    const core::WorkerTask making(pool, ready);
     if (alongside) alongside(ComingPixels(picture.pixels.data(), &making));
     making.wait();
     return picture;

@@ -157,7 +157,7 @@ inline constexpr std::size_t picture_worth_streaming = std::size_t{32} << 20;
 // `wait` makes them ready there when no other thread has begun to.
 class ComingPixels {
 public:
-    ComingPixels(std::uint8_t* data, const core::TaskBeside* making) : data_(data), making_(making) {}
+    ComingPixels(std::uint8_t* data, const core::WorkerTask* making) : data_(data), making_(making) {}
     bool ready() const { return !making_ || making_->done(); }
     std::uint8_t* wait() const {
         if (making_) making_->wait();
@@ -166,7 +166,7 @@ public:
 
 private:
     std::uint8_t* data_;
-    const core::TaskBeside* making_;  // none when ready from the start
+    const core::WorkerTask* making_;  // none when ready from the start
 };
 
 // blank_picture with the fresh buffer in large pages made ready over the

@@ -1,5 +1,6 @@
 #include "quillmere_text/utf8.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace quillmere::text {
@@ -33,6 +34,45 @@ std::optional<char32_t> decode_utf8_at(std::string_view bytes, std::size_t& pos)
     if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
     pos += length;
     return value;
+}
+
+std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t at = pos;
+        if (!decode_utf8_at(bytes, pos)) return at;
+    }
+    return std::nullopt;
+}
+
+std::size_t character_count(std::string_view text) {
+    std::size_t n = 0;
+    for (const char byte : text) n += is_continuation_byte(byte) ? 0 : 1;
+    return n;
+}
+
+std::size_t first_characters(std::string_view text, std::size_t n) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (is_continuation_byte(text[i])) continue;
+        if (count == n) return i;
+        ++count;
+    }
+    return text.size();
+}
+
+std::size_t next_boundary(std::string_view text, std::size_t pos) {
+    if (pos >= text.size()) return text.size();
+    ++pos;
+    while (pos < text.size() && is_continuation_byte(text[pos])) ++pos;
+    return pos;
+}
+
+std::size_t previous_boundary(std::string_view text, std::size_t pos) {
+    pos = std::min(pos, text.size());
+    if (pos == 0) return 0;
+    --pos;
+    while (pos > 0 && is_continuation_byte(text[pos])) --pos;
+    return pos;
 }
 
 std::optional<std::u32string> decode_utf8_strict(std::string_view bytes) {

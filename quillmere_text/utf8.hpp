@@ -19,6 +19,21 @@ bool is_valid_utf8(std::string_view bytes);
 // The text with every byte that starts no valid sequence as U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 
+// Where the first malformed sequence starts; none for valid UTF-8.
+std::optional<std::size_t> first_invalid_utf8(std::string_view bytes);
+
+// A byte of the form 10xxxxxx continues a sequence and starts no character.
+constexpr bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+// The characters of the text, counted as the bytes that start one.
+std::size_t character_count(std::string_view text);
+// The byte length of the text's first n characters; the whole text when it
+// has no more.
+std::size_t first_characters(std::string_view text, std::size_t n);
+// The start of the character after the one at pos, or the end.
+std::size_t next_boundary(std::string_view text, std::size_t pos);
+// The start of the character before pos, or 0.
+std::size_t previous_boundary(std::string_view text, std::size_t pos);
+
 // UTF-8 form of one Unicode scalar value appended to out; a value that is
 // not a scalar value (a surrogate, or past U+10FFFF) is written as U+FFFD.
 void append_utf8(std::string& out, char32_t c);

@@ -175,7 +175,7 @@ DueFrame due_frame(std::span<const std::uint32_t> durations, double t) {
     return DueFrame{0, 0.001};
 }
 
-void playback_tick(TimelineState& state, ui::Frame& frame, core::Session& session) {
+void playback_tick(TimelineState& state, ui::Tick& frame, core::Session& session) {
     const std::span<const std::uint32_t> durations = session.document.frames;
     const std::uint64_t n = durations.size();
     if (n > 1 && n > state.seen_frame_count && !state.animate) {

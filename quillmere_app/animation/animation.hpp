@@ -147,7 +147,7 @@ double play_start_offset_ms(std::span<const std::uint32_t> durations, std::uint6
 // Once per interface frame, before any panel: unfolds the frame columns,
 // stops playback when the drawing changed, makes the due frame current and
 // asks for one repaint when the next frame is due.
-void playback_tick(TimelineState& state, ui::Frame& frame, core::Session& session);
+void playback_tick(TimelineState& state, ui::Tick& frame, core::Session& session);
 
 // ---- Timeline actions ------------------------------------------------------
 

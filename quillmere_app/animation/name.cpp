@@ -11,6 +11,7 @@
 #include "quillmere_app/animation/sheet.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_text/utf8.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -63,7 +64,7 @@ float name_left(float left, const core::Layer& layer) {
 std::vector<std::size_t> character_starts(std::string_view text) {
     std::vector<std::size_t> starts;
     for (std::size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+        if (!text::is_continuation_byte(text[i])) starts.push_back(i);
     return starts;
 }
 

@@ -133,7 +133,7 @@ void end_released_drags(core::Session& session, TimelineState& state, bool paylo
     }
 }
 
-void show_timeline(ui::Frame& frame, core::Session& session, TimelineState& state) {
+void show_timeline(ui::Tick& frame, core::Session& session, TimelineState& state) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, panel_spacing);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, panel_padding);
     if (state.animate) transport_strip(session, state);

@@ -46,6 +46,6 @@ void end_released_drags(core::Session& session, TimelineState& state, bool paylo
                         bool released);
 
 // The body of the bottom panel, in the current ImGui window.
-void show_timeline(ui::Frame& frame, core::Session& session, TimelineState& state);
+void show_timeline(ui::Tick& frame, core::Session& session, TimelineState& state);
 
 }  // namespace quillmere::app

@@ -45,14 +45,7 @@ std::string utf8_of(char32_t c) {
 
 // At most the field's limit of characters.
 void keep_within_limit(std::string& text) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (++count > big_text_limit) {
-            text.resize(i);
-            return;
-        }
-    }
+    text.resize(text::first_characters(text, big_text_limit));
 }
 
 // The built-in fonts' list; the row clicked.
@@ -280,7 +273,7 @@ void place_big_text_letters(BigTextWindow& window, core::Session& session) {
     window.made_for.reset();
 }
 
-void big_text_window(BigTextWindow& window, ui::Frame& frame, App& app) {
+void big_text_window(BigTextWindow& window, ui::Tick& frame, App& app) {
     core::Session& session = app.editor.session;
     const ImGuiID modal = ImGui::GetID(modal_id);
     if (!follow_big_text_request(window, session)) {

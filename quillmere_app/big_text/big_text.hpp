@@ -58,6 +58,6 @@ void cancel_big_text(BigTextWindow& window, core::Session& session);
 void place_big_text_letters(BigTextWindow& window, core::Session& session);
 
 // The window's frame, after the fonts window and before the filters window.
-void big_text_window(BigTextWindow& window, ui::Frame& frame, App& app);
+void big_text_window(BigTextWindow& window, ui::Tick& frame, App& app);
 
 }  // namespace quillmere::app

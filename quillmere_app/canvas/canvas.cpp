@@ -28,10 +28,6 @@ using core::CellPos;
 using ui::Point;
 using ui::Rect;
 
-const core::ToolStroke* running_stroke(const core::Session& session) {
-    return session.interaction ? std::get_if<core::ToolStroke>(&*session.interaction) : nullptr;
-}
-
 bool has_button_event(const CanvasInput& input, std::uint8_t button, bool pressed) {
     return std::any_of(input.events.begin(), input.events.end(), [&](const ui::PointerEvent& event) {
         const auto* b = std::get_if<ui::ButtonEvent>(&event);
@@ -385,7 +381,7 @@ void canvas_unavailable_label() {
     ImGui::EndChild();
 }
 
-std::optional<CanvasRects> show_canvas(ui::Frame& frame, core::Session& session, CanvasState& state,
+std::optional<CanvasRects> show_canvas(ui::Tick& frame, core::Session& session, CanvasState& state,
                                        CanvasView& view, const FramePass& pass, bool input_allowed) {
     const ImGuiIO& io = ImGui::GetIO();
     const ImVec2 start = ImGui::GetCursorScreenPos();

@@ -217,7 +217,7 @@ CanvasOutcome canvas_pass(const CanvasInput& input, core::Session& session, Canv
 
 // The canvas in the space left in the current ImGui window; the rectangles,
 // or none when the drawing cannot be shown.
-std::optional<CanvasRects> show_canvas(ui::Frame& frame, core::Session& session, CanvasState& state,
+std::optional<CanvasRects> show_canvas(ui::Tick& frame, core::Session& session, CanvasState& state,
                                        CanvasView& view, const FramePass& pass, bool input_allowed);
 
 // The eight canvas resize handles around the document rectangle (0 left, 1

@@ -8,6 +8,7 @@
 
 #include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_app/ui/wake.hpp"
+#include "quillmere_core/numbers.hpp"
 #include "quillmere_render/onion.hpp"
 #include "quillmere_text/failure.hpp"
 
@@ -17,7 +18,7 @@ namespace {
 using core::ComposeRect;
 using core::Damage;
 
-std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
+using core::ceil_div;
 
 render::ComposeOptions compose_options(std::optional<std::size_t> solo, std::optional<std::size_t> live_layer,
                                        core::LiveCache* cache) {
@@ -90,7 +91,7 @@ void refresh_onion(FrameTextures& textures, const RenderKey& key, ui::TextureOpt
         const render::Picture& p = image->picture;
         slot.texture = gpu.create(p.width, p.height, p.pixels, options, "onion-skin");
         slot.options = options;
-        core::free_beside(pass.pool, std::move(*image));
+        core::free_on_worker(pass.pool, std::move(*image));
         return;
     }
     PieceWalk walk = piece_walk(*m);
@@ -359,7 +360,7 @@ bool send_bands(BandedFrame& banded, ui::Textures& gpu, std::uint64_t texels) {
 void drop_banded(FrameTextures& textures, ui::Textures& gpu, core::WorkerPool* pool) {
     if (!textures.banded) return;
     gpu.destroy(textures.banded->texture);
-    core::free_beside(pool, std::move(textures.banded->levels));
+    core::free_on_worker(pool, std::move(textures.banded->levels));
     textures.banded.reset();
 }
 
@@ -397,27 +398,27 @@ std::uint64_t landing_room_bytes(const ui::Textures& gpu, ui::LevelSize now, ui:
     return bytes >= landing_room_least ? bytes : 0;
 }
 
-BesideJobs& BesideJobs::operator=(BesideJobs&& other) noexcept {
+WorkerJobs& WorkerJobs::operator=(WorkerJobs&& other) noexcept {
     wait_all();
     running_ = std::move(other.running_);
     return *this;
 }
 
-BesideJobs::~BesideJobs() { wait_all(); }
+WorkerJobs::~WorkerJobs() { wait_all(); }
 
-void BesideJobs::add(std::shared_ptr<FrameJob> job) { running_.push_back(std::move(job)); }
+void WorkerJobs::add(std::shared_ptr<FrameJob> job) { running_.push_back(std::move(job)); }
 
-void BesideJobs::forget_finished(const FrameJob* awaited) {
+void WorkerJobs::forget_finished(const FrameJob* awaited) {
     std::erase_if(running_, [&](const std::shared_ptr<FrameJob>& job) {
         std::lock_guard lock(job->mutex);
         if (!job->done) return false;
         if (job.get() != awaited)
-            core::free_beside(job->pool.get(), LandedFrame{std::move(job->result), std::move(job->levels), std::move(job->room)});
+            core::free_on_worker(job->pool.get(), LandedFrame{std::move(job->result), std::move(job->levels), std::move(job->room)});
         return true;
     });
 }
 
-void BesideJobs::wait_all() {
+void WorkerJobs::wait_all() {
     for (const std::shared_ptr<FrameJob>& job : running_) {
         std::unique_lock lock(job->mutex);
         job->ended.wait(lock, [&] { return job->done; });
@@ -552,10 +553,10 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
 
     const RenderKey canvas_key{pass.solo, live_layer, w, h, divisor, square, 0, 0, pass.session_identity};
     // A frame rendering beside the window for another key is of no use now.
-    if (textures.beside && textures.beside->key != canvas_key) textures.beside.reset();
-    textures.jobs.forget_finished(textures.beside ? textures.beside->job.get() : nullptr);
+    if (textures.on_worker && textures.on_worker->key != canvas_key) textures.on_worker.reset();
+    textures.jobs.forget_finished(textures.on_worker ? textures.on_worker->job.get() : nullptr);
     if (textures.banded && textures.banded->key != canvas_key) drop_banded(textures, gpu, pass.pool);
-    if ((!textures.canvas.texture && !textures.beside && !textures.banded) || textures.canvas.key != canvas_key)
+    if ((!textures.canvas.texture && !textures.on_worker && !textures.banded) || textures.canvas.key != canvas_key)
         d = Damage::Everything{};
     textures.canvas.key = canvas_key;
 
@@ -568,16 +569,16 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     // What changes while a frame renders beside the window is drawn over it
     // once it has landed.
     std::optional<LandedFrame> landed;
-    if (textures.beside) {
-        BesideRender& beside = *textures.beside;
-        beside.since = core::merge_damage(beside.since, d);
+    if (textures.on_worker) {
+        WorkerRender& on_worker = *textures.on_worker;
+        on_worker.since = core::merge_damage(on_worker.since, d);
         d = Damage::None{};
-        landed = take_finished(*beside.job);
+        landed = take_finished(*on_worker.job);
         if (landed) {
             // Its levels are made from the drawing as it was when it started.
             textures.stale_levels = Damage::None{};
-            d = beside.since;
-            textures.beside.reset();
+            d = on_worker.since;
+            textures.on_worker.reset();
         }
     }
     TextureSlot& slot = textures.canvas;
@@ -606,21 +607,21 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
             textures.own_levels = true;
             textures.stale_levels = Damage::None{};
             d = std::move(banded.since);
-            core::free_beside(pass.pool, std::move(banded.levels));
+            core::free_on_worker(pass.pool, std::move(banded.levels));
             textures.banded.reset();
         }
     }
     const bool sampled_levels = options.mipmap != 2;
-    if (sampled_levels && !textures.beside && !textures.banded)
+    if (sampled_levels && !textures.on_worker && !textures.banded)
         d = core::merge_damage(std::move(d), std::exchange(textures.stale_levels, Damage::None{}));
-    if (!live && pass.beside_texels && damage_texels(d, document, box, divisor) > *pass.beside_texels) {
+    if (!live && pass.worker_texels && damage_texels(d, document, box, divisor) > *pass.worker_texels) {
         const ui::LevelSize next{static_cast<std::uint32_t>(ceil_div(w, divisor)),
                                  static_cast<std::uint32_t>(ceil_div(h, divisor))};
         // Another drawing's texture is no room for this one's frame.
         const ui::LevelSize room = slot.drawing == pass.session_identity ? slot.size : ui::LevelSize{};
-        if (auto job = start_frame_job(document, square, divisor, session.current_frame, pass.solo, pass.beside_pool,
+        if (auto job = start_frame_job(document, square, divisor, session.current_frame, pass.solo, pass.worker_render_pool,
                                        landing_room_bytes(gpu, room, next))) {
-            textures.beside = BesideRender{job, canvas_key, Damage::None{}};
+            textures.on_worker = WorkerRender{job, canvas_key, Damage::None{}};
             textures.jobs.add(std::move(job));
             d = Damage::None{};
         }
@@ -654,9 +655,9 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     }
     const bool landed_failed = landed && std::holds_alternative<RenderFailed>(landed->pixels);
     // Uploaded: freeing the frame and its levels here would stall the window.
-    if (landed) core::free_beside(pass.pool, std::move(*landed));
+    if (landed) core::free_on_worker(pass.pool, std::move(*landed));
     if (std::holds_alternative<RenderFailed>(p) || landed_failed) {
-        textures.beside.reset();
+        textures.on_worker.reset();
         drop_banded(textures, gpu, pass.pool);
         textures.own_levels = false;
         textures.stale_levels = Damage::None{};
@@ -673,8 +674,8 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         textures.own_levels = put_with_levels(slot, gpu, whole->picture, smaller, options);
         textures.stale_levels = Damage::None{};
         slot.drawing = pass.session_identity;
-        core::free_beside(pass.pool, std::move(smaller));
-        core::free_beside(pass.pool, std::exchange(cache.recycled, std::move(whole->picture)));
+        core::free_on_worker(pass.pool, std::move(smaller));
+        core::free_on_worker(pass.pool, std::exchange(cache.recycled, std::move(whole->picture)));
     } else if (auto* piece = std::get_if<render::ReducedImage>(&p)) {
         upload_piece(textures, gpu, *piece, texels_across, texels_down, sampled_levels);
     } else if (auto* pieces = std::get_if<FramePieces>(&p)) {
@@ -683,12 +684,12 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     }
     // A texture that shows an older frame until one lands is not sampled
     // anew: its levels would be made for nothing.
-    if (!textures.beside && !textures.banded) keep_options(slot, gpu, options);
+    if (!textures.on_worker && !textures.banded) keep_options(slot, gpu, options);
     return std::pair{w, h};
 }
 
 void release_frame_textures(FrameTextures& textures, ui::Textures& gpu) {
-    textures.beside.reset();
+    textures.on_worker.reset();
     drop_banded(textures, gpu, nullptr);
     textures.own_levels = false;
     textures.stale_levels = Damage::None{};

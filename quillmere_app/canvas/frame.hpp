@@ -74,19 +74,19 @@ struct RenderCache {
 // copy of the drawing; the canvas texture shows what it showed until the
 // frame is ready.
 struct FrameJob;
-struct BesideRender {
+struct WorkerRender {
     std::shared_ptr<FrameJob> job;
     RenderKey key;
     core::Damage since;  // taken while it rendered; drawn once it has landed
 };
 // Frames still rendering, waited for when the textures go away: their
 // threads use the pool.
-class BesideJobs {
+class WorkerJobs {
 public:
-    BesideJobs() = default;
-    BesideJobs(BesideJobs&&) noexcept = default;
-    BesideJobs& operator=(BesideJobs&& other) noexcept;
-    ~BesideJobs();
+    WorkerJobs() = default;
+    WorkerJobs(WorkerJobs&&) noexcept = default;
+    WorkerJobs& operator=(WorkerJobs&& other) noexcept;
+    ~WorkerJobs();
     void add(std::shared_ptr<FrameJob> job);
     // The frame still awaited by the canvas stays its to take; the others'
     // pixels are freed on their pools.
@@ -145,9 +145,9 @@ struct FrameTextures {
     // Set when the floating paste's tracker held damage; its overlay
     // rebuilds its textures and clears the flag.
     bool floating_refresh = false;
-    std::optional<BesideRender> beside;
+    std::optional<WorkerRender> on_worker;
     std::optional<BandedFrame> banded;
-    BesideJobs jobs;
+    WorkerJobs jobs;
     // The canvas texture's smaller levels came with its image; pieces then
     // bring theirs too, as far as they reach.
     bool own_levels = false;
@@ -191,13 +191,13 @@ struct FramePass {
     // Damage of more than this many texels, outside live-layer edits, is
     // rendered as a whole frame beside the window, over this pool, which its
     // thread keeps alive.
-    std::optional<std::uint64_t> beside_texels;
-    std::shared_ptr<core::WorkerPool> beside_pool;
+    std::optional<std::uint64_t> worker_texels;
+    std::shared_ptr<core::WorkerPool> worker_render_pool;
     std::uint64_t band_texels = frame_band_texels;
 };
 
 // Frames this large render beside the window in the application.
-inline constexpr std::uint64_t beside_frame_texels = std::uint64_t{1} << 22;
+inline constexpr std::uint64_t worker_frame_texels = std::uint64_t{1} << 22;
 
 // The frame painter's answer for one damage.
 struct NoPixels {};

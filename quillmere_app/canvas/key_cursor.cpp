@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "quillmere_core/numbers.hpp"
+#include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/selection.hpp"
 #include "quillmere_core/session/tools.hpp"
 
@@ -34,10 +35,6 @@ float scroll_shift(float lo, float hi, float cell_lo, float cell_hi) {
 }
 
 std::int32_t last_index(std::uint32_t n) { return static_cast<std::int32_t>(n == 0 ? 0 : n - 1); }
-
-const core::ToolStroke* running_stroke(const core::Session& session) {
-    return session.interaction ? std::get_if<core::ToolStroke>(&*session.interaction) : nullptr;
-}
 
 bool released_at_once(const core::ToolStroke& stroke) {
     switch (stroke.tool) {
@@ -109,7 +106,7 @@ void press_at_key_cursor(core::Session& session, CanvasState& state, std::uint8_
     else cursor.held = button;
 }
 
-void declare_canvas_keys(const CanvasState& state, ui::Frame& frame) {
+void declare_canvas_keys(const CanvasState& state, ui::Tick& frame) {
     using namespace ui::takes;
     if (state.resize_drag.state != ResizeDragState::None)
         frame.claim({ui::KeyOwner::Drag, resize_drag_claim, escape});
@@ -120,7 +117,7 @@ void declare_canvas_keys(const CanvasState& state, ui::Frame& frame) {
     }
 }
 
-std::size_t take_key_cursor_presses(core::Session& session, CanvasState& state, ui::Frame& frame) {
+std::size_t take_key_cursor_presses(core::Session& session, CanvasState& state, ui::Tick& frame) {
     std::size_t taken = 0;
     for (std::size_t i = 0; i < frame.input.events.size(); ++i) {
         if (!state.cursor.active) break;

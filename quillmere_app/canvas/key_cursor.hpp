@@ -24,7 +24,7 @@ inline constexpr std::string_view key_cursor_claim = "keyboard cursor";
 // when they are drawn), and while the keyboard cursor is active its arrows
 // and Enter pressed without modifiers, and Escape, which it keeps from the
 // shortcuts without acting on it.
-void declare_canvas_keys(const CanvasState& state, ui::Frame& frame);
+void declare_canvas_keys(const CanvasState& state, ui::Tick& frame);
 
 // Escape is not "deselect" while one of these takes it.
 struct EscapeTakers {
@@ -43,7 +43,7 @@ void move_key_cursor(core::Session& session, CanvasState& state, std::int32_t dx
 // modifier (repeats too) that no earlier owner claims are its own: each
 // moves it, or presses and releases at it, and is consumed so that no
 // shortcut runs it again. The number taken.
-std::size_t take_key_cursor_presses(core::Session& session, CanvasState& state, ui::Frame& frame);
+std::size_t take_key_cursor_presses(core::Session& session, CanvasState& state, ui::Tick& frame);
 
 // Presses, or releases a held press, at the cursor with button 0 or 1.
 void press_at_key_cursor(core::Session& session, CanvasState& state, std::uint8_t button);

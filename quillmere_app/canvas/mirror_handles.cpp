@@ -103,7 +103,7 @@ MirrorHandlesResult mirror_axis_step(const std::array<std::optional<AreaSense>, 
     return out;
 }
 
-std::uint8_t mirror_axis_handles(ui::Frame& frame, core::Session& session, CanvasState& state, Rect canvas,
+std::uint8_t mirror_axis_handles(ui::Tick& frame, core::Session& session, CanvasState& state, Rect canvas,
                                  Rect doc) {
     const auto centres = mirror_handle_centres(session, state, canvas, doc);
     std::array<std::optional<AreaSense>, 2> senses;

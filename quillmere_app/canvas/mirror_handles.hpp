@@ -42,7 +42,7 @@ MirrorHandlesResult mirror_axis_step(const std::array<std::optional<AreaSense>, 
 
 // The handles as toolkit areas over the canvas in the current ImGui window;
 // the axis whose handle the pointer is over (no_axis for none).
-std::uint8_t mirror_axis_handles(ui::Frame& frame, core::Session& session, CanvasState& state, ui::Rect canvas,
+std::uint8_t mirror_axis_handles(ui::Tick& frame, core::Session& session, CanvasState& state, ui::Rect canvas,
                                  ui::Rect document);
 
 }  // namespace quillmere::app

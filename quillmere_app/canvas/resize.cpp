@@ -153,7 +153,7 @@ AreaSense handle_area(const char* id, Rect area) {
     return AreaSense{hovered, ImGui::IsItemActivated(), ImGui::IsItemActive(), ImGui::IsItemDeactivated()};
 }
 
-HandleFrame handle_frame(const ui::Frame& frame) {
+HandleFrame handle_frame(const ui::Tick& frame) {
     HandleFrame out;
     const ImGuiIO& io = ImGui::GetIO();
     if (ImGui::IsMousePosValid()) out.position = Point{io.MousePos.x, io.MousePos.y};
@@ -168,7 +168,7 @@ HandleFrame handle_frame(const ui::Frame& frame) {
     return out;
 }
 
-std::optional<std::uint8_t> canvas_resize_handles(ui::Frame& frame, core::Session& session, CanvasState& state,
+std::optional<std::uint8_t> canvas_resize_handles(ui::Tick& frame, core::Session& session, CanvasState& state,
                                                   Rect canvas, Rect doc) {
     const auto areas = resize_handle_areas(canvas, doc);
     std::array<std::optional<AreaSense>, resize_handle_count> senses;

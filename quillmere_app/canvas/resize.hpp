@@ -58,7 +58,7 @@ struct HandleFrame {
 AreaSense handle_area(const char* id, ui::Rect area);
 
 // This frame's pointer and keys from ImGui and the frame's events.
-HandleFrame handle_frame(const ui::Frame& frame);
+HandleFrame handle_frame(const ui::Tick& frame);
 
 struct ResizeHandlesResult {
     std::optional<std::uint8_t> hovered;
@@ -80,7 +80,7 @@ std::string canvas_size_text(std::uint32_t width, std::uint32_t height);
 
 // The handles as toolkit areas laid over the canvas area in the current
 // ImGui window; the hovered handle.
-std::optional<std::uint8_t> canvas_resize_handles(ui::Frame& frame, core::Session& session, CanvasState& state,
+std::optional<std::uint8_t> canvas_resize_handles(ui::Tick& frame, core::Session& session, CanvasState& state,
                                                   ui::Rect canvas, ui::Rect document);
 
 }  // namespace quillmere::app

@@ -89,12 +89,12 @@ bool track_swatch_edit(ColorColumnState& state, const core::Session& s) {
     return started;
 }
 
-void swatch_edit_keys(const ui::Frame& frame, bool enter_outside_text, core::Session& s) {
+void swatch_edit_keys(const ui::Tick& frame, bool enter_outside_text, core::Session& s) {
     if (s.pending_palette_edit && enter_outside_text) core::commit_palette_edit(s);
     if (s.pending_palette_edit && frame.has_key_press(ui::Key::Escape)) cancel_swatch_edit(s);
 }
 
-void declare_colour_column_keys(const core::Session& s, ui::Frame& frame) {
+void declare_colour_column_keys(const core::Session& s, ui::Tick& frame) {
     if (s.pending_palette_edit)
         frame.claim({ui::KeyOwner::Panel, swatch_edit_claim, ui::takes::enter | ui::takes::escape});
 }
@@ -317,7 +317,7 @@ void brush_row(core::Session& s, ColorColumnState& state, GlyphCache& cache, con
     state.brush_row_rect = ui::Rect{group.min, {std::max(group.max.x, group.min.x + width), group.max.y}};
 }
 
-void color_column_body(ui::Frame& frame, core::Session& s, ColorColumnState& state, GlyphCache& cache,
+void color_column_body(ui::Tick& frame, core::Session& s, ColorColumnState& state, GlyphCache& cache,
                        const GlyphPass& pass) {
     const float width = ImGui::CalcItemWidth();
     const ImGuiStyle& style = ImGui::GetStyle();
@@ -357,7 +357,7 @@ void color_column_body(ui::Frame& frame, core::Session& s, ColorColumnState& sta
     ImGui::PopStyleVar();
 }
 
-void show_color_column(ui::Frame& frame, core::Session& s, ColorColumnState& state, GlyphCache& cache,
+void show_color_column(ui::Tick& frame, core::Session& s, ColorColumnState& state, GlyphCache& cache,
                        const GlyphPass& pass) {
     panel_scroll_style();
     const ImVec2 avail = ImGui::GetContentRegionAvail();
@@ -389,7 +389,7 @@ ScreenPickResult screen_pick_channel_step(ColorColumnState& state) {
     return screen_pick_cancelled;
 }
 
-void apply_screen_pick(ui::Frame& frame, core::Session& s, ColorColumnState& state, ScreenPickResult word) {
+void apply_screen_pick(ui::Tick& frame, core::Session& s, ColorColumnState& state, ScreenPickResult word) {
     const std::uint8_t code = screen_pick_code(word);
     const core::Rgb colour = screen_pick_rgb(word);
     if (code == screen_pick_clicked) {
@@ -411,7 +411,7 @@ void apply_screen_pick(ui::Frame& frame, core::Session& s, ColorColumnState& sta
     frame.output.clipboard_text = color_hex_text(colour);
 }
 
-void poll_screen_pick(ui::Frame& frame, core::Session& s, ColorColumnState& state) {
+void poll_screen_pick(ui::Tick& frame, core::Session& s, ColorColumnState& state) {
     apply_screen_pick(frame, s, state, screen_pick_channel_step(state));
 }
 

@@ -154,7 +154,7 @@ inline constexpr float sv_square_height = 120.0f;
 inline constexpr float hue_strip_height = 14.0f;
 
 // Draws the square and the strip; true when either was pressed or dragged.
-bool show_color_picker(ui::Frame& frame, Hsv& picker_hsv);
+bool show_color_picker(ui::Tick& frame, Hsv& picker_hsv);
 
 // What a changed "Hex" text does: a colour goes to the swatch under edit or
 // the active slot; anything else only marks the text red.
@@ -237,10 +237,10 @@ inline constexpr float swap_reset_side = 26.0f;
 // or after its index changed.
 bool track_swatch_edit(ColorColumnState& state, const core::Session& session);
 // Enter outside a text field commits a pending edit; then any Escape press cancels it.
-void swatch_edit_keys(const ui::Frame& frame, bool enter_outside_text, core::Session& session);
+void swatch_edit_keys(const ui::Tick& frame, bool enter_outside_text, core::Session& session);
 inline constexpr std::string_view swatch_edit_claim = "swatch edit";
 // A pending edit takes Enter and Escape from the drawing.
-void declare_colour_column_keys(const core::Session& session, ui::Frame& frame);
+void declare_colour_column_keys(const core::Session& session, ui::Tick& frame);
 // The colour the picker follows: the entry under edit, else the active slot's.
 std::optional<core::Rgb> picker_source(const core::Session& session, std::uint8_t active_slot);
 void sync_picker_to_column(ColorColumnState& state, const core::Session& session);
@@ -267,7 +267,7 @@ void paint_glyph_button(ui::Painter& painter, ui::Rect button, const core::Sessi
 void paint_color_slots(ui::Painter& painter, ui::Point top_left, const core::Session& session,
                        std::uint8_t active_slot);
 
-void color_column_body(ui::Frame& frame, core::Session& session, ColorColumnState& state, GlyphCache& cache,
+void color_column_body(ui::Tick& frame, core::Session& session, ColorColumnState& state, GlyphCache& cache,
                        const GlyphPass& pass);
 void brush_row(core::Session& session, ColorColumnState& state, GlyphCache& cache, const GlyphPass& pass);
 void brush_color_slots(core::Session& session, ColorColumnState& state, GlyphCache& cache, const GlyphPass& pass);
@@ -277,7 +277,7 @@ void swap_reset_buttons(core::Session& session);
 bool color_slot_widget(ui::Rect square, std::uint8_t slot);
 
 // The whole column, in the "colors" side panel, every frame.
-void show_color_column(ui::Frame& frame, core::Session& session, ColorColumnState& state, GlyphCache& cache,
+void show_color_column(ui::Tick& frame, core::Session& session, ColorColumnState& state, GlyphCache& cache,
                        const GlyphPass& pass);
 
 // ---------------------------------------------------------------------------
@@ -286,8 +286,8 @@ void show_color_column(ui::Frame& frame, core::Session& session, ColorColumnStat
 // Starts a requested eyedropper and takes its answer without waiting.
 ScreenPickResult screen_pick_channel_step(ColorColumnState& state);
 // What an answer does to the brush or the swatch under edit.
-void apply_screen_pick(ui::Frame& frame, core::Session& session, ColorColumnState& state, ScreenPickResult word);
+void apply_screen_pick(ui::Tick& frame, core::Session& session, ColorColumnState& state, ScreenPickResult word);
 // Every frame after the main layout.
-void poll_screen_pick(ui::Frame& frame, core::Session& session, ColorColumnState& state);
+void poll_screen_pick(ui::Tick& frame, core::Session& session, ColorColumnState& state);
 
 }  // namespace quillmere::app

@@ -185,7 +185,7 @@ float hue_at(ui::Rect strip, ui::Point p) {
     return std::isnan(h) ? 0.0f : std::clamp(h, 0.0f, 1.0f);
 }
 
-bool show_color_picker(ui::Frame& frame, Hsv& hsv) {
+bool show_color_picker(ui::Tick& frame, Hsv& hsv) {
     bool touched = false;
     const float width = std::max(ImGui::CalcItemWidth(), 1.0f);
 

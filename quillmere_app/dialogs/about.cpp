@@ -44,7 +44,7 @@ void bounded_scroll(const char* id, Draw&& draw) {
     ImGui::EndChild();
 }
 
-std::optional<DialogCommand> close_row(const ui::Frame& frame) {
+std::optional<DialogCommand> close_row(const ui::Tick& frame) {
     if (dialog_buttons(frame, {DialogButton::Close})) return command::Close{};
     return std::nullopt;
 }
@@ -115,13 +115,13 @@ void credits_list() {
     for (const std::string& line : credit_lines()) wrapped_label(line);
 }
 
-std::optional<DialogCommand> whats_new_dialog(const ui::Frame& frame) {
+std::optional<DialogCommand> whats_new_dialog(const ui::Tick& frame) {
     dialog_heading(text::current_text(text::ActionTextKind::WhatsNew));
     bounded_scroll("whats-new", [] { release_list(); });
     return close_row(frame);
 }
 
-std::optional<DialogCommand> about_dialog(ui::Frame& frame) {
+std::optional<DialogCommand> about_dialog(ui::Tick& frame) {
     dialog_heading(text::current_text(DialogText::about_version(std::string(program_version))));
     const std::string address(program_web_page);
     ImGui::PushStyleColor(ImGuiCol_Text, ui::to_imgui_colour(ACCENT));

@@ -43,7 +43,7 @@ void settings(std::optional<DialogCommand>& command, const dialog::Settings& pay
     settings_close(command);
 }
 
-void new_document(std::optional<DialogCommand>& command, dialog::NewDocument& payload, const ui::Frame& frame) {
+void new_document(std::optional<DialogCommand>& command, dialog::NewDocument& payload, const ui::Tick& frame) {
     dialog_heading(text::current_text(DialogTextKind::NewDocument));
     dialog_number_row(text::current_text(DialogTextKind::Columns), payload.columns, 1024);
     dialog_number_row(text::current_text(DialogTextKind::Rows), payload.rows, 1024);
@@ -53,7 +53,7 @@ void new_document(std::optional<DialogCommand>& command, dialog::NewDocument& pa
 }
 
 void unsaved_changes(std::optional<DialogCommand>& command, const dialog::UnsavedChanges& payload,
-                     const ui::Frame& frame) {
+                     const ui::Tick& frame) {
     dialog_heading(text::current_text(DialogTextKind::UnsavedChanges));
     dialog_label(text::current_text(DialogText::save_changes_question(payload.name)), false);
     const auto chosen =
@@ -86,13 +86,13 @@ void save_drawing(std::optional<DialogCommand>& command, dialog::SaveDrawing& pa
 }
 
 void notice(std::optional<DialogCommand>& command, const std::string& message, bool with_heading,
-            const ui::Frame& frame) {
+            const ui::Tick& frame) {
     if (with_heading) dialog_heading(text::current_text(DialogTextKind::SomethingWentWrong));
     dialog_label(message, false);
     if (dialog_buttons(frame, {DialogButton::Ok}) == DialogButton::Ok) command = command::Close{};
 }
 
-void paste_image(std::optional<DialogCommand>& command, const ui::Frame& frame) {
+void paste_image(std::optional<DialogCommand>& command, const ui::Tick& frame) {
     const bool french = text::current_is_french();
     const auto prompt = french ? text::french_text(text::TextIdKind::PressCtrlVToPaste)
                                : text::english_text(text::TextIdKind::PressCtrlVToPaste);
@@ -100,7 +100,7 @@ void paste_image(std::optional<DialogCommand>& command, const ui::Frame& frame) 
     if (dialog_buttons(frame, {DialogButton::Cancel}) == DialogButton::Cancel) command = command::Close{};
 }
 
-void file_changed(std::optional<DialogCommand>& command, const dialog::FileChanged& payload, const ui::Frame& frame) {
+void file_changed(std::optional<DialogCommand>& command, const dialog::FileChanged& payload, const ui::Tick& frame) {
     dialog_heading(text::current_text(DialogTextKind::FileChangedOnDisk));
     dialog_label(text::current_text(DialogText::another_program_changed(payload.file_name)), true);
     const auto chosen = dialog_buttons(frame, {DialogButton::Replace, DialogButton::SaveAs, DialogButton::Cancel});
@@ -109,7 +109,7 @@ void file_changed(std::optional<DialogCommand>& command, const dialog::FileChang
     if (chosen == DialogButton::Cancel) command = command::Close{};
 }
 
-void replace_file(std::optional<DialogCommand>& command, const dialog::ReplaceFile& payload, const ui::Frame& frame) {
+void replace_file(std::optional<DialogCommand>& command, const dialog::ReplaceFile& payload, const ui::Tick& frame) {
     dialog_heading(text::current_text(DialogText::replace_question(file_name_text(payload.path))));
     dialog_label(text::current_text(DialogTextKind::FileExists), true);
     const auto chosen = dialog_buttons(frame, {DialogButton::Replace, DialogButton::Cancel});
@@ -203,7 +203,7 @@ void download_row(std::optional<DialogCommand>& command, const dialog::SaveDrawi
         command = command::DownloadDrawing{save.follow_up, strip_project_extension(save.name)};
 }
 
-bool choosing_dialog(bool narrow, std::optional<DialogCommand>& command, Dialog& dialog, const ui::Frame& frame) {
+bool choosing_dialog(bool narrow, std::optional<DialogCommand>& command, Dialog& dialog, const ui::Tick& frame) {
     (void)narrow;
     if (auto* d = std::get_if<dialog::Settings>(&dialog)) settings(command, *d);
     else if (auto* d = std::get_if<dialog::NewDocument>(&dialog)) new_document(command, *d, frame);

@@ -9,7 +9,7 @@
 namespace quillmere::app {
 
 // Draws a choosing kind; false when the dialog is of another kind.
-bool choosing_dialog(bool narrow, std::optional<DialogCommand>& command, Dialog& dialog, const ui::Frame& frame);
+bool choosing_dialog(bool narrow, std::optional<DialogCommand>& command, Dialog& dialog, const ui::Tick& frame);
 
 // The Settings rows, each writing its command when clicked.
 void language_row(std::optional<DialogCommand>& command);

@@ -13,6 +13,7 @@
 #include "quillmere_app/dialogs/recovery.hpp"
 #include "quillmere_app/shortcuts/dialogs.hpp"
 #include "quillmere_app/dialogs/working.hpp"
+#include "quillmere_app/ui/popup.hpp"
 #include "quillmere_app/widgets/drag_field.hpp"
 #include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/widgets/text_field.hpp"
@@ -92,12 +93,7 @@ bool modal_is_topmost() {
     return !g.OpenPopupStack.empty() && g.OpenPopupStack.back().Window == ImGui::GetCurrentWindow();
 }
 
-bool backdrop_clicked() {
-    if (!ImGui::IsMouseClicked(ImGuiMouseButton_Left, false)) return false;
-    const ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const ImVec2 max(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y);
-    return !ImGui::IsMouseHoveringRect(window->Pos, max, false);
-}
+using ui::backdrop_clicked;
 
 // A write job in its first moment: the modal holds the window but is not seen.
 std::optional<double> unseen_for(const Dialog& dialog) {
@@ -108,7 +104,7 @@ std::optional<double> unseen_for(const Dialog& dialog) {
     return std::chrono::duration<double>(left).count();
 }
 
-void show_modal(std::optional<DialogCommand>& command, ui::Frame& frame, Dialog& dialog) {
+void show_modal(std::optional<DialogCommand>& command, ui::Tick& frame, Dialog& dialog) {
     if (!ImGui::IsPopupOpen(dialog_id)) ImGui::OpenPopup(dialog_id);
     const ImGuiIO& io = ImGui::GetIO();
     const std::optional<double> unseen = unseen_for(dialog);
@@ -190,7 +186,7 @@ bool dialog_button(std::string_view label, DialogTextKind description, KeyHint k
     return clicked && enabled;
 }
 
-std::optional<DialogButton> dialog_buttons(const ui::Frame& frame, std::initializer_list<DialogButton> buttons) {
+std::optional<DialogButton> dialog_buttons(const ui::Tick& frame, std::initializer_list<DialogButton> buttons) {
     std::optional<DialogButton> result;
     bool first = true;
     for (DialogButton button : buttons) {
@@ -286,7 +282,7 @@ std::string picture_failure_text(std::string_view file_name, std::string_view er
 
 // ---- The host -------------------------------------------------------------------
 
-void dialog_body(bool narrow, std::optional<DialogCommand>& command, Dialog& dialog, ui::Frame& frame) {
+void dialog_body(bool narrow, std::optional<DialogCommand>& command, Dialog& dialog, ui::Tick& frame) {
     command.reset();
     // The width itself is fixed by the host before the modal begins (its
     // content size); the narrow kinds wrap their labels at it.
@@ -316,7 +312,7 @@ void dialog_body(bool narrow, std::optional<DialogCommand>& command, Dialog& dia
     // The menus never come here.
 }
 
-void dialog_window_contents(bool narrow, std::optional<DialogCommand>& command, Dialog& dialog, ui::Frame& frame) {
+void dialog_window_contents(bool narrow, std::optional<DialogCommand>& command, Dialog& dialog, ui::Tick& frame) {
     ImGui::BeginGroup();
     dialog_body(narrow, command, dialog, frame);
     ImGui::EndGroup();
@@ -331,7 +327,7 @@ std::optional<DialogCommand> close_request_command(const Dialog& dialog) {
     return command::Close{};
 }
 
-void show_dialog_host(std::optional<DialogCommand>& command, ui::Frame& frame, std::optional<Dialog>& shown_dialog) {
+void show_dialog_host(std::optional<DialogCommand>& command, ui::Tick& frame, std::optional<Dialog>& shown_dialog) {
     command.reset();
     if (!ImGui::GetCurrentContext()) {
         if (!shown_dialog) return;

@@ -252,7 +252,7 @@ bool is_narrow_dialog(const Dialog& dialog);
 bool dialog_button(std::string_view label, text::DialogTextKind description, KeyHint key, bool enabled);
 // A row of buttons in list order: the one clicked, else the first of the
 // first three that answers Enter when Enter came with no widget focused.
-std::optional<DialogButton> dialog_buttons(const ui::Frame& frame, std::initializer_list<DialogButton> buttons);
+std::optional<DialogButton> dialog_buttons(const ui::Tick& frame, std::initializer_list<DialogButton> buttons);
 // A label and a drag-and-type number field held within 1..maximum.
 void dialog_number_row(std::string_view label, std::uint32_t& value, std::uint32_t maximum);
 // A title line in the heading style.
@@ -274,17 +274,17 @@ BackupTexts browser_backup_texts(std::size_t count, bool question);
 
 // Draws the open dialog by its kind and stores the command chosen this
 // frame (none when nothing was chosen).
-void dialog_body(bool narrow, std::optional<DialogCommand>& command, Dialog& dialog, ui::Frame& frame);
+void dialog_body(bool narrow, std::optional<DialogCommand>& command, Dialog& dialog, ui::Tick& frame);
 // The export dialog's arm: tabs, the selected tab and the Export and Cancel row.
-std::optional<DialogCommand> export_dialog_body(ui::Frame& frame, ExportDialog& dialog);
+std::optional<DialogCommand> export_dialog_body(ui::Tick& frame, ExportDialog& dialog);
 // What Export gives on the selected tab; none while it has nothing to write.
 std::optional<DialogCommand> export_command(const ExportDialog& dialog);
 // The what's new and about arms; Close when their button is clicked.
-std::optional<DialogCommand> whats_new_dialog(const ui::Frame& frame);
-std::optional<DialogCommand> about_dialog(ui::Frame& frame);
+std::optional<DialogCommand> whats_new_dialog(const ui::Tick& frame);
+std::optional<DialogCommand> about_dialog(ui::Tick& frame);
 
 // The contents of the "dialog" modal: the body in a vertical area.
-void dialog_window_contents(bool narrow, std::optional<DialogCommand>& command, Dialog& dialog, ui::Frame& frame);
+void dialog_window_contents(bool narrow, std::optional<DialogCommand>& command, Dialog& dialog, ui::Tick& frame);
 // What a close request of the modal gives for the kind: none, back to the
 // recovery question, or close.
 std::optional<DialogCommand> close_request_command(const Dialog& dialog);
@@ -292,7 +292,7 @@ std::optional<DialogCommand> close_request_command(const Dialog& dialog);
 // Shows slot 1 (a menu, or the "dialog" modal) and writes the frame's command.
 // Without a toolkit context nothing is drawn, but the waiting and working
 // dialogs still poll, so that a job's answer is never held up.
-void show_dialog_host(std::optional<DialogCommand>& command, ui::Frame& frame, std::optional<Dialog>& shown_dialog);
+void show_dialog_host(std::optional<DialogCommand>& command, ui::Tick& frame, std::optional<Dialog>& shown_dialog);
 
 // "{0}: {1}" of the picture's file name and the error, or the error alone
 // for a pasted picture.

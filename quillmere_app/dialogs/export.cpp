@@ -161,7 +161,7 @@ ExportDialog new_export_dialog(const core::Document& document, std::uint64_t fra
     return dialog;
 }
 
-void take_export_previews(ExportDialog& dialog, ui::Frame* frame) {
+void take_export_previews(ExportDialog& dialog, ui::Tick* frame) {
     if (!dialog.previews) return;
     auto poll = dialog.previews->poll(frame);
     if (poll.state == Poll<ExportPreviews>::State::Running) return;
@@ -216,7 +216,7 @@ std::optional<DialogCommand> export_command(const ExportDialog& dialog) {
     return std::nullopt;
 }
 
-std::optional<DialogCommand> export_dialog_body(ui::Frame& frame, ExportDialog& dialog) {
+std::optional<DialogCommand> export_dialog_body(ui::Tick& frame, ExportDialog& dialog) {
     take_export_previews(dialog, &frame);
     dialog_heading(text::current_text(static_cast<DialogTextKind>(static_cast<std::uint16_t>(DialogTextKind::ExportPng) +
                                                              static_cast<std::uint16_t>(dialog.format))));

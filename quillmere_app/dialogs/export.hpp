@@ -61,7 +61,7 @@ struct ExportDialog {
 ExportDialog new_export_dialog(const core::Document& document, std::uint64_t frame, const ExportChoices& choices,
                                bool file_export, std::shared_ptr<core::WorkerPool> pool = nullptr);
 // Takes the thumbnail and the text when they are made; asks for a repaint while they are not.
-void take_export_previews(ExportDialog& dialog, ui::Frame* frame);
+void take_export_previews(ExportDialog& dialog, ui::Tick* frame);
 // The choices as the dialog holds them now.
 ExportChoices export_choices_of(const ExportDialog& dialog);
 

@@ -161,7 +161,7 @@ std::vector<std::uint8_t> sample_texels(const io::Picture& canvas, const Texture
     return out;
 }
 
-void gif_player(GifExportState& state, ui::Frame& frame, ui::Textures* textures,
+void gif_player(GifExportState& state, ui::Tick& frame, ui::Textures* textures,
                 std::optional<ui::TextureId> checkerboard) {
     if (!state.preview) return;
     GifPreview& p = *state.preview;

@@ -102,7 +102,7 @@ std::vector<std::uint8_t> sample_texels(const io::Picture& canvas, const Texture
 struct GifExportState;
 // Draws the player; a decoding failure moves its text into the state's
 // message and drops the preview.
-void gif_player(GifExportState& state, ui::Frame& frame, ui::Textures* textures,
+void gif_player(GifExportState& state, ui::Tick& frame, ui::Textures* textures,
                 std::optional<ui::TextureId> checkerboard);
 
 }  // namespace quillmere::app

@@ -49,14 +49,14 @@ std::optional<ui::Rect> remembered_help_button() {
                     {storage->GetFloat(key + 2), storage->GetFloat(key + 3)}};
 }
 
-void show_help_menu(std::optional<DialogCommand>& command, ui::Frame& frame, std::uint64_t& highlighted,
+void show_help_menu(std::optional<DialogCommand>& command, ui::Tick& frame, std::uint64_t& highlighted,
                     bool just_opened) {
     const ActionMenu menu{"help_menu", help_menu_actions, true,
                           help_menu_anchor(remembered_help_button(), ImGui::GetIO().DisplaySize.x), help_action};
     command = show_action_menu(frame, menu, highlighted, just_opened);
 }
 
-void show_menu(std::optional<DialogCommand>& command, ui::Frame& frame, Dialog& dialog) {
+void show_menu(std::optional<DialogCommand>& command, ui::Tick& frame, Dialog& dialog) {
     if (auto* selection = std::get_if<dialog::SelectionMenu>(&dialog)) {
         const bool just_opened = std::exchange(selection->just_opened, false);
         const ActionMenu menu{"selection_menu", selection_menu_actions, false, {selection->x, selection->y},

@@ -38,9 +38,9 @@ ui::Point help_menu_anchor(const std::optional<ui::Rect>& help_button, float win
 void remember_help_button(ui::Rect rect);
 std::optional<ui::Rect> remembered_help_button();
 
-void show_help_menu(std::optional<DialogCommand>& command, ui::Frame& frame, std::uint64_t& highlighted,
+void show_help_menu(std::optional<DialogCommand>& command, ui::Tick& frame, std::uint64_t& highlighted,
                     bool just_opened);
 // The menu arm of the dialog host: reads and clears the just-opened flag.
-void show_menu(std::optional<DialogCommand>& command, ui::Frame& frame, Dialog& dialog);
+void show_menu(std::optional<DialogCommand>& command, ui::Tick& frame, Dialog& dialog);
 
 }  // namespace quillmere::app

@@ -14,7 +14,7 @@ using text::DialogText;
 using text::DialogTextKind;
 
 void recover_work(std::optional<DialogCommand>& command, const dialog::RecoverWork& payload, bool narrow,
-                  const ui::Frame& frame) {
+                  const ui::Tick& frame) {
     dialog_heading(text::current_text(DialogTextKind::RecoverUnsavedWork));
     dialog_label(text::current_text(DialogTextKind::ClosedBeforeSaved), narrow);
     if (payload.backups.size() > 1) dialog_weak_label(text::current_text(DialogText::backups_found(payload.backups.size())), narrow);
@@ -27,7 +27,7 @@ void recover_work(std::optional<DialogCommand>& command, const dialog::RecoverWo
 }
 
 void discard_question(std::optional<DialogCommand>& command, const dialog::DiscardBackups& payload, bool narrow,
-                      const ui::Frame& frame) {
+                      const ui::Tick& frame) {
     const bool one = payload.backups.size() == 1;
     dialog_heading(one ? text::current_text(DialogTextKind::DiscardBackupQuestion)
                        : text::current_text(DialogText::discard_backups_question(payload.backups.size())));
@@ -37,7 +37,7 @@ void discard_question(std::optional<DialogCommand>& command, const dialog::Disca
     if (chosen == DialogButton::Back) command = command::BackToRecovery{payload.backups};
 }
 
-void browser_backups(std::optional<DialogCommand>& command, dialog::BrowserBackups& payload, ui::Frame& frame) {
+void browser_backups(std::optional<DialogCommand>& command, dialog::BrowserBackups& payload, ui::Tick& frame) {
     // Escape in the question goes back to the offer, in this same frame.
     if (payload.confirming && frame.consume_key(ui::Key::Escape)) payload.confirming = false;
     const float width = std::min(0.8f * ImGui::GetIO().DisplaySize.x, 480.0f);
@@ -77,7 +77,7 @@ void browser_backups(std::optional<DialogCommand>& command, dialog::BrowserBacku
 
 }  // namespace
 
-bool recovery_dialog(bool narrow, std::optional<DialogCommand>& command, Dialog& dialog, ui::Frame& frame) {
+bool recovery_dialog(bool narrow, std::optional<DialogCommand>& command, Dialog& dialog, ui::Tick& frame) {
     if (auto* d = std::get_if<dialog::RecoverWork>(&dialog)) recover_work(command, *d, narrow, frame);
     else if (auto* d = std::get_if<dialog::DiscardBackups>(&dialog)) discard_question(command, *d, narrow, frame);
     else if (auto* d = std::get_if<dialog::BrowserBackups>(&dialog)) browser_backups(command, *d, frame);

@@ -8,6 +8,6 @@
 namespace quillmere::app {
 
 // Draws a recovery kind; false when the dialog is of another kind.
-bool recovery_dialog(bool narrow, std::optional<DialogCommand>& command, Dialog& dialog, ui::Frame& frame);
+bool recovery_dialog(bool narrow, std::optional<DialogCommand>& command, Dialog& dialog, ui::Tick& frame);
 
 }  // namespace quillmere::app

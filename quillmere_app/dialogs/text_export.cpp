@@ -9,6 +9,7 @@
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/error_message.hpp"
 #include "quillmere_text/language.hpp"
+#include "quillmere_text/utf8.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -23,8 +24,7 @@ constexpr char32_t missing_mark = U'?';
 
 // Continuation bytes do not start a character.
 std::uint64_t count_characters(std::string_view text) {
-    return static_cast<std::uint64_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return text::character_count(text);
 }
 
 // The monospace face when the host loaded one, else the body font.

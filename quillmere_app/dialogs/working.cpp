@@ -63,7 +63,7 @@ DialogCommand stopped_command(const dialog::Working& working) {
 }
 
 template <class Result>
-std::optional<DialogCommand> poll_worker(dialog::Working& working, WorkHandle<Result>& handle, ui::Frame* frame) {
+std::optional<DialogCommand> poll_worker(dialog::Working& working, WorkHandle<Result>& handle, ui::Tick* frame) {
     auto poll = handle.poll(frame);
     switch (poll.state) {
     case Poll<Result>::State::Running: return std::nullopt;
@@ -76,7 +76,7 @@ std::optional<DialogCommand> poll_worker(dialog::Working& working, WorkHandle<Re
 }
 
 template <class Result>
-std::optional<DialogCommand> step_in_place(dialog::Working& working, InPlaceJob<Result>& job, ui::Frame* frame) {
+std::optional<DialogCommand> step_in_place(dialog::Working& working, InPlaceJob<Result>& job, ui::Tick* frame) {
     std::uint64_t spent = 0;
     for (;;) {
         InPlaceStep<Result> step = job.step();
@@ -113,7 +113,7 @@ Progress runner_progress(const JobRunner& runner) {
         runner);
 }
 
-std::optional<DialogCommand> poll_runner(dialog::Working& working, ui::Frame* frame) {
+std::optional<DialogCommand> poll_runner(dialog::Working& working, ui::Tick* frame) {
     return std::visit(
         [&](auto& r) -> std::optional<DialogCommand> {
             using T = std::decay_t<decltype(r)>;
@@ -124,7 +124,7 @@ std::optional<DialogCommand> poll_runner(dialog::Working& working, ui::Frame* fr
         working.handle);
 }
 
-std::optional<DialogCommand> poll_file_answer(dialog::FileDialogWait& wait, ui::Frame& frame) {
+std::optional<DialogCommand> poll_file_answer(dialog::FileDialogWait& wait, ui::Tick& frame) {
     FileAnswer answer;
     if (wait.answers) {
         auto received = wait.answers->try_receive();
@@ -139,12 +139,12 @@ std::optional<DialogCommand> poll_file_answer(dialog::FileDialogWait& wait, ui::
     return command::FileDialogDone{wait.request, std::move(answer)};
 }
 
-void file_dialog_wait(std::optional<DialogCommand>& command, dialog::FileDialogWait& wait, ui::Frame& frame) {
+void file_dialog_wait(std::optional<DialogCommand>& command, dialog::FileDialogWait& wait, ui::Tick& frame) {
     dialog_heading(text::current_text(DialogTextKind::WaitingForFileDialog));
     command = poll_file_answer(wait, frame);
 }
 
-void working_dialog(std::optional<DialogCommand>& command, dialog::Working& working, ui::Frame& frame) {
+void working_dialog(std::optional<DialogCommand>& command, dialog::Working& working, ui::Tick& frame) {
     dialog_heading(title_of(working.kind));
     ImGui::ProgressBar(progress_fraction(runner_progress(working.handle)), ImVec2(-1, 0), "");
     // A file half written is worth nothing: a write has no Cancel.

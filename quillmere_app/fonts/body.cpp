@@ -210,7 +210,7 @@ bool apply_font_trial(FontsWindow& window, EditorState& editor) {
 }
 
 BodyOutcome fonts_window_body(float max_width, float max_height, FontsWindow& window, EditorState& editor,
-                              FontsRequest& slot, double now, ui::Frame& frame, const GlyphPass& pass) {
+                              FontsRequest& slot, double now, ui::Tick& frame, const GlyphPass& pass) {
     core::Session& session = editor.session;
     const bool french = text::current_is_french();
     BodyOutcome outcome;

@@ -35,6 +35,6 @@ struct BodyOutcome {
     bool closed = false;
 };
 BodyOutcome fonts_window_body(float max_width, float max_height, FontsWindow& window, EditorState& editor,
-                              FontsRequest& slot, double now, ui::Frame& frame, const GlyphPass& pass);
+                              FontsRequest& slot, double now, ui::Tick& frame, const GlyphPass& pass);
 
 }  // namespace quillmere::app

@@ -90,14 +90,14 @@ namespace {
 constexpr float window_inset = 18;
 constexpr double settings_rest_seconds = 0.5;
 
-bool no_keyboard_focus(const ui::Frame& frame) {
+bool no_keyboard_focus(const ui::Tick& frame) {
     return !frame.input.focus_recorded && !ImGui::GetIO().WantTextInput && !ImGui::IsAnyItemFocused();
 }
 
 bool popup_open() { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId); }
 
 // Plain presses of the key, consumed.
-int take_presses(ui::Frame& frame, ui::Key key) {
+int take_presses(ui::Tick& frame, ui::Key key) {
     int count = 0;
     for (std::size_t i = 0; i < frame.input.events.size(); ++i) {
         const auto* event = std::get_if<ui::KeyEvent>(&frame.input.events[i]);
@@ -128,7 +128,7 @@ std::optional<std::string> write_back(FontsWindow& window, LibraryEntry& entry, 
     return std::nullopt;
 }
 
-void poll_load_job(FontsWindow& window, ui::Frame& frame) {
+void poll_load_job(FontsWindow& window, ui::Tick& frame) {
     if (!window.load_job) return;
     auto poll = window.load_job->work.poll(&frame);
     if (poll.state == decltype(poll)::State::Running) return;
@@ -144,7 +144,7 @@ void poll_load_job(FontsWindow& window, ui::Frame& frame) {
     }
 }
 
-void poll_convert_job(FontsWindow& window, ui::Frame& frame) {
+void poll_convert_job(FontsWindow& window, ui::Tick& frame) {
     if (!window.convert_job) return;
     auto poll = window.convert_job->work.poll(&frame);
     if (poll.state == decltype(poll)::State::Running) return;
@@ -205,7 +205,7 @@ void keep_previews_in_step(FontsWindow& window, ui::Textures* textures) {
     window.builtin_previews.resize(n);
 }
 
-void move_by_arrows(FontsWindow& window, ui::Frame& frame, const core::Session& session) {
+void move_by_arrows(FontsWindow& window, ui::Tick& frame, const core::Session& session) {
     if (!no_keyboard_focus(frame) || popup_open()) return;
     const int downs = take_presses(frame, ui::Key::Down);
     const int ups = take_presses(frame, ui::Key::Up);
@@ -224,7 +224,7 @@ void move_by_arrows(FontsWindow& window, ui::Frame& frame, const core::Session& 
     window.scroll_to_selected = true;
 }
 
-void rename_by_key(FontsWindow& window, ui::Frame& frame) {
+void rename_by_key(FontsWindow& window, ui::Tick& frame) {
     if (window.rename || !no_keyboard_focus(frame) || window.selected.kind != FontSourceKind::Library) return;
     if (take_presses(frame, ui::Key::F2) == 0) return;
     if (window.selected.index >= window.entries.size()) text::fail("the selected entry is in the list");
@@ -260,7 +260,7 @@ bool same_font(const core::FontHandle& a, const core::FontHandle& b) {
 
 }  // namespace
 
-FontsRequest fonts_window(FontsWindow& window, ui::Frame& frame, App& app) {
+FontsRequest fonts_window(FontsWindow& window, ui::Tick& frame, App& app) {
     if (!window.area || !window.open) return {};
     const ui::Rect area = *window.area;
     if (std::min(area.width(), area.height()) <= window_inset) return {};

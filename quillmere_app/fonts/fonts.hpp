@@ -152,6 +152,6 @@ FontsWindow fonts_window_for_new_session(FontsWindow&& old);
 void reload_font_library(App& app);
 
 // The window's frame; what it asks of the application.
-FontsRequest fonts_window(FontsWindow& window, ui::Frame& frame, App& app);
+FontsRequest fonts_window(FontsWindow& window, ui::Tick& frame, App& app);
 
 }  // namespace quillmere::app

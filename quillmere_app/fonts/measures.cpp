@@ -9,6 +9,7 @@
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/language.hpp"
+#include "quillmere_text/utf8.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -38,8 +39,8 @@ std::pair<std::size_t, std::size_t> first_row(std::string_view s, float width) {
 std::string fitted_with_ellipsis(std::string_view s, float width) {
     const float room = width - width_of(ellipsis);
     std::size_t keep = 0;
-    for (std::size_t i = 1; i <= s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i < s.size() ? i : i - 1]) & 0xC0) == 0x80 && i < s.size()) continue;
+    for (std::size_t i = 0; i < s.size();) {
+        i = text::next_boundary(s, i);
         if (width_of(s.substr(0, i)) > room) break;
         keep = i;
     }

@@ -189,13 +189,13 @@ std::optional<core::GlyphId> glyph_bubble_input(GlyphBubbleState& state, std::sp
     return std::nullopt;
 }
 
-bool has_escape_press(const ui::Frame& frame) {
+bool has_escape_press(const ui::Tick& frame) {
     for (std::size_t i = 0; i < frame.input.events.size(); ++i)
         if (!frame.is_consumed(i) && escape_press(frame.input.events[i])) return true;
     return false;
 }
 
-bool consume_escape_presses(ui::Frame& frame) {
+bool consume_escape_presses(ui::Tick& frame) {
     bool any = false;
     for (std::size_t i = 0; i < frame.input.events.size(); ++i)
         if (!frame.is_consumed(i) && escape_press(frame.input.events[i])) {
@@ -205,11 +205,11 @@ bool consume_escape_presses(ui::Frame& frame) {
     return any;
 }
 
-void declare_glyph_bubble_keys(const GlyphBubbleState& state, ui::Frame& frame) {
+void declare_glyph_bubble_keys(const GlyphBubbleState& state, ui::Tick& frame) {
     if (state.open) frame.claim({ui::KeyOwner::Window, glyph_bubble_claim, ui::takes::everything});
 }
 
-void run_glyph_bubble_keys(GlyphBubbleState& state, ui::Frame& frame, core::Session& session) {
+void run_glyph_bubble_keys(GlyphBubbleState& state, ui::Tick& frame, core::Session& session) {
     if (!state.open) return;
     std::vector<ui::InputEvent> events;
     std::vector<std::size_t> origin;

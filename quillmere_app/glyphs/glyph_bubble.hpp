@@ -42,20 +42,20 @@ std::optional<core::GlyphId> glyph_bubble_input(GlyphBubbleState& state, std::sp
                                                 std::size_t* read = nullptr);
 
 // Every unconsumed Escape press made without the command modifier.
-bool has_escape_press(const ui::Frame& frame);
+bool has_escape_press(const ui::Tick& frame);
 // Takes them all; true when there was one.
-bool consume_escape_presses(ui::Frame& frame);
+bool consume_escape_presses(ui::Tick& frame);
 
 inline constexpr std::string_view glyph_bubble_claim = "glyph bubble";
 // While open the bubble takes the whole keyboard and the clipboard: nothing
 // else of the frame's keys runs in a frame in which it was open.
-void declare_glyph_bubble_keys(const GlyphBubbleState& state, ui::Frame& frame);
+void declare_glyph_bubble_keys(const GlyphBubbleState& state, ui::Tick& frame);
 
 // The bubble's turn at the frame's keyboard, before the main layout: a
 // chosen glyph becomes the brush glyph, the events it read are taken from
 // the rest of the frame (command-key presses excepted), and an Escape left
 // after it closed is taken too.
-void run_glyph_bubble_keys(GlyphBubbleState& state, ui::Frame& frame, core::Session& session);
+void run_glyph_bubble_keys(GlyphBubbleState& state, ui::Tick& frame, core::Session& session);
 
 // Before drawing: with a scroll asked for, a highlight out of view puts its
 // row fourth from the top.

@@ -14,6 +14,7 @@
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/canvas/zoom.hpp"
 #include "quillmere_app/shortcuts/shortcuts.hpp"
+#include "quillmere_app/widgets/row.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
@@ -48,7 +49,6 @@ std::optional<char32_t> preferred_sample(GlyphTab category) {
     return std::nullopt;
 }
 
-float text_width(std::string_view s) { return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x; }
 
 // The text in a box as large as the largest candidate, so that what stands
 // beside it keeps its place as the text changes.

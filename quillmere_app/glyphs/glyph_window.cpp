@@ -75,14 +75,14 @@ bool take_glyph_window_request(GlyphWindowState& state, ColorColumnState& column
     return true;
 }
 
-void declare_glyph_window_keys(const GlyphWindowState& state, ui::Frame& frame) {
+void declare_glyph_window_keys(const GlyphWindowState& state, ui::Tick& frame) {
     if (!state.open) return;
     using namespace ui::takes;
     frame.claim({ui::KeyOwner::Window, glyph_window_claim, arrows | enter, ui::ClaimModifiers::NoModifier});
     frame.claim({ui::KeyOwner::Window, glyph_window_claim, escape, ui::ClaimModifiers::NoCommand});
 }
 
-void queue_glyph_window_keys(GlyphWindowState& state, ui::Frame& frame) {
+void queue_glyph_window_keys(GlyphWindowState& state, ui::Tick& frame) {
     if (!state.open) return;
     for (std::size_t i = 0; i < frame.input.events.size(); ++i) {
         if (!frame.available_to(i, glyph_window_claim)) continue;
@@ -104,7 +104,7 @@ WindowClose glyph_window_close(bool pointer_pressed, std::optional<ui::Point> po
     return WindowClose::Stay;
 }
 
-bool show_glyph_window(GlyphWindowState& state, ui::Frame& frame, core::Session& session, std::uint64_t editor,
+bool show_glyph_window(GlyphWindowState& state, ui::Tick& frame, core::Session& session, std::uint64_t editor,
                        GlyphCache& cache, const GlyphPass& pass, ColorColumnState& column) {
     const bool was_open = state.open;
     take_glyph_window_request(state, column);

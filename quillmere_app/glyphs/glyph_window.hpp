@@ -33,10 +33,10 @@ bool take_glyph_window_request(GlyphWindowState& state, ColorColumnState& column
 
 // Arrow keys and Enter pressed without modifiers become the grid's moves and
 // are taken out of the frame's other keyboard handling.
-void queue_glyph_window_keys(GlyphWindowState& state, ui::Frame& frame);
+void queue_glyph_window_keys(GlyphWindowState& state, ui::Tick& frame);
 inline constexpr std::string_view glyph_window_claim = "glyph window";
 // While open the window takes its grid's keys and Escape, which closes it.
-void declare_glyph_window_keys(const GlyphWindowState& state, ui::Frame& frame);
+void declare_glyph_window_keys(const GlyphWindowState& state, ui::Tick& frame);
 
 enum class WindowClose : std::uint8_t { Stay, PressOutside, Escape, DoubleClick };
 // The closing rules of one pass, in their order.
@@ -44,7 +44,7 @@ WindowClose glyph_window_close(bool pointer_pressed, std::optional<ui::Point> po
                                ui::Rect button, bool escape, bool double_clicked);
 
 // One pass, every frame; whether the grid reported a double-click.
-bool show_glyph_window(GlyphWindowState& state, ui::Frame& frame, core::Session& session, std::uint64_t editor,
+bool show_glyph_window(GlyphWindowState& state, ui::Tick& frame, core::Session& session, std::uint64_t editor,
                        GlyphCache& cache, const GlyphPass& pass, ColorColumnState& column);
 
 }  // namespace quillmere::app

@@ -147,7 +147,7 @@ constexpr const char* filters_modal = "filters";
 bool contains(ui::Rect r, ImVec2 p) { return p.x >= r.min.x && p.x < r.max.x && p.y >= r.min.y && p.y < r.max.y; }
 
 // The list under the Filters button; the kind clicked, if any.
-std::optional<core::EffectKind> filter_list(FiltersState& state, ui::Frame& frame, bool button_drawn) {
+std::optional<core::EffectKind> filter_list(FiltersState& state, ui::Tick& frame, bool button_drawn) {
     const ImGuiID popup = ImGui::GetID("filter_list");
     ImGuiStorage* storage = ImGui::GetStateStorage();
     const ImGuiID shown_key = ImGui::GetID("filter_list-shown");
@@ -189,7 +189,7 @@ std::optional<core::EffectKind> filter_list(FiltersState& state, ui::Frame& fram
     return chosen;
 }
 
-void filter_fields(FiltersState& state, ui::Frame& frame, App& app, FilterWindowOutcome& out, ui::Rect column) {
+void filter_fields(FiltersState& state, ui::Tick& frame, App& app, FilterWindowOutcome& out, ui::Rect column) {
     core::Session& s = app.editor.session;
     const core::FilterPreview& preview = *s.filter_preview;
     const float w = column.width(), h = column.height();
@@ -241,7 +241,7 @@ void filter_fields(FiltersState& state, ui::Frame& frame, App& app, FilterWindow
 
 }  // namespace
 
-void show_filters_window(FiltersState& state, ui::Frame& frame, App& app) {
+void show_filters_window(FiltersState& state, ui::Tick& frame, App& app) {
     core::Session& s = app.editor.session;
     const bool button_drawn = std::exchange(state.list_anchor_layer, std::nullopt).has_value();
     if (const auto kind = filter_list(state, frame, button_drawn)) choose_filter(state, s, *kind);

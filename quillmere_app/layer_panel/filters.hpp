@@ -75,6 +75,6 @@ std::uint64_t filter_field_id(std::size_t index);
 
 // The filter list and the filters window; called once a frame after the
 // main layout.
-void show_filters_window(FiltersState& state, ui::Frame& frame, App& app);
+void show_filters_window(FiltersState& state, ui::Tick& frame, App& app);
 
 }  // namespace quillmere::app

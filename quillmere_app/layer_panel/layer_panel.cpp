@@ -476,7 +476,7 @@ bool layer_sections(LayerPanelState& state, core::Session& session, FiltersState
     return apply_section_clicks(state, clicks);
 }
 
-void show_layer_panel(LayerPanelState& state, ui::Frame& frame, core::Session& session, FiltersState& filters,
+void show_layer_panel(LayerPanelState& state, ui::Tick& frame, core::Session& session, FiltersState& filters,
                       const GlyphPass& pass) {
     const ImGuiStyle& style = ImGui::GetStyle();
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(style.ItemSpacing.x, layer_panel_spacing_y));

@@ -191,7 +191,7 @@ void centre_in_panel_row(float row_top, float height);
 
 // Asks the frame for another one at once when the header row was clicked.
 // `pass` reaches the effects stack's glyph chips.
-void show_layer_panel(LayerPanelState& state, ui::Frame& frame, core::Session& session, FiltersState& filters,
+void show_layer_panel(LayerPanelState& state, ui::Tick& frame, core::Session& session, FiltersState& filters,
                       const GlyphPass& pass);
 // True when one of the fold controls was clicked.
 bool layer_sections(LayerPanelState& state, core::Session& session, FiltersState& filters);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "quillmere_app/ui/popup.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/sense.hpp"
 
@@ -12,7 +13,7 @@ namespace quillmere::app {
 namespace {
 
 // A press of this pass that the live table maps to the menu's own action.
-bool own_key_pressed(const ui::Frame& frame, std::uint8_t own_action) {
+bool own_key_pressed(const ui::Tick& frame, std::uint8_t own_action) {
     const ShortcutContext context = shortcut_context();
     for (const ui::InputEvent& event : frame.input.events) {
         const auto* key = std::get_if<ui::KeyEvent>(&event);
@@ -26,13 +27,13 @@ bool own_key_pressed(const ui::Frame& frame, std::uint8_t own_action) {
 }
 
 // Takes every unconsumed press of the key with no modifier; true when any came.
-bool take_presses(ui::Frame& frame, ui::Key key) {
+bool take_presses(ui::Tick& frame, ui::Key key) {
     bool any = false;
     while (frame.consume_key(key)) any = true;
     return any;
 }
 
-bool has_plain_press(const ui::Frame& frame, ui::Key key) {
+bool has_plain_press(const ui::Tick& frame, ui::Key key) {
     for (std::size_t i = 0; i < frame.input.events.size(); ++i) {
         const auto* k = std::get_if<ui::KeyEvent>(&frame.input.events[i]);
         if (k && k->pressed && k->key == key && !k->modifiers.any() && !frame.is_consumed(i)) return true;
@@ -40,12 +41,7 @@ bool has_plain_press(const ui::Frame& frame, ui::Key key) {
     return false;
 }
 
-bool backdrop_clicked() {
-    if (!ImGui::IsMouseClicked(ImGuiMouseButton_Left, false)) return false;
-    const ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const ImVec2 max(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y);
-    return !ImGui::IsMouseHoveringRect(window->Pos, max, false);
-}
+using ui::backdrop_clicked;
 
 // A toolkit pop-up other than this menu (a value chip's, say) is open.
 bool other_popup_open(ImGuiID menu) {
@@ -60,7 +56,7 @@ ImGuiID topmost_key(ImGuiID menu) { return ImHashStr("topmost", 0, menu); }
 
 }  // namespace
 
-ActionMenuKeys take_action_menu_keys(ui::Frame& frame, std::uint8_t own_action) {
+ActionMenuKeys take_action_menu_keys(ui::Tick& frame, std::uint8_t own_action) {
     ActionMenuKeys keys;
     keys.own = own_key_pressed(frame, own_action);
     keys.down = take_presses(frame, ui::Key::Down);
@@ -97,7 +93,7 @@ std::string menu_action_key(const ShortcutContext& context, std::uint8_t action)
     return first ? binding_label(context.mac, *first) : std::string();
 }
 
-std::optional<DialogCommand> show_action_menu(ui::Frame& frame, const ActionMenu& menu, std::uint64_t& highlighted,
+std::optional<DialogCommand> show_action_menu(ui::Tick& frame, const ActionMenu& menu, std::uint64_t& highlighted,
                                               bool skip_keys) {
     const std::size_t n = menu.rows.size();
     highlighted = n == 0 ? 0 : std::min<std::uint64_t>(highlighted, n - 1);

@@ -41,7 +41,7 @@ struct ActionMenuKeys {
 
 // Takes this pass's Down, Up and Enter presses (no modifier) out of the
 // input, and Space when no Enter came; the own key's press is left in.
-ActionMenuKeys take_action_menu_keys(ui::Frame& frame, std::uint8_t own_action);
+ActionMenuKeys take_action_menu_keys(ui::Tick& frame, std::uint8_t own_action);
 
 // The highlight clamped to the rows, moved by the keys (Down then Up, each
 // once and wrapping), and the answer the keys give: close for the own key,
@@ -72,7 +72,7 @@ std::string menu_action_key(const ShortcutContext& context, std::uint8_t action)
 // One pass of a menu; `highlighted` is the row kept between passes, and
 // `skip_keys` is true only in the pass in which the menu first shows.
 // None while the menu stays open.
-std::optional<DialogCommand> show_action_menu(ui::Frame& frame, const ActionMenu& menu, std::uint64_t& highlighted,
+std::optional<DialogCommand> show_action_menu(ui::Tick& frame, const ActionMenu& menu, std::uint64_t& highlighted,
                                               bool skip_keys);
 
 template <class Measure>

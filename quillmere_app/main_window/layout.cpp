@@ -78,7 +78,7 @@ GlyphPass glyph_pass(const App& app) {
     return GlyphPass{app.textures.get(), static_cast<std::uint64_t>(ImGui::GetFrameCount())};
 }
 
-void show_glyph_floats(App& app, ui::Frame& frame) {
+void show_glyph_floats(App& app, ui::Tick& frame) {
     core::Session& session = app.editor.session;
     show_glyph_window(app.glyph_window, frame, session, app.editor.number, app.glyphs, glyph_pass(app),
                       app.colour_column);
@@ -90,7 +90,7 @@ void show_glyph_floats(App& app, ui::Frame& frame) {
 // The layer panel along the bottom of the column, as high as its contents
 // were in the last frame (200 before it has a height of its own, at least
 // 20); its height.
-float show_layer_panel_area(App& app, ui::Frame& frame, ImVec2 column_min, ImVec2 column_size) {
+float show_layer_panel_area(App& app, ui::Tick& frame, ImVec2 column_min, ImVec2 column_size) {
     constexpr float first_height = 200.0f;
     constexpr float least_height = 20.0f;
     ImGuiStorage* memory = ImGui::GetStateStorage();
@@ -113,7 +113,7 @@ float show_layer_panel_area(App& app, ui::Frame& frame, ImVec2 column_min, ImVec
 
 // The grid at the top of the column, the glyph editor under it and the layer
 // panel at the bottom; the fonts button's request, reported as the fonts Action.
-std::optional<Action> show_glyph_column(App& app, ui::Frame& frame) {
+std::optional<Action> show_glyph_column(App& app, ui::Tick& frame) {
     core::Session& session = app.editor.session;
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     const ImVec2 column_min = ImGui::GetCursorScreenPos();
@@ -147,8 +147,8 @@ FramePass frame_pass(App& app) {
     pass.zoom = app.editor.view.zoom;
     pass.onion = &onion_skin_builder();
     pass.pool = app.pool.get();
-    pass.beside_texels = beside_frame_texels;
-    pass.beside_pool = app.pool;
+    pass.worker_texels = worker_frame_texels;
+    pass.worker_render_pool = app.pool;
     // A soloed layer that went away shows every layer again.
     const core::Session& session = app.editor.session;
     if (session.solo && *session.solo < session.document.layers.size()) pass.solo = session.solo;
@@ -196,7 +196,7 @@ bool canvas_takes_input(const CanvasBlockers& b) {
     return !b.playing && !b.workshop_open && !b.reference_window_open && !b.cell_shape_popup_open;
 }
 
-LayoutResult layout_main_window(App& app, ui::Frame& frame, std::optional<std::string_view> backup_failure) {
+LayoutResult layout_main_window(App& app, ui::Tick& frame, std::optional<std::string_view> backup_failure) {
     LayoutResult result;
     TimelineState& timeline = app.timeline;
     playback_tick(timeline, frame, app.editor.session);

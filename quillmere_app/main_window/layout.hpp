@@ -72,6 +72,6 @@ struct LayoutResult {
 };
 
 // One pass of the main window in the current ImGui frame.
-LayoutResult layout_main_window(App& app, ui::Frame& frame, std::optional<std::string_view> backup_failure);
+LayoutResult layout_main_window(App& app, ui::Tick& frame, std::optional<std::string_view> backup_failure);
 
 }  // namespace quillmere::app

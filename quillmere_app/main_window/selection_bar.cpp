@@ -90,7 +90,7 @@ bool floating_paste_button(const FloatingPasteButton& button) {
         .clicked;
 }
 
-std::optional<Action> show_selection_bar(ui::Frame& frame, core::Session& session, CanvasState& state,
+std::optional<Action> show_selection_bar(ui::Tick& frame, core::Session& session, CanvasState& state,
                                          ui::Rect canvas, ui::Rect document, bool input) {
     const SelectionBarRect last = state.bar;
     state.bar.shown = false;

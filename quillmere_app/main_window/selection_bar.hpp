@@ -83,7 +83,7 @@ bool floating_paste_button(const FloatingPasteButton& button);
 
 // One pass: draws the bar when it should show and answers the Action of a
 // flip or turn button clicked (60 to 63), or none. Writes `state.bar`.
-std::optional<Action> show_selection_bar(ui::Frame& frame, core::Session& session, CanvasState& state,
+std::optional<Action> show_selection_bar(ui::Tick& frame, core::Session& session, CanvasState& state,
                                          ui::Rect canvas, ui::Rect document, bool input);
 
 }  // namespace quillmere::app

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "quillmere_app/widgets/icon.hpp"
+#include "quillmere_app/widgets/row.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
@@ -80,7 +81,6 @@ float pixels_per_point() {
     return scale > 0.0f ? scale : 1.0f;
 }
 
-float text_width(std::string_view s) { return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x; }
 
 ui::Point centred(ui::Rect rect, float left, ui::Point size) {
     return {left, rect.min.y + (rect.height() - size.y) * 0.5f};

@@ -49,7 +49,7 @@ public:
     ~HostedShell() override {
         if (app_.autosave) release_instance_name(*app_.autosave);
     }
-    void update(ui::Frame& frame) override {
+    void update(ui::Tick& frame) override {
         update_frame(app_, frame);
         report_app_state(app_, frame);
         for (const std::string& link : frame.output.open_links) open_link(link);
@@ -199,7 +199,7 @@ void start_new_session(App& app, EditorState editor) {
         core::Session session;
         GlyphEditorState glyph_editor;
     };
-    core::free_beside(app.pool.get(), Leaving{std::move(app.editor.session), std::exchange(app.glyph_editor, {})});
+    core::free_on_worker(app.pool.get(), Leaving{std::move(app.editor.session), std::exchange(app.glyph_editor, {})});
     app.editor = std::move(editor);
     // The per-drawing view state starts afresh; the library and its folder stay.
     reset_timeline_state(app.timeline);

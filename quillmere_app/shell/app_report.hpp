@@ -9,6 +9,6 @@ namespace quillmere::app {
 // Adds the drawing's rectangle as the widget "drawing" (its value the
 // columns and rows) and the state lines to the frame's output, when the
 // report is on.
-void report_app_state(const App& app, ui::Frame& frame);
+void report_app_state(const App& app, ui::Tick& frame);
 
 }  // namespace quillmere::app

@@ -77,7 +77,7 @@ bool is_reserved_windows_name(std::string_view name) {
         return iequal(part, "aux") || iequal(part, "con") || iequal(part, "nul") || iequal(part, "prn");
     if (part.size() < 4) return false;
     // Byte 3 must begin a character, and that character must be the last.
-    if ((static_cast<unsigned char>(part[3]) & 0xC0) == 0x80) return false;
+    if (text::is_continuation_byte(part[3])) return false;
     std::size_t len = 1;
     const char32_t c = decode(part, 3, &len);
     if (3 + len != part.size()) return false;
@@ -100,7 +100,7 @@ std::string file_name_text(const std::filesystem::path& path) {
 
 std::optional<std::string_view> file_url_rest(std::string_view argument) {
     if (argument.size() < 7 || !iequal(argument.substr(0, 7), "file://")) return std::nullopt;
-    if (argument.size() > 7 && (static_cast<unsigned char>(argument[7]) & 0xC0) == 0x80) return std::nullopt;
+    if (argument.size() > 7 && text::is_continuation_byte(argument[7])) return std::nullopt;
     return argument.substr(7);
 }
 

@@ -480,7 +480,7 @@ GLFWcursor* standard_cursor(ui::Cursor cursor, std::array<GLFWcursor*, ui::curso
 class CallbackApp final : public HostedApp {
 public:
     explicit CallbackApp(FrameCallback frame) : frame_(std::move(frame)) {}
-    void update(ui::Frame& frame) override {
+    void update(ui::Tick& frame) override {
         if (frame_) frame_();
         if (frame.input.viewport.close_requested || frame.input.viewport.stop_signal) frame.output.close = true;
     }
@@ -613,7 +613,7 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
         if (stop_signal) glfwPollEvents();
         if (collector.input_seen) settling = settle_frames;
         collector.input_seen = false;
-        ui::Frame frame;
+        ui::Tick frame;
         frame.input.time = glfwGetTime();
         frame.input.events = std::move(collector.events);
         collector.events.clear();

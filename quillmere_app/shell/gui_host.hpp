@@ -55,7 +55,7 @@ struct CreationContext {
 class HostedApp {
 public:
     virtual ~HostedApp() = default;
-    virtual void update(ui::Frame& frame) = 0;
+    virtual void update(ui::Tick& frame) = 0;
     virtual std::array<float, 4> clear_colour() const { return {13 / 255.0f, 17 / 255.0f, 23 / 255.0f, 1.0f}; }
 };
 

@@ -151,7 +151,7 @@ public:
     ~WorkHandle() { stop_if_running(); }
 
     // Once a frame; while running it asks for a repaint in 40 ms.
-    Poll<T> poll(ui::Frame* frame) {
+    Poll<T> poll(ui::Tick* frame) {
         Poll<T> result;
         if (auto* stopped = std::get_if<Progress>(&state_)) {
             result.state = Poll<T>::State::Stopped;

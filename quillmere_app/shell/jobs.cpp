@@ -63,7 +63,7 @@ StepResult<OpenJobResult> step_path_open(PathOpenJob& job) {
         job.watch = FileWatch{size, 0, when};
         // The hash is made on one of the pool's threads while the text is parsed.
         job.hash = std::make_shared<TextHash>();
-        job.hashing = std::make_shared<core::TaskBeside>(
+        job.hashing = std::make_shared<core::WorkerTask>(
             job.pool.get(), [text, hash = job.hash] { hash->value = file_hash(*text, hash->hashed); });
         job.parse = io::new_project_open_job(std::move(text), job.pool.get());
         job.parse->steps_in_all = parse_steps(size);

@@ -48,7 +48,7 @@ struct PathOpenJob {
     FileWatch watch;
     Progress progress{0, 1};
     std::shared_ptr<core::WorkerPool> pool;  // kept alive for the parse
-    std::shared_ptr<core::TaskBeside> hashing;
+    std::shared_ptr<core::WorkerTask> hashing;
     std::shared_ptr<TextHash> hash;
     std::size_t released = 0;  // the text before is given back to the system
     // Texts from this size on are let go, this much at a time at least.

@@ -20,7 +20,7 @@ using ui::KeyOwner;
 
 bool is_typing(const core::Session& s) { return s.tool == core::Tool::Text && s.typing.active; }
 
-void declare_focus(const ui::FrameInput& input, ui::Frame& frame) {
+void declare_focus(const ui::FrameInput& input, ui::Tick& frame) {
     namespace takes = ui::takes;
     if (input.focus_live) {
         frame.claim({KeyOwner::TextField, text_field_claim, takes::everything});
@@ -32,7 +32,7 @@ void declare_focus(const ui::FrameInput& input, ui::Frame& frame) {
 }
 
 // Escape ends a stroke, a glyph-editor stroke or a reference drag.
-void declare_session_drags(const core::Session& s, ui::Frame& frame) {
+void declare_session_drags(const core::Session& s, ui::Tick& frame) {
     if (!s.interaction) return;
     if (std::holds_alternative<core::ToolStroke>(*s.interaction) ||
         std::holds_alternative<core::GlyphStroke>(*s.interaction))
@@ -44,7 +44,7 @@ void declare_session_drags(const core::Session& s, ui::Frame& frame) {
 // While typing every plain key is the text's (a shortcut with the command
 // modifier still runs), and so are typed and pasted text. Enter is left to
 // set a floating paste down.
-void declare_typing(const core::Session& s, ui::Frame& frame) {
+void declare_typing(const core::Session& s, ui::Tick& frame) {
     if (!is_typing(s)) return;
     namespace takes = ui::takes;
     std::uint16_t keys = takes::every_key;
@@ -97,7 +97,7 @@ void paste_text_here(App& app, std::string_view text) {
 
 // A shortcut hit: the keyboard cursor's actions act on it, the rest go to
 // the runner; deselect waits while anything else takes Escape.
-void run_hit(App& app, const ShortcutHit& hit, const ui::Frame& frame) {
+void run_hit(App& app, const ShortcutHit& hit, const ui::Tick& frame) {
     const EscapeTakers escape{frame.escape_claimed(), false};
     if (const auto rest =
             run_shortcut_action(app.editor.session, app.editor.view, hit.action, hit.shifted, escape))
@@ -106,7 +106,7 @@ void run_hit(App& app, const ShortcutHit& hit, const ui::Frame& frame) {
 
 // An event nobody claimed: the clipboard events, Escape ending what runs,
 // and the shortcut table.
-void shortcut_event(App& app, ui::Frame& frame, std::size_t i, const ShortcutHit* hit) {
+void shortcut_event(App& app, ui::Tick& frame, std::size_t i, const ShortcutHit* hit) {
     core::Session& s = app.editor.session;
     const ui::InputEvent& event = frame.input.events[i];
     if (std::holds_alternative<ui::CopyEvent>(event) || std::holds_alternative<ui::CutEvent>(event)) {
@@ -151,7 +151,7 @@ std::optional<std::string_view> open_keyboard_window(const App& app) {
 
 bool any_window_open(const App& app) { return open_keyboard_window(app).has_value(); }
 
-void declare_key_owners(const App& app, ui::Frame& frame) {
+void declare_key_owners(const App& app, ui::Tick& frame) {
     declare_focus(frame.input, frame);
     if (const auto window = open_keyboard_window(app)) frame.claim({KeyOwner::Window, *window, ui::takes::everything});
     declare_glyph_bubble_keys(app.glyph_bubble, frame);
@@ -187,7 +187,7 @@ void paste_from_clipboard(App& app) {
     core::paste_clip(s, x, y);
 }
 
-void run_frame_keys(App& app, ui::Frame& frame) {
+void run_frame_keys(App& app, ui::Tick& frame) {
     declare_key_owners(app, frame);
     if (any_window_open(app)) {
         // Keys belong to the open window: no playback, no keyboard cursor, no bubble.

@@ -39,12 +39,12 @@ inline constexpr std::string_view typing_claim = "typing";
 std::optional<std::string_view> open_keyboard_window(const App& app);
 
 // Every claim on the frame's keys, from the App as the frame begins.
-void declare_key_owners(const App& app, ui::Frame& frame);
+void declare_key_owners(const App& app, ui::Tick& frame);
 
 // The frame's key events handed to their owners: the glyph bubble and
 // window, a stroke, typing, the keyboard cursor and the shortcut table with
 // the clipboard events; what a window or panel claims is left to it.
-void run_frame_keys(App& app, ui::Frame& frame);
+void run_frame_keys(App& app, ui::Tick& frame);
 // Copy and cut through the system clipboard; paste from it (the drawing's
 // own clip when it holds no text), at paste_position or into the typing.
 void copy_to_clipboard(App& app, bool cut);

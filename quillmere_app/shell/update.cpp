@@ -31,7 +31,7 @@ bool holds_quit_question(const std::optional<Dialog>& slot) {
     return question && question->follow_up.kind == FollowUpKind::Quit;
 }
 
-void keep_title(App& app, ui::Frame& frame) {
+void keep_title(App& app, ui::Tick& frame) {
     std::string title =
         text::current_text(text::ShellText::window_title(window_title(app)));
     if (title != app.window_title) {
@@ -40,7 +40,7 @@ void keep_title(App& app, ui::Frame& frame) {
     }
 }
 
-void fit_to_monitor(App& app, ui::Frame& frame) {
+void fit_to_monitor(App& app, ui::Tick& frame) {
     const ui::Viewport& v = frame.input.viewport;
     if (v.minimised.value_or(true) || v.maximised.value_or(true) || !v.inner || !v.monitor) return;
     ui::Size decoration{0, 0};
@@ -81,7 +81,7 @@ bool end_session(App& app) {
 }
 
 // True when the window is to close in this frame.
-bool handle_close(App& app, ui::Frame& frame) {
+bool handle_close(App& app, ui::Tick& frame) {
     if (app.quit_requested) return true;
     if (app.ending) return end_session(app);
     if (!frame.input.viewport.close_requested) return false;
@@ -101,7 +101,7 @@ bool handle_close(App& app, ui::Frame& frame) {
     return true;
 }
 
-void dialog_host(App& app, ui::Frame& frame) {
+void dialog_host(App& app, ui::Tick& frame) {
     std::optional<DialogCommand> command;
     show_dialog_host(command, frame, app.shown_dialog);
     if (app.shown_dialog)
@@ -138,7 +138,7 @@ void remember_window(App& app, const ui::FrameInput& input) {
     app.saved_window = saved;
 }
 
-void run_autosave(App& app, ui::Frame& frame) {
+void run_autosave(App& app, ui::Tick& frame) {
     if (!app.autosave || app.quit_requested) return;
     const double delay = autosave_tick(*app.autosave, frame.input.time, app.editor.session, is_clean(app.editor));
     if (app.autosave->error)
@@ -149,7 +149,7 @@ void run_autosave(App& app, ui::Frame& frame) {
 }
 
 // Gathers the preferences and saves them one second after their last change.
-void keep_preferences(App& app, ui::Frame& frame, bool force) {
+void keep_preferences(App& app, ui::Tick& frame, bool force) {
     const Preferences gathered = gather_preferences(app, frame.input.viewport.minimised.value_or(false));
     if (save_preferences_if_changed(app.preferences_saver, frame.input.time, gathered, force)) frame.repaint_after(1.0);
 }
@@ -184,7 +184,7 @@ void carry_out_fonts_request(App& app, FontsRequest request) {
 }
 
 // The main layout runs only inside a toolkit frame.
-void draw_main_window(App& app, ui::Frame& frame) {
+void draw_main_window(App& app, ui::Tick& frame) {
     const ImGuiContext* context = ImGui::GetCurrentContext();
     if (!context || !context->WithinFrameScope) return;
     std::optional<std::string_view> failure;
@@ -211,7 +211,7 @@ namespace {
 
 // The drawing's characters, for the interface font: its font's whole
 // character map when the font changed, and its layer and tag names.
-void report_characters(App& app, ui::Frame& frame) {
+void report_characters(App& app, ui::Tick& frame) {
     ReportedCharacters& reported = app.reported_characters;
     const core::Document& document = app.editor.session.document;
     const auto report = [&](char32_t c) {
@@ -234,7 +234,7 @@ void report_characters(App& app, ui::Frame& frame) {
 
 }  // namespace
 
-void update_frame(App& app, ui::Frame& frame) {
+void update_frame(App& app, ui::Tick& frame) {
     // The desktop is never inside a web page; matching and labels read this.
     set_keyboard_in_page(false);
     keep_title(app, frame);

@@ -116,7 +116,7 @@ void gesture_grid(std::string_view query, const GestureLists& lists) {
     ImGui::EndTable();
 }
 
-void shortcuts_dialog(std::optional<DialogCommand>& command, dialog::Shortcuts& payload, ui::Frame&) {
+void shortcuts_dialog(std::optional<DialogCommand>& command, dialog::Shortcuts& payload, ui::Tick&) {
     const ShortcutContext context = shortcut_context();
     if (payload.mouse_page) {
         mouse_page(command, payload);
@@ -130,18 +130,18 @@ void shortcuts_dialog(std::optional<DialogCommand>& command, dialog::Shortcuts& 
     }
 }
 
-std::optional<DialogCommand> shortcut_editor_dialog(ui::Frame& frame, ShortcutEditorState& state,
+std::optional<DialogCommand> shortcut_editor_dialog(ui::Tick& frame, ShortcutEditorState& state,
                                                     const ShortcutContext& context) {
     if (shortcut_editor_body(frame, state, context)) return command::Close{};
     return std::nullopt;
 }
 
 void customize_shortcuts_dialog(std::optional<DialogCommand>& command, dialog::CustomizeShortcuts& payload,
-                                ui::Frame& frame) {
+                                ui::Tick& frame) {
     command = shortcut_editor_dialog(frame, payload.state, shortcut_context());
 }
 
-bool shortcut_dialog(std::optional<DialogCommand>& command, Dialog& dialog, ui::Frame& frame) {
+bool shortcut_dialog(std::optional<DialogCommand>& command, Dialog& dialog, ui::Tick& frame) {
     if (auto* sheet = std::get_if<dialog::Shortcuts>(&dialog)) {
         shortcuts_dialog(command, *sheet, frame);
         return true;

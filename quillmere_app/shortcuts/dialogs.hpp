@@ -27,14 +27,14 @@ void gesture_grid(std::string_view query, const GestureLists& lists);
 std::vector<HelpRow> matching_gestures(std::string_view query, const std::vector<HelpRow>& rows);
 
 // Draws the kind when it is one of the two shortcut dialogs; false otherwise.
-bool shortcut_dialog(std::optional<DialogCommand>& command, Dialog& dialog, ui::Frame& frame);
+bool shortcut_dialog(std::optional<DialogCommand>& command, Dialog& dialog, ui::Tick& frame);
 
 // The editor's body with the dialog's command: close when "Done" is clicked.
-std::optional<DialogCommand> shortcut_editor_dialog(ui::Frame& frame, ShortcutEditorState& state,
+std::optional<DialogCommand> shortcut_editor_dialog(ui::Tick& frame, ShortcutEditorState& state,
                                                     const ShortcutContext& context);
 
-void shortcuts_dialog(std::optional<DialogCommand>& command, dialog::Shortcuts& payload, ui::Frame& frame);
+void shortcuts_dialog(std::optional<DialogCommand>& command, dialog::Shortcuts& payload, ui::Tick& frame);
 void customize_shortcuts_dialog(std::optional<DialogCommand>& command, dialog::CustomizeShortcuts& payload,
-                                ui::Frame& frame);
+                                ui::Tick& frame);
 
 }  // namespace quillmere::app

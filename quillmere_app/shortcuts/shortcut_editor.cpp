@@ -66,7 +66,7 @@ bool is_plain_escape(const ui::InputEvent& event) {
 }
 
 // Takes every plain Escape press out of the frame; how many there were.
-std::size_t take_escapes(ui::Frame& frame) {
+std::size_t take_escapes(ui::Tick& frame) {
     std::size_t taken = 0;
     for (std::size_t i = 0; i < frame.input.events.size(); ++i) {
         if (frame.is_consumed(i) || !is_plain_escape(frame.input.events[i])) continue;
@@ -135,7 +135,7 @@ CaptureResult capture_binding(std::span<const ui::InputEvent> events, bool in_pa
     return CaptureResult::of(binding);
 }
 
-void run_capture(ui::Frame& frame, ShortcutEditorState& state, bool in_page) {
+void run_capture(ui::Tick& frame, ShortcutEditorState& state, bool in_page) {
     if (!state.capture) return;
     const SlotRef at = *state.capture;
     std::vector<ui::InputEvent> events;
@@ -178,7 +178,7 @@ void run_capture(ui::Frame& frame, ShortcutEditorState& state, bool in_page) {
     }
 }
 
-void run_escape(ui::Frame& frame, ShortcutEditorState& state) {
+void run_escape(ui::Tick& frame, ShortcutEditorState& state) {
     if (state.capture || (!state.pending_conflict && !state.confirm_reset)) return;
     if (take_escapes(frame) == 0) return;
     if (state.pending_conflict) {
@@ -712,7 +712,7 @@ bool shortcut_editor_footer(ShortcutEditorState& state) {
     return closed;
 }
 
-std::optional<CloseDialog> shortcut_editor_body(ui::Frame& frame, ShortcutEditorState& state,
+std::optional<CloseDialog> shortcut_editor_body(ui::Tick& frame, ShortcutEditorState& state,
                                                 const ShortcutContext& context) {
     run_capture(frame, state, context.in_page);
     run_escape(frame, state);

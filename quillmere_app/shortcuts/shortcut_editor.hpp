@@ -75,9 +75,9 @@ CaptureResult capture_binding(std::span<const ui::InputEvent> events, bool in_pa
 // What the dialog does with the frame's input while a slot waits for a key:
 // Escape never reaches anything else, and a key that gave an answer is
 // taken out of the frame. Stores the key, opens a conflict or notes a refusal.
-void run_capture(ui::Frame& frame, ShortcutEditorState& state, bool in_page);
+void run_capture(ui::Tick& frame, ShortcutEditorState& state, bool in_page);
 // Escape while no capture runs drops the conflict note or the reset question.
-void run_escape(ui::Frame& frame, ShortcutEditorState& state);
+void run_escape(ui::Tick& frame, ShortcutEditorState& state);
 
 // A click on a slot button: the capture moves there.
 void start_capture(ShortcutEditorState& state, SlotRef slot);
@@ -149,7 +149,7 @@ bool shortcut_editor_footer(ShortcutEditorState& state);
 
 // The dialog's body for one frame: the close command when "Done" is clicked.
 struct CloseDialog {};
-std::optional<CloseDialog> shortcut_editor_body(ui::Frame& frame, ShortcutEditorState& state,
+std::optional<CloseDialog> shortcut_editor_body(ui::Tick& frame, ShortcutEditorState& state,
                                                 const ShortcutContext& context);
 
 }  // namespace quillmere::app

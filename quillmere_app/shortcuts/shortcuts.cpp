@@ -380,7 +380,7 @@ std::vector<ShortcutHit> match_shortcuts(bool in_page, std::span<const ui::Input
     return match_events(in_page, events, [](std::size_t) { return false; });
 }
 
-std::vector<ShortcutHit> match_shortcuts(bool in_page, const ui::Frame& frame) {
+std::vector<ShortcutHit> match_shortcuts(bool in_page, const ui::Tick& frame) {
     return match_events(in_page, frame.input.events, [&](std::size_t i) { return frame.is_consumed(i); });
 }
 

@@ -59,7 +59,7 @@ std::optional<Action> action_for_char(bool in_page, std::string_view text);
 std::vector<ShortcutHit> match_shortcuts(bool in_page, std::span<const ui::InputEvent> events);
 // The same over a frame's events, where a consumed event gives no hit
 // (a consumed key press still pairs with the text it typed).
-std::vector<ShortcutHit> match_shortcuts(bool in_page, const ui::Frame& frame);
+std::vector<ShortcutHit> match_shortcuts(bool in_page, const ui::Tick& frame);
 
 // Names, labels and tooltips -------------------------------------------------
 

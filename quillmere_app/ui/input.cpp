@@ -2,7 +2,7 @@
 
 namespace quillmere::app::ui {
 
-bool Frame::consume_key(Key key, Modifiers modifiers) {
+bool Tick::consume_key(Key key, Modifiers modifiers) {
     for (std::size_t i = 0; i < input.events.size(); ++i) {
         const auto* k = std::get_if<KeyEvent>(&input.events[i]);
         if (k && k->pressed && k->key == key && k->modifiers == modifiers && !is_consumed(i)) {
@@ -13,7 +13,7 @@ bool Frame::consume_key(Key key, Modifiers modifiers) {
     return false;
 }
 
-bool Frame::has_key_press(Key key, bool with_repeats) const {
+bool Tick::has_key_press(Key key, bool with_repeats) const {
     for (std::size_t i = 0; i < input.events.size(); ++i) {
         const auto* k = std::get_if<KeyEvent>(&input.events[i]);
         if (k && k->pressed && k->key == key && (with_repeats || !k->repeat) && !is_consumed(i)) return true;
@@ -58,7 +58,7 @@ bool claim_covers(const KeyClaim& claim, const InputEvent& event) {
     return (claim.events & takes::copy_cut) != 0;
 }
 
-const KeyClaim* Frame::owner_of(std::size_t event) const {
+const KeyClaim* Tick::owner_of(std::size_t event) const {
     if (event >= input.events.size()) return nullptr;
     const KeyClaim* owner = nullptr;
     for (const KeyClaim& claim : claims_)
@@ -66,18 +66,18 @@ const KeyClaim* Frame::owner_of(std::size_t event) const {
     return owner;
 }
 
-bool Frame::owned_by(std::size_t event, std::string_view name) const {
+bool Tick::owned_by(std::size_t event, std::string_view name) const {
     const KeyClaim* owner = owner_of(event);
     return owner && owner->name == name;
 }
 
-bool Frame::available_to(std::size_t event, std::string_view name) const {
+bool Tick::available_to(std::size_t event, std::string_view name) const {
     if (is_consumed(event)) return false;
     const KeyClaim* owner = owner_of(event);
     return !owner || owner->name == name;
 }
 
-bool Frame::escape_claimed() const {
+bool Tick::escape_claimed() const {
     const InputEvent escape = KeyEvent{Key::Escape, Key::Escape, true, false, Modifiers{}};
     for (const KeyClaim& claim : claims_)
         if (claim.owner != KeyOwner::Shortcuts && claim_covers(claim, escape)) return true;

@@ -196,7 +196,7 @@ bool claim_covers(const KeyClaim& claim, const InputEvent& event);
 
 // One frame: its input, which events widgets consumed, who owns each key
 // event, and its requests.
-class Frame {
+class Tick {
 public:
     FrameInput input;
     FrameOutput output;

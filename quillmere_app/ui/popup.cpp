@@ -26,4 +26,11 @@ bool popup_open_at_press(std::uint32_t popup_id, std::uint32_t key, bool press, 
     return was_open;
 }
 
+bool backdrop_clicked() {
+    if (!ImGui::IsMouseClicked(ImGuiMouseButton_Left, false)) return false;
+    const ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImVec2 max(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y);
+    return !ImGui::IsMouseHoveringRect(window->Pos, max, false);
+}
+
 }  // namespace quillmere::app::ui

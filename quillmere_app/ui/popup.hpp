@@ -15,4 +15,8 @@ void close_popup(std::uint32_t popup_id, bool restore_focus = false);
 // button is up (a key activation has no press).
 bool popup_open_at_press(std::uint32_t popup_id, std::uint32_t key, bool press, bool click);
 
+// The backdrop of the current window was clicked: a press outside it, as
+// closes a modal or a menu.
+bool backdrop_clicked();
+
 }  // namespace quillmere::app::ui

@@ -13,6 +13,8 @@ void upright_separator(float height, float spacing, float inset) {
     ImGui::SameLine(0.0f, spacing);
 }
 
+float text_width(std::string_view text) { return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x; }
+
 float sample_text_width(std::string_view sample) {
     if (!ImGui::GetCurrentContext()) return 0;
     const ImVec2 size = ImGui::CalcTextSize(sample.data(), sample.data() + sample.size());

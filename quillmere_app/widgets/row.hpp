@@ -7,6 +7,8 @@ namespace quillmere::app {
 // A thin upright line between two items of a row, with spacing on both sides
 // and inset from the row's top and bottom.
 void upright_separator(float height, float spacing, float inset);
+// The width of the text in the current font.
+float text_width(std::string_view text);
 // The width a button or field needs for the sample text, its padding on both sides included.
 float sample_text_width(std::string_view sample);
 // A label with no text, holding a row's place.

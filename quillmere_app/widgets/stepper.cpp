@@ -29,14 +29,8 @@ constexpr float mark_width = 1.5f;
 constexpr float button_radius = 3.0f;
 
 constexpr std::uint32_t u32_max = std::numeric_limits<std::uint32_t>::max();
-constexpr std::int64_t i64_max = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t i64_min = std::numeric_limits<std::int64_t>::min();
 
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-    if (b > 0 && a > i64_max - b) return i64_max;
-    if (b < 0 && a < i64_min - b) return i64_min;
-    return a + b;
-}
+using core::saturating_add;
 
 std::uint32_t minus_steps(std::uint32_t from, std::int64_t steps, StepperBounds bounds) {
     const std::uint32_t down = steps >= static_cast<std::int64_t>(from) ? 0u : from - static_cast<std::uint32_t>(steps);
@@ -194,7 +188,7 @@ StepperResult stepper_wheel_steps(StepperState& state, bool hovered, std::span<c
         state.wheel_rest = rest;
     }
     if (bounds.min > bounds.max) text::fail();
-    const std::int64_t next = std::clamp(saturating_add(value, steps), static_cast<std::int64_t>(bounds.min),
+    const std::int64_t next = std::clamp(saturating_add(std::int64_t{value}, steps), static_cast<std::int64_t>(bounds.min),
                                          static_cast<std::int64_t>(bounds.max));
     return {next != value, static_cast<std::uint32_t>(next)};
 }

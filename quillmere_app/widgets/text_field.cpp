@@ -4,7 +4,7 @@
 
 namespace quillmere::app {
 
-bool enter_pressed_outside_text(const ui::Frame& frame) {
+bool enter_pressed_outside_text(const ui::Tick& frame) {
     const bool focused_now = ImGui::GetCurrentContext() && (ImGui::GetIO().WantTextInput || ImGui::IsAnyItemFocused());
     return frame.has_key_press(ui::Key::Enter) && !focused_now && !frame.input.focus_live;
 }

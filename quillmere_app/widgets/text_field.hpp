@@ -5,6 +5,6 @@
 namespace quillmere::app {
 
 // Enter pressed this frame, no widget focused now, and none focused as the frame began.
-bool enter_pressed_outside_text(const ui::Frame& frame);
+bool enter_pressed_outside_text(const ui::Tick& frame);
 
 }  // namespace quillmere::app

@@ -29,7 +29,7 @@ float button_row_height() {
     return std::max(standard_button_height(), ImGui::GetFrameHeight());
 }
 
-void apply_cancel_buttons(std::optional<FooterAction>& action, bool apply_enabled, const ui::Frame& frame) {
+void apply_cancel_buttons(std::optional<FooterAction>& action, bool apply_enabled, const ui::Tick& frame) {
     const bool french = text::current_is_french();
     const std::string cancel(text::cancel_label(french));
     const std::string apply(text::apply_label(french));
@@ -104,7 +104,7 @@ void reserved_label(const std::optional<std::string>& text, const std::string& r
     ImGui::SetCursorScreenPos(after);
 }
 
-void workshop_footer(ui::Frame& frame, ImVec2 size, Workshop& w, bool pending, std::optional<FooterAction>& action,
+void workshop_footer(ui::Tick& frame, ImVec2 size, Workshop& w, bool pending, std::optional<FooterAction>& action,
                      std::optional<WorkshopEdit>& edit, App& app) {
     const FooterTexts texts = footer_texts(w, pending);
     const float width = std::max(size.x, 1.0f);

@@ -34,7 +34,7 @@ void reserved_label(const std::optional<std::string>& text, const std::string& r
 // The height reserved_label takes at the current width.
 float reserved_height(const std::string& reserve, float width);
 
-void workshop_footer(ui::Frame& frame, ImVec2 size, Workshop& workshop, bool apply_pending,
+void workshop_footer(ui::Tick& frame, ImVec2 size, Workshop& workshop, bool apply_pending,
                      std::optional<FooterAction>& action, std::optional<WorkshopEdit>& edit, App& app);
 
 }  // namespace quillmere::app

@@ -104,7 +104,7 @@ void start_job(Workshop& workshop, EngineRequest request, convert::Engine engine
     workshop.running_job = RunningJob{OnWorker{std::move(receiver), std::move(shared)}, std::move(request)};
 }
 
-JobPollResult poll_job(Workshop& workshop, ui::Frame* frame) {
+JobPollResult poll_job(Workshop& workshop, ui::Tick* frame) {
     if (!workshop.running_job) return {JobPoll::WithoutEngine, std::nullopt};
     ConversionRunner& runner = workshop.running_job->runner;
     if (auto* here = std::get_if<OnUiThread>(&runner)) {

@@ -34,7 +34,7 @@ struct JobPollResult {
     std::optional<convert::Engine> engine;
 };
 // Drives or polls the running job once; asks the frame for the next repaint.
-JobPollResult poll_job(Workshop& workshop, ui::Frame* frame);
+JobPollResult poll_job(Workshop& workshop, ui::Tick* frame);
 
 // Tears the runner down, keeping its last progress.
 void end_job(Workshop& workshop);

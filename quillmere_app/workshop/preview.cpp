@@ -97,7 +97,7 @@ void paint_compare(ui::Painter& painter, Workshop& w, App& app, Rect drawing) {
     painter.image(*w.source_cache.texture, part, uv(part.min), uv(part.max), WHITE);
 }
 
-void preview_area(ui::Frame& frame, Workshop& w, App& app, Rect area) {
+void preview_area(ui::Tick& frame, Workshop& w, App& app, Rect area) {
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetCursorScreenPos(im(area.min));
     const ImVec2 size(std::max(area.width(), 1.0f), std::max(area.height(), 1.0f));
@@ -225,7 +225,7 @@ void select_preview_cell(Workshop& w, App& app, std::uint32_t column, std::uint3
     shade_details(w, app);
 }
 
-BodyResult workshop_body(ui::Frame& frame, Workshop& w, App& app) {
+BodyResult workshop_body(ui::Tick& frame, Workshop& w, App& app) {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const Rect content{{viewport->WorkPos.x, viewport->WorkPos.y},
                        {viewport->WorkPos.x + viewport->WorkSize.x, viewport->WorkPos.y + viewport->WorkSize.y}};

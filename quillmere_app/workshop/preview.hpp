@@ -33,7 +33,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> preview_cell_at(ui::Rect 
 // A click on the preview: the cell's shade selected unless it is empty.
 void select_preview_cell(Workshop& workshop, App& app, std::uint32_t column, std::uint32_t row);
 
-BodyResult workshop_body(ui::Frame& frame, Workshop& workshop, App& app);
+BodyResult workshop_body(ui::Tick& frame, Workshop& workshop, App& app);
 
 // The preview texture rebuilt from the preview's selection.
 void preview_image(Workshop& workshop, App& app);

@@ -15,12 +15,14 @@
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_app/widgets/row.hpp"
 #include "quillmere_app/workshop/glyph_sheet.hpp"
 #include "quillmere_app/workshop/look.hpp"
 #include "quillmere_app/workshop/preview.hpp"
 #include "quillmere_app/workshop/workshop.hpp"
 #include "quillmere_text/convert_text.hpp"
 #include "quillmere_text/current_text.hpp"
+#include "quillmere_text/utf8.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -30,9 +32,6 @@ using text::ConvertTextKind;
 using ui::Point;
 using ui::Rect;
 
-float text_width(std::string_view text) {
-    return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
-}
 
 float button_height() {
     const float line = ImGui::GetTextLineHeight() + 2.0f * ImGui::GetStyle().FramePadding.y;
@@ -42,6 +41,7 @@ float button_height() {
 struct Column {
     bool changed = false;
     bool dragging = false;
+    bool needs_frame = false;  // something shows only on the next frame
 };
 
 void note_item(Column& column, bool changed) {
@@ -72,8 +72,7 @@ void row_label(std::string_view text, float width) {
     std::string shown(text);
     if (text_width(shown) > width) {
         while (!shown.empty() && text_width(shown + "…") > width) {
-            do shown.pop_back();
-            while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80);
+            shown.resize(text::previous_boundary(shown, shown.size()));
         }
         shown += "…";
     }
@@ -250,6 +249,8 @@ void glyphs_section(Column& column, Workshop& w, App& app, bool enabled) {
         } else {
             ImGui::SetNextWindowPos(ImVec2(button.min.x, button.max.y));
             ImGui::OpenPopup(popup);
+            // A popup stays hidden in the frame that opens it.
+            column.needs_frame = true;
         }
     }
     w.sheet_shown = false;
@@ -311,13 +312,7 @@ Column settings_column(Workshop& w, App& app, float content_width, bool enabled)
 }  // namespace
 
 std::string elide_text(const std::string& text, std::size_t k, const std::string& suffix) {
-    std::size_t at = 0, n = 0;
-    while (at < text.size() && n < k) {
-        ++at;
-        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-        ++n;
-    }
-    return text.substr(0, at) + "…" + suffix;
+    return text.substr(0, text::first_characters(text, k)) + "…" + suffix;
 }
 
 std::uint32_t shuffle_seed(double time, std::uint32_t old_seed) {
@@ -414,7 +409,7 @@ Rect show_section_header(text::ConvertTextKind title_kind, bool* lock) {
     return row;
 }
 
-void settings_side(ui::Frame&, ImVec2 size, Workshop& w, App& app) {
+void settings_side(ui::Tick& tick, ImVec2 size, Workshop& w, App& app) {
     const float top = ImGui::GetCursorScreenPos().y;
     ImGui::BeginGroup();
     const float width = std::max(size.x, 1.0f);
@@ -457,6 +452,7 @@ void settings_side(ui::Frame&, ImVec2 size, Workshop& w, App& app) {
     ImGui::EndDisabled();
     ImGui::PopItemWidth();
     ImGui::EndGroup();
+    if (column.needs_frame) tick.repaint_after(0);
     settings_changed(w, app.textures.get(), column.changed, column.dragging, colours, count);
 }
 

@@ -14,6 +14,7 @@
 #include "quillmere_app/ui/input.hpp"
 #include "quillmere_app/workshop/state.hpp"
 #include "quillmere_text/convert_text.hpp"
+#include "quillmere_text/utf8.hpp"
 
 namespace quillmere::app {
 
@@ -40,16 +41,13 @@ void settings_changed(Workshop& workshop, ui::Textures* textures, bool changed, 
 // A header: separator, the muted title centred, and the padlock when given.
 ui::Rect show_section_header(text::ConvertTextKind title, bool* lock);
 
-void settings_side(ui::Frame& frame, ImVec2 size, Workshop& workshop, App& app);
+void settings_side(ui::Tick& frame, ImVec2 size, Workshop& workshop, App& app);
 
 template <class Fits>
 std::string fitted_source_line(const std::string& label, const std::string& suffix, Fits&& fits) {
     const std::string whole = label + suffix;
     if (fits(whole)) return whole;
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < label.size(); ++i)
-        if ((static_cast<unsigned char>(label[i]) & 0xC0) != 0x80) ++n;
-    std::size_t lo = 0, hi = n;
+    std::size_t lo = 0, hi = text::character_count(label);
     while (lo < hi) {
         const std::size_t mid = lo + hi - (lo + hi) / 2;
         if (fits(elide_text(label, mid, suffix))) lo = mid;

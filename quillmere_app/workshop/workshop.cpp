@@ -276,7 +276,7 @@ void open_workshop_with_picture(App& app, WorkshopSource source) {
     open_workshop(app, std::move(source), app.convert_settings);
 }
 
-void run_workshop_frame(App& app, ui::Frame* frame, const BodyResult& body, bool escape) {
+void run_workshop_frame(App& app, ui::Tick* frame, const BodyResult& body, bool escape) {
     if (!app.workshop.workshop) return;
     // A result is written only into the drawing it was made for.
     switch (drawing_change(*app.workshop.workshop, app)) {
@@ -307,6 +307,9 @@ void run_workshop_frame(App& app, ui::Frame* frame, const BodyResult& body, bool
             // The background preparation waits for the job.
         } else {
             end_job(*w);
+            // This frame was drawn with the job still running; what came of
+            // it shows in the next, which nothing else may ask for.
+            if (frame) frame->repaint_after(0);
             if (polled.state == JobPoll::WithoutEngine) {
                 fail_workshop(*w, text::current_text(text::ConvertTextKind::StoppedUnexpectedly));
                 return;
@@ -353,7 +356,7 @@ void run_workshop_frame(App& app, ui::Frame* frame, const BodyResult& body, bool
         queue_engine_request(*w, PrepareRequest{w->request});
 }
 
-void show_workshop(App& app, ui::Frame& frame) {
+void show_workshop(App& app, ui::Tick& frame) {
     if (!app.workshop.workshop) return;
     const ImGuiContext* context = ImGui::GetCurrentContext();
     if (!context || !context->WithinFrameScope) {

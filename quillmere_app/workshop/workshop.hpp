@@ -46,12 +46,12 @@ struct BodyResult {
 };
 
 // The per-frame update; nothing without an open workshop.
-void show_workshop(App& app, ui::Frame& frame);
+void show_workshop(App& app, ui::Tick& frame);
 
 // Steps after the body was drawn: the canvas limits, the body's action and
 // edit, the job, the engine's outcome, the background preparation and the
 // closing. Without a toolkit frame the frame may be null.
-void run_workshop_frame(App& app, ui::Frame* frame, const BodyResult& body, bool escape);
+void run_workshop_frame(App& app, ui::Tick* frame, const BodyResult& body, bool escape);
 
 // The preview of the shown frame queued; nothing when the workshop failed.
 void request_preview(Workshop& workshop);

@@ -10,6 +10,7 @@
 
 #include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_convert/lanes.hpp"
+#include "quillmere_core/numbers.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::convert {
@@ -27,10 +28,30 @@ constexpr std::uint64_t kParallelDistances = 2'097'152;
 
 std::uint64_t bitlen(std::uint64_t m) { return static_cast<std::uint64_t>(std::bit_width(m)); }
 
-std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) { return a / b + (a % b != 0 ? 1 : 0); }
+using core::ceil_div;
 
 std::uint64_t chunk_charge(std::uint64_t m) { return 30 * m * bitlen(m); }
 
+
+// Eight picks' components, one a lane.
+[[gnu::always_inline]] inline void load_picks(const core::Oklab* picks, lanes::Floats& pl, lanes::Floats& pa,
+                                              lanes::Floats& pb) {
+    alignas(32) float l[lanes::width], a[lanes::width], b[lanes::width];
+    for (std::size_t j = 0; j < lanes::width; ++j) {
+        l[j] = picks[j].L;
+        a[j] = picks[j].a;
+        b[j] = picks[j].b;
+    }
+    pl = lanes::load(l);
+    pa = lanes::load(a);
+    pb = lanes::load(b);
+}
+
+[[gnu::always_inline]] inline void write_nearest(const lanes::Ints& best, std::uint8_t* out) {
+    alignas(32) std::int32_t lanes_best[lanes::width];
+    lanes::store_int(lanes_best, best);
+    for (std::size_t j = 0; j < lanes::width; ++j) out[j] = static_cast<std::uint8_t>(lanes_best[j]);
+}
 
 // The nearest of k centres (given by component) to each pick, the lower
 // index winning ties: sixteen picks side by side, the centres one by one.
@@ -40,42 +61,31 @@ QUILLMERE_LANE_CLONES void nearest_centres(const core::Oklab* picks, std::size_t
                                                                         std::uint8_t* out) {
     using namespace lanes;
     if (k == 0 || k > 256) text::fail();  // counts are 2 to 64
-    // Two groups at a time, so that their comparisons overlap in time.
-    constexpr std::size_t groups = 2;
+    // Two groups at a time, so that their comparisons overlap in time; each
+    // in named vectors, as GCC keeps arrays of them in memory.
     std::size_t i = 0;
-    for (; i + groups * width <= n; i += groups * width) {
-        Floats pl[groups], pa[groups], pb[groups];
-        Ints best_key[groups], best[groups];
-        for (std::size_t g = 0; g < groups; ++g) {
-            alignas(32) float l[width], a[width], b[width];
-            for (std::size_t j = 0; j < width; ++j) {
-                const core::Oklab& p = picks[i + g * width + j];
-                l[j] = p.L;
-                a[j] = p.a;
-                b[j] = p.b;
-            }
-            pl[g] = load(l);
-            pa[g] = load(a);
-            pb[g] = load(b);
-            best_key[g] = splat_int(0);
-            best[g] = splat_int(0);
-        }
+    for (; i + 2 * width <= n; i += 2 * width) {
+        Floats pl0, pa0, pb0, pl1, pa1, pb1;
+        load_picks(picks + i, pl0, pa0, pb0);
+        load_picks(picks + i + width, pl1, pa1, pb1);
+        Ints best_key0 = splat_int(0), best0 = splat_int(0);
+        Ints best_key1 = splat_int(0), best1 = splat_int(0);
         for (std::size_t j = 0; j < k; ++j) {
             const Floats cl = splat(centre_l[j]), ca = splat(centre_a[j]), cb = splat(centre_b[j]);
             const Ints index = splat_int(static_cast<std::int32_t>(j));
-            for (std::size_t g = 0; g < groups; ++g) {
-                const Floats dl = pl[g] - cl;
-                const Floats da = pa[g] - ca;
-                const Floats db = pb[g] - cb;
-                const Ints key = order_key((dl * dl + da * da) + db * db);
-                const Ints nearer = j == 0 ? splat_int(-1) : key < best_key[g];
-                best_key[g] = pick_int(nearer, key, best_key[g]);
-                best[g] = pick_int(nearer, index, best[g]);
-            }
+            const Floats dl0 = pl0 - cl, da0 = pa0 - ca, db0 = pb0 - cb;
+            const Floats dl1 = pl1 - cl, da1 = pa1 - ca, db1 = pb1 - cb;
+            const Ints key0 = order_key((dl0 * dl0 + da0 * da0) + db0 * db0);
+            const Ints key1 = order_key((dl1 * dl1 + da1 * da1) + db1 * db1);
+            const Ints nearer0 = j == 0 ? splat_int(-1) : key0 < best_key0;
+            const Ints nearer1 = j == 0 ? splat_int(-1) : key1 < best_key1;
+            best_key0 = pick_int(nearer0, key0, best_key0);
+            best0 = pick_int(nearer0, index, best0);
+            best_key1 = pick_int(nearer1, key1, best_key1);
+            best1 = pick_int(nearer1, index, best1);
         }
-        for (std::size_t g = 0; g < groups; ++g) {
-            for (std::size_t j = 0; j < width; ++j) out[i + g * width + j] = static_cast<std::uint8_t>(best[g][j]);
-        }
+        write_nearest(best0, out + i);
+        write_nearest(best1, out + i + width);
     }
     for (; i < n; ++i) {
         const core::Oklab& p = picks[i];
@@ -102,11 +112,30 @@ std::uint64_t picks_among(std::uint64_t seen, std::uint64_t count, std::uint64_t
     return (seen + count - 1) / stride + 1 - below;
 }
 
-std::uint64_t eligible_between(const SampleGrid& grid, std::uint64_t a, std::uint64_t b) {
+// Eight weights at a time: each lane counts down by one per eligible sample.
+QUILLMERE_LANE_CLONES std::uint64_t eligible_between(const SampleGrid& grid, std::uint64_t a, std::uint64_t b) {
+    using namespace lanes;
+    const float* weights = grid.weights.data();
     std::uint64_t count = 0;
-    for (std::uint64_t i = a; i < b; ++i) count += grid.weights[i] >= kEligible ? 1 : 0;
+    std::uint64_t i = a;
+    const Floats eligible = splat(kEligible);
+    // Blocks short enough that no lane's count can overflow.
+    while (i + width <= b) {
+        const std::uint64_t end = i + std::min<std::uint64_t>((b - i) / width, 1u << 20) * width;
+        Ints lanes_count = splat_int(0);
+        for (; i < end; i += width) lanes_count += load(weights + i) >= eligible;
+        alignas(32) std::int32_t counts[width];
+        store_int(counts, lanes_count);
+        for (std::int32_t c : counts) count += static_cast<std::uint64_t>(-static_cast<std::int64_t>(c));
+    }
+    for (; i < b; ++i) count += weights[i] >= kEligible ? 1 : 0;
     return count;
 }
+
+// The eligible samples still to pass before the next pick, `passed` of
+// them having been passed: a count kept down step by step in place of a
+// division per sample.
+std::uint64_t until_pick(std::uint64_t passed, std::uint64_t stride) { return (stride - passed % stride) % stride; }
 
 // Every pick of the frame from `origin` on, `seen` eligible samples having
 // been passed before it, found over the pool block by block: which samples
@@ -137,16 +166,17 @@ GatherPicking::Ahead find_picks(const SampleGrid& grid, std::uint64_t frame, std
     core::parallel_for(pool, blocks, 4, [&](std::size_t from, std::size_t to) {
         for (std::size_t b = from; b < to; ++b) {
             std::uint64_t at = first_pick[b];
-            std::uint64_t passed = seen_before[b];
+            std::uint64_t until = until_pick(seen_before[b], stride);
             const std::uint64_t a = origin + b * kReadBlock;
             for (std::uint64_t j = a; j < std::min(n, a + kReadBlock); ++j) {
                 if (!(grid.weights[j] >= kEligible)) continue;
-                if (passed % stride == 0) {
+                if (until == 0) {
                     ahead.indices[at] = j;
                     ahead.picks[at] = pick_neighbourhood(grid, j);
                     ++at;
+                    until = stride;
                 }
-                passed += 1;
+                until -= 1;
             }
         }
     });
@@ -299,11 +329,14 @@ bool read_frame(Engine& engine, WorkBudget& budget) {
                 const Block& block = blocks[b];
                 if (!block.whole) continue;
                 std::uint64_t at = block.picks;
-                std::uint64_t passed = block.seen;
+                std::uint64_t until = until_pick(block.seen, stride);
                 for (std::uint64_t j = block.first; j < block.end; ++j) {
                     if (!(grid.weights[j] >= kEligible)) continue;
-                    if (passed % stride == 0) picked[at++] = j;
-                    passed += 1;
+                    if (until == 0) {
+                        picked[at++] = j;
+                        until = stride;
+                    }
+                    until -= 1;
                 }
             }
         });

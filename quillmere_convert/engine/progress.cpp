@@ -21,7 +21,7 @@ std::uint64_t mul(std::uint64_t a, std::uint64_t b) {
     return __builtin_mul_overflow(a, b, &r) ? kMax : r;
 }
 
-std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) { return a / b + (a % b != 0 ? 1 : 0); }
+using core::ceil_div;
 
 std::uint64_t less(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
 

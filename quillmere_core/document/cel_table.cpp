@@ -32,7 +32,8 @@ std::uint32_t slot(const Document& d, std::uint64_t layer, std::uint64_t frame) 
     return d.cel_slots[slot_index(d, layer, frame)];
 }
 
-// Sum of run lengths, or none on overflow or a run of length 0.
+}  // namespace
+
 std::optional<std::uint64_t> total_length(std::span<const CelRun> runs) {
     std::uint64_t total = 0;
     for (const CelRun& run : runs) {
@@ -43,8 +44,6 @@ std::optional<std::uint64_t> total_length(std::span<const CelRun> runs) {
     }
     return total;
 }
-
-}  // namespace
 
 std::uint64_t table_frame_count(const Document& d) {
     return d.slot_stride == 0 ? 0 : d.cel_slots.size() / d.slot_stride;

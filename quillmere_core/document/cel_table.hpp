@@ -52,6 +52,10 @@ struct RunPair {
 // empty.
 using ReleasedCels = std::vector<std::optional<Grid>>;
 
+// The frames the runs cover one after the other; none when a run is empty
+// or the sum does not fit.
+std::optional<std::uint64_t> total_length(std::span<const CelRun> runs);
+
 // Frames in the table: its slots divided by the stride (0 without layers).
 std::uint64_t table_frame_count(const Document& document);
 // The cel id of a slot, or none outside the table.

@@ -9,12 +9,6 @@
 namespace quillmere::core {
 namespace {
 
-std::optional<ColorId> palette_index(const Palette& palette, Rgb rgb) {
-    const auto found = std::find(palette.begin(), palette.end(), rgb);
-    if (found == palette.end()) return std::nullopt;
-    return static_cast<ColorId>(found - palette.begin());
-}
-
 std::optional<Rgb>& pick(Session& s, ColourSlot slot) { return s.colour_picks[static_cast<std::size_t>(slot)]; }
 
 bool cell_past_palette(const Cell& cell, std::size_t length) {

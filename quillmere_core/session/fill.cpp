@@ -21,12 +21,6 @@ bool in_selection(const Session& s, CellPos at) {
     return !s.selection || region_contains(*s.selection, at.x, at.y);
 }
 
-std::optional<ColorId> palette_index(const Palette& palette, Rgb rgb) {
-    const auto found = std::find(palette.begin(), palette.end(), rgb);
-    if (found == palette.end()) return std::nullopt;
-    return static_cast<ColorId>(found - palette.begin());
-}
-
 // The brush as it would be written, without settling anything: a pending
 // pick stands for the palette entry of its colour, or is unknown.
 struct ProbeBrush {

@@ -4,10 +4,19 @@
 // interaction keeps one open record from its start to its end, so that one
 // gesture is one undo step.
 #include <optional>
+#include <variant>
 
 #include "quillmere_core/session.hpp"
 
 namespace quillmere::core {
+
+// The stroke a tool is drawing, if any.
+inline const ToolStroke* running_stroke(const Session& s) {
+    return s.interaction ? std::get_if<ToolStroke>(&*s.interaction) : nullptr;
+}
+inline ToolStroke* running_stroke(Session& s) {
+    return s.interaction ? std::get_if<ToolStroke>(&*s.interaction) : nullptr;
+}
 
 // Installs a new interaction, finishing the running one first.
 void begin_interaction(Session& session, Interaction interaction);

@@ -7,14 +7,11 @@
 #include "quillmere_core/document/groups.hpp"
 #include "quillmere_core/session/history.hpp"
 #include "quillmere_core/cell_geometry.hpp"
+#include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/turn.hpp"
 
 namespace quillmere::core {
 namespace {
-
-ToolStroke* running_stroke(Session& s) {
-    return s.interaction ? std::get_if<ToolStroke>(&*s.interaction) : nullptr;
-}
 
 const Grid* editable_cel(const Session& s, std::uint64_t frame) {
     if (s.current_layer >= s.document.layers.size() || !layer_editable(s.document, s.current_layer)) return nullptr;

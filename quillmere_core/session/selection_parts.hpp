@@ -23,10 +23,6 @@ inline bool current_editable(const Session& s) { return layer_editable(s.documen
 
 inline const Grid* current_cel(const Session& s) { return cel_at(s.document, s.current_layer, s.current_frame); }
 
-inline const ToolStroke* running_stroke(const Session& s) {
-    return s.interaction ? std::get_if<ToolStroke>(&*s.interaction) : nullptr;
-}
-
 inline bool typing_text(const Session& s) { return s.tool == Tool::Text && s.typing.active != 0; }
 
 // Some transform of the layer or an enclosing group scales or turns it.

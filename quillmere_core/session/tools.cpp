@@ -29,10 +29,6 @@ namespace {
 
 constexpr double degrees_per_radian = 57.29577951308232;
 
-ToolStroke* running_stroke(Session& s) {
-    return s.interaction ? std::get_if<ToolStroke>(&*s.interaction) : nullptr;
-}
-
 CellPos clamp_tool_cell(CellPos at) {
     return {std::clamp(at.x, -tool_cell_limit, tool_cell_limit), std::clamp(at.y, -tool_cell_limit, tool_cell_limit)};
 }
@@ -263,7 +259,6 @@ struct ColumnRun {
 };
 
 // ceil(a / b) for b > 0.
-std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return -floor_div<std::int64_t>(-a, b); }
 
 }  // namespace
 

@@ -152,10 +152,10 @@ TEST(WorkerPool, AFailureBesideIsRaisedOnTheCaller) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             other_ended = true;
         };
-        EXPECT_THROW(here_fails ? run_beside(&pool, fail, slow) : run_beside(&pool, slow, fail), text::CaughtFailure);
+        EXPECT_THROW(here_fails ? run_on_worker(&pool, fail, slow) : run_on_worker(&pool, slow, fail), text::CaughtFailure);
         EXPECT_TRUE(other_ended.load());
     }
-    TaskBeside task(&pool, [] { text::fail("task"); });
+    WorkerTask task(&pool, [] { text::fail("task"); });
     EXPECT_THROW(task.wait(), text::CaughtFailure);
 }
 
@@ -195,13 +195,13 @@ struct EndMark {
     }
 };
 
-TEST(WorkerPool, FreeBesideDestroysTheValueOnAWorkerOrInlineWithout) {
+TEST(WorkerPool, FreeOnWorkerDestroysTheValueOnAWorkerOrInlineWithout) {
     const std::thread::id here = std::this_thread::get_id();
     for (unsigned threads : {0u, 1u, 4u}) {
         std::thread::id where;
         {
             std::unique_ptr<WorkerPool> pool = threads ? std::make_unique<WorkerPool>(threads) : nullptr;
-            free_beside(pool.get(), EndMark(&where));
+            free_on_worker(pool.get(), EndMark(&where));
             if (threads < 2) {
                 EXPECT_EQ(where, here) << threads;
             }
@@ -211,14 +211,14 @@ TEST(WorkerPool, FreeBesideDestroysTheValueOnAWorkerOrInlineWithout) {
     }
 }
 
-TEST(WorkerPool, RunBesideEndsBothAndThrowsTheirFailureAfterward) {
+TEST(WorkerPool, RunOnWorkerEndsBothAndThrowsTheirFailureAfterward) {
     const std::thread::id caller = std::this_thread::get_id();
     for (unsigned threads : {0u, 1u, 3u}) {
         std::unique_ptr<WorkerPool> pool = threads ? std::make_unique<WorkerPool>(threads) : nullptr;
-        std::thread::id here_on, beside_on;
+        std::thread::id here_on, worker_on;
         std::atomic<bool> begun{false};
         // With a thread free, `here` lasts until the other has begun there.
-        run_beside(
+        run_on_worker(
             pool.get(),
             [&] {
                 here_on = std::this_thread::get_id();
@@ -227,11 +227,11 @@ TEST(WorkerPool, RunBesideEndsBothAndThrowsTheirFailureAfterward) {
                 }
             },
             [&] {
-                beside_on = std::this_thread::get_id();
+                worker_on = std::this_thread::get_id();
                 begun = true;
             });
         EXPECT_EQ(here_on, caller) << threads;
-        EXPECT_EQ(beside_on == caller, threads < 2) << threads;
+        EXPECT_EQ(worker_on == caller, threads < 2) << threads;
         // Whichever fails, the other has ended when the failure comes back.
         for (const bool here_fails : {true, false}) {
             std::atomic<bool> other_ended{false};
@@ -240,7 +240,7 @@ TEST(WorkerPool, RunBesideEndsBothAndThrowsTheirFailureAfterward) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 other_ended = true;
             };
-            EXPECT_THROW(here_fails ? run_beside(pool.get(), fail, slow) : run_beside(pool.get(), slow, fail),
+            EXPECT_THROW(here_fails ? run_on_worker(pool.get(), fail, slow) : run_on_worker(pool.get(), slow, fail),
                          std::runtime_error)
                 << threads;
             EXPECT_TRUE(other_ended.load()) << threads << here_fails;
@@ -263,21 +263,21 @@ struct HeldWorker {
 
 // The only worker is busy (as when called from inside an outer job's
 // piece): the caller runs the other task itself once its own has ended.
-TEST(WorkerPool, RunBesideRunsBothWhenNoThreadIsFree) {
+TEST(WorkerPool, RunOnWorkerRunsBothWhenNoThreadIsFree) {
     WorkerPool pool(2);
     HeldWorker held(pool);
     std::vector<std::string> order;
-    run_beside(&pool, [&] { order.push_back("here"); }, [&] { order.push_back("beside"); });
+    run_on_worker(&pool, [&] { order.push_back("here"); }, [&] { order.push_back("beside"); });
     EXPECT_EQ(order, (std::vector<std::string>{"here", "beside"}));
     held.released = true;
 }
 
-TEST(TaskBeside, RunsOnceForAllItsWaitersAndOnTheFirstWhenNoThreadIsFree) {
+TEST(WorkerTask, RunsOnceForAllItsWaitersAndOnTheFirstWhenNoThreadIsFree) {
     const std::thread::id caller = std::this_thread::get_id();
     for (unsigned threads : {0u, 1u, 4u}) {
         std::unique_ptr<WorkerPool> pool = threads ? std::make_unique<WorkerPool>(threads) : nullptr;
         std::atomic<int> runs{0};
-        TaskBeside task(pool.get(), [&] {
+        WorkerTask task(pool.get(), [&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             ++runs;
         });
@@ -297,7 +297,7 @@ TEST(TaskBeside, RunsOnceForAllItsWaitersAndOnTheFirstWhenNoThreadIsFree) {
     std::atomic<int> runs{0};
     std::thread::id ran_on;
     {
-        TaskBeside task(&pool, [&] {
+        WorkerTask task(&pool, [&] {
             ran_on = std::this_thread::get_id();
             ++runs;
         });
@@ -305,17 +305,17 @@ TEST(TaskBeside, RunsOnceForAllItsWaitersAndOnTheFirstWhenNoThreadIsFree) {
         task.wait();
         EXPECT_EQ(ran_on, caller);
         // One not begun when it goes is dropped.
-        TaskBeside dropped(&pool, [&] { ++runs; });
+        WorkerTask dropped(&pool, [&] { ++runs; });
     }
     held.released = true;
     pool.run(4, 1, [](std::size_t, std::size_t) {});
     EXPECT_EQ(runs.load(), 1);
 }
 
-TEST(TaskBeside, EveryWaiterGetsItsFailure) {
+TEST(WorkerTask, EveryWaiterGetsItsFailure) {
     for (unsigned threads : {0u, 3u}) {
         std::unique_ptr<WorkerPool> pool = threads ? std::make_unique<WorkerPool>(threads) : nullptr;
-        TaskBeside task(pool.get(), [] { throw std::runtime_error("task"); });
+        WorkerTask task(pool.get(), [] { throw std::runtime_error("task"); });
         EXPECT_THROW(task.wait(), std::runtime_error) << threads;
         EXPECT_THROW(task.wait(), std::runtime_error) << threads;
         EXPECT_TRUE(task.done());
@@ -330,12 +330,12 @@ namespace {
 
 // The only worker runs the task waited for: the caller runs the tasks
 // queued behind it, in order, until that task ends, and no task twice.
-TEST(TaskBeside, AWaiterWorksOnTheTasksBehindWhileItsOwnRuns) {
+TEST(WorkerTask, AWaiterWorksOnTheTasksBehindWhileItsOwnRuns) {
     const std::thread::id caller = std::this_thread::get_id();
     WorkerPool pool(2);
     std::atomic<bool> running{false};
     std::atomic<bool> released{false};
-    TaskBeside wanted(&pool, [&] {
+    WorkerTask wanted(&pool, [&] {
         running = true;
         while (!released) std::this_thread::sleep_for(std::chrono::microseconds(100));
     });
@@ -344,9 +344,9 @@ TEST(TaskBeside, AWaiterWorksOnTheTasksBehindWhileItsOwnRuns) {
 
     std::mutex mutex;
     std::vector<std::pair<int, std::thread::id>> ran;
-    std::vector<std::unique_ptr<TaskBeside>> behind;
+    std::vector<std::unique_ptr<WorkerTask>> behind;
     for (int k = 0; k < 3; ++k) {
-        behind.push_back(std::make_unique<TaskBeside>(&pool, [&, k] {
+        behind.push_back(std::make_unique<WorkerTask>(&pool, [&, k] {
             std::lock_guard lock(mutex);
             ran.emplace_back(k, std::this_thread::get_id());
             if (k == 1) released = true;

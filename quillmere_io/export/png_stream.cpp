@@ -328,7 +328,7 @@ std::vector<std::uint8_t> png_tail(std::uint32_t adler) {
 struct PngStreamWriter::Pending {
     std::shared_ptr<PngPiece> piece = std::make_shared<PngPiece>();
     std::size_t bytes = 0;
-    std::unique_ptr<core::TaskBeside> task;
+    std::unique_ptr<core::WorkerTask> task;
 };
 
 PngStreamWriter::PngStreamWriter(std::shared_ptr<PngSink> sink, core::WorkerPool* pool, std::size_t max_bytes)
@@ -393,7 +393,7 @@ bool PngStreamWriter::add(std::function<PngPiece()> make, std::size_t bytes) {
     // With every thread busy, this one makes the piece itself rather than
     // wait for the oldest; it is appended in its turn.
     if (busy < slots_) {
-        pending->task = std::make_unique<core::TaskBeside>(
+        pending->task = std::make_unique<core::WorkerTask>(
             pool_, [piece = pending->piece, make = std::move(make)] { *piece = make(); });
     } else {
         *pending->piece = make();

@@ -80,7 +80,7 @@ GifFrameFacts frame_facts(const GifFrame& frame, const GifFrame* previous) {
 GifResult<void> take_scanned(GifScan& scan) {
     GifScanning oldest = std::move(scan.scanning.front());
     scan.scanning.pop_front();
-    core::work_while_waiting(*oldest.task, [&](std::size_t i) -> const core::TaskBeside* {
+    core::work_while_waiting(*oldest.task, [&](std::size_t i) -> const core::WorkerTask* {
         return i < scan.scanning.size() ? scan.scanning[i].task.get() : nullptr;
     });
     try {
@@ -120,7 +120,7 @@ GifResult<GifStep> scan_step(GifExport& job, std::uint64_t frame_count, const Gi
         const std::size_t frame_bytes = frame->pixels.pixels.size();
         auto current = std::make_shared<const GifFrame>(std::move(frame->pixels));
         GifScanning scanning{std::make_shared<GifFrameFacts>(), nullptr};
-        scanning.task = std::make_unique<core::TaskBeside>(
+        scanning.task = std::make_unique<core::WorkerTask>(
             job.pool, [facts = scanning.facts, current, previous = scan.last] {
                 *facts = frame_facts(*current, previous.get());
             });

@@ -29,7 +29,7 @@ struct GifFrameFacts {
 
 struct GifScanning {
     std::shared_ptr<GifFrameFacts> facts;
-    std::unique_ptr<core::TaskBeside> task;
+    std::unique_ptr<core::WorkerTask> task;
 };
 
 struct GifScan {

@@ -617,7 +617,7 @@ GifResult<void> write_oldest_image(GifEncoder& encoder) {
     encoder.queued.pop_front();
     if (oldest->task) {
         // The writer would only wait: it compresses the images behind.
-        core::work_while_waiting(*oldest->task, [&](std::size_t i) -> const core::TaskBeside* {
+        core::work_while_waiting(*oldest->task, [&](std::size_t i) -> const core::WorkerTask* {
             return i < encoder.queued.size() ? encoder.queued[i]->task.get() : nullptr;
         });
         try {
@@ -651,7 +651,7 @@ std::unique_ptr<GifQueuedImage> start_gif_image(const GifEncoder& encoder, std::
     // The task holds what it reads: the export may move between steps.
     auto plan = std::make_shared<const GifPalettePlan>(
         GifPalettePlan{encoder.shared, encoder.shared_palette, encoder.transparency});
-    queued->task = std::make_unique<core::TaskBeside>(
+    queued->task = std::make_unique<core::WorkerTask>(
         encoder.pool, [image = queued->image, plan = std::move(plan), frame = std::move(frame),
                        previous = std::move(previous), scale] {
             GifPreparedFrame prepared = prepare_gif_frame(*plan, *frame, previous.get(), nullptr);

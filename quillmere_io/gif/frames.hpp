@@ -221,7 +221,7 @@ struct GifPreparedFrame {
 struct GifQueuedImage {
     std::uint64_t delay_cs = 0;
     std::shared_ptr<GifResult<GifImage>> image;
-    std::unique_ptr<core::TaskBeside> task;  // none when the image came with its fault
+    std::unique_ptr<core::WorkerTask> task;  // none when the image came with its fault
 };
 
 struct GifEncoder {

@@ -151,7 +151,7 @@ std::optional<Error> check_found(const FontImportJob& job) {
     return std::nullopt;
 }
 
-std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
+using core::ceil_div;
 
 FontImportStep finish_scan(FontImportJob& job, const Face& face) {
     if (job.found.empty()) return fail_job(job, Error::NoCharacters);

@@ -302,30 +302,11 @@ void write_head(std::string& out, const Document& d, const WritePlan& plan) {
 }  // namespace
 
 ErrorMessage document_error_message(const core::DocumentError& e) {
-    using core::DocumentErrorKind;
-    switch (e.kind) {
-        case DocumentErrorKind::BadCanvasSize: return ErrorMessage::bad_canvas_size(core::max_canvas_side);
-        case DocumentErrorKind::NoLayer: return ErrorMessageKind::NoLayer;
-        case DocumentErrorKind::NoFrame: return ErrorMessageKind::NoFrame;
-        case DocumentErrorKind::CelCount: return ErrorMessageKind::CelCount;
-        case DocumentErrorKind::BadBlocks: return ErrorMessageKind::BadBlocks;
-        case DocumentErrorKind::TooManyCells: {
-            const auto desktop = e.limit == browser_cell_limit ? std::optional<std::uint64_t>(core::cell_limit)
-                                                                : std::nullopt;
-            return ErrorMessage::too_many_cells(e.cells, e.limit, desktop);
-        }
-        case DocumentErrorKind::CelSize: return ErrorMessageKind::CelSize;
-        case DocumentErrorKind::UnknownGlyph: return ErrorMessage::unknown_glyph(e.id);
-        case DocumentErrorKind::UnknownColor: return ErrorMessage::unknown_color(e.id);
-        case DocumentErrorKind::BadTag: return ErrorMessage::bad_tag(e.index);
-        case DocumentErrorKind::BadMirror: return ErrorMessageKind::BadMirror;
-        case DocumentErrorKind::BadPicture: return ErrorMessageKind::BadPicture;
-        case DocumentErrorKind::BadPlacement:
-            return ErrorMessage::bad_placement(core::max_reference_width, core::max_reference_offset);
-        case DocumentErrorKind::BadGroups: return ErrorMessage::bad_groups(core::max_layer_depth);
-        case DocumentErrorKind::Outdated: return ErrorMessageKind::Outdated;
+    // A file too large for the browser build names the desktop's limit too.
+    if (e.kind == core::DocumentErrorKind::TooManyCells && e.limit == browser_cell_limit) {
+        return ErrorMessage::too_many_cells(e.cells, e.limit, core::cell_limit);
     }
-    return ErrorMessageKind::Outdated;
+    return core::message_of(e);
 }
 
 StepResult read_project_text(ProjectReadState& state, TextLines& lines, std::size_t byte_limit,

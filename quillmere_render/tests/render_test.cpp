@@ -283,7 +283,7 @@ TEST(ComposeAndPaintTiles, PaintsEveryTileOnceWithItsOwnPlanesOnceThePixelsAreRe
                 std::unique_ptr<core::WorkerPool> pool = threads ? std::make_unique<core::WorkerPool>(threads) : nullptr;
                 std::atomic<std::size_t> composed{0};
                 // Ready only once a few tiles are composed, when late.
-                const core::TaskBeside making(pool.get(), [&] {
+                const core::WorkerTask making(pool.get(), [&] {
                     while (late && composed.load() < 12) std::this_thread::sleep_for(std::chrono::microseconds(50));
                 });
                 const ComingPixels coming(pixels, &making);

@@ -30,6 +30,38 @@ TEST(Utf8, EncodesScalarValuesAndReplacesTheRest) {
     EXPECT_EQ(out, "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
+TEST(Utf8, CountsCutsAndStepsByCharacters) {
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";  // a é € 😀
+    EXPECT_EQ(character_count(text), 4u);
+    EXPECT_EQ(character_count(""), 0u);
+    struct Case {
+        std::size_t n;
+        std::size_t bytes;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{2, 3}, Case{3, 6}, Case{4, 10}, Case{9, 10}})
+        EXPECT_EQ(first_characters(text, c.n), c.bytes) << c.n;
+    // From inside a character too: the next start after it, the start before.
+    const std::size_t starts[] = {0, 1, 3, 6, 10};
+    for (std::size_t i = 0; i + 1 < std::size(starts); ++i) {
+        EXPECT_EQ(next_boundary(text, starts[i]), starts[i + 1]);
+        EXPECT_EQ(previous_boundary(text, starts[i + 1]), starts[i]);
+        EXPECT_EQ(previous_boundary(text, starts[i + 1] - 1), starts[i]) << i;
+    }
+    EXPECT_EQ(next_boundary(text, 10), 10u);
+    EXPECT_EQ(previous_boundary(text, 0), 0u);
+    EXPECT_EQ(previous_boundary(text, 99), 6u);
+    EXPECT_TRUE(is_continuation_byte('\x82'));
+    EXPECT_FALSE(is_continuation_byte('\xE2'));
+    EXPECT_FALSE(is_continuation_byte('a'));
+}
+
+TEST(Utf8, FirstInvalidNamesWhereTheBrokenSequenceStarts) {
+    EXPECT_EQ(first_invalid_utf8("plain \xC3\xA9"), std::nullopt);
+    EXPECT_EQ(first_invalid_utf8("ab\xE2\x9C"), 2u);  // cut short
+    EXPECT_EQ(first_invalid_utf8("a\xFF" "b"), 1u);
+    EXPECT_EQ(first_invalid_utf8("\xC3\xA9\xED\xA0\x80"), 2u);  // a surrogate
+}
+
 TEST(Utf8, WhiteSpaceIsTheUnicodeSet) {
     for (char32_t c : {U'\t', U'\r', U' ', U'\u0085', U'\u00A0', U'\u1680', U'\u2000', U'\u200A', U'\u2028',
                        U'\u202F', U'\u205F', U'\u3000'})

@@ -9,6 +9,7 @@
 #include "quillmere_core/motion/mapping.hpp"
 #include "quillmere_core/numbers.hpp"
 #include "quillmere_core/session/gradient.hpp"
+#include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/paint.hpp"
 #include "quillmere_core/session/shapes.hpp"
 
@@ -21,18 +22,13 @@ using core::Rgb;
 using ui::Point;
 using ui::Rect;
 
-const core::ToolStroke* running_stroke(const core::Session& session) {
-    return session.interaction ? std::get_if<core::ToolStroke>(&*session.interaction) : nullptr;
-}
-
 bool touches(Rect cell, Rect r) {
     return cell.min.x <= r.max.x && cell.max.x >= r.min.x && cell.min.y <= r.max.y && cell.max.y >= r.min.y;
 }
 
 // An index past the palette: the effects pass it through unchanged.
-core::ColorId palette_index(const core::Palette& palette, Rgb colour) {
-    const auto at = std::find(palette.begin(), palette.end(), colour);
-    return static_cast<core::ColorId>(at - palette.begin());
+core::ColorId index_in_palette(const core::Palette& palette, Rgb colour) {
+    return core::palette_index(palette, colour).value_or(static_cast<core::ColorId>(palette.size()));
 }
 
 PreviewCell look_of(const core::Cell& cell, const core::Palette& palette) {
@@ -47,9 +43,9 @@ PreviewCell look_of(const core::Cell& cell, const core::Palette& palette) {
 // cannot name keep their own RGB.
 PreviewCell through_effects(const PreviewCell& look, const core::CellEffects& effects, const core::Palette& palette) {
     std::optional<core::CellGlyph> glyph;
-    if (look.glyph) glyph = core::CellGlyph{look.glyph->id, palette_index(palette, look.glyph->colour)};
+    if (look.glyph) glyph = core::CellGlyph{look.glyph->id, index_in_palette(palette, look.glyph->colour)};
     std::optional<core::ColorId> background;
-    if (look.background) background = palette_index(palette, *look.background);
+    if (look.background) background = index_in_palette(palette, *look.background);
     const core::Cell result = core::apply_cell_effects(effects, core::Cell(glyph, background));
     PreviewCell out;
     if (const auto g = result.glyph(); g && look.glyph)

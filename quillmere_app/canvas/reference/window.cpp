@@ -40,13 +40,13 @@ bool inside(ImVec2 p, ui::Rect r) { return p.x >= r.min.x && p.y >= r.min.y && p
 
 }  // namespace
 
-void declare_reference_window_keys(bool open, ui::Frame& frame) {
+void declare_reference_window_keys(bool open, ui::Tick& frame) {
     if (open) frame.claim({ui::KeyOwner::Panel, reference_window_claim, ui::takes::escape});
 }
 
 namespace {
 
-bool escape_pressed(const ui::Frame& frame) {
+bool escape_pressed(const ui::Tick& frame) {
     const auto& events = frame.input.events;
     for (std::size_t i = 0; i < events.size(); ++i) {
         const auto* key = std::get_if<ui::KeyEvent>(&events[i]);
@@ -102,7 +102,7 @@ std::uint8_t run_reference_panel(ReferencePanel& panel, bool& open, core::Sessio
     return request;
 }
 
-std::uint8_t show_reference_panel(ReferencePanel& panel, bool& open, const ui::Frame& frame,
+std::uint8_t show_reference_panel(ReferencePanel& panel, bool& open, const ui::Tick& frame,
                                   core::Session& session) {
     const std::optional<ReferenceAnchor> anchor = std::exchange(panel.anchor, std::nullopt);
     ReferencePanelPass pass;

@@ -60,12 +60,12 @@ std::uint8_t run_reference_panel(ReferencePanel& panel, bool& open, core::Sessio
 
 // Draws the window under its button (only in passes that drew the button)
 // and runs it.
-std::uint8_t show_reference_panel(ReferencePanel& panel, bool& open, const ui::Frame& frame,
+std::uint8_t show_reference_panel(ReferencePanel& panel, bool& open, const ui::Tick& frame,
                                   core::Session& session);
 
 inline constexpr std::string_view reference_window_claim = "reference window";
 // While open the window takes Escape, which closes it.
-void declare_reference_window_keys(bool open, ui::Frame& frame);
+void declare_reference_window_keys(bool open, ui::Tick& frame);
 
 // The App's side: file dialogs, the clipboard's image, the workshop.
 void carry_out_reference_request(App& app, std::uint8_t request);

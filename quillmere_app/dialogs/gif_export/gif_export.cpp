@@ -7,6 +7,7 @@
 
 #include "quillmere_app/dialogs/dialogs.hpp"
 #include "quillmere_app/dialogs/export.hpp"
+#include "quillmere_core/numbers.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/error_message.hpp"
 #include "quillmere_text/language.hpp"
@@ -17,9 +18,7 @@ namespace {
 using text::DialogText;
 using text::DialogTextKind;
 
-std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
-    return a > std::numeric_limits<std::uint32_t>::max() - b ? std::numeric_limits<std::uint32_t>::max() : a + b;
-}
+using core::saturating_add;
 
 GifStepResult step_stage(GifExportJob& job) {
     auto stage = std::exchange(job.stage, GifFinishedStage{});
@@ -56,13 +55,13 @@ GifExportState new_gif_export_state(std::shared_ptr<const core::Document> docume
 }
 
 GifExportJob new_gif_export_job(GifEncodingBox encoder) {
-    const std::uint32_t total = saturating_add(encoding_steps(*encoder), 1);
+    const std::uint32_t total = saturating_add(encoding_steps(*encoder), std::uint32_t{1});
     return GifExportJob{std::move(encoder), 0, total};
 }
 
 GifStepResult gif_export_step(GifExportJob& job) {
     GifStepResult result = step_stage(job);
-    if (!std::holds_alternative<GifFailed>(result)) job.done = saturating_add(job.done, 1);
+    if (!std::holds_alternative<GifFailed>(result)) job.done = saturating_add(job.done, std::uint32_t{1});
     return result;
 }
 
@@ -88,7 +87,7 @@ std::expected<GifJobHandle, std::string> spawn_gif_export(GifExportJob job) {
     return GifJobHandle{WorkHandle<GifJobOutcome>(std::move(receiver), shared), shared};
 }
 
-ExportJobPoll poll_export_job(GifJobHandle& handle, ui::Frame* frame) {
+ExportJobPoll poll_export_job(GifJobHandle& handle, ui::Tick* frame) {
     auto poll = handle.work.poll(frame);
     switch (poll.state) {
     case Poll<GifJobOutcome>::State::Running: return ExportJobRunning{};
@@ -116,7 +115,7 @@ void leave_gif_tab(GifExportState& state) {
     cancel_export_job(state);
 }
 
-void update_gif_request(GifExportState& state, GifSettings wanted, ui::Frame& frame) {
+void update_gif_request(GifExportState& state, GifSettings wanted, ui::Tick& frame) {
     if (!state.request || *state.request != wanted) {
         state.changed = state.request.has_value();  // the first request of a visit is not debounced
         state.request = wanted;
@@ -169,7 +168,7 @@ void update_gif_request(GifExportState& state, GifSettings wanted, ui::Frame& fr
 }
 
 bool gif_export_tab(GifExportState& state, std::uint32_t& scale, std::uint32_t width_px, std::uint32_t height_px,
-                    ui::Frame& frame, ui::Textures* textures, std::optional<ui::TextureId> checkerboard) {
+                    ui::Tick& frame, ui::Textures* textures, std::optional<ui::TextureId> checkerboard) {
     export_scale_rows(scale, width_px, height_px);
     ImGui::Checkbox(text::current_text(DialogTextKind::Loop).c_str(), &state.looping);
     update_gif_request(state, GifSettings{scale, state.looping}, frame);

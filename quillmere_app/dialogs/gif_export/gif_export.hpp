@@ -76,7 +76,7 @@ struct ExportJobRunning {};
 struct ExportJobDisconnected {};
 using ExportJobPoll = std::variant<ExportJobRunning, GifPreview, std::string, ExportJobDisconnected>;
 // While running it asks for a repaint in 40 ms.
-ExportJobPoll poll_export_job(GifJobHandle& handle, ui::Frame* frame);
+ExportJobPoll poll_export_job(GifJobHandle& handle, ui::Tick* frame);
 // The running job becomes the stopping one; one already stopping is dropped.
 void cancel_export_job(GifExportState& state);
 // Leaving the tab: nothing of this visit stays but the message.
@@ -84,10 +84,10 @@ void leave_gif_tab(GifExportState& state);
 
 // Steps 3 to 5 of the tab: the request for these settings, the stopping
 // job, the poll or start of the preparation.
-void update_gif_request(GifExportState& state, GifSettings wanted, ui::Frame& frame);
+void update_gif_request(GifExportState& state, GifSettings wanted, ui::Tick& frame);
 
 // Draws the GIF tab below its scale row; whether Export can write now.
 bool gif_export_tab(GifExportState& state, std::uint32_t& scale, std::uint32_t width_px, std::uint32_t height_px,
-                    ui::Frame& frame, ui::Textures* textures, std::optional<ui::TextureId> checkerboard);
+                    ui::Tick& frame, ui::Textures* textures, std::optional<ui::TextureId> checkerboard);
 
 }  // namespace quillmere::app

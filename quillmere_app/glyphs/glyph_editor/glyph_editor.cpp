@@ -9,6 +9,7 @@
 #include "quillmere_app/glyphs/glyph_grid.hpp"
 #include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/widgets/icon.hpp"
+#include "quillmere_app/widgets/row.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
@@ -30,7 +31,6 @@ using text::FontTextKind;
 constexpr ui::Rgba grid_ground = BACKGROUND;
 constexpr std::array<std::uint8_t, 2> stroke_buttons{ui::primary_button, ui::secondary_button};
 
-float text_width(std::string_view s) { return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x; }
 
 void weak_label(std::string_view text) {
     ImGui::PushStyleColor(ImGuiCol_Text, ui::to_imgui_colour(WEAK_TEXT));
@@ -115,9 +115,9 @@ std::optional<WorkHandle<core::CelsCount>> start_count(const core::Document& doc
 }  // namespace
 
 std::optional<std::uint64_t> glyph_use_count(GlyphEditorState& state, core::Session& session, core::GlyphId glyph,
-                                             ui::Frame* frame) {
+                                             ui::Tick* frame) {
     if (!session.glyph_uses && !state.counting) {
-        if (cells_of(session.document) > state.count_beside) state.counting = start_count(session.document);
+        if (cells_of(session.document) > state.count_on_worker) state.counting = start_count(session.document);
         // Read from the next frame on, whenever the worker ends: the frame
         // that starts a count never shows it.
         if (state.counting) {
@@ -226,7 +226,7 @@ bool new_glyph_button(GlyphEditorState& state, bool icon_only) {
     return clicked;
 }
 
-void show_glyph_editor(GlyphEditorState& state, ui::Frame& frame, core::Session& session) {
+void show_glyph_editor(GlyphEditorState& state, ui::Tick& frame, core::Session& session) {
     ImGui::PushID("glyph-editor");
     const std::optional<core::GlyphId> glyph = edited_glyph(session);
     if (!glyph) {

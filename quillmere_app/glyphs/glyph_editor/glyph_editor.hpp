@@ -28,12 +28,12 @@ namespace quillmere::app {
 
 // Drawings of more cells than this are counted beside the window: a count
 // of millions of cells would hold a frame.
-inline constexpr std::uint64_t count_beside_cells = std::uint64_t{1} << 20;
+inline constexpr std::uint64_t count_on_worker_cells = std::uint64_t{1} << 20;
 
 struct GlyphEditorState {
     std::string character_text;      // the new-glyph window's field
     std::optional<WorkHandle<core::CelsCount>> counting;  // the first count, beside the window
-    std::uint64_t count_beside = count_beside_cells;
+    std::uint64_t count_on_worker = count_on_worker_cells;
     std::optional<std::string> message;  // the last refused creation or duplication
     core::GlyphId stroke_glyph = 0;
     std::optional<std::uint8_t> stroke_button;  // ui::primary_button or ui::secondary_button
@@ -51,7 +51,7 @@ std::optional<core::GlyphId> edited_glyph(const core::Session& session);
 // the first time, then the counts follow the edits. A large drawing's first
 // count is made beside the window: none until it is in.
 std::optional<std::uint64_t> glyph_use_count(GlyphEditorState& state, core::Session& session, core::GlyphId glyph,
-                                             ui::Frame* frame);
+                                             ui::Tick* frame);
 
 // "A · U+0041", or "#7" for a glyph without a character.
 std::string glyph_name_line(const core::Glyph& glyph);
@@ -97,6 +97,6 @@ bool glyph_editor_column(GlyphEditorState& state, core::Session& session, std::s
                          std::string_view uses);
 
 // One pass of the editor in the current ImGui region.
-void show_glyph_editor(GlyphEditorState& state, ui::Frame& frame, core::Session& session);
+void show_glyph_editor(GlyphEditorState& state, ui::Tick& frame, core::Session& session);
 
 }  // namespace quillmere::app

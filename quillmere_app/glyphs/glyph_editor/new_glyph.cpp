@@ -8,6 +8,7 @@
 
 #include "quillmere_app/dialogs/dialogs.hpp"
 #include "quillmere_app/glyphs/glyph_grid.hpp"
+#include "quillmere_app/ui/popup.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_core/session/fonts.hpp"
 #include "quillmere_core/text_art.hpp"
@@ -35,13 +36,7 @@ FieldCharacters field_characters(std::string_view text) {
     return out;
 }
 
-// The modal's backdrop was clicked: a press outside its window.
-bool backdrop_clicked() {
-    if (!ImGui::IsMouseClicked(ImGuiMouseButton_Left, false)) return false;
-    const ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const ImVec2 max(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y);
-    return !ImGui::IsMouseHoveringRect(window->Pos, max, false);
-}
+using ui::backdrop_clicked;
 
 bool topmost_without_popups() {
     const ImGuiContext& g = *GImGui;
@@ -115,7 +110,7 @@ bool create_new_glyph(GlyphEditorState& state, core::Session& session) {
     return true;
 }
 
-void show_new_glyph_window(GlyphEditorState& state, ui::Frame& frame, core::Session& session) {
+void show_new_glyph_window(GlyphEditorState& state, ui::Tick& frame, core::Session& session) {
     if (!state.new_glyph_open) return;
     if (!ImGui::IsPopupOpen(window_id)) ImGui::OpenPopup(window_id);
     const ImGuiIO& io = ImGui::GetIO();

@@ -24,6 +24,6 @@ bool create_new_glyph(GlyphEditorState& state, core::Session& session);
 
 // One pass, while new_glyph_open is set; closes itself on success, Cancel, a
 // click on the backdrop or Escape.
-void show_new_glyph_window(GlyphEditorState& state, ui::Frame& frame, core::Session& session);
+void show_new_glyph_window(GlyphEditorState& state, ui::Tick& frame, core::Session& session);
 
 }  // namespace quillmere::app

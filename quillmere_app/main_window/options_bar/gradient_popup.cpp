@@ -13,6 +13,7 @@
 #include "quillmere_core/font.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/language.hpp"
+#include "quillmere_text/utf8.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -24,16 +25,7 @@ constexpr float row_gap = 4.0f;
 constexpr float ramp_row_padding_y = 3.0f;
 constexpr ui::Rgba strike_red = DANGER;
 
-// The byte length of the text's first n characters.
-std::size_t first_characters(std::string_view text, std::size_t n) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (count == n) return i;
-        ++count;
-    }
-    return text.size();
-}
+using text::first_characters;
 
 int keep_64_characters(ImGuiInputTextCallbackData* data) {
     const std::string_view text(data->Buf, static_cast<std::size_t>(data->BufTextLen));

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "quillmere_app/widgets/hint.hpp"
+#include "quillmere_app/widgets/row.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_app/ui/sense.hpp"
@@ -16,7 +17,6 @@ namespace {
 
 using text::TextIdKind;
 
-float text_width(std::string_view s) { return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x; }
 float spacing() { return ImGui::GetStyle().ItemSpacing.x; }
 
 bool& channel(core::Session& s, WriteChannel c) {

@@ -57,7 +57,7 @@ bool cell_shape_enter_applies(bool opened_this_pass, bool check_box_focused, boo
     return !opened_this_pass && !check_box_focused && enter_pressed;
 }
 
-bool cell_shape_popup(ui::Frame& frame, bool& pending_square, bool enabled, std::uint32_t cell_width,
+bool cell_shape_popup(ui::Tick& frame, bool& pending_square, bool enabled, std::uint32_t cell_width,
                       std::uint32_t cell_height, bool opened_this_pass) {
     const std::string hint = text::current_text(text::TextIdKind::DragBorderToResize);
     const float least = std::ceil(ImGui::CalcTextSize(hint.data(), hint.data() + hint.size()).x);
@@ -87,7 +87,7 @@ bool cell_shape_popup(ui::Frame& frame, bool& pending_square, bool enabled, std:
     return asked;
 }
 
-void cell_shape_button(ui::Frame& frame, core::Session& session, SizeBarState& state, CanvasState& view) {
+void cell_shape_button(ui::Tick& frame, core::Session& session, SizeBarState& state, CanvasState& view) {
     const std::string label = text::current_text(text::TextIdKind::CellShape);
     const std::string tip = text::current_text(text::TextIdKind::CellShapeHint);
     const ButtonResponse button =

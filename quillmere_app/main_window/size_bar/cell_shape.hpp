@@ -35,10 +35,10 @@ void apply_cell_shape(SizeBarState& state, core::Session& session, CanvasState& 
 bool cell_shape_enter_applies(bool opened_this_pass, bool check_box_focused, bool enter_pressed);
 
 // The pop-up's contents; true when Apply was asked for.
-bool cell_shape_popup(ui::Frame& frame, bool& pending_square, bool enabled, std::uint32_t cell_width,
+bool cell_shape_popup(ui::Tick& frame, bool& pending_square, bool enabled, std::uint32_t cell_width,
                       std::uint32_t cell_height, bool opened_this_pass);
 
 // The button, its pop-up and the Apply step, in the current ImGui window.
-void cell_shape_button(ui::Frame& frame, core::Session& session, SizeBarState& state, CanvasState& view);
+void cell_shape_button(ui::Tick& frame, core::Session& session, SizeBarState& state, CanvasState& view);
 
 }  // namespace quillmere::app

@@ -239,7 +239,7 @@ void row_label(const std::string& text, float row_height) {
 
 }  // namespace
 
-SizeBarRowResult size_bar_row(ui::Frame& frame, CanvasSize shown, SizeBarState& state, core::Session& session,
+SizeBarRowResult size_bar_row(ui::Tick& frame, CanvasSize shown, SizeBarState& state, core::Session& session,
                               CanvasState& view) {
     SizeBarRowResult results;
     ImGui::BeginGroup();
@@ -273,14 +273,14 @@ SizeBarRowResult size_bar_row(ui::Frame& frame, CanvasSize shown, SizeBarState& 
     return results;
 }
 
-void show_size_bar(ui::Frame& frame, core::Session& session, SizeBarState& state, CanvasState& view) {
+void show_size_bar(ui::Tick& frame, core::Session& session, SizeBarState& state, CanvasState& view) {
     const SizeBarRowResult row = size_bar_row(frame, shown_size(state, session), state, session, view);
     const SizeBarOutcome outcome = size_bar_step(state, session, view, row, ImGui::GetTime());
     if (outcome.repaint) frame.repaint_after(0);
     if (outcome.repaint_after) frame.repaint_after(*outcome.repaint_after);
 }
 
-void declare_size_bar_keys(const SizeBarState& state, ui::Frame& frame) {
+void declare_size_bar_keys(const SizeBarState& state, ui::Tick& frame) {
     using namespace ui::takes;
     if (state.popup_open) frame.claim({ui::KeyOwner::Window, cell_shape_popup_claim, everything});
     if (state.columns_box || state.rows_box) frame.claim({ui::KeyOwner::Panel, size_fields_claim, escape | enter});

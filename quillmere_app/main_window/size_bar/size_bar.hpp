@@ -110,9 +110,9 @@ text::TextId pixel_size_text(const core::Session& session, const CanvasState& vi
 
 // The widgets, in the current ImGui window.
 std::optional<std::uint32_t> size_field(std::optional<std::string>& box, SizeAxis axis, std::uint32_t shown);
-SizeBarRowResult size_bar_row(ui::Frame& frame, CanvasSize shown, SizeBarState& state, core::Session& session,
+SizeBarRowResult size_bar_row(ui::Tick& frame, CanvasSize shown, SizeBarState& state, core::Session& session,
                               CanvasState& view);
-void show_size_bar(ui::Frame& frame, core::Session& session, SizeBarState& state, CanvasState& view);
+void show_size_bar(ui::Tick& frame, core::Session& session, SizeBarState& state, CanvasState& view);
 
 // Whether Escape belongs to the size bar in this pass: a box is being typed
 // into or the cell-shape pop-up is open.
@@ -122,6 +122,6 @@ inline constexpr std::string_view cell_shape_popup_claim = "cell-shape pop-up";
 inline constexpr std::string_view size_fields_claim = "size fields";
 // The open cell-shape pop-up takes every key (its Enter applies it); a box
 // being typed into takes Enter and Escape.
-void declare_size_bar_keys(const SizeBarState& state, ui::Frame& frame);
+void declare_size_bar_keys(const SizeBarState& state, ui::Tick& frame);
 
 }  // namespace quillmere::app

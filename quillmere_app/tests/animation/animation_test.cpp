@@ -205,7 +205,7 @@ TEST(PlaybackClock, DueFrameCountsZeroDurationsAsOne) {
 struct Clock {
     core::Session s;
     TimelineState state;
-    ui::Frame frame;
+    ui::Tick frame;
 
     explicit Clock(std::vector<std::uint32_t> durations) : s(session_of({std::string(durations.size(), 'A')})) {
         s.document.frames = std::move(durations);
@@ -213,7 +213,7 @@ struct Clock {
         state.seen_change_count = change_count(s);
     }
     void tick(double now) {
-        frame = ui::Frame{};
+        frame = ui::Tick{};
         frame.input.time = now;
         playback_tick(state, frame, s);
     }
@@ -268,7 +268,7 @@ TEST(PlaybackClock, AChangeOfTheDrawingStopsPlaybackWhereItIs) {
 TEST(PlaybackClock, FrameColumnsUnfoldWhenTheDrawingGrowsPastOneFrame) {
     core::Session s = session_of({"A"});
     TimelineState state;
-    ui::Frame frame;
+    ui::Tick frame;
     playback_tick(state, frame, s);
     EXPECT_FALSE(state.animate) << "one frame";
     ASSERT_TRUE(core::add_frame(s, false));

@@ -65,7 +65,7 @@ public:
     }
 
     testing::HeadlessUi ui;
-    ui::Frame frame;
+    ui::Tick frame;
     core::Session session;
     TimelineState state;
 };

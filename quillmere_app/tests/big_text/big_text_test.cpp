@@ -129,7 +129,7 @@ TEST(BigTextWindow, TheWindowFollowsItsKeysInTheToolkit) {
     BigText b;
     b.window.area = ui::Rect{{500, 40}, {800, 580}};
     const auto frame = [&](std::vector<ui::InputEvent> events) {
-        ui::Frame f;
+        ui::Tick f;
         f.input.events = std::move(events);
         ui.frame([&] { big_text_window(b.window, f, b.app); });
         return f;

@@ -723,7 +723,7 @@ struct HeadlessCanvas {
         step({}, {});
     }
     std::optional<CanvasRects> step(std::vector<ui::PointerEvent> events, std::array<bool, 3> down) {
-        ui::Frame frame;
+        ui::Tick frame;
         frame.input.pointer_events = std::move(events);
         frame.input.buttons_down = down;
         std::optional<CanvasRects> rects;

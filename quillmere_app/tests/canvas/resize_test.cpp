@@ -299,7 +299,7 @@ struct HeadlessHandles {
         step(false);
     }
     void step(bool down, bool pressed = false, bool released = false) {
-        ui::Frame frame;
+        ui::Tick frame;
         if (pressed) frame.input.pointer_events.push_back(ui::ButtonEvent{0, true});
         if (released) frame.input.pointer_events.push_back(ui::ButtonEvent{0, false});
         frame.input.buttons_down[0] = down;

@@ -45,8 +45,8 @@ bool all_views_redrawn(const core::Session& s) {
     return !s.damage.empty();
 }
 
-ui::Frame key_frame(std::initializer_list<ui::Key> keys) {
-    ui::Frame frame;
+ui::Tick key_frame(std::initializer_list<ui::Key> keys) {
+    ui::Tick frame;
     for (ui::Key k : keys) frame.input.events.push_back(ui::KeyEvent{k, k, true, false, {}});
     return frame;
 }
@@ -457,7 +457,7 @@ TEST(SwatchEdit, EnterCommitsAndEscapeCancels) {
         const std::size_t steps = s.undo.size();
         start_swatch_edit(s, 2);
         set_edited_entry(s, absent);
-        const ui::Frame frame = key_frame(c.keys);
+        const ui::Tick frame = key_frame(c.keys);
         swatch_edit_keys(frame, c.enter_outside_text, s);
         EXPECT_EQ(s.undo.size(), steps + (c.committed ? 1 : 0));
         EXPECT_EQ(s.pending_palette_edit.has_value(), !c.committed && !c.cancelled);
@@ -662,7 +662,7 @@ TEST_F(ColumnWidgets, TheWholeColumnRecordsItsRectangles) {
     GlyphCache cache;
     EXPECT_FALSE(state.glyph_button_rect);
     EXPECT_FALSE(state.brush_row_rect);
-    ui::Frame frame;
+    ui::Tick frame;
     ui.frame([&] { show_color_column(frame, s, state, cache, GlyphPass{}); });
     ASSERT_TRUE(state.glyph_button_rect);
     ASSERT_TRUE(state.brush_row_rect);
@@ -678,7 +678,7 @@ TEST(ScreenPick, ResultsGoToTheSlotOrTheSwatchUnderEdit) {
     {
         core::Session s = painted();
         ColorColumnState state;
-        ui::Frame frame;
+        ui::Tick frame;
         state.active_slot = background_slot;
         apply_screen_pick(frame, s, state, screen_pick_word(screen_pick_clicked, green));
         EXPECT_EQ(s.brush.background, 2u);
@@ -690,7 +690,7 @@ TEST(ScreenPick, ResultsGoToTheSlotOrTheSwatchUnderEdit) {
         // A click during a swatch edit changes the swatch; the edit stays.
         core::Session s = painted();
         ColorColumnState state;
-        ui::Frame frame;
+        ui::Tick frame;
         start_swatch_edit(s, 2);
         apply_screen_pick(frame, s, state, screen_pick_word(screen_pick_clicked, absent));
         EXPECT_EQ(s.document.palette[2], absent);
@@ -702,7 +702,7 @@ TEST(ScreenPick, ResultsGoToTheSlotOrTheSwatchUnderEdit) {
         core::Session s = painted();
         const std::size_t steps = s.undo.size();
         ColorColumnState state;
-        ui::Frame frame;
+        ui::Tick frame;
         start_swatch_edit(s, 2);
         set_edited_entry(s, absent);
         apply_screen_pick(frame, s, state, screen_pick_word(screen_pick_to_background, red));
@@ -714,7 +714,7 @@ TEST(ScreenPick, ResultsGoToTheSlotOrTheSwatchUnderEdit) {
     {
         core::Session s = four_colours();
         ColorColumnState state;
-        ui::Frame frame;
+        ui::Tick frame;
         for (const std::uint8_t code : {screen_pick_cancelled, screen_pick_nothing_yet, std::uint8_t{7}})
             apply_screen_pick(frame, s, state, screen_pick_word(code, absent));
         EXPECT_EQ(s.brush.glyph_colour, 1u);
@@ -737,7 +737,7 @@ TEST(ScreenPick, TheChannelStepStartsPollsAndCloses) {
         sender.emplace(std::move(tx));
         return std::move(rx);
     };
-    ui::Frame frame;
+    ui::Tick frame;
     poll_screen_pick(frame, s, state);
     EXPECT_EQ(starts, 0);
 

@@ -59,7 +59,7 @@ std::optional<DialogCommand> press_close(Dialog dialog, std::vector<std::string>
     testing::HeadlessUi ui;
     std::optional<Dialog> slot = std::move(dialog);
     std::optional<DialogCommand> command;
-    ui::Frame first;
+    ui::Tick first;
     ui.frame([&] { show_dialog_host(command, first, slot); });
     EXPECT_FALSE(command);
     ImGuiContext& g = *GImGui;
@@ -69,7 +69,7 @@ std::optional<DialogCommand> press_close(Dialog dialog, std::vector<std::string>
     const int pushed = static_cast<int>(DialogButton::Close);
     const ImGuiID seed = ImHashData(&pushed, sizeof(int), g.OpenPopupStack.back().Window->ID);
     ImGui::ActivateItem(ImHashStr(label.data(), label.size(), seed));
-    ui::Frame second;
+    ui::Tick second;
     ui.frame([&] { show_dialog_host(command, second, slot); });
     if (links) *links = second.output.open_links;
     return command;
@@ -93,7 +93,7 @@ TEST(AboutDialogs, AFrameWithoutAClickGivesNothing) {
         std::optional<Dialog> slot = about ? Dialog(dialog::About{}) : Dialog(dialog::WhatsNew{});
         std::optional<DialogCommand> command;
         for (int i = 0; i < 3; ++i) {
-            ui::Frame frame;
+            ui::Tick frame;
             ui.frame([&] { show_dialog_host(command, frame, slot); });
             EXPECT_FALSE(command);
         }

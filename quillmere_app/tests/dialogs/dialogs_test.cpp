@@ -38,7 +38,7 @@ ui::InputEvent key(ui::Key k, ui::Modifiers modifiers = {}) {
 class Host {
 public:
     std::optional<DialogCommand> frame(std::optional<Dialog>& slot, std::vector<ui::InputEvent> events = {}) {
-        ui::Frame f;
+        ui::Tick f;
         f.input.events = std::move(events);
         std::optional<DialogCommand> command;
         ui.frame([&] { show_dialog_host(command, f, slot); });
@@ -67,7 +67,7 @@ public:
         return frame(slot);
     }
     testing::HeadlessUi ui;
-    ui::Frame last;
+    ui::Tick last;
 };
 
 // The dialog is shown once (an auto-sized window is measured in its first
@@ -174,7 +174,7 @@ TEST(DialogButtons, EnterWhileAFieldHadTheFocusDoesNotCreate) {
     Host host;
     std::optional<Dialog> slot = dialog::NewDocument{};
     host.frame(slot);
-    ui::Frame f;
+    ui::Tick f;
     f.input.events = {key(ui::Key::Enter)};
     f.input.focus_live = true;  // the Columns field held the focus as the frame began
     std::optional<DialogCommand> command;

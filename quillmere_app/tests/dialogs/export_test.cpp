@@ -46,7 +46,7 @@ ExportDialog open_dialog(const core::Document& d, ExportChoices choices = {}, bo
 
 // Steps the tab's request logic until the preview is there or the job failed.
 void prepare(GifExportState& gif, std::uint32_t scale) {
-    ui::Frame frame;
+    ui::Tick frame;
     for (int i = 0; i < 2000 && !gif.preview && !gif.message; ++i) {
         update_gif_request(gif, GifSettings{scale, gif.looping}, frame);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -153,7 +153,7 @@ TEST(ExportDialog, PngPreviewMagnifiesUpToTheScaleWithinItsArea) {
 TEST(ExportDialog, LeavingTheGifTabDropsItsPreparation) {
     const core::Document d = small_drawing(3);
     ExportDialog dialog = open_dialog(d, ExportChoices{1, 1, true});
-    ui::Frame frame;
+    ui::Tick frame;
     update_gif_request(dialog.gif, GifSettings{1, true}, frame);
     ASSERT_TRUE(dialog.gif.job) << "the first request starts at once";
     select_export_tab(dialog, ExportFormat::Png);
@@ -233,7 +233,7 @@ TEST(GifExport, AJobGivenAPoolHoldsItAndWritesTheSameBytes) {
 TEST(GifExport, RefusedSettingsShowTheirTextAndStartNothing) {
     const core::Document d = small_drawing();
     GifExportState gif = new_gif_export_state(std::make_shared<const core::Document>(d), true);
-    ui::Frame frame;
+    ui::Tick frame;
     update_gif_request(gif, GifSettings{65, true}, frame);
     EXPECT_FALSE(gif.job);
     ASSERT_TRUE(gif.message);
@@ -247,7 +247,7 @@ TEST(GifExport, TheWorkerDeliversOnceAndANewSettingWaitsAQuietFrame) {
     ASSERT_TRUE(gif.preview);
     EXPECT_FALSE(gif.job) << "the job is emptied by its result";
     const auto first_bytes = gif.preview->bytes;
-    ui::Frame frame;
+    ui::Tick frame;
     update_gif_request(gif, GifSettings{1, true}, frame);
     EXPECT_EQ(gif.preview->bytes, first_bytes) << "the same settings keep the preview";
 
@@ -268,7 +268,7 @@ TEST(GifExport, TheWorkerDeliversOnceAndANewSettingWaitsAQuietFrame) {
 TEST(GifExport, ASettingChangeWhileRunningWaitsForTheStoppedWorker) {
     const core::Document d = small_drawing(3);
     GifExportState gif = new_gif_export_state(std::make_shared<const core::Document>(d), true);
-    ui::Frame frame;
+    ui::Tick frame;
     update_gif_request(gif, GifSettings{1, true}, frame);
     ASSERT_TRUE(gif.job);
     update_gif_request(gif, GifSettings{2, true}, frame);
@@ -307,7 +307,7 @@ TEST(GifExport, ACancelledJobDeliversNothing) {
     cancel_export_job(gif);
     ASSERT_FALSE(gif.job);
     ASSERT_TRUE(gif.stopping);
-    ui::Frame frame;
+    ui::Tick frame;
     ExportJobPoll polled = ExportJobRunning{};
     for (int i = 0; i < 2000 && std::holds_alternative<ExportJobRunning>(polled); ++i) {
         polled = poll_export_job(*gif.stopping, &frame);
@@ -506,7 +506,7 @@ ui::InputEvent enter_key() {
 }
 
 std::optional<DialogCommand> draw(testing::HeadlessUi& ui, ExportDialog& dialog, std::vector<ui::InputEvent> events = {}) {
-    ui::Frame frame;
+    ui::Tick frame;
     frame.input.events = std::move(events);
     std::optional<DialogCommand> command;
     ui.frame([&] { command = export_dialog_body(frame, dialog); });

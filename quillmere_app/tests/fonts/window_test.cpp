@@ -88,7 +88,7 @@ protected:
 
     // One frame of the window with these key presses; its request.
     FontsRequest frame(std::vector<ui::InputEvent> events = {}, double time = 0) {
-        ui::Frame f;
+        ui::Tick f;
         f.input.time = time;
         f.input.events = std::move(events);
         FontsRequest request;
@@ -104,7 +104,7 @@ protected:
     void write(std::string_view name, std::string_view text) { std::ofstream(folder / name, std::ios::binary) << text; }
 
     testing::HeadlessUi ui;
-    ui::Frame last;
+    ui::Tick last;
 };
 
 TEST_F(FontsWindowTest, ASelectedFontIsTriedAndEscapeGivesTheViewBack) {
@@ -345,7 +345,7 @@ TEST_F(FontsWindowTest, EnterUnderADialogAnswersTheDialogOnly) {
     show_error(app, "The font could not be written.");
     // The window and the dialog host, in the order of the per-frame update.
     const auto both = [&](std::vector<ui::InputEvent> events) {
-        ui::Frame f;
+        ui::Tick f;
         f.input.events = std::move(events);
         ui.frame([&] {
             fonts_window(app.fonts, f, app);

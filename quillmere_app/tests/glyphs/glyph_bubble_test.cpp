@@ -52,7 +52,7 @@ GlyphBubbleState opened(const core::Session& s) {
 
 TEST(GlyphBubble, TypingPicksTheGlyphOfTheCharacterOrNamesTheMissingOne) {
     core::Session s = session_with(font_of(3));
-    ui::Frame frame;
+    ui::Tick frame;
     GlyphBubbleState state = opened(s);
     frame.input.events = {typed("\x01z"), typed("b"), key(ui::Key::Escape), typed("c")};
     run_glyph_bubble_keys(state, frame, s);
@@ -186,7 +186,7 @@ TEST(GlyphFloats, TheFrameUpdateHandsTheBubbleItsKeysAndClosesBothBehindOtherWin
     core::set_tool(s, core::Tool::Text);
     core::place_text_cursor(s, 0, 0);
     ASSERT_TRUE(s.typing.active);
-    ui::Frame frame;
+    ui::Tick frame;
     frame.input.events = {typed("A")};
     update_frame(app, frame);
     const auto a = core::glyph_of_character(*s.document.font, U'A');
@@ -203,7 +203,7 @@ TEST(GlyphFloats, TheFrameUpdateHandsTheBubbleItsKeysAndClosesBothBehindOtherWin
     run_action(app, Action::PickGlyph);
     app.glyph_window.open = true;
     app.glyph_editor.new_glyph_open = true;
-    ui::Frame next;
+    ui::Tick next;
     update_frame(app, next);
     EXPECT_FALSE(app.glyph_bubble.open);
     EXPECT_FALSE(app.glyph_window.open);
@@ -211,7 +211,7 @@ TEST(GlyphFloats, TheFrameUpdateHandsTheBubbleItsKeysAndClosesBothBehindOtherWin
 
 TEST(GlyphWindow, ArrowsAndEnterWithoutModifiersGoToItsGrid) {
     GlyphWindowState window;
-    ui::Frame frame;
+    ui::Tick frame;
     frame.input.events = {key(ui::Key::Left), key(ui::Key::Down, ui::Modifiers{false, false, true, false, false}),
                           key(ui::Key::Enter), key(ui::Key::A)};
     queue_glyph_window_keys(window, frame);  // closed: nothing taken
@@ -253,7 +253,7 @@ TEST(GlyphWindowUi, EscapeClosesTheWindowAndIsTaken) {
     column.glyph_button_rect = ui::Rect{{10, 10}, {74, 74}};
     GlyphWindowState window;
     column.glyph_button_clicked = true;
-    ui::Frame frame;
+    ui::Tick frame;
     ui.frame([&] { show_glyph_window(window, frame, s, 1, cache, GlyphPass{}, column); });
     EXPECT_TRUE(window.open);
     EXPECT_TRUE(column.glyph_window_open);
@@ -262,7 +262,7 @@ TEST(GlyphWindowUi, EscapeClosesTheWindowAndIsTaken) {
     ASSERT_NE(shown, nullptr);
     EXPECT_NEAR(shown->Pos.x, 80, 0.5);  // 6 points right of the button, level with its top
     EXPECT_NEAR(shown->Pos.y, 10, 0.5);
-    ui::Frame escape;
+    ui::Tick escape;
     escape.input.events = {key(ui::Key::Escape)};
     ui.frame([&] { show_glyph_window(window, escape, s, 1, cache, GlyphPass{}, column); });
     EXPECT_FALSE(window.open);

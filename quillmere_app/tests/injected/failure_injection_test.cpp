@@ -183,7 +183,7 @@ protected:
         auto* working = shown_dialog<dialog::Working>();
         if (!working) return std::nullopt;
         for (int i = 0; i < 60000; ++i) {
-            ui::Frame frame;
+            ui::Tick frame;
             if (auto command = poll_runner(*working, &frame)) return command;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

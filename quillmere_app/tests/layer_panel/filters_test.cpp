@@ -165,11 +165,11 @@ class FiltersWindow : public ::testing::Test {
 protected:
     testing::HeadlessUi ui;
     App app = new_app();
-    ui::Frame frame;
+    ui::Tick frame;
 
     void run_frame() {
         ui.frame([&] { show_filters_window(app.filters, frame, app); });
-        frame = ui::Frame{};
+        frame = ui::Tick{};
     }
     void press(ui::Key key) {
         ui::KeyEvent event;

@@ -367,7 +367,7 @@ TEST_F(LayerSectionUi, ALockedEntryIsInert) {
 class LayerPanelUi : public LayerPanel {
 protected:
     void frame() {
-        out = ui::Frame{};
+        out = ui::Tick{};
         ui.frame([&] {
             ImGui::SetCursorScreenPos(ImVec2(10, 10));
             show_layer_panel(state, out, session, filters, GlyphPass{});
@@ -392,7 +392,7 @@ protected:
     core::Session session = grouped_session();
     LayerPanelState state;
     FiltersState filters;
-    ui::Frame out;
+    ui::Tick out;
     float bottom = 0;
 };
 

@@ -61,7 +61,7 @@ TEST(ActionMenuKeys, ArrowsWrapAndEnterOrSpaceRunsTheHighlightedRow) {
 
 TEST(ActionMenuKeys, MenuKeysAreTakenOutOfThePassButTheOwnKeyIsLeft) {
     install_shortcuts({});
-    ui::Frame frame;
+    ui::Tick frame;
     auto press = [](ui::Key k, ui::Modifiers m = {}) { return ui::KeyEvent{k, k, true, false, m}; };
     ui::Modifiers shift, ctrl;
     shift.shift = true;
@@ -101,7 +101,7 @@ struct Menu {
     bool open_other_popup = false;
 
     std::optional<DialogCommand> pass(std::vector<ui::InputEvent> events = {}, bool skip = false) {
-        ui::Frame frame;
+        ui::Tick frame;
         frame.input.events = std::move(events);
         std::optional<DialogCommand> answer;
         ui.frame([&] {

@@ -81,7 +81,7 @@ TEST(MainLayout, TheLayerPanelIsAsHighAsEverythingInIt) {
         ImGui::GetIO().DisplaySize = ImVec2(1400, 900);
         app.layer_panel.section_open = open;
         app.layer_panel.section = section;
-        ui::Frame frame;
+        ui::Tick frame;
         // The panel takes the height its contents had in the frame before.
         for (int i = 0; i < 4; ++i) {
             ImGui::NewFrame();

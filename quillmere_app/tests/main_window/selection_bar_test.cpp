@@ -62,11 +62,11 @@ struct BarFixture {
     ui::Rect canvas{{0, 0}, {800, 600}};
     ui::Rect document{{200, 100}, {600, 300}};
     bool input = true;
-    ui::Frame last;
+    ui::Tick last;
 
     std::optional<Action> pass() {
         std::optional<Action> result;
-        last = ui::Frame{};
+        last = ui::Tick{};
         ui.frame([&] { result = show_selection_bar(last, session, view, canvas, document, input); });
         return result;
     }

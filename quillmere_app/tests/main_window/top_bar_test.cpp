@@ -167,7 +167,7 @@ TEST(TopBar, ReferenceButtonTogglesTheWindowAsTheActionDoes) {
 TEST(TopBar, TheMainWindowHostsItAndRunsWhatItReports) {
     App app = new_app();
     testing::HeadlessUi ui;
-    ui::Frame frame;
+    ui::Tick frame;
     LayoutResult result;
     // The layout makes its own windows: no test window in front of them.
     auto pass = [&] {

@@ -124,8 +124,8 @@ TEST(ActionRunner, HelpOpensClosesAndReplacesAndTheSelectionMenuOnlyOpensOverNot
     EXPECT_TRUE(app.shown_dialog && std::holds_alternative<dialog::Settings>(*app.shown_dialog));
 }
 
-ui::Frame key_frame(std::vector<ui::InputEvent> events) {
-    ui::Frame frame;
+ui::Tick key_frame(std::vector<ui::InputEvent> events) {
+    ui::Tick frame;
     frame.input.events = std::move(events);
     return frame;
 }
@@ -146,7 +146,7 @@ TEST(FrameKeys, TypedTextAndTheTypingKeysReachTheSession) {
     core::Session& s = app.editor.session;
     core::set_tool(s, Tool::Text);
     core::place_text_cursor(s, 2, 1);
-    ui::Frame frame = key_frame({ui::TextEvent{"hi"}, press(ui::Key::Enter), ui::TextEvent{"x"}});
+    ui::Tick frame = key_frame({ui::TextEvent{"hi"}, press(ui::Key::Enter), ui::TextEvent{"x"}});
     update_frame(app, frame);
     EXPECT_EQ(char_at(app, 2, 1), std::optional<char32_t>(U'h'));
     EXPECT_EQ(char_at(app, 3, 1), std::optional<char32_t>(U'i'));
@@ -170,7 +170,7 @@ TEST(FrameKeys, ShortcutsRunInEventOrderUnlessAFieldOrADialogHasTheKeys) {
     install_shortcuts({});
     App app = new_app();
     core::Session& s = app.editor.session;
-    ui::Frame frame = key_frame({press(ui::Key::I), ui::TextEvent{"i"}, press(ui::Key::E), ui::TextEvent{"e"}});
+    ui::Tick frame = key_frame({press(ui::Key::I), ui::TextEvent{"i"}, press(ui::Key::E), ui::TextEvent{"e"}});
     update_frame(app, frame);
     EXPECT_EQ(s.tool, Tool::Eraser);
     // A changed key answers in the next frame.
@@ -201,7 +201,7 @@ TEST(FrameKeys, ShortcutsRunInEventOrderUnlessAFieldOrADialogHasTheKeys) {
 TEST(FrameKeys, CopyPutsTheSelectionOnTheClipboardAndPasteFloatsText) {
     App app = new_app();
     core::Session& s = app.editor.session;
-    ui::Frame frame = key_frame({ui::PasteEvent{"ab"}});
+    ui::Tick frame = key_frame({ui::PasteEvent{"ab"}});
     update_frame(app, frame);
     ASSERT_TRUE(s.floating);
     EXPECT_FALSE(is_saved(app));  // a floating paste alone is unsaved

@@ -37,8 +37,8 @@ protected:
     }
     std::optional<std::string> saved_appdata;
 
-    ui::Frame frame(bool close = false) {
-        ui::Frame f;
+    ui::Tick frame(bool close = false) {
+        ui::Tick f;
         f.input.viewport.close_requested = close;
         update_frame(app, f);
         return f;
@@ -120,7 +120,7 @@ TEST_F(AppHarness, FramesGoOnWhileTheFileDialogIsOpen) {
     save_current(app, true, std::nullopt);
     ASSERT_TRUE(shown_dialog<dialog::FileDialogWait>());
     for (int i = 0; i < 3; ++i) {
-        const ui::Frame f = frame();
+        const ui::Tick f = frame();
         ASSERT_TRUE(f.output.repaint_after);
         EXPECT_LE(*f.output.repaint_after, 0.05);
         ASSERT_TRUE(shown_dialog<dialog::FileDialogWait>());
@@ -387,7 +387,7 @@ TEST_F(AppHarness, NewDrawingOfABadSizeShowsTheRefusal) {
 
 TEST_F(AppHarness, AWindowLargerThanItsMonitorIsShrunkOnce) {
     auto fitted = [&](float w, float h) {
-        ui::Frame f;
+        ui::Tick f;
         f.input.viewport.inner = ui::WindowRect{0, 0, w, h};
         f.input.viewport.outer = ui::WindowRect{0, 0, w + 10, h + 40};
         f.input.viewport.monitor = ui::Size{1600, 1000};
@@ -411,7 +411,7 @@ TEST_F(AppHarness, OnlyTheProgramsOwnPageIsEverOpened) {
 }
 
 TEST_F(AppHarness, TheWindowIsRememberedInLogicalUnitsAndKeptWhileMaximised) {
-    ui::Frame f;
+    ui::Tick f;
     f.input.zoom = 2;
     f.input.viewport.inner = ui::WindowRect{10, 20, 1000, 700};
     f.input.viewport.outer = ui::WindowRect{5, 0, 1010, 730};
@@ -420,7 +420,7 @@ TEST_F(AppHarness, TheWindowIsRememberedInLogicalUnitsAndKeptWhileMaximised) {
     ASSERT_TRUE(app.saved_window);
     EXPECT_EQ(app.saved_window->width, 2000);
     EXPECT_EQ(app.saved_window->position, std::make_optional(std::make_pair(10.0f, 0.0f)));
-    ui::Frame maximised;
+    ui::Tick maximised;
     maximised.input.viewport.inner = ui::WindowRect{0, 0, 1600, 1000};
     maximised.input.viewport.maximised = true;
     update_frame(app, maximised);
@@ -431,7 +431,7 @@ TEST_F(AppHarness, TheWindowIsRememberedInLogicalUnitsAndKeptWhileMaximised) {
 // Frames of another App until its job ends.
 void settle_jobs_of(App& app) {
     while (app.shown_dialog && std::holds_alternative<dialog::Working>(*app.shown_dialog)) {
-        ui::Frame f;
+        ui::Tick f;
         update_frame(app, f);
     }
 }
@@ -504,7 +504,7 @@ TEST_F(AppHarness, PreferencesAreAppliedAtStartAndSavedASecondAfterAChange) {
     EXPECT_TRUE(started.timeline.fps_durations);
     EXPECT_EQ(started.language_code, std::optional<std::string>("en"));
     const auto tick = [&](double time) {
-        ui::Frame f;
+        ui::Tick f;
         f.input.time = time;
         update_frame(started, f);
         return f.output.repaint_after;

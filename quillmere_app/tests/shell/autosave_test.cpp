@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "quillmere_app/shell/app.hpp"
+#include "quillmere_app/shell/app_report.hpp"
 #include "quillmere_app/shell/update.hpp"
 #include "quillmere_core/session/history.hpp"
 #include "quillmere_core/session/selection.hpp"
@@ -24,8 +25,8 @@ std::string read_all(const std::filesystem::path& path) {
 }
 
 // The frame in which a termination signal arrives.
-ui::Frame stop_signal_frame(App& app) {
-    ui::Frame frame;
+ui::Tick stop_signal_frame(App& app) {
+    ui::Tick frame;
     frame.input.time = 1.0;
     frame.input.viewport.stop_signal = true;
     update_frame(app, frame);
@@ -271,7 +272,7 @@ TEST_F(Recovery, TheOfferWaitsForTheFileGivenAtStart) {
     ASSERT_TRUE(app.shown_dialog && std::holds_alternative<dialog::Working>(*app.shown_dialog));
     ASSERT_TRUE(app.next_dialog && std::holds_alternative<dialog::RecoverWork>(*app.next_dialog));
     for (int i = 0; i < 100000 && app.shown_dialog && std::holds_alternative<dialog::Working>(*app.shown_dialog); ++i) {
-        ui::Frame frame;
+        ui::Tick frame;
         update_frame(app, frame);
     }
     EXPECT_EQ(app.editor.session.document.width, 9u);
@@ -302,7 +303,7 @@ TEST_F(Recovery, ATerminationSignalKeepsUnsavedWorkInTheBackup) {
     sender.send(WrittenFile{root / "export.txt", std::nullopt});
     bool closed = false;
     for (int i = 0; i < 3 && !closed; ++i) {
-        ui::Frame after;
+        ui::Tick after;
         after.input.time = 1.1;
         update_frame(app, after);
         closed = after.output.close;
@@ -315,7 +316,7 @@ TEST_F(Recovery, ATerminationSignalKeepsUnsavedWorkInTheBackup) {
     ASSERT_TRUE(typing.autosave);
     core::set_tool(typing.editor.session, core::Tool::Text);
     core::place_text_cursor(typing.editor.session, 1, 1);
-    ui::Frame last;
+    ui::Tick last;
     last.input.time = 1.0;
     last.input.viewport.stop_signal = true;
     last.input.events = {ui::TextEvent{"hi"}};
@@ -336,7 +337,7 @@ TEST_F(Recovery, ATerminationSignalKeepsUnsavedWorkInTheBackup) {
 // backup or nothing to keep ends with 0.
 TEST_F(Recovery, ATerminationSignalWhoseBackupFailsEndsWithAFailure) {
     const auto stop = [](App& app) {
-        const ui::Frame frame = stop_signal_frame(app);
+        const ui::Tick frame = stop_signal_frame(app);
         EXPECT_TRUE(frame.output.close);
         return frame.output.exit_code;
     };
@@ -384,7 +385,7 @@ TEST_F(Recovery, QuittingAfterTheQuestionLeavesNoBackup) {
     ASSERT_TRUE(app.autosave);
     app.editor.session.state_id = core::take_stamp();
     ++app.editor.session.edit_count;
-    ui::Frame frame;
+    ui::Tick frame;
     frame.input.time = 10.0;
     update_frame(app, frame);
     finish_write(*app.autosave, 10.0, app.editor.session, false);
@@ -392,6 +393,45 @@ TEST_F(Recovery, QuittingAfterTheQuestionLeavesNoBackup) {
     run_dialog_command(app, command::ContinueWithoutSaving{FollowUp{FollowUpKind::Quit, {}}});
     EXPECT_TRUE(app.quit_requested);
     EXPECT_FALSE(std::filesystem::exists(app.autosave->file_path));
+}
+
+// A test driving the real window waits on this line, not on the backup's bytes.
+TEST_F(Recovery, TheStateReportSaysWhetherTheBackupHoldsTheDrawing) {
+    App app = start_app(std::make_unique<FakeServices>(), StartOptions{});
+    ASSERT_TRUE(app.autosave);
+    const auto reported = [&app] {
+        ui::Tick frame;
+        frame.input.report_widgets = true;
+        report_app_state(app, frame);
+        for (const auto& [name, value] : frame.output.state)
+            if (name == "backup") return value;
+        return std::string("(missing)");
+    };
+    const auto stroke = [&app](std::int32_t row) {
+        core::tool_press(app.editor.session, 0, row, 1);
+        core::tool_release(app.editor.session, 0, row, 1);
+    };
+    // Frames until the write started at ten seconds has been collected.
+    const auto write_backup = [&app, &reported](double now) {
+        for (int i = 0; i < 2000 && reported() != "current"; ++i) {
+            ui::Tick frame;
+            frame.input.time = now + 0.01 * i;
+            update_frame(app, frame);
+            ::usleep(1000);
+        }
+    };
+    EXPECT_EQ(reported(), "none");
+    stroke(1);
+    EXPECT_EQ(reported(), "none") << "nothing written before the first tick";
+    write_backup(10.0);
+    EXPECT_EQ(reported(), "current");
+    EXPECT_EQ(read_all(app.autosave->file_path), io::write_project_text(app.editor.session.document));
+    stroke(2);
+    EXPECT_EQ(reported(), "behind");
+    write_backup(20.0);
+    EXPECT_EQ(reported(), "current");
+    app.autosave.reset();
+    EXPECT_EQ(reported(), "off");
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST(Jobs, RunningAsksForARepaintIn40Ms) {
     auto handle = spawn_job<int>(Counter{0, 3, gate}, step, count);
     ASSERT_TRUE(handle);
     gate->wait_started(1);
-    ui::Frame frame;
+    ui::Tick frame;
     auto poll = handle->poll(&frame);
     EXPECT_EQ(poll.state, Poll<int>::State::Running);
     EXPECT_EQ(poll.progress, (Progress{0, 3}));

@@ -101,7 +101,7 @@ Look look_of(const App& app) {
 struct OwnerRow {
     std::string_view owner;
     bool floating;
-    std::function<void(App&, ui::Frame&)> set_up;
+    std::function<void(App&, ui::Tick&)> set_up;
     // Per probe: 'x' taken and nothing changes in this frame, 'o' taken (its
     // owner acts in the shell), '.' left to a later owner.
     const char* takes;
@@ -109,45 +109,45 @@ struct OwnerRow {
 
 std::vector<OwnerRow> owner_rows() {
     return {
-        {text_field_claim, false, [](App&, ui::Frame& f) { f.input.focus_live = true; }, "xxxxxxxx"},
-        {dialog_claim, false, [](App& a, ui::Frame&) { a.shown_dialog = dialog::About{}; }, "xxxxxxxx"},
+        {text_field_claim, false, [](App&, ui::Tick& f) { f.input.focus_live = true; }, "xxxxxxxx"},
+        {dialog_claim, false, [](App& a, ui::Tick&) { a.shown_dialog = dialog::About{}; }, "xxxxxxxx"},
         {filter_preview_claim, false,
-         [](App& a, ui::Frame&) { ASSERT_TRUE(core::start_filter(a.editor.session, core::EffectKind::Hue)); },
+         [](App& a, ui::Tick&) { ASSERT_TRUE(core::start_filter(a.editor.session, core::EffectKind::Hue)); },
          "xxxxxxxx"},
-        {new_glyph_window_claim, false, [](App& a, ui::Frame&) { a.glyph_editor.new_glyph_open = true; }, "xxxxxxxx"},
-        {fonts_window_claim, false, [](App& a, ui::Frame&) { a.keyboard_windows.fonts = true; }, "xxxxxxxx"},
-        {big_text_window_claim, false, [](App& a, ui::Frame&) { a.keyboard_windows.big_text = true; }, "xxxxxxxx"},
-        {workshop_claim, false, [](App& a, ui::Frame&) { a.workshop.open = true; }, "xxxxxxxx"},
+        {new_glyph_window_claim, false, [](App& a, ui::Tick&) { a.glyph_editor.new_glyph_open = true; }, "xxxxxxxx"},
+        {fonts_window_claim, false, [](App& a, ui::Tick&) { a.keyboard_windows.fonts = true; }, "xxxxxxxx"},
+        {big_text_window_claim, false, [](App& a, ui::Tick&) { a.keyboard_windows.big_text = true; }, "xxxxxxxx"},
+        {workshop_claim, false, [](App& a, ui::Tick&) { a.workshop.open = true; }, "xxxxxxxx"},
         // The bubble reads the letter and the arrow itself.
-        {glyph_bubble_claim, false, [](App& a, ui::Frame&) { run_action(a, Action::PickGlyph); }, "oxxxoxxx"},
+        {glyph_bubble_claim, false, [](App& a, ui::Tick&) { run_action(a, Action::PickGlyph); }, "oxxxoxxx"},
         // A toolkit pop-up as the UI layer declares it.
         {popup_claim, false,
-         [](App&, ui::Frame& f) { f.claim({ui::KeyOwner::Window, popup_claim, ui::takes::everything}); },
+         [](App&, ui::Tick& f) { f.claim({ui::KeyOwner::Window, popup_claim, ui::takes::everything}); },
          "xxxxxxxx"},
-        {cell_shape_popup_claim, false, [](App& a, ui::Frame&) { a.size_bar.popup_open = true; }, "xxxxxxxx"},
+        {cell_shape_popup_claim, false, [](App& a, ui::Tick&) { a.size_bar.popup_open = true; }, "xxxxxxxx"},
         {resize_drag_claim, true,
-         [](App& a, ui::Frame&) { a.editor.view.resize_drag = {{650, 100}, 1, ResizeDragState::Dragging}; },
+         [](App& a, ui::Tick&) { a.editor.view.resize_drag = {{650, 100}, 1, ResizeDragState::Dragging}; },
          "x......."},
         {mirror_drag_claim, true,
-         [](App& a, ui::Frame&) {
+         [](App& a, ui::Tick&) {
              a.editor.session.document.mirror_x = 80;
              a.editor.view.mirror_drag = MirrorAxisDrag{80, std::nullopt, 80, 90, {320, -9}, 80, 25, axis_left_right};
          },
          "x......."},
         {stroke_claim, false,
-         [](App& a, ui::Frame&) {
+         [](App& a, ui::Tick&) {
              core::Session& s = a.editor.session;
              core::set_tool(s, Tool::Pencil);
              core::tool_press(s, 0, 30, 12);
          },
          "o......."},
         {typing_claim, false,
-         [](App& a, ui::Frame&) {
+         [](App& a, ui::Tick&) {
              core::set_tool(a.editor.session, Tool::Text);
              core::place_text_cursor(a.editor.session, 30, 12);
          },
          "xxx.ox.o"},
-        {swatch_edit_claim, false, [](App& a, ui::Frame&) { start_swatch_edit(a.editor.session, 3); }, "xx......"},
+        {swatch_edit_claim, false, [](App& a, ui::Tick&) { start_swatch_edit(a.editor.session, 3); }, "xx......"},
     };
 }
 
@@ -158,7 +158,7 @@ TEST(KeyOwners, EachEventGoesToItsOwnerAndTheDrawingBehindAWindowOrPanelStaysAsI
             const Probe& probe = probes()[p];
             SCOPED_TRACE(std::string(row.owner) + " with " + probe.name);
             App app = drawing(row.floating);
-            ui::Frame frame;
+            ui::Tick frame;
             row.set_up(app, frame);
             const Look before = look_of(app);
             frame.input.events = probe.events;
@@ -184,7 +184,7 @@ TEST(KeyOwners, EachEventGoesToItsOwnerAndTheDrawingBehindAWindowOrPanelStaysAsI
 TEST(KeyOwners, TheShellsOwnersActOnWhatTheyTake) {
     install_shortcuts({});
     const auto run = [](App& app, std::vector<ui::InputEvent> events) {
-        ui::Frame frame;
+        ui::Tick frame;
         frame.input.events = std::move(events);
         update_frame(app, frame);
         return frame;
@@ -258,7 +258,7 @@ TEST(KeyOwners, EscapeDuringAResizeDragReachesTheHandlesAndKeepsThePasteAndTheSi
     CanvasState& view = app.editor.view;
     const ui::Rect doc = *view.document_rect;
     view.resize_drag = {{doc.max.x + 9, 100}, 1, ResizeDragState::Dragging};
-    ui::Frame frame;
+    ui::Tick frame;
     frame.input.events = {press(ui::Key::Escape)};
     update_frame(app, frame);
     ASSERT_TRUE(frame.has_key_press(ui::Key::Escape));  // left for the handles
@@ -277,19 +277,19 @@ TEST(KeyOwners, DeselectWaitsWhileSomethingElseTakesEscape) {
     install_shortcuts({});
     App app = drawing(false);
     app.editor.view.resize_drag = {{650, 100}, 1, ResizeDragState::Dragging};
-    ui::Frame frame;
+    ui::Tick frame;
     frame.input.events = {press(ui::Key::D, ctrl)};  // deselect's second key
     update_frame(app, frame);
     EXPECT_TRUE(app.editor.session.selection);
     app.editor.view.resize_drag = {};
-    frame = ui::Frame{};
+    frame = ui::Tick{};
     frame.input.events = {press(ui::Key::D, ctrl)};
     update_frame(app, frame);
     EXPECT_FALSE(app.editor.session.selection);
 }
 
 TEST(KeyOwners, AFocusLeftBehindKeepsItsKeysAndTheEarliestOwnerWins) {
-    ui::Frame frame;
+    ui::Tick frame;
     frame.input.events = {press(ui::Key::Left), press(ui::Key::Left, ctrl), press(ui::Key::Escape)};
     frame.claim({ui::KeyOwner::KeyCursor, "cursor", ui::takes::arrows | ui::takes::escape});
     frame.claim({ui::KeyOwner::TextField, "focus", ui::takes::arrows, ui::ClaimModifiers::NoCommand});
@@ -317,7 +317,7 @@ TEST(KeyOwners, EveryWindowThatHoldsTheKeyboardCountsAsOpen) {
     app.timeline.playing = PlayClock{};
     app.editor.view.cursor.active = 1;
     app.glyph_bubble.open = true;
-    ui::Frame frame;
+    ui::Tick frame;
     update_frame(app, frame);
     EXPECT_FALSE(app.timeline.playing);
     EXPECT_FALSE(app.editor.view.cursor.active);
@@ -347,7 +347,7 @@ TEST(KeyOwners, CopyCutAndPasteFollowTheirBindingsThroughTheSystemClipboard) {
     core::Session& s = app.editor.session;
     std::optional<std::string> system;
     const auto run = [&](std::vector<ui::InputEvent> events) {
-        ui::Frame frame;
+        ui::Tick frame;
         frame.input.events = std::move(events);
         frame.input.read_clipboard = [&] { return system; };
         update_frame(app, frame);

@@ -171,7 +171,7 @@ TEST_F(Environment, LocaleFromLcAllThenLcMessagesThenLang) {
 }
 
 TEST(UiFrame, ConsumedKeysAreSeenOnce) {
-    ui::Frame frame;
+    ui::Tick frame;
     frame.input.events = {ui::KeyEvent{ui::Key::Escape, ui::Key::Escape, true, false, {}},
                           ui::TextEvent{"a"},
                           ui::KeyEvent{ui::Key::Enter, ui::Key::Enter, true, true, {}}};

@@ -44,7 +44,7 @@ protected:
             save_current(app, true, std::nullopt);
             // The save runs on a worker behind its dialog.
             while (app.shown_dialog && std::holds_alternative<dialog::Working>(*app.shown_dialog)) {
-                ui::Frame frame;
+                ui::Tick frame;
                 update_frame(app, frame);
             }
             ASSERT_TRUE(std::filesystem::exists(folder / "cut.quillmere"));

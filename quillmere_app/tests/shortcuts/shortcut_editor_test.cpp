@@ -96,8 +96,8 @@ TEST_F(EditorTest, CaptureTurnsTheFramesInputIntoAnAnswer) {
 }
 
 // One frame of the editor's key handling, without drawing.
-ui::Frame frame_of(std::vector<ui::InputEvent> events) {
-    ui::Frame f;
+ui::Tick frame_of(std::vector<ui::InputEvent> events) {
+    ui::Tick f;
     f.input.events = std::move(events);
     return f;
 }
@@ -105,7 +105,7 @@ ui::Frame frame_of(std::vector<ui::InputEvent> events) {
 TEST_F(EditorTest, CapturedKeyIsStoredOrWaitsForConfirmation) {
     ShortcutEditorState state;
     start_capture(state, {Action::ZoomFit, slot_b});
-    ui::Frame f5 = frame_of({press(ui::Key::F5), typed("x")});
+    ui::Tick f5 = frame_of({press(ui::Key::F5), typed("x")});
     run_capture(f5, state, false);
     EXPECT_EQ(table_bindings(Action::ZoomFit)[slot_b], Binding::key_binding(KeyCode::F5));
     EXPECT_FALSE(state.capture);
@@ -113,7 +113,7 @@ TEST_F(EditorTest, CapturedKeyIsStoredOrWaitsForConfirmation) {
 
     // Ctrl+D belongs to deselect's slot B: nothing changes until confirmed.
     start_capture(state, {Action::SelectAll, slot_b});
-    ui::Frame ctrl_d = frame_of({press(ui::Key::D, mods(true, false))});
+    ui::Tick ctrl_d = frame_of({press(ui::Key::D, mods(true, false))});
     run_capture(ctrl_d, state, false);
     ASSERT_TRUE(state.pending_conflict);
     EXPECT_EQ(state.pending_conflict->holders, (std::vector<BindingHolder>{{slot_b, Action::Deselect, false}}));
@@ -137,7 +137,7 @@ TEST_F(EditorTest, CapturedKeyIsStoredOrWaitsForConfirmation) {
 TEST_F(EditorTest, PlainKeyOnACursorActionMeetsBothHolders) {
     ShortcutEditorState state;
     start_capture(state, {Action::CursorLeft, slot_b});
-    ui::Frame h = frame_of({press(ui::Key::H), typed("h")});
+    ui::Tick h = frame_of({press(ui::Key::H), typed("h")});
     run_capture(h, state, false);
     ASSERT_TRUE(state.pending_conflict);
     EXPECT_EQ(state.pending_conflict->holders.size(), 2u);
@@ -168,18 +168,18 @@ TEST_F(EditorTest, ConflictNotesNameTheHolderAndTheShiftRule) {
 TEST_F(EditorTest, EscapeBackspaceAndRefusalsDuringACapture) {
     ShortcutEditorState state;
     start_capture(state, {Action::Pencil, slot_a});
-    ui::Frame nothing = frame_of({typed(" ")});
+    ui::Tick nothing = frame_of({typed(" ")});
     run_capture(nothing, state, false);
     EXPECT_TRUE(state.capture);
     EXPECT_FALSE(nothing.is_consumed(0));  // no answer leaves the input as it was
 
-    ui::Frame alt_k = frame_of({press(ui::Key::K, mods(false, false, true))});
+    ui::Tick alt_k = frame_of({press(ui::Key::K, mods(false, false, true))});
     run_capture(alt_k, state, false);
     EXPECT_EQ(state.refusal, Refusal::Alt);
     EXPECT_TRUE(state.capture);  // the capture goes on
     EXPECT_EQ(refusal_text(*state.refusal), "Alt can't be used in shortcuts.");
 
-    ui::Frame escape = frame_of({press(ui::Key::Escape, mods(false, true))});
+    ui::Tick escape = frame_of({press(ui::Key::Escape, mods(false, true))});
     run_capture(escape, state, false);
     EXPECT_FALSE(state.capture);
     EXPECT_FALSE(state.refusal);
@@ -187,7 +187,7 @@ TEST_F(EditorTest, EscapeBackspaceAndRefusalsDuringACapture) {
     EXPECT_TRUE(has_default_bindings(Action::Pencil));
 
     start_capture(state, {Action::Pencil, slot_a});
-    ui::Frame backspace = frame_of({press(ui::Key::Backspace)});
+    ui::Tick backspace = frame_of({press(ui::Key::Backspace)});
     run_capture(backspace, state, false);
     EXPECT_TRUE(table_bindings(Action::Pencil)[slot_a].empty());
     EXPECT_FALSE(state.capture);
@@ -196,25 +196,25 @@ TEST_F(EditorTest, EscapeBackspaceAndRefusalsDuringACapture) {
 TEST_F(EditorTest, EscapeDropsTheNoteOrTheQuestionWhenNothingIsCaptured) {
     ShortcutEditorState state;
     start_capture(state, {Action::Pencil, slot_a});
-    ui::Frame e = frame_of({press(ui::Key::E), typed("e")});
+    ui::Tick e = frame_of({press(ui::Key::E), typed("e")});
     run_capture(e, state, false);
     ASSERT_TRUE(state.pending_conflict);
-    ui::Frame ctrl_escape = frame_of({press(ui::Key::Escape, mods(true, false))});
+    ui::Tick ctrl_escape = frame_of({press(ui::Key::Escape, mods(true, false))});
     run_escape(ctrl_escape, state);
     EXPECT_TRUE(state.pending_conflict);  // Ctrl+Escape is not the key
-    ui::Frame escape = frame_of({press(ui::Key::Escape)});
+    ui::Tick escape = frame_of({press(ui::Key::Escape)});
     run_escape(escape, state);
     EXPECT_FALSE(state.pending_conflict);
     EXPECT_EQ(state.focus_target, (SlotRef{Action::Pencil, slot_a}));
     EXPECT_TRUE(escape.is_consumed(0));
 
     state.confirm_reset = true;
-    ui::Frame again = frame_of({press(ui::Key::Escape)});
+    ui::Tick again = frame_of({press(ui::Key::Escape)});
     run_escape(again, state);
     EXPECT_FALSE(state.confirm_reset);
 
     // With nothing shown Escape is left for the modal, which closes.
-    ui::Frame idle = frame_of({press(ui::Key::Escape)});
+    ui::Tick idle = frame_of({press(ui::Key::Escape)});
     run_escape(idle, state);
     EXPECT_FALSE(idle.is_consumed(0));
 }
@@ -327,7 +327,7 @@ struct EditorFrame {
     std::optional<DialogCommand> run(std::vector<ui::InputEvent> events = {}) {
         std::optional<DialogCommand> command;
         ui.frame([&] {
-            ui::Frame frame;
+            ui::Tick frame;
             frame.input.events = std::move(events);
             customize_shortcuts_dialog(command, payload, frame);
             footer = ImGui::GetItemRectMin();
@@ -453,7 +453,7 @@ namespace {
 struct ModalHost {
     testing::HeadlessUi ui;
     std::optional<DialogCommand> frame(std::optional<Dialog>& slot, std::vector<ui::InputEvent> events = {}) {
-        ui::Frame f;
+        ui::Tick f;
         f.input.events = std::move(events);
         std::optional<DialogCommand> command;
         ui.frame([&] { show_dialog_host(command, f, slot); });

@@ -253,7 +253,7 @@ struct DialogFrame {
     std::optional<DialogCommand> run(dialog::Shortcuts& payload) {
         std::optional<DialogCommand> command;
         ui.frame([&] {
-            ui::Frame frame;
+            ui::Tick frame;
             shortcuts_dialog(command, payload, frame);
             last_min = ImGui::GetItemRectMin();
             last_max = ImGui::GetItemRectMax();

@@ -292,7 +292,7 @@ TEST_F(Shortcuts, MatchingFollowsTheLiveTable) {
 }
 
 TEST_F(Shortcuts, ConsumedEventsGiveNoHitButKeepTheirText) {
-    ui::Frame frame;
+    ui::Tick frame;
     frame.input.events = {press(Key::Left), press(Key::B), typed("b"), press(Key::X), typed("x")};
     frame.consume(0);
     frame.consume(1);

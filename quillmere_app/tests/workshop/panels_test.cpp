@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "quillmere_app/glyphs/glyph_grid.hpp"
 #include "quillmere_app/tests/headless_ui.hpp"
@@ -309,10 +310,12 @@ struct SettingsPass {
     HeadlessUi& ui;
     Workshop& workshop;
     App& app;
+    std::optional<double> asked = std::nullopt;  // by the latest pass, for the next frame
     std::vector<ImDrawVert> operator()() {
-        ui::Frame frame;
+        ui::Tick frame;
         ui.pointer(-100, -100);
         ui.frame([&] { settings_side(frame, ImVec2(240, 900), workshop, app); });
+        asked = frame.output.repaint_after;
         std::vector<ImDrawVert> vertices;
         const ImDrawData* data = ImGui::GetDrawData();
         for (int l = 0; l < data->CmdListsCount; ++l) {
@@ -363,10 +366,16 @@ TEST_F(WorkshopHarness, TheGlyphSheetComesBackAfterAnApply) {
     pass();
     pass();
     w.next_request.reset();
+    // Without input, frames come only as they are asked for.
     pass();
-    pass();
+    for (int i = 0; i < 5 && pass.asked == 0.0; ++i) pass();
     EXPECT_TRUE(w.sheet_open);
     EXPECT_TRUE(w.sheet_shown) << "the sheet shows again once the area is enabled";
+    const ImGuiContext& context = *ImGui::GetCurrentContext();
+    ASSERT_EQ(context.OpenPopupStack.Size, 1);
+    const ImGuiWindow* sheet = context.OpenPopupStack[0].Window;
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->Hidden) << "the sheet is on screen in the last frame drawn";
 }
 
 TEST_F(WorkshopHarness, TheFooterButtonsAskForCancelAndApply) {
@@ -374,7 +383,7 @@ TEST_F(WorkshopHarness, TheFooterButtonsAskForCancelAndApply) {
     open_workshop(app, file_source({gradient_picture(32, 16)}), app.convert_settings);
     std::optional<FooterAction> action;
     std::optional<WorkshopEdit> edit;
-    ui::Frame frame;
+    ui::Tick frame;
     ImVec2 apply_min, apply_max;
     auto pass = [&] {
         action.reset();

@@ -129,7 +129,7 @@ TEST_F(WorkshopHarness, APastedImageGoesThroughThePictureImportToTheWorkshop) {
     fake.clipboard = io::Picture{12, 6, *p.pixels};
     carry_out_reference_request(app, reference_request_convert_pasted);
     for (int i = 0; i < 2000 && app.shown_dialog; ++i) {
-        ui::Frame f;
+        ui::Tick f;
         update_frame(app, f);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

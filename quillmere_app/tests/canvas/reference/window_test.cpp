@@ -161,7 +161,7 @@ TEST(ReferenceWindow, RequestsCloseTheWindowAndTheLowerRowWins) {
 TEST(ReferenceWindow, DrawnOnlyUnderItsButtonAndClosedByAClickOutside) {
     testing::HeadlessUi ui;
     Fixture f;
-    ui::Frame frame;
+    ui::Tick frame;
     const ui::Rect button{{100, 10}, {132, 42}};
     std::uint8_t request = reference_request_none;
     auto pass = [&](bool with_button) {

@@ -375,7 +375,7 @@ TEST(ScreenPickThread, WithoutADisplayThePickIsCancelledAndNothingChanges) {
         ColorColumnState state;
         state.pick_start = start_screen_pick;
         state.pick_requested = true;
-        ui::Frame frame;
+        ui::Tick frame;
         // The first step starts the pick; a thread quick enough answers in it.
         const ScreenPickResult word = poll_until_done(state);
         EXPECT_EQ(screen_pick_code(word), screen_pick_cancelled);
@@ -403,7 +403,7 @@ TEST(ScreenPickThread, TheDecisionReachesTheColourColumn) {
         return std::move(rx);
     };
     state.pick_requested = true;
-    ui::Frame frame;
+    ui::Tick frame;
     poll_screen_pick(frame, s, state);
     sender->send(screen_pick_answer(p.state));
     poll_screen_pick(frame, s, state);

@@ -158,11 +158,11 @@ TEST(GlyphEditor, TheUseCountFollowsTheEditsAfterTheFirstCount) {
 
 // A large drawing is counted beside the window: no count until it is in,
 // and edits made meanwhile are in the count it gives.
-TEST(GlyphEditor, ALargeDrawingIsCountedBesideTheWindow) {
+TEST(GlyphEditor, ALargeDrawingIsCountedOnAWorker) {
     core::Session s = editing(1);
     ASSERT_TRUE(core::apply_edit(s, core::SetCells{0, 0, {glyph_at(1, 0), glyph_at(2, 1)}}));
     GlyphEditorState state;
-    state.count_beside = 4;  // fewer cells than the drawing's
+    state.count_on_worker = 4;  // fewer cells than the drawing's
     EXPECT_FALSE(glyph_use_count(state, s, 1, nullptr));
     ASSERT_TRUE(state.counting);
     ASSERT_TRUE(core::apply_edit(s, core::SetCells{0, 0, {glyph_at(1, 1), glyph_at(1, 2)}}));
@@ -225,7 +225,7 @@ TEST(GlyphEditorUi, PressAndReleaseOverTheGridIsOneStep) {
     testing::HeadlessUi ui;
     core::Session s = editing(1);
     GlyphEditorState state;
-    ui::Frame frame;
+    ui::Tick frame;
     const auto pass = [&] {
         ui.frame([&] { show_glyph_editor(state, frame, s); });
         return 0;
@@ -315,7 +315,7 @@ TEST(NewGlyphUi, EscapeOrABackdropClickClosesKeepingTheField) {
     GlyphEditorState state;
     open_new_glyph_window(state);
     state.character_text = "q";
-    ui::Frame frame;
+    ui::Tick frame;
     const auto pass = [&] {
         ui.frame([&] { show_new_glyph_window(state, frame, s); });
         return 0;
@@ -329,7 +329,7 @@ TEST(NewGlyphUi, EscapeOrABackdropClickClosesKeepingTheField) {
     EXPECT_TRUE(frame.is_consumed(0));
     EXPECT_EQ(state.character_text, "q");
 
-    frame = ui::Frame{};
+    frame = ui::Tick{};
     state.new_glyph_open = true;
     pass();
     pass();

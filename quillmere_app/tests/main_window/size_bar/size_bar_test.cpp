@@ -270,9 +270,9 @@ TEST(SizeBar, EscapeBelongsToTheBarWhileABoxIsTypedIntoOrThePopUpIsOpen) {
 struct BarUi {
     testing::HeadlessUi ui;
     Bar bar;
-    ui::Frame last;
+    ui::Tick last;
     void pass() {
-        last = ui::Frame{};
+        last = ui::Tick{};
         ui.frame([&] {
             ImGui::SetCursorScreenPos(ImVec2(100, 100));
             show_size_bar(last, bar.session, bar.state, bar.view);
@@ -370,10 +370,10 @@ struct PopupUi {
     core::Session session = session_with_font(10, 10, 8, 16);
     SizeBarState state;
     CanvasState view;
-    ui::Frame frame;
+    ui::Tick frame;
     ui::Rect button;
     void pass(std::vector<ui::InputEvent> events = {}) {
-        frame = ui::Frame{};
+        frame = ui::Tick{};
         frame.input.events = std::move(events);
         ui.frame([&] {
             ImGui::SetCursorScreenPos(ImVec2(100, 100));

@@ -103,28 +103,28 @@ struct Canvas {
     FrameTextures textures;
     FramePass pass;
 
-    explicit Canvas(std::optional<std::uint64_t> beside) {
+    explicit Canvas(std::optional<std::uint64_t> on_worker) {
         pass.textures = &gpu;
         pass.session_identity = 1;
-        pass.beside_texels = beside;
+        pass.worker_texels = on_worker;
     }
     void refresh(core::Session& session) { ASSERT_TRUE(frame_textures(textures, {}, pass, session)); }
     // Passes until no frame renders beside the window any more.
     void settle(core::Session& session) {
-        for (int i = 0; i < 5000 && (i == 0 || textures.beside || textures.banded); ++i) {
+        for (int i = 0; i < 5000 && (i == 0 || textures.on_worker || textures.banded); ++i) {
             refresh(session);
-            if (textures.beside) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (textures.on_worker) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ASSERT_FALSE(textures.beside);
+        ASSERT_FALSE(textures.on_worker);
         ASSERT_FALSE(textures.banded);
     }
     // Passes until the frame rendering beside the window has landed.
     void until_landed(core::Session& session) {
-        for (int i = 0; i < 5000 && textures.beside; ++i) {
+        for (int i = 0; i < 5000 && textures.on_worker; ++i) {
             refresh(session);
-            if (textures.beside) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (textures.on_worker) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ASSERT_FALSE(textures.beside);
+        ASSERT_FALSE(textures.on_worker);
     }
     PixelTextures::Image shown() const {
         if (!textures.canvas.texture) return {};
@@ -174,7 +174,7 @@ void expect_fresh_levels(const Canvas& canvas, core::Session& session) {
 struct Twins {
     core::Session session = two_layers();
     core::Session reference = session;
-    Canvas beside{0};
+    Canvas on_worker{0};
     Canvas in_pass{std::nullopt};
 
     void dab_both(std::int32_t x, std::int32_t y) {
@@ -183,72 +183,72 @@ struct Twins {
     }
     void expect_same_pixels() {
         in_pass.refresh(reference);
-        EXPECT_EQ(beside.shown(), in_pass.shown());
+        EXPECT_EQ(on_worker.shown(), in_pass.shown());
     }
-    void expect_levels_of_a_fresh_frame() { expect_fresh_levels(beside, reference); }
+    void expect_levels_of_a_fresh_frame() { expect_fresh_levels(on_worker, reference); }
 };
 
-TEST(BesideRender, TheLandedFrameAndTheEditsMadeMeanwhileMatchARenderInThePass) {
+TEST(WorkerRender, TheLandedFrameAndTheEditsMadeMeanwhileMatchARenderInThePass) {
     Twins t;
     // The first frame: nothing is shown until it lands.
-    t.beside.refresh(t.session);
-    ASSERT_TRUE(t.beside.textures.beside);
-    EXPECT_FALSE(t.beside.textures.canvas.texture);
-    t.beside.settle(t.session);
+    t.on_worker.refresh(t.session);
+    ASSERT_TRUE(t.on_worker.textures.on_worker);
+    EXPECT_FALSE(t.on_worker.textures.canvas.texture);
+    t.on_worker.settle(t.session);
     t.expect_same_pixels();
 
     // A change of everything starts a render beside the window; a dab made
     // while it runs is drawn over it once it has landed.
-    const PixelTextures::Image before = t.beside.shown();
+    const PixelTextures::Image before = t.on_worker.shown();
     t.session.damage.front() = core::Damage::Everything{};
-    t.beside.refresh(t.session);
-    ASSERT_TRUE(t.beside.textures.beside);
+    t.on_worker.refresh(t.session);
+    ASSERT_TRUE(t.on_worker.textures.on_worker);
     t.dab_both(7, 4);
-    t.beside.refresh(t.session);
-    if (t.beside.textures.beside) {
-        EXPECT_EQ(t.beside.shown(), before) << "the old frame stays until the new one lands";
+    t.on_worker.refresh(t.session);
+    if (t.on_worker.textures.on_worker) {
+        EXPECT_EQ(t.on_worker.shown(), before) << "the old frame stays until the new one lands";
     }
-    t.beside.settle(t.session);
+    t.on_worker.settle(t.session);
     t.expect_same_pixels();
 
     // Undo renders beside the window too: any damage is over this threshold.
     ASSERT_EQ(core::undo_step(t.session), core::HistoryStep::Stepped);
     core::undo_step(t.reference);
-    t.beside.settle(t.session);
+    t.on_worker.settle(t.session);
     t.expect_same_pixels();
 }
 
-TEST(BesideRender, AFrameForAnotherKeyIsDroppedAndSmallDamageStaysInThePass) {
+TEST(WorkerRender, AFrameForAnotherKeyIsDroppedAndSmallDamageStaysInThePass) {
     Twins t;
-    t.beside.settle(t.session);
+    t.on_worker.settle(t.session);
 
     // Showing one layer alone while the whole frame renders: the frame of
     // every layer is of no use and never shown.
     t.session.damage.front() = core::Damage::Everything{};
-    t.beside.refresh(t.session);
-    t.beside.pass.solo = 0;
+    t.on_worker.refresh(t.session);
+    t.on_worker.pass.solo = 0;
     t.in_pass.pass.solo = 0;
-    t.beside.settle(t.session);
+    t.on_worker.settle(t.session);
     t.expect_same_pixels();
 
     // Damage under the threshold is rendered in the pass, in place.
-    t.beside.pass.beside_texels = 64 * 64;
-    const std::uint32_t uploads = t.beside.gpu.whole_uploads;
+    t.on_worker.pass.worker_texels = 64 * 64;
+    const std::uint32_t uploads = t.on_worker.gpu.whole_uploads;
     t.dab_both(3, 3);
-    t.beside.refresh(t.session);
-    EXPECT_FALSE(t.beside.textures.beside);
-    EXPECT_EQ(t.beside.gpu.whole_uploads, uploads);
+    t.on_worker.refresh(t.session);
+    EXPECT_FALSE(t.on_worker.textures.on_worker);
+    EXPECT_EQ(t.on_worker.gpu.whole_uploads, uploads);
     t.expect_same_pixels();
 }
 
 // Shown smaller than its texels, the frame brings its mipmap levels from
 // beside the window: each the mean of 2 x 2 texels of the one before.
-TEST(BesideRender, AFrameShownSmallBringsItsSmallerLevels) {
+TEST(WorkerRender, AFrameShownSmallBringsItsSmallerLevels) {
     Twins t;
-    t.beside.pass.zoom = 0.25f;
-    t.beside.settle(t.session);
+    t.on_worker.pass.zoom = 0.25f;
+    t.on_worker.settle(t.session);
     t.expect_same_pixels();
-    const std::vector<PixelTextures::Image>& levels = t.beside.gpu.smaller_levels;
+    const std::vector<PixelTextures::Image>& levels = t.on_worker.gpu.smaller_levels;
     ASSERT_EQ(levels.size(), 8u);  // 320 x 240 down to 1 x 1
     EXPECT_EQ(levels[0].width, 160u);
     EXPECT_EQ(levels[0].height, 120u);
@@ -258,7 +258,7 @@ TEST(BesideRender, AFrameShownSmallBringsItsSmallerLevels) {
     EXPECT_EQ(levels[6].height, 1u);
     EXPECT_EQ(levels[7].width, 1u);
     EXPECT_EQ(levels[7].height, 1u);
-    const PixelTextures::Image full = t.beside.shown();
+    const PixelTextures::Image full = t.on_worker.shown();
     for (const auto& [x, y] : {std::pair{0u, 0u}, std::pair{37u, 81u}, std::pair{159u, 119u}}) {
         for (std::uint32_t c = 0; c < 4; ++c) {
             std::uint32_t sum = 0;
@@ -272,39 +272,39 @@ TEST(BesideRender, AFrameShownSmallBringsItsSmallerLevels) {
 
 // Pieces drawn into such a frame bring their levels too, whole tiles at a
 // time: the levels a view samples match those of a frame made afresh.
-TEST(BesideRender, PiecesKeepTheLevelsUpToDate) {
+TEST(WorkerRender, PiecesKeepTheLevelsUpToDate) {
     Twins t;
-    t.beside.pass.zoom = 0.25f;
-    t.beside.settle(t.session);
-    t.beside.pass.beside_texels = 64 * 64;
+    t.on_worker.pass.zoom = 0.25f;
+    t.on_worker.settle(t.session);
+    t.on_worker.pass.worker_texels = 64 * 64;
     for (const auto& [x, y] : {std::pair{7, 4}, std::pair{39, 29}}) {
         t.dab_both(x, y);
-        t.beside.refresh(t.session);
-        ASSERT_FALSE(t.beside.textures.beside);
+        t.on_worker.refresh(t.session);
+        ASSERT_FALSE(t.on_worker.textures.on_worker);
     }
     t.expect_levels_of_a_fresh_frame();
 }
 
 // Shown at its size, the frame brings its levels all the same: zooming out
 // later samples them as they are, and pieces keep them up to date.
-TEST(BesideRender, AFrameShownAtItsSizeHasItsLevelsReadyForALaterZoomOut) {
+TEST(WorkerRender, AFrameShownAtItsSizeHasItsLevelsReadyForALaterZoomOut) {
     Twins t;
-    t.beside.settle(t.session);
-    EXPECT_TRUE(t.beside.textures.own_levels);
-    EXPECT_EQ(t.beside.gpu.smaller_levels.size(), 8u);
-    const std::uint32_t uploads = t.beside.gpu.whole_uploads;
-    t.beside.pass.zoom = 0.25f;
-    t.beside.pass.beside_texels = 64 * 64;
+    t.on_worker.settle(t.session);
+    EXPECT_TRUE(t.on_worker.textures.own_levels);
+    EXPECT_EQ(t.on_worker.gpu.smaller_levels.size(), 8u);
+    const std::uint32_t uploads = t.on_worker.gpu.whole_uploads;
+    t.on_worker.pass.zoom = 0.25f;
+    t.on_worker.pass.worker_texels = 64 * 64;
     t.dab_both(7, 4);
-    t.beside.refresh(t.session);
-    EXPECT_EQ(t.beside.gpu.whole_uploads, uploads) << "zooming out renders nothing again";
+    t.on_worker.refresh(t.session);
+    EXPECT_EQ(t.on_worker.gpu.whole_uploads, uploads) << "zooming out renders nothing again";
     t.expect_levels_of_a_fresh_frame();
 }
 
 // A frame rendered in the pass brings its levels too, whatever the zoom.
 // Edits made zoomed in go into the first level alone; once the view is
 // zoomed out their tiles bring their levels, and nothing else is rendered.
-TEST(BesideRender, AFrameRenderedInThePassKeepsItsLevelsThroughEditsMadeZoomedIn) {
+TEST(WorkerRender, AFrameRenderedInThePassKeepsItsLevelsThroughEditsMadeZoomedIn) {
     core::Session session = two_layers();
     Canvas in_pass{std::nullopt};
     in_pass.refresh(session);
@@ -326,86 +326,86 @@ TEST(BesideRender, AFrameRenderedInThePassKeepsItsLevelsThroughEditsMadeZoomedIn
 // every band is in; edits made meanwhile are drawn then. A frame for another
 // key is dropped with its texture. With a texture shown, a landed frame goes
 // into it in one pass.
-TEST(BesideRender, TheFirstFrameGoesUpInBandsAndShowsOnceEveryBandIsIn) {
+TEST(WorkerRender, TheFirstFrameGoesUpInBandsAndShowsOnceEveryBandIsIn) {
     Twins t;
-    t.beside.pass.zoom = 0.25f;
-    t.beside.pass.band_texels = 320 * 50;  // five rows of 320 x 240 at a time
-    t.beside.refresh(t.session);
-    t.beside.until_landed(t.session);
+    t.on_worker.pass.zoom = 0.25f;
+    t.on_worker.pass.band_texels = 320 * 50;  // five rows of 320 x 240 at a time
+    t.on_worker.refresh(t.session);
+    t.on_worker.until_landed(t.session);
     int passes = 0;
-    for (; t.beside.textures.banded && passes < 100; ++passes) {
-        EXPECT_FALSE(t.beside.textures.canvas.texture) << "nothing is shown before every band is in";
+    for (; t.on_worker.textures.banded && passes < 100; ++passes) {
+        EXPECT_FALSE(t.on_worker.textures.canvas.texture) << "nothing is shown before every band is in";
         if (passes == 2) t.dab_both(7, 4);
-        t.beside.refresh(t.session);
+        t.on_worker.refresh(t.session);
     }
     // 240 rows of 320, then 120 of 160 and the smaller levels.
     EXPECT_GE(passes, 5);
     EXPECT_LE(passes, 8);
-    ASSERT_TRUE(t.beside.textures.canvas.texture);
+    ASSERT_TRUE(t.on_worker.textures.canvas.texture);
     // The dab, over the threshold, renders beside the window in turn.
-    t.beside.settle(t.session);
+    t.on_worker.settle(t.session);
     t.expect_same_pixels();
     t.expect_levels_of_a_fresh_frame();
 
-    const ui::TextureId shown = *t.beside.textures.canvas.texture;
+    const ui::TextureId shown = *t.on_worker.textures.canvas.texture;
     t.session.damage.front() = core::Damage::Everything{};
-    t.beside.refresh(t.session);
-    t.beside.until_landed(t.session);
-    EXPECT_FALSE(t.beside.textures.banded);
-    EXPECT_EQ(*t.beside.textures.canvas.texture, shown);
+    t.on_worker.refresh(t.session);
+    t.on_worker.until_landed(t.session);
+    EXPECT_FALSE(t.on_worker.textures.banded);
+    EXPECT_EQ(*t.on_worker.textures.canvas.texture, shown);
     t.expect_same_pixels();
 
     // Showing one layer alone while the first frame goes up.
-    release_frame_textures(t.beside.textures, t.beside.gpu);
-    t.beside.refresh(t.session);
-    t.beside.until_landed(t.session);
-    ASSERT_TRUE(t.beside.textures.banded);
-    const std::uint32_t banded = t.beside.textures.banded->texture.value;
-    t.beside.pass.solo = 1;
+    release_frame_textures(t.on_worker.textures, t.on_worker.gpu);
+    t.on_worker.refresh(t.session);
+    t.on_worker.until_landed(t.session);
+    ASSERT_TRUE(t.on_worker.textures.banded);
+    const std::uint32_t banded = t.on_worker.textures.banded->texture.value;
+    t.on_worker.pass.solo = 1;
     t.in_pass.pass.solo = 1;
-    t.beside.refresh(t.session);
-    EXPECT_FALSE(t.beside.gpu.images.contains(banded));
-    t.beside.settle(t.session);
+    t.on_worker.refresh(t.session);
+    EXPECT_FALSE(t.on_worker.gpu.images.contains(banded));
+    t.on_worker.settle(t.session);
     t.expect_same_pixels();
-    EXPECT_EQ(t.beside.gpu.images.size(), 1u);
+    EXPECT_EQ(t.on_worker.gpu.images.size(), 1u);
 }
 
 // A drawing opened over the one shown, of another size or the same: its
 // frame goes up in bands into a texture of its own, like the first, while
 // the old drawing stays shown; the old texture goes once the new one shows.
-TEST(BesideRender, AnotherDrawingGoesUpInBandsOverTheOneShown) {
+TEST(WorkerRender, AnotherDrawingGoesUpInBandsOverTheOneShown) {
     for (const auto& [columns, rows] : {std::pair{24u, 50u}, std::pair{40u, 30u}}) {
         SCOPED_TRACE(std::format("{} x {}", columns, rows));
         Twins t;
-        t.beside.pass.zoom = 0.25f;
-        t.beside.pass.band_texels = 320 * 50;
-        t.beside.settle(t.session);
-        const ui::TextureId old_texture = *t.beside.textures.canvas.texture;
-        const PixelTextures::Image old_image = t.beside.shown();
+        t.on_worker.pass.zoom = 0.25f;
+        t.on_worker.pass.band_texels = 320 * 50;
+        t.on_worker.settle(t.session);
+        const ui::TextureId old_texture = *t.on_worker.textures.canvas.texture;
+        const PixelTextures::Image old_image = t.on_worker.shown();
 
         core::Session opened = two_layers(columns, rows);
         dab(opened, 3, 3);
-        t.beside.pass.session_identity = 2;
-        t.beside.refresh(opened);
-        t.beside.until_landed(opened);
-        ASSERT_TRUE(t.beside.textures.banded);
+        t.on_worker.pass.session_identity = 2;
+        t.on_worker.refresh(opened);
+        t.on_worker.until_landed(opened);
+        ASSERT_TRUE(t.on_worker.textures.banded);
         int passes = 0;
-        for (; t.beside.textures.banded && passes < 100; ++passes) {
-            EXPECT_EQ(*t.beside.textures.canvas.texture, old_texture);
-            EXPECT_EQ(t.beside.shown(), old_image) << "the old drawing shows until every band is in";
-            t.beside.refresh(opened);
+        for (; t.on_worker.textures.banded && passes < 100; ++passes) {
+            EXPECT_EQ(*t.on_worker.textures.canvas.texture, old_texture);
+            EXPECT_EQ(t.on_worker.shown(), old_image) << "the old drawing shows until every band is in";
+            t.on_worker.refresh(opened);
         }
         EXPECT_GE(passes, 2);
-        t.beside.settle(opened);
-        EXPECT_NE(*t.beside.textures.canvas.texture, old_texture);
-        EXPECT_EQ(t.beside.gpu.images.size(), 1u);
-        expect_fresh_levels(t.beside, opened);
+        t.on_worker.settle(opened);
+        EXPECT_NE(*t.on_worker.textures.canvas.texture, old_texture);
+        EXPECT_EQ(t.on_worker.gpu.images.size(), 1u);
+        expect_fresh_levels(t.on_worker, opened);
     }
 }
 
 // Each level's rows go up once, in order, a pass's bands within the budget
 // unless one row alone is more.
-TEST(BesideRender, BandsCoverEveryLevelOnceWithinTheBudget) {
+TEST(WorkerRender, BandsCoverEveryLevelOnceWithinTheBudget) {
     const std::vector<ui::LevelSize> pyramid{{8, 4}, {4, 2}, {2, 1}, {1, 1}};
     const std::vector<ui::LevelSize> odd{{5, 3}, {2, 1}, {1, 1}};
     struct Case {
@@ -442,7 +442,7 @@ TEST(BesideRender, BandsCoverEveryLevelOnceWithinTheBudget) {
 
 // Memory is made ready beside the window only where the driver would fault
 // it in: a large texture of a new size, in this process's memory.
-TEST(BesideRender, RoomIsMadeReadyOnlyForALargeTextureOfANewSize) {
+TEST(WorkerRender, RoomIsMadeReadyOnlyForALargeTextureOfANewSize) {
     struct Case {
         bool in_memory;
         ui::LevelSize now;
