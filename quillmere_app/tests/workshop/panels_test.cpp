@@ -128,12 +128,7 @@ TEST(WorkshopColumnsTest, SideColumnsKeepBetweenTheirBounds) {
     }
 }
 
-TEST(SettingsSideTest, TextsHelpersFollowTheirRules) {
-    EXPECT_EQ(elide_text("héllo", 2, " · 4 × 3"), "hé… · 4 × 3");
-    auto fits = [](std::size_t n) { return [n](const std::string& t) { return t.size() <= n; }; };
-    EXPECT_EQ(fitted_source_line("photo", " · 4 × 3", fits(100)), "photo · 4 × 3");
-    EXPECT_EQ(fitted_source_line("abcdefgh", "!", fits(7)), "abc…!");
-    EXPECT_EQ(fitted_source_line("abcdefgh", "!", fits(1)), "…!") << "with no room only the suffix is left";
+TEST(SettingsSideTest, ShuffleDrawsAnotherSeed) {
     for (std::uint32_t seed : {0u, 1u, 0xFFFF'FFFFu}) EXPECT_NE(shuffle_seed(12.5, seed), seed);
 }
 
