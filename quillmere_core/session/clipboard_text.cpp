@@ -57,7 +57,7 @@ private:
         const Glyph* g = font_ ? find_glyph(*font_, id) : nullptr;
         std::string text;
         if (g && g->character && is_visible_char(*g->character)) text::append_utf8(text, *g->character);
-        else text = "?";
+        else text.push_back('?');
         Entry entry{id, true, static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), 4)), {}};
         std::copy_n(text.begin(), entry.length, entry.bytes.begin());
         return entry;
