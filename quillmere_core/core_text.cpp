@@ -21,21 +21,21 @@ std::optional<Kind> fixed_kind(std::uint16_t id, std::size_t count) {
 }  // namespace
 
 void fmt_core_text(std::string& out, const CoreText& t) {
-    bool french = text::current_is_french();
+    const text::Language language = text::current_language();
     switch (t.family) {
         case CoreTextFamily::Filter:
             if (auto k = fixed_kind<text::FilterTextKind>(t.id, text::filter_text_count)) {
-                out += text::filter_text(*k, french).view();
+                out += text::filter_text(*k, language).view();
             }
             return;
         case CoreTextFamily::Main:
             if (auto k = fixed_kind<text::TextIdKind>(t.id, text::text_id_count)) {
-                out += french ? text::french_text(*k).view() : text::english_text(*k).view();
+                out += text::id_text(*k, language).view();
             }
             return;
         case CoreTextFamily::Convert:
             if (auto k = fixed_kind<text::ConvertTextKind>(t.id, text::convert_text_count)) {
-                out += text::convert_text(*k, french).view();
+                out += text::convert_text(*k, language).view();
             }
             return;
     }

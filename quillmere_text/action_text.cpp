@@ -41,8 +41,8 @@ struct Format {
 
 }  // namespace
 
-UiText action_text(const ActionText& id, bool french) {
-    const auto& rows = french ? action_texts_fr : action_texts_en;
+UiText action_text(const ActionText& id, Language language) {
+    const auto& rows = in_language(language, action_texts_en, action_texts_fr);
     const std::string_view row = rows[static_cast<std::size_t>(id.kind)];
     const bool with_data = carries_data(id.kind);
     if (!record_matches(id.kind, with_data, id.data)) fail();
@@ -50,6 +50,6 @@ UiText action_text(const ActionText& id, bool french) {
     return UiText(std::visit(Format{row}, id.data));
 }
 
-void fmt_action_text(std::string& out, const ActionText& id) { out += action_text(id, current_is_french()).view(); }
+void fmt_action_text(std::string& out, const ActionText& id) { out += action_text(id, current_language()).view(); }
 
 }  // namespace quillmere::text

@@ -138,7 +138,7 @@ struct ActionText {
     friend bool operator==(const ActionText&, const ActionText&) = default;
 };
 
-UiText action_text(const ActionText& id, bool french);
+UiText action_text(const ActionText& id, Language language);
 
 // Appends the text in the current language at the moment of writing.
 void fmt_action_text(std::string& out, const ActionText& id);

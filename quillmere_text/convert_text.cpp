@@ -51,9 +51,9 @@ std::string number(std::uint64_t n) { return std::to_string(n); }
 // the plural "s" of each count as an extra argument.
 struct Format {
     std::string_view row;
-    bool french;
+    Language language;
 
-    const ConvertWords& words() const { return french ? convert_words_fr : convert_words_en; }
+    const ConvertWords& words() const { return in_language(language, convert_words_en, convert_words_fr); }
 
     std::string operator()(const ConvertingProgress& d) const {
         return fill_pattern(row, {number(d.done), number(d.total)});
@@ -69,7 +69,7 @@ struct Format {
     // The nested text follows the language of the text around it.
     std::string operator()(const Lock& d) const {
         if (!d.inner) fail();
-        return fill_pattern(row, {convert_text(*d.inner, french).view()});
+        return fill_pattern(row, {convert_text(*d.inner, language).view()});
     }
     std::string operator()(const GridSummary& d) const {
         const std::string_view pitch = d.square_pitch ? words().square : words().native;
@@ -105,16 +105,16 @@ struct Format {
 
 }  // namespace
 
-UiText convert_text(const ConvertText& id, bool french) {
-    const auto& rows = french ? convert_texts_fr : convert_texts_en;
+UiText convert_text(const ConvertText& id, Language language) {
+    const auto& rows = in_language(language, convert_texts_en, convert_texts_fr);
     const std::string_view row = rows[static_cast<std::size_t>(id.kind)];
     const bool with_data = carries_data(id.kind);
     if (!record_matches(id.kind, with_data, id.data)) fail();
     if (!with_data) return UiText(row);
-    return UiText(std::visit(Format{row, french}, id.data));
+    return UiText(std::visit(Format{row, language}, id.data));
 }
 
-void fmt_convert_text(std::string& out, const ConvertText& id) { out += convert_text(id, current_is_french()).view(); }
+void fmt_convert_text(std::string& out, const ConvertText& id) { out += convert_text(id, current_language()).view(); }
 
 
 }  // namespace quillmere::text

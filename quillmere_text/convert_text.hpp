@@ -196,7 +196,7 @@ struct ConvertText {
     friend bool operator==(const ConvertText&, const ConvertText&) = default;
 };
 
-UiText convert_text(const ConvertText& id, bool french);
+UiText convert_text(const ConvertText& id, Language language);
 
 // Appends the text in the current language at the moment of writing.
 void fmt_convert_text(std::string& out, const ConvertText& id);

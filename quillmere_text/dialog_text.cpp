@@ -47,8 +47,8 @@ struct Format {
 
 }  // namespace
 
-UiText dialog_text(const DialogText& id, bool french) {
-    const auto& rows = french ? dialog_texts_fr : dialog_texts_en;
+UiText dialog_text(const DialogText& id, Language language) {
+    const auto& rows = in_language(language, dialog_texts_en, dialog_texts_fr);
     const std::string_view row = rows[static_cast<std::size_t>(id.kind)];
     const bool with_data = carries_data(id.kind);
     if (!record_matches(id.kind, with_data, id.data)) fail();
@@ -56,6 +56,6 @@ UiText dialog_text(const DialogText& id, bool french) {
     return UiText(std::visit(Format{row}, id.data));
 }
 
-void fmt_dialog_text(std::string& out, const DialogText& id) { out += dialog_text(id, current_is_french()).view(); }
+void fmt_dialog_text(std::string& out, const DialogText& id) { out += dialog_text(id, current_language()).view(); }
 
 }  // namespace quillmere::text

@@ -158,7 +158,7 @@ struct DialogText {
     friend bool operator==(const DialogText&, const DialogText&) = default;
 };
 
-UiText dialog_text(const DialogText& id, bool french);
+UiText dialog_text(const DialogText& id, Language language);
 
 // Appends the text in the current language at the moment of writing.
 void fmt_dialog_text(std::string& out, const DialogText& id);

@@ -62,7 +62,7 @@ std::string float_text(float value) {
 
 // How a field's value is written into a text.
 struct ValueText {
-    bool french;
+    Language language;
 
     std::string operator()(std::uint8_t v) const { return std::to_string(static_cast<unsigned>(v)); }
     std::string operator()(std::uint32_t v) const { return std::to_string(v); }
@@ -78,15 +78,15 @@ struct ValueText {
     std::string operator()(const std::optional<std::uint64_t>& v) const {
         return v ? std::to_string(*v) : std::string();
     }
-    std::string operator()(FormatKind v) const { return std::string(format_kind_word(v, french)); }
-    std::string operator()(MirrorAxis v) const { return std::string(mirror_axis_word(v, french)); }
-    std::string operator()(GifFault v) const { return std::string(gif_fault_text(v, french)); }
-    std::string operator()(const NestedMessage& v) const { return std::move(error_text(*v, french)).into_string(); }
+    std::string operator()(FormatKind v) const { return std::string(format_kind_word(v, language)); }
+    std::string operator()(MirrorAxis v) const { return std::string(mirror_axis_word(v, language)); }
+    std::string operator()(GifFault v) const { return std::string(gif_fault_text(v, language)); }
+    std::string operator()(const NestedMessage& v) const { return std::move(error_text(*v, language)).into_string(); }
 };
 
 template <class Record>
-std::string format_fields(const Record& record, std::string_view row, bool french) {
-    const ValueText value_text{french};
+std::string format_fields(const Record& record, std::string_view row, Language language) {
+    const ValueText value_text{language};
     return std::apply(
         [&](const auto&... values) {
             const std::array<std::string, sizeof...(values)> texts{value_text(values)...};
@@ -98,19 +98,19 @@ std::string format_fields(const Record& record, std::string_view row, bool frenc
 }
 
 std::string cells_sentence(std::uint64_t cells, std::uint64_t limit, std::optional<std::uint64_t> desktop_limit,
-                           bool french) {
-    return french ? cell_limit_text_fr(cells, limit, desktop_limit) : cell_limit_text_en(cells, limit, desktop_limit);
+                           Language language) {
+    return in_language(language, cell_limit_text_en, cell_limit_text_fr)(cells, limit, desktop_limit);
 }
 
 struct Format {
     std::string_view row;
-    bool french;
+    Language language;
 
     std::string operator()(const error_fields::TooManyCells& d) const {
-        return fill_pattern(row, {cells_sentence(d.cells, d.limit, d.desktop_limit, french)});
+        return fill_pattern(row, {cells_sentence(d.cells, d.limit, d.desktop_limit, language)});
     }
     std::string operator()(const error_fields::TooManyCellsNotice& d) const {
-        return fill_pattern(row, {cells_sentence(d.cells, d.limit, d.desktop_limit, french)});
+        return fill_pattern(row, {cells_sentence(d.cells, d.limit, d.desktop_limit, language)});
     }
     // English always writes "value(s)"; the French row takes {2}, "s" from 2 on.
     std::string operator()(const error_fields::FileValueCount& d) const {
@@ -118,7 +118,7 @@ struct Format {
     }
     template <class Record>
     std::string operator()(const Record& d) const {
-        return format_fields(d, row, french);
+        return format_fields(d, row, language);
     }
     std::string operator()(const std::monostate&) const { fail(); }
 };
@@ -174,41 +174,41 @@ ErrorMessage to_error_message(FormatError error) {
     return ErrorMessage::format_line(error.line, std::move(error.message));
 }
 
-UiText error_text(const ErrorMessage& message, bool french) {
-    const auto& rows = french ? error_messages_fr : error_messages_en;
+UiText error_text(const ErrorMessage& message, Language language) {
+    const auto& rows = in_language(language, error_messages_en, error_messages_fr);
     const std::string_view row = rows[static_cast<std::size_t>(message.kind)];
     const bool with_data = carries_data(message.kind);
     if (!record_matches(message.kind, with_data, message.fields)) fail();
     if (!with_data && !is_gif_kind(message.kind)) return UiText(row);
-    std::string body = with_data ? std::visit(Format{row, french}, message.fields) : std::string(row);
-    if (is_gif_kind(message.kind)) body = french ? gif_detail_fr(std::move(body)) : gif_detail_en(std::move(body));
+    std::string body = with_data ? std::visit(Format{row, language}, message.fields) : std::string(row);
+    if (is_gif_kind(message.kind)) body = in_language(language, gif_detail_en, gif_detail_fr)(std::move(body));
     return UiText(std::move(body));
 }
 
 void fmt_error(std::string& out, const ErrorMessage& message) {
-    out += error_text(message, current_is_french()).view();
+    out += error_text(message, current_language()).view();
 }
 
 std::string format_error_text(const FormatError& error) {
-    return std::move(error_text(to_error_message(error), current_is_french())).into_string();
+    return std::move(error_text(to_error_message(error), current_language())).into_string();
 }
 
-std::string_view format_kind_word(FormatKind kind, bool french) {
+std::string_view format_kind_word(FormatKind kind, Language language) {
     const auto index = static_cast<std::size_t>(kind);
     if (index >= 2) fail();
-    return (french ? format_kind_words_fr : format_kind_words_en)[index];
+    return in_language(language, format_kind_words_en, format_kind_words_fr)[index];
 }
 
-std::string_view mirror_axis_word(MirrorAxis axis, bool french) {
+std::string_view mirror_axis_word(MirrorAxis axis, Language language) {
     const auto index = static_cast<std::size_t>(axis);
     if (index >= 2) fail();
-    return (french ? mirror_axis_words_fr : mirror_axis_words_en)[index];
+    return in_language(language, mirror_axis_words_en, mirror_axis_words_fr)[index];
 }
 
-std::string_view gif_fault_text(GifFault fault, bool french) {
+std::string_view gif_fault_text(GifFault fault, Language language) {
     const auto index = static_cast<std::size_t>(fault);
     if (index >= gif_fault_count) fail();
-    return (french ? gif_fault_texts_fr : gif_fault_texts_en)[index];
+    return in_language(language, gif_fault_texts_en, gif_fault_texts_fr)[index];
 }
 
 std::string_view kind_name(ErrorMessageKind kind) {

@@ -713,9 +713,9 @@ struct FormatError {
 // The message a FormatError is shown as: FormatLine with both fields.
 ErrorMessage to_error_message(FormatError error);
 
-// The text of a message in English (french false) or French. Fixed texts are
+// The text of a message in the given language. Fixed texts are
 // the static table texts; texts with values are built.
-UiText error_text(const ErrorMessage& message, bool french);
+UiText error_text(const ErrorMessage& message, Language language);
 
 // Appends the text in the current language at the moment of writing.
 void fmt_error(std::string& out, const ErrorMessage& message);
@@ -724,9 +724,9 @@ void fmt_error(std::string& out, const ErrorMessage& message);
 std::string format_error_text(const FormatError& error);
 
 // The words the texts write for these values.
-std::string_view format_kind_word(FormatKind kind, bool french);
-std::string_view mirror_axis_word(MirrorAxis axis, bool french);
-std::string_view gif_fault_text(GifFault fault, bool french);
+std::string_view format_kind_word(FormatKind kind, Language language);
+std::string_view mirror_axis_word(MirrorAxis axis, Language language);
+std::string_view gif_fault_text(GifFault fault, Language language);
 
 // The kind's name, then for kinds with values the field names and values in
 // braces; for internal failure reports only.

@@ -37,18 +37,18 @@ struct Format {
 
 }  // namespace
 
-UiText filter_text(const FilterText& id, bool french) {
-    const auto& rows = french ? filter_texts_fr : filter_texts_en;
+UiText filter_text(const FilterText& id, Language language) {
+    const auto& rows = in_language(language, filter_texts_en, filter_texts_fr);
     const std::string_view row = rows[static_cast<std::size_t>(id.kind)];
     const bool with_data = carries_data(id.kind);
     if (!record_matches(id.kind, with_data, id.data)) fail();
     if (!with_data) return UiText(row);
     // An empty stack reads "Effects" alone, a static text like the fixed ones.
     if (const auto* effects = std::get_if<EffectsCount>(&id.data); effects && effects->count == 0)
-        return UiText(french ? effects_none_fr : effects_none_en);
+        return UiText(in_language(language, effects_none_en, effects_none_fr));
     return UiText(std::visit(Format{row}, id.data));
 }
 
-void fmt_filter_text(std::string& out, const FilterText& id) { out += filter_text(id, current_is_french()).view(); }
+void fmt_filter_text(std::string& out, const FilterText& id) { out += filter_text(id, current_language()).view(); }
 
 }  // namespace quillmere::text

@@ -118,7 +118,7 @@ struct FilterText {
     friend bool operator==(const FilterText&, const FilterText&) = default;
 };
 
-UiText filter_text(const FilterText& id, bool french);
+UiText filter_text(const FilterText& id, Language language);
 
 // Appends the text in the current language at the moment of writing.
 void fmt_filter_text(std::string& out, const FilterText& id);

@@ -32,11 +32,11 @@ std::string utf8(char32_t c) {
 
 struct Format {
     std::string_view row;
-    bool french;
+    Language language;
 
     std::string operator()(const FontLacks& d) const {
-        const FontLacksNouns& nouns = french ? font_lacks_nouns_fr : font_lacks_nouns_en;
-        auto phrase = french ? count_phrase_fr : count_phrase_en;
+        const FontLacksNouns& nouns = in_language(language, font_lacks_nouns_en, font_lacks_nouns_fr);
+        auto phrase = in_language(language, count_phrase_en, count_phrase_fr);
         return fill_pattern(row, {phrase(d.characters, nouns.character), phrase(d.cells, nouns.cell)});
     }
     std::string operator()(const ConversionStartFailed& d) const { return fill_pattern(row, {d.reason}); }
@@ -46,7 +46,7 @@ struct Format {
     }
     std::string operator()(const ReadStartFailed& d) const { return fill_pattern(row, {d.reason}); }
     std::string operator()(const SizeAndCount& d) const {
-        const std::string count = french ? group_digits_fr(d.count) : group_digits_en(d.count);
+        const std::string count = language == Language::French ? group_digits_fr(d.count) : group_digits_en(d.count);
         return fill_pattern(row, {number(d.width), number(d.height), count});
     }
     std::string operator()(const From& d) const { return fill_pattern(row, {d.name}); }
@@ -59,7 +59,7 @@ struct Format {
     }
     std::string operator()(const CategoryGlyphCount& d) const {
         if (d.glyphs == 1) return fill_pattern(row, {d.name});
-        const std::string_view other = french ? category_glyphs_other_fr : category_glyphs_other_en;
+        const std::string_view other = in_language(language, category_glyphs_other_en, category_glyphs_other_fr);
         return fill_pattern(other, {d.name, number(d.glyphs)});
     }
     std::string operator()(const CharacterCode& d) const {
@@ -72,15 +72,15 @@ struct Format {
 
 }  // namespace
 
-UiText font_text(const FontText& id, bool french) {
-    const auto& rows = french ? font_texts_fr : font_texts_en;
+UiText font_text(const FontText& id, Language language) {
+    const auto& rows = in_language(language, font_texts_en, font_texts_fr);
     const std::string_view row = rows[static_cast<std::size_t>(id.kind)];
     const bool with_data = carries_data(id.kind);
     if (!record_matches(id.kind, with_data, id.data)) fail();
     if (!with_data) return UiText(row);
-    return UiText(std::visit(Format{row, french}, id.data));
+    return UiText(std::visit(Format{row, language}, id.data));
 }
 
-void fmt_font_text(std::string& out, const FontText& id) { out += font_text(id, current_is_french()).view(); }
+void fmt_font_text(std::string& out, const FontText& id) { out += font_text(id, current_language()).view(); }
 
 }  // namespace quillmere::text

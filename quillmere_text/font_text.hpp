@@ -169,7 +169,7 @@ struct FontText {
     friend bool operator==(const FontText&, const FontText&) = default;
 };
 
-UiText font_text(const FontText& id, bool french);
+UiText font_text(const FontText& id, Language language);
 
 // Appends the text in the current language at the moment of writing.
 void fmt_font_text(std::string& out, const FontText& id);

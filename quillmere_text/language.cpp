@@ -11,13 +11,13 @@ thread_local std::optional<Language> language_override;
 
 void set_ui_language(Language language) { ui_language.store(language, std::memory_order_relaxed); }
 
-std::string_view apply_label(bool french) { return french ? "Appliquer" : "Apply"; }
-std::string_view cancel_label(bool french) { return french ? "Annuler" : "Cancel"; }
-std::string_view close_label(bool french) { return french ? "Fermer" : "Close"; }
-std::string_view name_label(bool french) { return french ? "Nom" : "Name"; }
-std::string_view ok_label(bool) { return "OK"; }
-std::string_view not_regular_file_label(bool french) {
-    return french ? "ce n'est pas un fichier ordinaire" : "not a regular file";
+std::string_view apply_label(Language language) { return language == Language::French ? "Appliquer" : "Apply"; }
+std::string_view cancel_label(Language language) { return language == Language::French ? "Annuler" : "Cancel"; }
+std::string_view close_label(Language language) { return language == Language::French ? "Fermer" : "Close"; }
+std::string_view name_label(Language language) { return language == Language::French ? "Nom" : "Name"; }
+std::string_view ok_label(Language) { return "OK"; }
+std::string_view not_regular_file_label(Language language) {
+    return language == Language::French ? "ce n'est pas un fichier ordinaire" : "not a regular file";
 }
 
 namespace {
@@ -34,8 +34,8 @@ std::string group_digits(std::uint64_t n, std::string_view separator) {
 }
 
 std::string cell_limit_text(std::uint64_t cells, std::uint64_t limit, std::optional<std::uint64_t> desktop,
-                            bool french) {
-    if (french) {
+                            Language language) {
+    if (language == Language::French) {
         std::string out = std::format("{} dépasse la limite de {} (calques × images × largeur × hauteur)",
                                       group_digits_fr(cells), group_digits_fr(limit));
         if (desktop) out += std::format(" ; l'application de bureau en permet {}", group_digits_fr(*desktop));
@@ -81,10 +81,10 @@ std::string count_phrase_fr(std::uint64_t n, std::string_view word) {
 }
 
 std::string cell_limit_text_en(std::uint64_t cells, std::uint64_t limit, std::optional<std::uint64_t> desktop) {
-    return cell_limit_text(cells, limit, desktop, false);
+    return cell_limit_text(cells, limit, desktop, Language::English);
 }
 std::string cell_limit_text_fr(std::uint64_t cells, std::uint64_t limit, std::optional<std::uint64_t> desktop) {
-    return cell_limit_text(cells, limit, desktop, true);
+    return cell_limit_text(cells, limit, desktop, Language::French);
 }
 
 std::string trimmed_decimal_en(double value, std::uint32_t decimals) {

@@ -28,6 +28,11 @@ inline Language current_language() {
     return ui_language.load(std::memory_order_relaxed);
 }
 inline bool current_is_french() { return current_language() == Language::French; }
+// A language's entry among values kept one per language (a table's columns).
+template <class T>
+constexpr const T& in_language(Language language, const T& english, const T& french) {
+    return language == Language::French ? french : english;
+}
 void set_ui_language(Language language);
 
 // A looked-up text: a static text of the tables (no copy) or an owned string.
@@ -55,13 +60,13 @@ private:
 };
 
 // The labels chosen in place, with no identifier.
-std::string_view apply_label(bool french);
-std::string_view cancel_label(bool french);
-std::string_view close_label(bool french);
-std::string_view name_label(bool french);
-std::string_view ok_label(bool french);
+std::string_view apply_label(Language language);
+std::string_view cancel_label(Language language);
+std::string_view close_label(Language language);
+std::string_view name_label(Language language);
+std::string_view ok_label(Language language);
 // Why a device, a pipe or a socket given as a file is not read.
-std::string_view not_regular_file_label(bool french);
+std::string_view not_regular_file_label(Language language);
 
 std::string group_digits_en(std::uint64_t n);
 std::string group_digits_fr(std::uint64_t n);

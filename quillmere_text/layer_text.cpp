@@ -22,11 +22,11 @@ using namespace layer_text_data;
 
 struct Format {
     std::string_view row;
-    bool french;
+    Language language;
 
-    std::string_view name(MotionProperty p) const { return motion_property_name(p, french); }
+    std::string_view name(MotionProperty p) const { return motion_property_name(p, language); }
     std::string_view axis(bool y_axis) const {
-        const auto& rows = french ? layer_texts_fr : layer_texts_en;
+        const auto& rows = in_language(language, layer_texts_en, layer_texts_fr);
         return rows[static_cast<std::size_t>(y_axis ? LayerTextKind::AxisY : LayerTextKind::AxisX)];
     }
 
@@ -46,21 +46,21 @@ struct Format {
 
 }  // namespace
 
-std::string_view motion_property_name(MotionProperty property, bool french) {
+std::string_view motion_property_name(MotionProperty property, Language language) {
     const auto index = static_cast<std::size_t>(property);
     if (index >= motion_property_count) fail();
-    return (french ? motion_property_names_fr : motion_property_names_en)[index];
+    return in_language(language, motion_property_names_en, motion_property_names_fr)[index];
 }
 
-UiText layer_text(const LayerText& id, bool french) {
-    const auto& rows = french ? layer_texts_fr : layer_texts_en;
+UiText layer_text(const LayerText& id, Language language) {
+    const auto& rows = in_language(language, layer_texts_en, layer_texts_fr);
     const std::string_view row = rows[static_cast<std::size_t>(id.kind)];
     const bool with_data = carries_data(id.kind);
     if (!record_matches(id.kind, with_data, id.data)) fail();
     if (!with_data) return UiText(row);
-    return UiText(std::visit(Format{row, french}, id.data));
+    return UiText(std::visit(Format{row, language}, id.data));
 }
 
-void fmt_layer_text(std::string& out, const LayerText& id) { out += layer_text(id, current_is_french()).view(); }
+void fmt_layer_text(std::string& out, const LayerText& id) { out += layer_text(id, current_language()).view(); }
 
 }  // namespace quillmere::text

@@ -23,7 +23,7 @@ enum class MotionProperty : std::uint8_t { QUILLMERE_MOTION_PROPERTIES(QUILLMERE
 inline constexpr auto motion_property_kind_names = QUILLMERE_TEXT_NAMES(QUILLMERE_MOTION_PROPERTIES);
 inline constexpr std::size_t motion_property_count = motion_property_kind_names.size();
 
-std::string_view motion_property_name(MotionProperty property, bool french);
+std::string_view motion_property_name(MotionProperty property, Language language);
 
 // The kinds in the order of tables/layer_text.hpp, which also gives their names and texts.
 enum class LayerTextKind : std::uint16_t { QUILLMERE_LAYER_TEXTS(QUILLMERE_TEXT_NAME) };
@@ -123,7 +123,7 @@ struct LayerText {
     friend bool operator==(const LayerText&, const LayerText&) = default;
 };
 
-UiText layer_text(const LayerText& id, bool french);
+UiText layer_text(const LayerText& id, Language language);
 
 // Appends the text in the current language at the moment of writing.
 void fmt_layer_text(std::string& out, const LayerText& id);

@@ -10,10 +10,10 @@ const std::array<std::string_view, release_text_count> release_texts_en{
 const std::array<std::string_view, release_text_count> release_texts_fr{
     QUILLMERE_RELEASE_TEXTS(QUILLMERE_TEXT_FRENCH)};
 
-UiText release_text(ReleaseTextKind id, bool french) {
+UiText release_text(ReleaseTextKind id, Language language) {
     const auto index = static_cast<std::size_t>(id);
     if (index >= release_text_count) fail();
-    return UiText((french ? release_texts_fr : release_texts_en)[index]);
+    return UiText(in_language(language, release_texts_en, release_texts_fr)[index]);
 }
 
 }  // namespace quillmere::text

@@ -19,7 +19,7 @@ enum class ReleaseTextKind : std::uint16_t { QUILLMERE_RELEASE_TEXTS(QUILLMERE_T
 inline constexpr auto release_text_names = QUILLMERE_TEXT_NAMES(QUILLMERE_RELEASE_TEXTS);
 inline constexpr std::size_t release_text_count = release_text_names.size();
 
-UiText release_text(ReleaseTextKind id, bool french);
+UiText release_text(ReleaseTextKind id, Language language);
 
 extern const std::array<std::string_view, release_text_count> release_texts_en;
 extern const std::array<std::string_view, release_text_count> release_texts_fr;

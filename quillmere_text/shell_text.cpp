@@ -17,12 +17,12 @@ using namespace shell_text_data;
 
 struct Format {
     std::string_view row;
-    bool french;
+    Language language;
 
     std::string operator()(const WindowTitle& d) const { return fill_pattern(row, {d.drawing}); }
     std::string operator()(const FileExceedsLimit& d) const {
         // The nested kind of file is written in the same language as the sentence around it.
-        const UiText file = shell_text(ShellText(d.file), french);
+        const UiText file = shell_text(ShellText(d.file), language);
         return fill_pattern(row, {file.view(), std::to_string(d.limit_mib)});
     }
     std::string operator()(const BrowserDownloadFailed& d) const { return fill_pattern(row, {d.file_name}); }
@@ -43,15 +43,15 @@ struct Format {
 
 }  // namespace
 
-UiText shell_text(const ShellText& id, bool french) {
-    const auto& rows = french ? shell_texts_fr : shell_texts_en;
+UiText shell_text(const ShellText& id, Language language) {
+    const auto& rows = in_language(language, shell_texts_en, shell_texts_fr);
     const std::string_view row = rows[static_cast<std::size_t>(id.kind)];
     const bool with_data = carries_data(id.kind);
     if (!record_matches(id.kind, with_data, id.data)) fail();
     if (!with_data) return UiText(row);
-    return UiText(std::visit(Format{row, french}, id.data));
+    return UiText(std::visit(Format{row, language}, id.data));
 }
 
-void fmt_shell_text(std::string& out, const ShellText& id) { out += shell_text(id, current_is_french()).view(); }
+void fmt_shell_text(std::string& out, const ShellText& id) { out += shell_text(id, current_language()).view(); }
 
 }  // namespace quillmere::text

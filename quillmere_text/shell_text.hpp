@@ -180,7 +180,7 @@ struct ShellText {
     friend bool operator==(const ShellText&, const ShellText&) = default;
 };
 
-UiText shell_text(const ShellText& id, bool french);
+UiText shell_text(const ShellText& id, Language language);
 
 // Appends the text in the current language at the moment of writing.
 void fmt_shell_text(std::string& out, const ShellText& id);

@@ -35,16 +35,17 @@ struct Format {
 
 }  // namespace
 
-UiText status_text(const StatusText& id, bool french) {
-    const auto& rows = french ? status_texts_fr : status_texts_en;
+UiText status_text(const StatusText& id, Language language) {
+    const auto& rows = in_language(language, status_texts_en, status_texts_fr);
     const std::string_view row = rows[static_cast<std::size_t>(id.kind)];
     const bool with_data = carries_data(id.kind);
     if (!record_matches(id.kind, with_data, id.data)) fail();
     if (!with_data) return UiText(row);
-    const std::string_view other = french ? characters_not_in_font_other_fr : characters_not_in_font_other_en;
+    const std::string_view other =
+        in_language(language, characters_not_in_font_other_en, characters_not_in_font_other_fr);
     return UiText(std::visit(Format{row, other}, id.data));
 }
 
-void fmt_status_text(std::string& out, const StatusText& id) { out += status_text(id, current_is_french()).view(); }
+void fmt_status_text(std::string& out, const StatusText& id) { out += status_text(id, current_language()).view(); }
 
 }  // namespace quillmere::text

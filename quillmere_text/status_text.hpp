@@ -68,7 +68,7 @@ struct StatusText {
     friend bool operator==(const StatusText&, const StatusText&) = default;
 };
 
-UiText status_text(const StatusText& id, bool french);
+UiText status_text(const StatusText& id, Language language);
 
 // Appends the text in the current language at the moment of writing.
 void fmt_status_text(std::string& out, const StatusText& id);

@@ -87,9 +87,8 @@ UiText lookup(const TextId& id, const Tables& t) {
 
 UiText english_text(const TextId& id) { return lookup(id, english); }
 UiText french_text(const TextId& id) { return lookup(id, french); }
+UiText id_text(const TextId& id, Language language) { return lookup(id, in_language(language, english, french)); }
 
-void fmt_text_id(std::string& out, const TextId& id) {
-    out += (current_is_french() ? french_text(id) : english_text(id)).view();
-}
+void fmt_text_id(std::string& out, const TextId& id) { out += id_text(id, current_language()).view(); }
 
 }  // namespace quillmere::text

@@ -214,6 +214,7 @@ struct TextId {
 // One lookup per language; neither reads the current language.
 UiText english_text(const TextId& id);
 UiText french_text(const TextId& id);
+UiText id_text(const TextId& id, Language language);
 
 // Appends the text in the current language at the moment of writing.
 void fmt_text_id(std::string& out, const TextId& id);

@@ -29,12 +29,12 @@ std::string number(std::uint64_t n) { return std::to_string(n); }
 
 struct Format {
     std::string_view row;
-    bool french;
+    Language language;
 
-    std::string_view name(MotionProperty p) const { return motion_property_name(p, french); }
+    std::string_view name(MotionProperty p) const { return motion_property_name(p, language); }
     // Both languages keep the decimal point, so the two forms agree.
     std::string decimal(double value, std::uint32_t decimals) const {
-        return french ? trimmed_decimal_fr(value, decimals) : trimmed_decimal_en(value, decimals);
+        return language == Language::French ? trimmed_decimal_fr(value, decimals) : trimmed_decimal_en(value, decimals);
     }
 
     std::string operator()(const PickedFramesDuration& d) const { return fill_pattern(row, {number(d.frames)}); }
@@ -43,7 +43,7 @@ struct Format {
     std::string operator()(const Milliseconds& d) const { return fill_pattern(row, {number(d.duration)}); }
     std::string operator()(const MovingFrames& d) const {
         if (d.count == 1) return std::string(row);
-        return fill_pattern(french ? moving_frames_other_fr : moving_frames_other_en, {number(d.count)});
+        return fill_pattern(in_language(language, moving_frames_other_en, moving_frames_other_fr), {number(d.count)});
     }
     std::string operator()(const LayerFrameCell& d) const {
         return fill_pattern(row, {number(d.layer), number(d.frame)});
@@ -76,30 +76,30 @@ struct Format {
         return fill_pattern(row, {number(d.layer), d.first, d.second, number(d.frame)});
     }
     std::string operator()(const EasingName& d) const {
-        return fill_pattern(row, {easing_kind_name(d.easing, french)});
+        return fill_pattern(row, {easing_kind_name(d.easing, language)});
     }
     std::string operator()(const std::monostate&) const { fail(); }
 };
 
 }  // namespace
 
-std::string_view easing_kind_name(EasingKind easing, bool french) {
+std::string_view easing_kind_name(EasingKind easing, Language language) {
     const auto index = static_cast<std::size_t>(easing);
     if (index >= easing_kind_count) fail();
-    return (french ? easing_names_fr : easing_names_en)[index];
+    return in_language(language, easing_names_en, easing_names_fr)[index];
 }
 
-UiText timeline_text(const TimelineText& id, bool french) {
-    const auto& rows = french ? timeline_texts_fr : timeline_texts_en;
+UiText timeline_text(const TimelineText& id, Language language) {
+    const auto& rows = in_language(language, timeline_texts_en, timeline_texts_fr);
     const std::string_view row = rows[static_cast<std::size_t>(id.kind)];
     const bool with_data = carries_data(id.kind);
     if (!record_matches(id.kind, with_data, id.data)) fail();
     if (!with_data) return UiText(row);
-    return UiText(std::visit(Format{row, french}, id.data));
+    return UiText(std::visit(Format{row, language}, id.data));
 }
 
 void fmt_timeline_text(std::string& out, const TimelineText& id) {
-    out += timeline_text(id, current_is_french()).view();
+    out += timeline_text(id, current_language()).view();
 }
 
 }  // namespace quillmere::text

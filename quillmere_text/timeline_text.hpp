@@ -24,7 +24,7 @@ enum class EasingKind : std::uint8_t { QUILLMERE_EASING_KINDS(QUILLMERE_TEXT_NAM
 inline constexpr auto easing_kind_names = QUILLMERE_TEXT_NAMES(QUILLMERE_EASING_KINDS);
 inline constexpr std::size_t easing_kind_count = easing_kind_names.size();
 
-std::string_view easing_kind_name(EasingKind easing, bool french);
+std::string_view easing_kind_name(EasingKind easing, Language language);
 
 // The kinds in the order of tables/timeline_text.hpp, which also gives their names and texts.
 enum class TimelineTextKind : std::uint16_t { QUILLMERE_TIMELINE_TEXTS(QUILLMERE_TEXT_NAME) };
@@ -264,7 +264,7 @@ struct TimelineText {
     friend bool operator==(const TimelineText&, const TimelineText&) = default;
 };
 
-UiText timeline_text(const TimelineText& id, bool french);
+UiText timeline_text(const TimelineText& id, Language language);
 
 // Appends the text in the current language at the moment of writing.
 void fmt_timeline_text(std::string& out, const TimelineText& id);

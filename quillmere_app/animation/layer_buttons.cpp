@@ -65,7 +65,7 @@ void animate_toggle(TimelineState& state, const ShortcutContext& context) {
     const std::string id = word + "##animate";
     const bool clicked = ImGui::Selectable(id.c_str(), was, ImGuiSelectableFlags_None, size);
     if (ImGui::IsItemHovered()) ui::pointing_hand();
-    ui::hover_tooltip(action_tooltip(context.in_page, context.mac, Action::ToggleTimeline));
+    ui::hover_tooltip(action_tooltip(context, Action::ToggleTimeline));
     if (clicked) toggle_animate(state, was);
 }
 
@@ -87,7 +87,7 @@ void layer_buttons(core::Session& session, TimelineState& state) {
         const auto at = std::find_if(row.begin(), row.end(), [&](const LayerButton& b) { return b.action == slot.action; });
         ImGui::SameLine();
         centre_item(row_top, row_height, layer_button_side);
-        const std::string tooltip = keyed_tooltip(context.in_page, context.mac, at->action, at->name, at->hint);
+        const std::string tooltip = keyed_tooltip(context, at->action, at->name, at->hint);
         ImGui::PushID(static_cast<int>(action_code(slot.action)));
         if (icon_button(at->icon, layer_button_side, at->name, tooltip, false, at->enabled).clicked)
             (void)run_timeline_action(session, state, at->action, state.now);

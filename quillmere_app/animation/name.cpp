@@ -10,6 +10,7 @@
 #include "quillmere_app/animation/drag.hpp"
 #include "quillmere_app/animation/sheet.hpp"
 #include "quillmere_app/widgets/style.hpp"
+#include "quillmere_app/widgets/ellipsis.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_text/utf8.hpp"
 
@@ -61,13 +62,6 @@ float name_left(float left, const core::Layer& layer) {
     return std::min(left + indent + depth_indent * static_cast<float>(layer.depth), left + column_end);
 }
 
-std::vector<std::size_t> character_starts(std::string_view text) {
-    std::vector<std::size_t> starts;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!text::is_continuation_byte(text[i])) starts.push_back(i);
-    return starts;
-}
-
 void name_gestures(core::Session& session, TimelineState& state, std::uint64_t layer, const NameGestures& g) {
     if (g.double_clicked) {
         start_layer_rename(session.document.layers, session.document.layers.size(), state, layer);
@@ -99,9 +93,9 @@ void name_column(ui::Painter& painter, core::Session& session, TimelineState& st
     const std::string& name = session.document.layers[layer].name;
     const AreaResponse area = sense_area(area_id("timeline-name", {layer}), {{left, row.min.y}, {right, row.max.y}},
                                          clip, true);
-    bool cut = false;
     const std::string shown =
-        fitted_name(name, right - left, [](std::string_view s) { return body_text_width(s); }, cut);
+        fitted_to_width(name, right - left, [](std::string_view s) { return body_text_width(s); });
+    const bool cut = shown != name;
     const Point size = painter.text_size(shown);
     painter.text({left, row.centre().y - size.y * 0.5f}, shown, name_colour(session, layer));
     if (area.shown && cut) ui::hover_tooltip(name);

@@ -24,11 +24,6 @@ void start_layer_rename(std::span<const core::Layer> layers, std::size_t count, 
 // (group) from the column's left edge, at most 260.
 float name_left(float left, const core::Layer& layer);
 
-// The name cut at a character so that it fits the width with "…" closing
-// it; the whole name when it fits. Width measured by the function given.
-template <class Measure>
-std::string fitted_name(std::string_view name, float width, Measure&& measure, bool& cut);
-
 // The gestures of the name (a double click opens the rename; otherwise a
 // click, a secondary click or a drag start makes the layer current).
 struct NameGestures {
@@ -46,27 +41,5 @@ void rename_focus_lost(core::Session& session, TimelineState& state, bool escape
 // The name column of layer i's row between left and the column's end.
 void name_column(ui::Painter& painter, core::Session& session, TimelineState& state, std::uint64_t layer,
                  ui::Rect row, float left, float column_left, ui::Rect clip);
-
-// Byte offsets where each character of the UTF-8 text starts, and its end.
-std::vector<std::size_t> character_starts(std::string_view text);
-
-template <class Measure>
-std::string fitted_name(std::string_view name, float width, Measure&& measure, bool& cut) {
-    cut = false;
-    if (measure(name) <= width) return std::string(name);
-    cut = true;
-    const std::vector<std::size_t> starts = character_starts(name);
-    // The longest prefix that fits with the ellipsis; none at all at worst.
-    std::size_t keep = 0;
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        std::string candidate(name.substr(0, starts[i]));
-        candidate += "\u2026";
-        if (measure(candidate) > width) break;
-        keep = starts[i];
-    }
-    std::string out(name.substr(0, keep));
-    out += "\u2026";
-    return out;
-}
 
 }  // namespace quillmere::app

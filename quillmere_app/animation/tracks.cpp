@@ -35,8 +35,6 @@ constexpr Rgba solo_veil{7, 9, 13, 140};
 constexpr float label_left = 116.0f;
 constexpr float column_end = 260.0f;
 
-bool french() { return text::current_is_french(); }
-
 Rect button_rect(float left, float from, float to, float centre) {
     return {{left + from, centre - 12}, {left + to, centre + 12}};
 }
@@ -216,7 +214,7 @@ TrackRowText track_row_text(const core::Document& document, const TimelineRow& r
     const std::uint64_t number = row_layer(row) + 1;
     if (const auto* motion = std::get_if<MotionRow>(&row)) {
         const auto property = static_cast<text::MotionProperty>(motion->property);
-        return {std::string(text::motion_property_name(property, french())),
+        return {std::string(text::motion_property_name(property, text::current_language())),
                 text::current_text(TimelineText::layer_property(number, property))};
     }
     if (std::holds_alternative<EffectParamRow>(row)) {

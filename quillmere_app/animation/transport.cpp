@@ -238,7 +238,7 @@ bool timeline_action_button(core::Session& session, TimelineState& state, Icon i
                             std::string_view name, std::string_view description, bool selected) {
     const bool enabled = enabled_now(session, state, action);
     const ShortcutContext context = shortcut_context();
-    const std::string tooltip = keyed_tooltip(context.in_page, context.mac, action, name, description);
+    const std::string tooltip = keyed_tooltip(context, action, name, description);
     const ButtonResponse response = icon_button(icon, transport_button_side, name, tooltip, selected, enabled);
     // The clock of the playback tick, written earlier in this frame.
     if (response.clicked) (void)run_timeline_action(session, state, action, state.now);

@@ -11,6 +11,7 @@
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/layer_panel/effect_fields.hpp"
 #include "quillmere_app/widgets/hint.hpp"
+#include "quillmere_app/widgets/row.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/widgets/icons.hpp"
 #include "quillmere_app/shell/preferences/preferences.hpp"
@@ -173,13 +174,11 @@ WindowClicks window_contents(BigTextWindow& window, core::Session& session, cons
     ImGui::EndChild();
 
     ImGui::BeginChild("buttons", ImVec2(width, button_h), false, ImGuiWindowFlags_NoScrollbar);
-    const bool french = text::current_is_french();
+    const text::Language language = text::current_language();
     const std::string place = text::current_text(text::TextIdKind::Place);
-    const std::string cancel(text::cancel_label(french));
+    const std::string cancel(text::cancel_label(language));
     const float place_w = icon_text_layout(style.FramePadding.x, button_h, ImGui::CalcTextSize(place.c_str()).x).width;
-    const float lead = std::floor(std::max(0.0f, width - place_w - button_h - style.ItemSpacing.x) * 32) / 32;
-    ImGui::Dummy(ImVec2(lead, button_h));
-    ImGui::SameLine();
+    push_to_right(width, place_w + button_h + style.ItemSpacing.x, button_h);
     if (icon_text_button(Icon::Check, place, hint_text(place, text::current_text(text::TextIdKind::PlaceHint), key_label(KeyCode::Enter)),
                          true, button_h)
             .clicked)

@@ -369,9 +369,8 @@ void paint_canvas_resize_handles(ui::Painter& painter, const CanvasState& state,
 }
 
 void canvas_unavailable_label() {
-    const bool french = text::current_is_french();
-    const text::UiText label = french ? text::french_text(text::TextIdKind::CanvasCannotBeDisplayed)
-                                      : text::english_text(text::TextIdKind::CanvasCannotBeDisplayed);
+    const text::Language language = text::current_language();
+    const text::UiText label = text::id_text(text::TextIdKind::CanvasCannotBeDisplayed, language);
     const std::string_view s = label.view();
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     const ImVec2 size = ImGui::CalcTextSize(s.data(), s.data() + s.size());

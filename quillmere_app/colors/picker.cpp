@@ -278,7 +278,7 @@ void hex_color_row(ColorColumnState& state, core::Session& session) {
 
 ActionButtonText eyedropper_button_text() {
     const ShortcutContext keys = shortcut_context();
-    return {action_name(Action::ScreenPicker), action_tooltip(keys.in_page, keys.mac, Action::ScreenPicker)};
+    return {action_name(Action::ScreenPicker), action_tooltip(keys, Action::ScreenPicker)};
 }
 
 }  // namespace quillmere::app

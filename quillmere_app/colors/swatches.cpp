@@ -210,7 +210,7 @@ void edit_shared_swatch(ui::Size row, core::Session& s, ColorColumnState& state)
         if (r.clicked && target.enabled && target.index) start_swatch_edit(s, *target.index);
     } else {
         const std::string done = text::current_text(text::TextIdKind::Done);
-        const std::string cancel(text::cancel_label(text::current_is_french()));
+        const std::string cancel(text::cancel_label(text::current_language()));
         centre_in_row(top, row.height, edit_button_side);
         const bool done_clicked =
             icon_button(Icon::Check, edit_button_side, done,

@@ -90,7 +90,7 @@ std::vector<std::string> credit_lines() {
     // The big-text fonts come under licences of their own too.
     for (std::string_view credit : io::builtin_figlet_credits()) lines.emplace_back(credit);
     // English only, in both interface languages.
-    lines.emplace_back(text::release_text(text::ReleaseTextKind::PaletteCredit, false).view());
+    lines.emplace_back(text::release_text(text::ReleaseTextKind::PaletteCredit, text::Language::English).view());
     return lines;
 }
 

@@ -93,9 +93,8 @@ void notice(std::optional<DialogCommand>& command, const std::string& message, b
 }
 
 void paste_image(std::optional<DialogCommand>& command, const ui::Tick& frame) {
-    const bool french = text::current_is_french();
-    const auto prompt = french ? text::french_text(text::TextIdKind::PressCtrlVToPaste)
-                               : text::english_text(text::TextIdKind::PressCtrlVToPaste);
+    const text::Language language = text::current_language();
+    const auto prompt = text::id_text(text::TextIdKind::PressCtrlVToPaste, language);
     dialog_label(prompt.view(), false);
     if (dialog_buttons(frame, {DialogButton::Cancel}) == DialogButton::Cancel) command = command::Close{};
 }
@@ -120,14 +119,14 @@ void replace_file(std::optional<DialogCommand>& command, const dialog::ReplaceFi
 }  // namespace
 
 void language_row(std::optional<DialogCommand>& command) {
-    const bool french = text::current_is_french();
+    const auto shown = static_cast<std::uint8_t>(text::current_language());
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(text::current_text(DialogTextKind::Language).c_str());
     const std::string description = text::current_text(DialogTextKind::HintLanguage);
     const std::string names[2] = {"English", "Français"};
     for (std::uint8_t language = 0; language < 2; ++language) {
         ImGui::SameLine();
-        const bool selected = (language == 1) == french;
+        const bool selected = language == shown;
         if (option(names[language], selected, hint_text(names[language], description, std::nullopt)) && !selected)
             command = command::SetLanguage{language};
     }
@@ -163,7 +162,7 @@ void shortcuts_row(std::optional<DialogCommand>& command) {
 }
 
 void settings_close(std::optional<DialogCommand>& command) {
-    const std::string label(text::close_label(text::current_is_french()));
+    const std::string label(text::close_label(text::current_language()));
     const float width = ImGui::CalcTextSize(label.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x;
     const float room = ImGui::GetContentRegionAvail().x;
     if (room > width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (room - width) * 0.5f);
@@ -171,10 +170,10 @@ void settings_close(std::optional<DialogCommand>& command) {
 }
 
 void save_name_field(dialog::SaveDrawing& save, bool& enter_in_field) {
-    const bool french = text::current_is_french();
+    const text::Language language = text::current_language();
     const bool has_error = check_name(save.name).has_value();
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(std::string(text::name_label(french)).c_str());
+    ImGui::TextUnformatted(std::string(text::name_label(language)).c_str());
     ImGui::SameLine();
     if (save.focus_once) {
         ImGui::SetKeyboardFocusHere();  // the cursor goes after the name's last character
@@ -195,7 +194,7 @@ void download_row(std::optional<DialogCommand>& command, const dialog::SaveDrawi
     const bool download =
         dialog_button(text::current_text(DialogTextKind::Download), DialogTextKind::HintDownload, KeyHint::Enter, valid);
     ImGui::SameLine();
-    const bool cancel = dialog_button(text::cancel_label(text::current_is_french()), DialogTextKind::HintCancel,
+    const bool cancel = dialog_button(text::cancel_label(text::current_language()), DialogTextKind::HintCancel,
                                       KeyHint::Escape, true);
     if (cancel)
         command = command::Close{};

@@ -135,20 +135,20 @@ void show_modal(std::optional<DialogCommand>& command, ui::Tick& frame, Dialog& 
 // ---- Texts and buttons ------------------------------------------------------
 
 std::string dialog_button_label(DialogButton button) {
-    const bool french = text::current_is_french();
+    const text::Language language = text::current_language();
     switch (button) {
     case DialogButton::Create: return text::current_text(DialogTextKind::Create);
-    case DialogButton::Cancel: return std::string(text::cancel_label(french));
+    case DialogButton::Cancel: return std::string(text::cancel_label(language));
     case DialogButton::SaveChanges: return text::current_text(DialogTextKind::SaveChanges);
     case DialogButton::DiscardChanges: return text::current_text(DialogTextKind::DiscardChanges);
-    case DialogButton::Ok: return std::string(text::ok_label(french));
+    case DialogButton::Ok: return std::string(text::ok_label(language));
     case DialogButton::Recover: return text::current_text(DialogTextKind::Recover);
     case DialogButton::DiscardBackups: return text::current_text(DialogTextKind::DiscardBackups);
     case DialogButton::Later: return text::current_text(DialogTextKind::Later);
     case DialogButton::Back: return text::current_text(DialogTextKind::Back);
     case DialogButton::Replace: return text::current_text(DialogTextKind::Replace);
     case DialogButton::SaveAs: return text::current_text(DialogTextKind::SaveAs);
-    case DialogButton::Close: return std::string(text::close_label(french));
+    case DialogButton::Close: return std::string(text::close_label(language));
     }
     text::fail("a dialog button code is in the table");
 }

@@ -243,7 +243,7 @@ std::optional<DialogCommand> export_dialog_body(ui::Tick& frame, ExportDialog& d
     const bool export_clicked = dialog_button(text::current_text(DialogTextKind::Export), DialogTextKind::HintExport,
                                               KeyHint::Enter, can_export);
     ImGui::SameLine();
-    const bool cancel_clicked = dialog_button(text::cancel_label(text::current_is_french()),
+    const bool cancel_clicked = dialog_button(text::cancel_label(text::current_language()),
                                               DialogTextKind::HintCancel, KeyHint::Escape, true);
     if (export_clicked || enter) return export_command(dialog);
     if (cancel_clicked) return command::Close{};

@@ -25,9 +25,7 @@ std::string title_of(dialog::JobKind kind) {
     case dialog::JobKind::FileWrite: return text::current_text(DialogTextKind::WritingFile);
     case dialog::JobKind::PictureImport: break;
     }
-    const auto title = text::current_is_french() ? text::french_text(text::TextIdKind::ImportingImage)
-                                                 : text::english_text(text::TextIdKind::ImportingImage);
-    return std::string(title.view());
+    return text::current_text(text::TextIdKind::ImportingImage);
 }
 
 // The command of a job's outcome.
@@ -149,7 +147,7 @@ void working_dialog(std::optional<DialogCommand>& command, dialog::Working& work
     ImGui::ProgressBar(progress_fraction(runner_progress(working.handle)), ImVec2(-1, 0), "");
     // A file half written is worth nothing: a write has no Cancel.
     if (!dialog::is_write_job(working.kind) &&
-        dialog_button(text::cancel_label(text::current_is_french()), DialogTextKind::HintCancel, KeyHint::Escape,
+        dialog_button(text::cancel_label(text::current_language()), DialogTextKind::HintCancel, KeyHint::Escape,
                       true)) {
         command = command::Close{};  // dropping the dialog stops the job
         return;

@@ -13,6 +13,7 @@
 #include "quillmere_app/fonts/operations.hpp"
 #include "quillmere_app/fonts/settings.hpp"
 #include "quillmere_app/widgets/hint.hpp"
+#include "quillmere_app/widgets/row.hpp"
 #include "quillmere_app/widgets/text_field.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/widgets/icons.hpp"
@@ -212,7 +213,7 @@ bool apply_font_trial(FontsWindow& window, EditorState& editor) {
 BodyOutcome fonts_window_body(float max_width, float max_height, FontsWindow& window, EditorState& editor,
                               FontsRequest& slot, double now, ui::Tick& frame, const GlyphPass& pass) {
     core::Session& session = editor.session;
-    const bool french = text::current_is_french();
+    const text::Language language = text::current_language();
     BodyOutcome outcome;
     ImGui::BeginChild("fonts_body", ImVec2(max_width, max_height), false,
                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
@@ -279,14 +280,13 @@ BodyOutcome fonts_window_body(float max_width, float max_height, FontsWindow& wi
     }
     ImGui::EndChild();
 
-    const std::string cancel_label(text::cancel_label(french));
-    const float lead = std::floor(std::max(0.0f, width - 2 * button_side - style.ItemSpacing.x) * 32) / 32;
+    const std::string cancel_label(text::cancel_label(language));
+    const float buttons_width = 2 * button_side + style.ItemSpacing.x;
     if (window.delete_confirm) {
         check_entry(window, *window.delete_confirm);
         notice_label(text::current_text(text::FontText::delete_font_question(window.entries[*window.delete_confirm].name)), TEXT);
         ImGui::BeginChild("delete_confirm_row", ImVec2(width, r2), false, ImGuiWindowFlags_NoScrollbar);
-        ImGui::Dummy(ImVec2(lead, 1));
-        ImGui::SameLine();
+        push_to_right(width, buttons_width, 1);
         const std::string del = text::current_text(text::FontTextKind::Delete);
         const bool deleting =
             icon_button(Icon::Trash, button_side, del,
@@ -311,10 +311,8 @@ BodyOutcome fonts_window_body(float max_width, float max_height, FontsWindow& wi
                 .clicked)
             slot = FontsRequest{FontsRequest::Kind::PickFontFile, {}, {}};
         ImGui::SameLine();
-        const float room = ImGui::GetContentRegionAvail().x;
-        ImGui::Dummy(ImVec2(std::floor(std::max(0.0f, room - 2 * button_side - style.ItemSpacing.x) * 32) / 32, 1));
-        ImGui::SameLine();
-        const std::string apply_label(text::apply_label(french));
+        push_to_right(ImGui::GetContentRegionAvail().x, buttons_width, 1);
+        const std::string apply_label(text::apply_label(language));
         const std::string apply_tip =
             hint_text(apply_label, text::current_text(text::FontTextKind::KeepsFontForDrawing), key_label(KeyCode::Enter)) +
             "\n" + text::current_text(text::FontTextKind::MatchingCharactersChange);

@@ -6,6 +6,7 @@
 #include <cfloat>
 
 #include "quillmere_app/ui/sense.hpp"
+#include "quillmere_app/widgets/ellipsis.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/language.hpp"
@@ -13,8 +14,6 @@
 
 namespace quillmere::app {
 namespace {
-
-constexpr std::string_view ellipsis = "…";
 
 float width_of(std::string_view s) {
     return ImGui::GetFont()->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, 0.0f, s.data(), s.data() + s.size()).x;
@@ -36,16 +35,13 @@ std::pair<std::size_t, std::size_t> first_row(std::string_view s, float width) {
     return {row_end, next};
 }
 
-std::string fitted_with_ellipsis(std::string_view s, float width) {
-    const float room = width - width_of(ellipsis);
-    std::size_t keep = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        i = text::next_boundary(s, i);
-        if (width_of(s.substr(0, i)) > room) break;
-        keep = i;
-    }
-    while (keep > 0 && s[keep - 1] == ' ') --keep;
-    return std::string(s.substr(0, keep)) + std::string(ellipsis);
+// The row always ends in "…", after no trailing space, and holds no line break.
+std::string cut_row(std::string_view s, float width) {
+    const std::string_view line = s.substr(0, s.find('\n'));
+    const std::size_t k = fitting_characters(line, {}, [&](const std::string& t) { return width_of(t) <= width; });
+    std::size_t keep = text::first_characters(line, k);
+    while (keep > 0 && line[keep - 1] == ' ') --keep;
+    return std::string(line.substr(0, keep)) + std::string(ellipsis);
 }
 
 }  // namespace
@@ -61,7 +57,7 @@ NoticeRows notice_rows(std::string_view text, float width) {
         rows.second = std::string(rest.substr(0, end2));
         return rows;
     }
-    rows.second = fitted_with_ellipsis(rest, width);
+    rows.second = cut_row(rest, width);
     rows.cut = true;
     return rows;
 }

@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "quillmere_app/widgets/hint.hpp"
+#include "quillmere_app/widgets/ellipsis.hpp"
 #include "quillmere_app/shortcuts/shortcuts.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
@@ -26,7 +27,6 @@ constexpr float row_inset = 8;
 constexpr float name_pixels = 20;  // the name's glyph height, points at scale 1
 // The small text style: the body text at 13 of its 15 points.
 constexpr float small_scale = 13.0f / 15.0f;
-constexpr std::string_view ellipsis = "…";
 
 std::uint32_t cap_scale(std::uint32_t cell_height, float ppp) {
     const float k = std::floor(name_pixels * ppp / static_cast<float>(std::max<std::uint32_t>(cell_height, 1)));
@@ -91,20 +91,9 @@ float unwrapped_text_width(ImFont* font, float size, std::string_view text) {
     return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
 }
 
-std::string fitted_name(std::string_view name, float width, const std::function<float(std::string_view)>& measure) {
-    if (measure(name) <= width) return std::string(name);
-    const float room = width - measure(ellipsis);
-    std::string prefix;
-    for (const auto& [c, bytes] : characters_of(name)) {
-        if (measure(prefix + std::string(bytes)) > room) break;
-        prefix += bytes;
-    }
-    return prefix + std::string(ellipsis);
-}
-
 FontRowResponse font_row(std::string_view name, const core::FontHandle* font, GlyphCache* cache, bool selected,
                          bool converting, const GlyphPass& pass) {
-    const bool french = text::current_is_french();
+    const text::Language language = text::current_language();
     const float ppp = std::max(ImGui::GetIO().DisplayFramebufferScale.y, 1.0f);
     const core::Font* f = font ? font->get() : nullptr;
     const float height = font_row_height(f, ppp);
@@ -117,7 +106,8 @@ FontRowResponse font_row(std::string_view name, const core::FontHandle* font, Gl
     const bool focused = ui::item_has_keyboard_focus();
     if (response.hovered) ui::pointing_hand();
     const std::string arrows = text::current_text(text::ActionText::key_pair(key_label(KeyCode::Up), key_label(KeyCode::Down)));
-    const std::string tip = hint_text(name, text::font_text(text::FontTextKind::TriesFontOnDrawing, french).view(), arrows);
+    const std::string tip =
+        hint_text(name, text::font_text(text::FontTextKind::TriesFontOnDrawing, language).view(), arrows);
     ui::hover_tooltip(tip);
     if (!ImGui::IsItemVisible()) return response;
 
@@ -147,7 +137,7 @@ FontRowResponse font_row(std::string_view name, const core::FontHandle* font, Gl
         right -= w;
     };
     if (converting) {
-        small_text(text::font_text(text::FontTextKind::Converting, french).view());
+        small_text(text::font_text(text::FontTextKind::Converting, language).view());
         spinner(painter, {right - 4 - small_size / 2, cy}, small_size, ImGui::GetTime());
         right = right - 4 - small_size - 8;
     } else if (f) {
@@ -177,7 +167,7 @@ FontRowResponse font_row(std::string_view name, const core::FontHandle* font, Gl
                           ui::to_imgui_colour(TEXT), ellipsis.data(), ellipsis.data() + ellipsis.size());
     } else {
         const auto measure = [&](std::string_view t) { return unwrapped_text_width(body, body_size, t); };
-        const std::string shown = fitted_name(name, room, measure);
+        const std::string shown = fitted_to_width(name, room, measure);
         list->AddText(body, body_size, ImVec2(left, cy - body_size / 2), ui::to_imgui_colour(f ? TEXT : WEAK_TEXT),
                       shown.data(), shown.data() + shown.size());
     }

@@ -38,9 +38,6 @@ GlyphRun glyph_run(std::size_t characters, std::uint32_t cell_width, std::uint32
 // The text's width on one line, unwrapped.
 float unwrapped_text_width(ImFont* font, float size, std::string_view text);
 
-// The name cut from its end until it and "…" fit the width; the whole name when it fits.
-std::string fitted_name(std::string_view name, float width, const std::function<float(std::string_view)>& measure);
-
 struct FontRowResponse {
     bool clicked = false;  // primary click, or activation from the keyboard
     bool double_clicked = false;

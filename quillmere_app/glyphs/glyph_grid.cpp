@@ -111,7 +111,7 @@ void glyph_zoom_controls(std::uint32_t& zoom, ZoomBounds bounds, float row_top, 
 // The fonts Action's name, and its description and keys from the live table.
 ActionButtonText fonts_button_text() {
     const ShortcutContext keys = shortcut_context();
-    return {action_name(Action::Fonts), action_tooltip(keys.in_page, keys.mac, Action::Fonts)};
+    return {action_name(Action::Fonts), action_tooltip(keys, Action::Fonts)};
 }
 
 void glyph_grid_header(const std::string& summary, std::uint32_t& zoom, ZoomBounds bounds, const GridInPanel* panel) {

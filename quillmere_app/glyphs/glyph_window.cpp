@@ -45,14 +45,14 @@ std::optional<ui::Point> pointer_position() {
 // Returns whether the grid reported a double-click.
 bool glyph_window_body(GlyphWindowState& state, core::Session& session, std::uint64_t editor, GlyphCache& cache,
                        const GlyphPass& pass) {
-    const bool french = text::current_is_french();
+    const text::Language language = text::current_language();
     const ImVec2 top = ImGui::GetCursorScreenPos();
     const std::string title = text::current_text(text::FontTextKind::Characters);
     const float title_y = top.y + (glyph_window_close_side - ImGui::GetTextLineHeight()) * 0.5f;
     ImGui::SetCursorScreenPos(ImVec2(top.x, title_y));
     ImGui::TextUnformatted(title.c_str());
     ImGui::SetCursorScreenPos(ImVec2(top.x + glyph_window_width - glyph_window_close_side, top.y));
-    const std::string close(text::close_label(french));
+    const std::string close(text::close_label(language));
     const std::string escape = text::current_text(text::ActionTextKind::KeyEscape);
     const std::string tooltip =
         hint_text(close, text::current_text(text::FontTextKind::ClosesCharacters), escape);

@@ -32,8 +32,6 @@ using text::FilterText;
 using text::FilterTextKind;
 namespace cmd = effect_command;
 
-bool french() { return text::current_is_french(); }
-
 const core::Layer* current_layer_of(const core::Session& s) {
     return s.current_layer < s.document.layers.size() ? &s.document.layers[s.current_layer] : nullptr;
 }
@@ -290,7 +288,7 @@ void effect_menu(StackPass& p, std::uint64_t i, std::uint64_t count) {
         p.commands.emplace_back(cmd::MoveEffect{i, i + 1});
     if (ImGui::MenuItem(text::current_text(FilterTextKind::Remove).c_str()))
         p.commands.emplace_back(cmd::RemoveEffect{i});
-    const std::string apply(text::apply_label(french()));
+    const std::string apply(text::apply_label(text::current_language()));
     if (ImGui::MenuItem(apply.c_str(), nullptr, false, m.apply)) p.commands.emplace_back(cmd::ApplyEffect{i});
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", m.apply_hover.c_str());
     if (ui::escape_pressed()) ImGui::CloseCurrentPopup();

@@ -10,6 +10,7 @@
 
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/widgets/hint.hpp"
+#include "quillmere_app/widgets/row.hpp"
 #include "quillmere_app/widgets/text_field.hpp"
 #include "quillmere_app/widgets/icon.hpp"
 #include "quillmere_app/layer_panel/effect_stack.hpp"
@@ -26,8 +27,6 @@
 
 namespace quillmere::app {
 namespace {
-
-bool french() { return text::current_is_french(); }
 
 bool fits_descriptor(const core::ParamDescriptor& d, const core::ParamValue& value, std::size_t palette_size) {
     if (!core::param_matches(d, value)) return false;
@@ -222,18 +221,16 @@ void filter_fields(FiltersState& state, ui::Tick& frame, App& app, FilterWindowO
     const float space = std::max(0.0f, std::floor(top + (h - filters_window_inset) - y - r - style.ItemSpacing.y));
     if (space > 0) ImGui::Dummy(ImVec2(0, space));
 
-    const float lead = std::max(ImGui::GetContentRegionAvail().x - 2 * filter_button_side - style.ItemSpacing.x, 0.0f);
-    ImGui::Dummy(ImVec2(std::floor(lead * 32) / 32, r));
-    ImGui::SameLine();
+    push_to_right(ImGui::GetContentRegionAvail().x, 2 * filter_button_side + style.ItemSpacing.x, r);
     const core::FilterRefusal refusal = core::check_filter_target(s);
-    const std::string apply(text::apply_label(french()));
+    const std::string apply(text::apply_label(text::current_language()));
     const std::string apply_hint =
         hint_text(apply, refusal ? refusal_text(*refusal) : text::current_text(text::FilterTextKind::HintApply),
                   key_label(KeyCode::Enter));
     if (icon_button(Icon::Check, filter_button_side, apply, apply_hint, false, !refusal).clicked) out.apply = true;
     if (!refusal && enter_pressed_outside_text(frame)) out.apply = true;
     ImGui::SameLine();
-    const std::string cancel(text::cancel_label(french()));
+    const std::string cancel(text::cancel_label(text::current_language()));
     const std::string cancel_hint =
         hint_text(cancel, text::current_text(text::FilterTextKind::HintCancel), key_label(KeyCode::Escape));
     if (icon_button(Icon::Cross, filter_button_side, cancel, cancel_hint, false, true).clicked) out.cancel = true;

@@ -11,6 +11,7 @@
 #include "quillmere_app/animation/name.hpp"
 #include "quillmere_app/layer_panel/filters.hpp"
 #include "quillmere_app/widgets/drag_field.hpp"
+#include "quillmere_app/widgets/ellipsis.hpp"
 #include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/layer_panel/effect_stack.hpp"
 #include "quillmere_app/shortcuts/shortcuts.hpp"
@@ -66,9 +67,9 @@ bool section_button(std::string_view text, std::string_view id, bool selected, I
 // The name in weak text on one line, cut short when it does not fit; the
 // whole name shows on hover when it was cut.
 void elided_name(std::string_view name, float width, float row_top) {
-    bool cut = false;
     const std::string shown =
-        fitted_name(name, std::max(width, 0.0f), [](std::string_view t) { return text_size(t).x; }, cut);
+        fitted_to_width(name, std::max(width, 0.0f), [](std::string_view t) { return text_size(t).x; });
+    const bool cut = shown != name;
     const float height = ImGui::GetTextLineHeight();
     centre_in_panel_row(row_top, height);
     const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -414,7 +415,7 @@ void filters_button(FiltersState& filters) {
     const ShortcutContext context = shortcut_context();
     const std::string label = text::current_text(text::FilterTextKind::Filters);
     const ButtonResponse r = icon_button(Icon::Sliders, filters_button_side(), label,
-                                         action_tooltip(context.in_page, context.mac, Action::Filters),
+                                         action_tooltip(context, Action::Filters),
                                          filters.list_open, true);
     if (r.clicked) filters.list_open = !filters.list_open;
     // The filter list hangs from the button drawn in this frame.

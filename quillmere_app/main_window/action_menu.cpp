@@ -85,7 +85,7 @@ std::string menu_action_name(std::uint8_t action) { return action_name(action_of
 
 std::string menu_action_tooltip(std::uint8_t action) {
     const ShortcutContext context = shortcut_context();
-    return action_tooltip(context.in_page, context.mac, action_of_code(action));
+    return action_tooltip(context, action_of_code(action));
 }
 
 std::string menu_action_key(const ShortcutContext& context, std::uint8_t action) {

@@ -229,7 +229,7 @@ LayoutResult layout_main_window(App& app, ui::Tick& frame, std::optional<std::st
     std::optional<CropNotice> crop;
     if (const auto& c = app.editor.view.crop) crop = CropNotice{c->cropped, c->edit_count};
     show_status_bar(reports.status_bar, app.editor.session, app.canvas, app.editor.view, app.colour_column,
-                    backup_failure, shortcut_labels(keys.in_page, keys.mac), crop);
+                    backup_failure, shortcut_labels(keys), crop);
     ImGui::End();
     begin_panel("tools", panels.tools, panel_padding, panel_fill, Edge::Right);
     reports.tools = show_tools_panel(app.editor.session, app.tools_panel, keys, app.textures.get());

@@ -76,16 +76,16 @@ ui::Point selection_bar_origin(const SelectionBarPlacement& placement, ui::Size 
 }
 
 std::string floating_paste_tooltip(const FloatingPasteButton& button) {
-    const bool french = text::current_is_french();
-    const std::string_view word = button.word == 0 ? text::apply_label(french) : text::cancel_label(french);
+    const text::Language language = text::current_language();
+    const std::string_view word = button.word == 0 ? text::apply_label(language) : text::cancel_label(language);
     const std::string description = text::current_text(button.description);
     const std::string key = key_label(button.key);
     return hint_text(word, description, key);
 }
 
 bool floating_paste_button(const FloatingPasteButton& button) {
-    const bool french = text::current_is_french();
-    const std::string_view word = button.word == 0 ? text::apply_label(french) : text::cancel_label(french);
+    const text::Language language = text::current_language();
+    const std::string_view word = button.word == 0 ? text::apply_label(language) : text::cancel_label(language);
     return icon_button(button.icon, selection_bar_button_side, word, floating_paste_tooltip(button), false, true)
         .clicked;
 }
@@ -124,7 +124,7 @@ std::optional<Action> show_selection_bar(ui::Tick& frame, core::Session& session
     for (std::size_t i = 0; i < selection_bar_buttons.size(); ++i) {
         const SelectionBarButton& b = selection_bar_buttons[i];
         if (i > 0) ImGui::SameLine();
-        const ActionButtonText words{action_name(b.action), action_tooltip(keys.in_page, keys.mac, b.action)};
+        const ActionButtonText words{action_name(b.action), action_tooltip(keys, b.action)};
         if (action_icon_button(b.icon, selection_bar_button_side, words, false, content->transform_enabled))
             result = b.action;
     }

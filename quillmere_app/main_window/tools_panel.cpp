@@ -275,14 +275,14 @@ std::optional<std::string> next_tool_hint(std::span<const ToolModeEntry> table, 
         if (entry == current) continue;
         if (entry.form == ModeForm::BoxStyleEntry)
             return text::current_text(text::TextId::box_style(box_style_name(entry.style)));
-        return action_name_with_keys(keys.in_page, keys.mac, entry.action);
+        return action_name_with_keys(keys, entry.action);
     }
     return std::nullopt;
 }
 
 std::string tool_button_tooltip(const ShortcutContext& keys, Action action, const ToolModeEntry& current,
                                 Tool right_click_tool) {
-    std::string out = action_tooltip(keys.in_page, keys.mac, action);
+    std::string out = action_tooltip(keys, action);
     auto line = [&](const std::string& s) {
         out += '\n';
         out += s;

@@ -69,7 +69,7 @@ TopBarPass show_top_bar(std::optional<Action>& result, const core::Session& sess
         if (b.action == Action::Undo) enabled = can_undo(session);
         if (b.action == Action::Redo) enabled = can_redo(session);
         ImGui::PushID(static_cast<int>(i));
-        const ActionButtonText words{action_name(b.action), action_tooltip(keys.in_page, keys.mac, b.action)};
+        const ActionButtonText words{action_name(b.action), action_tooltip(keys, b.action)};
         if (action_icon_button(b.icon, side, words, false, enabled)) {
             // Save with Shift held saves under a new name: the bar's road to "save-as".
             const bool save_as = b.action == Action::Save && ImGui::GetIO().KeyShift;
@@ -82,7 +82,7 @@ TopBarPass show_top_bar(std::optional<Action>& result, const core::Session& sess
     upright_separator(side, top_bar_spacing, 4.0f);
     const std::string label = text::current_text(text::TextIdKind::ReferenceImage);
     const std::string tip =
-        keyed_tooltip(keys.in_page, keys.mac, Action::ReferencePanel, label, action_hint(Action::ReferencePanel));
+        keyed_tooltip(keys, Action::ReferencePanel, label, action_hint(Action::ReferencePanel));
     if (icon_button(Icon::Landscape, side, label, tip, reference_open, true).clicked)
         reference_open = !reference_open;
     pass.buttons[static_cast<std::size_t>(TopBarButton::Reference)] = ui::last_item_rect();
@@ -98,7 +98,7 @@ TopBarPass show_top_bar(std::optional<Action>& result, const core::Session& sess
     auto right_button = [&](TopBarButton which, Action action, Icon icon, float x) {
         ImGui::SameLine();
         ImGui::SetCursorPos(ImVec2(x, row_start.y));
-        if (icon_button(icon, side, action_name(action), action_tooltip(keys.in_page, keys.mac, action), false, true)
+        if (icon_button(icon, side, action_name(action), action_tooltip(keys, action), false, true)
                 .clicked)
             result = action;
         pass.buttons[static_cast<std::size_t>(which)] = ui::last_item_rect();

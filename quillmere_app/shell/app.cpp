@@ -113,7 +113,7 @@ App start_app(std::unique_ptr<PlatformServices> services, StartOptions start) {
     app.services = std::move(services);
     app.pool = std::make_shared<core::WorkerPool>();
     app = with_preferences(std::move(app), std::move(start.preferences), std::move(start.preferences_path));
-    if (!app.language_code) app.language_code = start.french ? "fr" : "en";
+    if (!app.language_code) app.language_code = start.language == text::Language::French ? "fr" : "en";
     // Opened on a worker like any other: the window shows the progress at once.
     if (start.start_file) open_project_path(app, *start.start_file);
     if (auto folder = recovery_folder()) start_recovery(app, io::RecoveryStore{*folder});
@@ -349,9 +349,7 @@ struct CommandRunner {
         core::fit_reference(app.editor.session, std::move(reference));
         if (c.reduced)
             app.shown_dialog = dialog::Message{
-                (text::current_is_french() ? text::french_text : text::english_text)(
-                    text::TextId::image_reduced(c.picture.width, c.picture.height))
-                    .into_string()};
+                text::current_text(text::TextId::image_reduced(c.picture.width, c.picture.height))};
     }
     void operator()(command::WorkshopPicture& c) {
         WorkshopSource source;

@@ -177,7 +177,7 @@ App with_preferences(App app, Preferences preferences, std::optional<std::filesy
 struct StartOptions {
     Preferences preferences;
     std::optional<std::filesystem::path> preferences_path;
-    bool french = false;
+    text::Language language = text::Language::English;
     std::optional<std::filesystem::path> start_file;
     std::shared_ptr<std::atomic<bool>> started;
 };

@@ -29,6 +29,14 @@ std::string_view tool_name(core::Tool tool) {
     return i < tool_names.size() ? tool_names[i] : "unknown";
 }
 
+// Whether this instance's backup holds the drawing as it is now: "current",
+// "behind", "none" (nothing written yet) or "off" (no recovery folder).
+std::string_view backup_state(const App& app) {
+    if (!app.autosave) return "off";
+    if (!app.autosave->written) return "none";
+    return *app.autosave->written == change_counter(app.editor.session) ? "current" : "behind";
+}
+
 }  // namespace
 
 void report_app_state(const App& app, ui::Tick& frame) {
@@ -46,6 +54,7 @@ void report_app_state(const App& app, ui::Tick& frame) {
     state.emplace_back("layers", std::to_string(document.layers.size()));
     state.emplace_back("animation-frames", std::to_string(document.frames.size()));
     state.emplace_back("undo", std::to_string(session.undo.size()));
+    state.emplace_back("backup", backup_state(app));
     state.emplace_back("floating-paste", yes_no(session.floating.has_value()));
     state.emplace_back("selection", yes_no(session.selection.has_value()));
     state.emplace_back("typing", session.typing.active

@@ -263,10 +263,10 @@ int program_main(int argc, char** argv) {
 
     const auto path = preferences_path();
     Preferences preferences = path ? load_preferences(*path) : default_preferences();
-    const bool french = choose_language(preferences) == text::Language::French;
+    const text::Language language = choose_language(preferences);
     const WindowOptions options = window_options(preferences.window);
 
-    StartOptions start{std::move(preferences), path, french, line.start_file, started};
+    StartOptions start{std::move(preferences), path, language, line.start_file, started};
     // GTK starts beside the window while the process is still small: its
     // start spawns a helper (a fork of the whole process) and keeps the X
     // server busy for tens of milliseconds.

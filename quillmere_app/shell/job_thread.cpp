@@ -20,7 +20,10 @@ struct ThreadStart {
 
 std::string kernel_name(std::string_view name) { return std::string(name.substr(0, 15)); }
 
-extern "C" void* thread_entry(void* raw) {
+// glibc ends a thread by unwinding with no exception object behind it, so
+// the reference its catch binds is null: the sanitizer's null check must not
+// take that for a fault.
+extern "C" __attribute__((no_sanitize("null"))) void* thread_entry(void* raw) {
     std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(raw));
     t_thread_name = start->name;
     t_worker = true;

@@ -77,34 +77,32 @@ std::string without_ellipsis(std::string name) {
     return name;
 }
 
-std::string dialog_title(FileKind kind, bool french) {
+std::string dialog_title(FileKind kind, text::Language language) {
     using text::ActionTextKind;
     using text::DialogTextKind;
     switch (kind) {
-    case FileKind::OpenProject: return text::action_text(ActionTextKind::Open, french).into_string();
-    case FileKind::SaveProject: return text::action_text(ActionTextKind::SaveAs, french).into_string();
-    case FileKind::SavePng: return text::dialog_text(DialogTextKind::ExportPng, french).into_string();
-    case FileKind::SaveGif: return text::dialog_text(DialogTextKind::ExportGif, french).into_string();
-    case FileKind::SaveText: return text::dialog_text(DialogTextKind::ExportText, french).into_string();
+    case FileKind::OpenProject: return text::action_text(ActionTextKind::Open, language).into_string();
+    case FileKind::SaveProject: return text::action_text(ActionTextKind::SaveAs, language).into_string();
+    case FileKind::SavePng: return text::dialog_text(DialogTextKind::ExportPng, language).into_string();
+    case FileKind::SaveGif: return text::dialog_text(DialogTextKind::ExportGif, language).into_string();
+    case FileKind::SaveText: return text::dialog_text(DialogTextKind::ExportText, language).into_string();
     case FileKind::OpenFont:
-        return without_ellipsis(text::font_text(text::FontTextKind::Import, french).into_string());
+        return without_ellipsis(text::font_text(text::FontTextKind::Import, language).into_string());
     case FileKind::SaveFont:
-        return without_ellipsis(text::font_text(text::FontTextKind::ExportQuillface, french).into_string());
+        return without_ellipsis(text::font_text(text::FontTextKind::ExportQuillface, language).into_string());
     case FileKind::OpenPicture:
-        return without_ellipsis((french ? text::french_text(text::TextIdKind::ImportImage)
-                                        : text::english_text(text::TextIdKind::ImportImage))
-                                    .into_string());
+        return without_ellipsis(text::id_text(text::TextIdKind::ImportImage, language).into_string());
     }
     return {};
 }
 
-std::string accept_label(FileKind kind, bool french) {
+std::string accept_label(FileKind kind, text::Language language) {
     switch (kind) {
     case FileKind::OpenProject: case FileKind::OpenFont: case FileKind::OpenPicture:
-        return text::action_text(text::ActionTextKind::Open, french).into_string();
-    case FileKind::SaveProject: return text::action_text(text::ActionTextKind::Save, french).into_string();
+        return text::action_text(text::ActionTextKind::Open, language).into_string();
+    case FileKind::SaveProject: return text::action_text(text::ActionTextKind::Save, language).into_string();
     case FileKind::SavePng: case FileKind::SaveGif: case FileKind::SaveText: case FileKind::SaveFont:
-        return text::dialog_text(text::DialogTextKind::Export, french).into_string();
+        return text::dialog_text(text::DialogTextKind::Export, language).into_string();
     }
     return {};
 }
@@ -119,9 +117,9 @@ FileDialogShape build_file_dialog(FileKind kind, const std::optional<std::string
     if (shape.save && suggested_name) shape.file_name = std::format("{}.{}", *suggested_name, kind_extension(kind));
     shape.filter_name = filter_name(kind);
     shape.extensions = filter_extensions(kind);
-    const bool french = text::current_is_french();
-    shape.title = dialog_title(kind, french);
-    shape.accept_label = accept_label(kind, french);
+    const text::Language language = text::current_language();
+    shape.title = dialog_title(kind, language);
+    shape.accept_label = accept_label(kind, language);
     return shape;
 }
 
@@ -148,7 +146,7 @@ FileAnswer choose_file(const FileDialogShape& shape, unsigned long owner_window)
     FileAnswer chosen;
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
         shape.title.c_str(), nullptr, shape.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
-        text::cancel_label(text::current_is_french()).data(), GTK_RESPONSE_CANCEL,
+        text::cancel_label(text::current_language()).data(), GTK_RESPONSE_CANCEL,
         shape.accept_label.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     if (shape.save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
@@ -324,9 +322,10 @@ std::expected<void, ReadError> open_regular_file(const std::filesystem::path& pa
     if (::fstat(file.fd, &info) != 0) return std::unexpected(ReadError{false, std::strerror(errno)});
     if (!S_ISREG(info.st_mode)) {
         // A device or a pipe is not wrong, only not a file to read.
-        return std::unexpected(ReadError{false, S_ISDIR(info.st_mode)
-                                                    ? std::string(std::strerror(EISDIR))
-                                                    : std::string(text::not_regular_file_label(text::current_is_french()))});
+        const std::string reason = S_ISDIR(info.st_mode)
+                                       ? std::string(std::strerror(EISDIR))
+                                       : std::string(text::not_regular_file_label(text::current_language()));
+        return std::unexpected(ReadError{false, reason});
     }
     file.size = static_cast<std::uint64_t>(info.st_size);
     return {};

@@ -30,7 +30,15 @@ std::string rectangle(float x, float y, float width, float height, float scale) 
 
 }  // namespace
 
-std::string state_report_body(const StateReport& report) {
+void note_state_changes(const StateReport& report, StateSince& since) {
+    for (const auto& [name, value] : report.state) {
+        auto it = since.find(name);
+        if (it == since.end()) since.emplace(name, std::pair(value, report.frames));
+        else if (it->second.first != value) it->second = {value, report.frames};
+    }
+}
+
+std::string state_report_body(const StateReport& report, const StateSince& since) {
     std::string out = std::format("window\t{}\t{}\t{}\t{}\t{}\n", report.window_x, report.window_y,
                                   report.window_width, report.window_height, report.scale);
     for (const ReportedPanel& panel : report.panels)
@@ -40,7 +48,11 @@ std::string state_report_body(const StateReport& report) {
         out += std::format("widget\t{}\t{}\t{}\n", field(widget.name),
                            rectangle(widget.x, widget.y, widget.width, widget.height, report.scale),
                            field(widget.value));
-    for (const auto& [name, value] : report.state) out += std::format("state\t{}\t{}\n", field(name), field(value));
+    for (const auto& [name, value] : report.state) {
+        const auto it = since.find(name);
+        const std::uint64_t frame = it != since.end() && it->second.first == value ? it->second.second : report.frames;
+        out += std::format("state\t{}\t{}\t{}\n", field(name), field(value), frame);
+    }
     return out;
 }
 
@@ -51,7 +63,8 @@ std::optional<std::filesystem::path> state_report_path() {
 }
 
 bool StateReportFile::offer(const StateReport& report) {
-    std::string body = state_report_body(report);
+    note_state_changes(report, since_);
+    std::string body = state_report_body(report, since_);
     if (last_body_ == body) return false;
     // Renamed into place: a test reading it never sees it half written.
     std::filesystem::path part = path_;

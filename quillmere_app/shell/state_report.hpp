@@ -8,11 +8,13 @@
 //   window  X  Y  WIDTH  HEIGHT  SCALE    the client area on the screen, in pixels
 //   panel   NAME  X  Y  WIDTH  HEIGHT     a toolkit window, in pixels from the client area
 //   widget  NAME  X  Y  WIDTH  HEIGHT  VALUE
-//   state   NAME  VALUE
+//   state   NAME  VALUE  SINCE          SINCE: the frame that first showed the value
 // The file is rewritten (renamed into place) only when a line other than the
 // frame count changed: an idle window writes nothing.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -37,9 +39,17 @@ struct StateReport {
     std::vector<std::pair<std::string, std::string>> state;
 };
 
+// Each state's value and the frame in which it took that value: a test that
+// comes late still learns when a change happened (the frame a drawing opened in).
+using StateSince = std::map<std::string, std::pair<std::string, std::uint64_t>, std::less<>>;
+
+// Takes the report's state values into `since`, keeping the frame of those
+// that did not change.
+void note_state_changes(const StateReport& report, StateSince& since);
+
 // Every line but the frame count. Tabs and line breaks inside names and
 // values become spaces.
-std::string state_report_body(const StateReport& report);
+std::string state_report_body(const StateReport& report, const StateSince& since);
 
 // The file QUILLMERE_STATE_FILE names, if any.
 std::optional<std::filesystem::path> state_report_path();
@@ -53,6 +63,7 @@ public:
 
 private:
     std::filesystem::path path_;
+    StateSince since_;
     std::optional<std::string> last_body_;
 };
 

@@ -73,7 +73,7 @@ bool end_session(App& app) {
         app.backup_failed_at_end = true;
         std::fprintf(stderr, "Quillmere: %s\n",
                      text::shell_text(text::ShellText::automatic_backup_failed(written.error().message),
-                                      text::current_is_french())
+                                      text::current_language())
                          .into_string()
                          .c_str());
     }

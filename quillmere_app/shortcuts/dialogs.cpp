@@ -62,7 +62,7 @@ void mouse_page(std::optional<DialogCommand>& command, dialog::Shortcuts& payloa
     if (ImGui::Button(back.c_str())) payload.mouse_page = false;
     ui::hover_tooltip(hint_text(back, text::current_text(text::ActionTextKind::HintBackToList), std::nullopt));
     ImGui::SameLine();
-    const std::string close(text::close_label(text::current_is_french()));
+    const std::string close(text::close_label(text::current_language()));
     if (dialog_button(close, DialogTextKind::HintCloseWindow, KeyHint::Escape, true)) command = command::Close{};
 }
 
@@ -122,7 +122,7 @@ void shortcuts_dialog(std::optional<DialogCommand>& command, dialog::Shortcuts& 
         mouse_page(command, payload);
         return;
     }
-    switch (show_shortcut_sheet(context.in_page, context.mac, payload.search, payload.focus_search)) {
+    switch (show_shortcut_sheet(context, payload.search, payload.focus_search)) {
     case SheetChoice::Customize: command = command::OpenCustomizeShortcuts{}; break;
     case SheetChoice::MousePage: payload.mouse_page = true; break;
     case SheetChoice::Close: command = command::Close{}; break;

@@ -517,7 +517,7 @@ void edit_action_keys(float width, Action action, const ShortcutContext& context
 
 ConflictAnswer conflict_buttons(float right, float middle, ShortcutEditorState& state) {
     ConflictAnswer answer = ConflictAnswer::None;
-    const std::string cancel(text::cancel_label(text::current_is_french()));
+    const std::string cancel(text::cancel_label(text::current_language()));
     const std::string use = text::current_text(ActionTextKind::UseItHere);
     const float h = button_height();
     const float cancel_left = right - button_width(cancel);
@@ -668,7 +668,7 @@ void shortcut_list(ShortcutEditorState& state, const ShortcutContext& context, f
 }
 
 bool shortcut_editor_footer(ShortcutEditorState& state) {
-    const bool french = text::current_is_french();
+    const text::Language language = text::current_language();
     const float gap = ImGui::GetStyle().ItemSpacing.x;
     const float h = button_height();
     const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -676,7 +676,7 @@ bool shortcut_editor_footer(ShortcutEditorState& state) {
     const std::string done = text::current_text(ActionTextKind::Done);
     const std::string reset_all = text::current_text(ActionTextKind::ResetAll);
     const std::string reset = text::current_text(ActionTextKind::Reset);
-    const std::string cancel(text::cancel_label(french));
+    const std::string cancel(text::cancel_label(language));
     const float done_w = button_width(done);
     const float reset_area = std::max(button_width(reset_all), button_width(reset) + gap + button_width(cancel));
     const float right = origin.x + editor_width;

@@ -105,37 +105,37 @@ std::vector<std::string> merge_common_prefix(std::vector<std::string> texts) {
     return {std::string(prefix) + join(rests, "/")};
 }
 
-std::vector<std::string> fold_keys(bool in_page, bool mac, std::span<const Action> members) {
+std::vector<std::string> fold_keys(ShortcutContext context, std::span<const Action> members) {
     std::vector<std::string> texts;
     bool any = false;
     for (Action member : members) {
-        const auto first = first_filled(bindings_of(in_page, member));
+        const auto first = first_filled(bindings_of(context.in_page, member));
         any = any || first.has_value();
-        texts.push_back(first ? sheet_key_label(mac, *first) : std::string("-"));
+        texts.push_back(first ? sheet_key_label(context.mac, *first) : std::string("-"));
     }
     if (!any) return {};
     return merge_common_prefix(std::move(texts));
 }
 
-std::vector<std::string> digit_fold_keys(bool in_page, bool mac, std::span<const Action> members) {
+std::vector<std::string> digit_fold_keys(ShortcutContext context, std::span<const Action> members) {
     std::vector<std::string> keys;
     std::vector<Binding> run;
     for (Action member : members) {
-        const auto first = first_filled(bindings_of(in_page, member));
+        const auto first = first_filled(bindings_of(context.in_page, member));
         if (first && first->is_digit()) {
             const bool continues = !run.empty() && run.back().is_digit() && run.back().shift == first->shift &&
                                    run.back().digit + 1 == first->digit;
-            if (!continues) flush_digit_run(mac, run, keys);
+            if (!continues) flush_digit_run(context.mac, run, keys);
             run.push_back(*first);
         } else if (first) {
-            flush_digit_run(mac, run, keys);
-            keys.push_back(sheet_key_label(mac, *first));
+            flush_digit_run(context.mac, run, keys);
+            keys.push_back(sheet_key_label(context.mac, *first));
         } else {
-            flush_digit_run(mac, run, keys);
+            flush_digit_run(context.mac, run, keys);
             keys.emplace_back("-");
         }
     }
-    flush_digit_run(mac, run, keys);
+    flush_digit_run(context.mac, run, keys);
     if (std::all_of(keys.begin(), keys.end(), [](const std::string& k) { return k == "-"; })) keys.clear();
     return keys;
 }
@@ -149,8 +149,8 @@ SheetRow mouse_row(text::TextIdKind name, ActionTextKind key) {
     return row;
 }
 
-SheetSection action_section_block(bool in_page, bool mac, std::size_t section) {
-    return SheetSection{section_title(section), sheet_section_rows(in_page, mac, section), std::nullopt};
+SheetSection action_section_block(ShortcutContext context, std::size_t section) {
+    return SheetSection{section_title(section), sheet_section_rows(context, section), std::nullopt};
 }
 
 }  // namespace
@@ -197,71 +197,71 @@ void flush_digit_run(bool mac, std::vector<Binding>& run, std::vector<std::strin
     run.clear();
 }
 
-std::vector<std::string> sheet_row_keys(bool in_page, bool mac, std::span<const Action> actions) {
+std::vector<std::string> sheet_row_keys(ShortcutContext context, std::span<const Action> actions) {
     std::vector<std::string> labels;
     for (Action action : actions) {
-        for (const Binding& b : bindings_of(in_page, action)) {
-            if (!b.empty()) labels.push_back(binding_label(mac, b));
+        for (const Binding& b : bindings_of(context.in_page, action)) {
+            if (!b.empty()) labels.push_back(binding_label(context.mac, b));
         }
     }
     return labels;
 }
 
-SheetRow build_sheet_row(bool in_page, bool mac, std::span<const Action> actions, std::optional<std::size_t> fold) {
+SheetRow build_sheet_row(ShortcutContext context, std::span<const Action> actions, std::optional<std::size_t> fold) {
     if (actions.empty()) text::fail("a sheet row stands for at least one action");
     SheetRow row;
     row.actions.assign(actions.begin(), actions.end());
     if (!fold) {
         const Action a = actions.front();
-        for (const Binding& b : bindings_of(in_page, a)) {
-            if (!b.empty()) row.keys.push_back(sheet_key_label(mac, b));
+        for (const Binding& b : bindings_of(context.in_page, a)) {
+            if (!b.empty()) row.keys.push_back(sheet_key_label(context.mac, b));
         }
         const auto own = sheet_name(a);
         row.name = own ? text::current_text(*own) : action_name(a);
     } else {
-        row.keys = *fold <= last_digit_fold ? digit_fold_keys(in_page, mac, actions) : fold_keys(in_page, mac, actions);
+        row.keys = *fold <= last_digit_fold ? digit_fold_keys(context, actions) : fold_keys(context, actions);
         row.name = text::current_text(fold_name(*fold));
     }
     row.search_name = row.name;
     for (Action a : actions) row.search_name += "|" + action_name(a);
-    row.search_keys = join(sheet_row_keys(in_page, mac, actions), "|");
+    row.search_keys = join(sheet_row_keys(context, actions), "|");
     row.icon = action_icon(actions.front());
     return row;
 }
 
-std::vector<SheetRow> sheet_section_rows(bool in_page, bool mac, std::size_t section) {
+std::vector<SheetRow> sheet_section_rows(ShortcutContext context, std::size_t section) {
     std::vector<SheetRow> rows;
     for (std::size_t code = 0; code < action_count; ++code) {
         const Action c = action_of_code(code);
-        if (in_page && c == A::SaveAs) continue;
+        if (context.in_page && c == A::SaveAs) continue;
         if (action_section(c) != section) continue;
         if (listed_only_with_key(c)) {
-            const BindingPair pair = bindings_of(in_page, c);
+            const BindingPair pair = bindings_of(context.in_page, c);
             if (pair[slot_a].empty() && pair[slot_b].empty()) continue;
         }
         if (const auto f = fold_of(c)) {
             // The fold's row stands at its first member, and only that member decides.
             if (fold_members(*f).front() != c) continue;
-            rows.push_back(build_sheet_row(in_page, mac, fold_members(*f), f));
+            rows.push_back(build_sheet_row(context, fold_members(*f), f));
         } else {
             const Action one[] = {c};
-            rows.push_back(build_sheet_row(in_page, mac, one, std::nullopt));
+            rows.push_back(build_sheet_row(context, one, std::nullopt));
         }
     }
     return rows;
 }
 
-SheetColumns sheet_columns(bool in_page, bool mac) {
+SheetColumns sheet_columns(ShortcutContext context) {
     SheetColumns columns;
-    SheetSection tools = action_section_block(in_page, mac, 0);
+    SheetSection tools = action_section_block(context, 0);
     tools.footer = text::current_text(ActionTextKind::SameKeyNextVariant);
     columns[0].push_back(std::move(tools));
-    columns[1].push_back(action_section_block(in_page, mac, 1));
-    columns[1].push_back(action_section_block(in_page, mac, 2));
-    columns[2].push_back(action_section_block(in_page, mac, 3));
-    columns[2].push_back(action_section_block(in_page, mac, 4));
-    columns[3].push_back(action_section_block(in_page, mac, 5));
-    columns[3].push_back(action_section_block(in_page, mac, 6));
+    columns[1].push_back(action_section_block(context, 1));
+    columns[1].push_back(action_section_block(context, 2));
+    columns[2].push_back(action_section_block(context, 3));
+    columns[2].push_back(action_section_block(context, 4));
+    columns[3].push_back(action_section_block(context, 5));
+    columns[3].push_back(action_section_block(context, 6));
     SheetSection mouse{text::current_text(ActionTextKind::Mouse), {}, std::nullopt};
     mouse.rows.push_back(mouse_row(text::TextIdKind::Zoom, ActionTextKind::Wheel));
     mouse.rows.push_back(mouse_row(text::TextIdKind::Pan, ActionTextKind::SpaceDrag));
@@ -449,7 +449,7 @@ bool placed_button(ui::Point at, const std::string& label, const std::string& to
 
 SheetChoice top_bar(ui::Point origin, float width, std::string& query, bool& focus_search) {
     SheetChoice choice = SheetChoice::None;
-    const bool french = text::current_is_french();
+    const text::Language language = text::current_language();
     const float bar = sheet_top_bar_height;
     const float frame_height = ImGui::GetFrameHeight();
     const float item_y = origin.y + (bar - frame_height) * 0.5f;
@@ -471,7 +471,7 @@ SheetChoice top_bar(ui::Point origin, float width, std::string& query, bool& foc
 
     // Right to left from the bar's right edge.
     float right = origin.x + width;
-    const std::string close_label(text::close_label(french));
+    const std::string close_label(text::close_label(language));
     const std::string escape = key_label(KeyCode::Escape);
     const float close_side = 28;
     ImGui::SetCursorScreenPos(ImVec2(right - close_side, origin.y + (bar - close_side) * 0.5f));
@@ -576,8 +576,8 @@ bool search_field(const char* id, std::string& value, std::string_view hint, flo
     return ImGui::InputTextWithHint(id, hint_text_z.c_str(), &value);
 }
 
-SheetChoice show_shortcut_sheet(bool in_page, bool mac, std::string& query, bool& focus_search) {
-    const SheetColumns columns = sheet_columns(in_page, mac);
+SheetChoice show_shortcut_sheet(ShortcutContext context, std::string& query, bool& focus_search) {
+    const SheetColumns columns = sheet_columns(context);
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const SheetMetrics m = fit_sheet(columns, toolkit_measure(), display.x, display.y);
     const float total = m.total_width();

@@ -50,18 +50,18 @@ inline constexpr std::size_t sheet_column_count = 4;
 using SheetColumns = std::array<std::vector<SheetSection>, sheet_column_count>;
 
 // The whole sheet, column by column, in the current language.
-SheetColumns sheet_columns(bool in_page, bool mac);
+SheetColumns sheet_columns(ShortcutContext context);
 // The rows of one action section, 0 to 6.
-std::vector<SheetRow> sheet_section_rows(bool in_page, bool mac, std::size_t section);
+std::vector<SheetRow> sheet_section_rows(ShortcutContext context, std::size_t section);
 // One row for a list of actions; `fold` is the fold number, none for a plain row.
-SheetRow build_sheet_row(bool in_page, bool mac, std::span<const Action> actions, std::optional<std::size_t> fold);
+SheetRow build_sheet_row(ShortcutContext context, std::span<const Action> actions, std::optional<std::size_t> fold);
 // The cap text of a non-empty binding: the bare Page Up and Page Down keys shortened.
 std::string sheet_key_label(bool mac, const Binding& binding);
 // Moves a run of consecutive digit bindings into the key texts ("1…9" from
 // three on) and empties the run.
 void flush_digit_run(bool mac, std::vector<Binding>& run, std::vector<std::string>& keys);
 // The full label of every non-empty slot of the actions, action by action.
-std::vector<std::string> sheet_row_keys(bool in_page, bool mac, std::span<const Action> actions);
+std::vector<std::string> sheet_row_keys(ShortcutContext context, std::span<const Action> actions);
 
 // Upper case as titles are drawn ("SÉLECTION").
 std::string upper_case_text(std::string_view text);
@@ -110,7 +110,7 @@ bool sheet_row_matches(std::string_view query, const SheetRow& row);
 bool any_sheet_row_matches(std::string_view query, const SheetColumns& columns);
 
 // Draws the sheet in the current window and answers what the user asked for.
-SheetChoice show_shortcut_sheet(bool in_page, bool mac, std::string& query, bool& focus_search);
+SheetChoice show_shortcut_sheet(ShortcutContext context, std::string& query, bool& focus_search);
 
 // One key text as a key cap, its left edge at the cursor and its middle on
 // the cursor's height; its width is `key_cap_width`.

@@ -471,36 +471,37 @@ std::string binding_label(bool mac, const Binding& binding) {
     text::fail("an empty slot has no label");
 }
 
-std::optional<std::string> pair_keys_label(bool in_page, bool mac, Action first, Action second) {
-    const auto a = first_key(in_page, first);
-    const auto b = first_key(in_page, second);
+std::optional<std::string> pair_keys_label(ShortcutContext context, Action first, Action second) {
+    const auto a = first_key(context.in_page, first);
+    const auto b = first_key(context.in_page, second);
     if (!a || !b) return std::nullopt;
-    return text::current_text(text::ActionText::key_pair(binding_label(mac, *a), binding_label(mac, *b)));
+    return text::current_text(
+        text::ActionText::key_pair(binding_label(context.mac, *a), binding_label(context.mac, *b)));
 }
 
-std::string action_name_with_keys(bool in_page, bool mac, Action action) {
-    const auto key = first_key(in_page, action);
+std::string action_name_with_keys(ShortcutContext context, Action action) {
+    const auto key = first_key(context.in_page, action);
     if (!key) return action_name(action);
-    return text::current_text(text::ActionText::name_key(action_name(action), binding_label(mac, *key)));
+    return text::current_text(text::ActionText::name_key(action_name(action), binding_label(context.mac, *key)));
 }
 
-std::string keyed_tooltip(bool in_page, bool mac, Action action, std::string_view label,
+std::string keyed_tooltip(ShortcutContext context, Action action, std::string_view label,
                           std::string_view description) {
-    const auto key = first_key(in_page, action);
+    const auto key = first_key(context.in_page, action);
     if (!key) return hint_text(label, description, std::nullopt);
-    const std::string key_text = binding_label(mac, *key);
+    const std::string key_text = binding_label(context.mac, *key);
     return hint_text(label, description, key_text);
 }
 
-std::string action_tooltip(bool in_page, bool mac, Action action) {
-    return keyed_tooltip(in_page, mac, action, action_name(action), action_hint(action));
+std::string action_tooltip(ShortcutContext context, Action action) {
+    return keyed_tooltip(context, action, action_name(action), action_hint(action));
 }
 
-ShortcutLabels shortcut_labels(bool in_page, bool mac) {
+ShortcutLabels shortcut_labels(ShortcutContext context) {
     ShortcutLabels labels;
     for (std::size_t code = 0; code < action_count; ++code)
-        if (const auto key = first_key(in_page, action_of_code(code)))
-            labels.first_key[code] = binding_label(mac, *key);
+        if (const auto key = first_key(context.in_page, action_of_code(code)))
+            labels.first_key[code] = binding_label(context.mac, *key);
     return labels;
 }
 

@@ -78,14 +78,13 @@ std::string key_label(KeyCode key);
 // The label of a non-empty binding ("Ctrl+Shift+S", "Maj+Suppr", "Cmd+Z").
 std::string binding_label(bool mac, const Binding& binding);
 // "[ / ]": the first keys of two actions, none when either has none.
-std::optional<std::string> pair_keys_label(bool in_page, bool mac, Action first, Action second);
+std::optional<std::string> pair_keys_label(ShortcutContext context, Action first, Action second);
 // "Pencil (B)", or the bare name.
-std::string action_name_with_keys(bool in_page, bool mac, Action action);
+std::string action_name_with_keys(ShortcutContext context, Action action);
 // "Label: description (key)" with the action's first key, or without a key.
-std::string keyed_tooltip(bool in_page, bool mac, Action action, std::string_view label,
-                          std::string_view description);
+std::string keyed_tooltip(ShortcutContext context, Action action, std::string_view label, std::string_view description);
 // keyed_tooltip with the action's own name and description.
-std::string action_tooltip(bool in_page, bool mac, Action action);
+std::string action_tooltip(ShortcutContext context, Action action);
 
 // The label of every action's first key, for panels that take them in one
 // pass; built afresh from the live table in each frame that shows them.
@@ -93,7 +92,7 @@ struct ShortcutLabels {
     std::array<std::optional<std::string>, action_count> first_key{};
     const std::optional<std::string>& of(Action action) const { return first_key[action_code(action)]; }
 };
-ShortcutLabels shortcut_labels(bool in_page, bool mac);
+ShortcutLabels shortcut_labels(ShortcutContext context);
 
 // lowercase_text, the search key of the list filters, comes with search.hpp.
 

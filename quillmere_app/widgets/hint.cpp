@@ -15,8 +15,8 @@ std::string hint_text(std::string_view name, std::string_view description, std::
 }
 
 std::string convert_hint_text(const text::ConvertText& name, const text::ConvertText& description) {
-    const bool french = text::current_is_french();
-    return hint_text(text::convert_text(name, french).view(), text::convert_text(description, french).view(),
+    const text::Language language = text::current_language();
+    return hint_text(text::convert_text(name, language).view(), text::convert_text(description, language).view(),
                      std::nullopt);
 }
 

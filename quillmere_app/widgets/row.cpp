@@ -2,6 +2,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace quillmere::app {
 
 void upright_separator(float height, float spacing, float inset) {
@@ -22,5 +25,10 @@ float sample_text_width(std::string_view sample) {
 }
 
 void empty_label() { ImGui::TextUnformatted(""); }
+
+void push_to_right(float row_width, float items_width, float height) {
+    ImGui::Dummy(ImVec2(std::floor(std::max(0.0f, row_width - items_width) * 32) / 32, height));
+    ImGui::SameLine();
+}
 
 }  // namespace quillmere::app

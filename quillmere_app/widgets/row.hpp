@@ -13,5 +13,8 @@ float text_width(std::string_view text);
 float sample_text_width(std::string_view sample);
 // A label with no text, holding a row's place.
 void empty_label();
+// A blank that brings the row's next items, of the given width all told,
+// flush with its right end (in whole 1/32 pixels); none when they overfill it.
+void push_to_right(float row_width, float items_width, float height);
 
 }  // namespace quillmere::app

@@ -30,9 +30,9 @@ float button_row_height() {
 }
 
 void apply_cancel_buttons(std::optional<FooterAction>& action, bool apply_enabled, const ui::Tick& frame) {
-    const bool french = text::current_is_french();
-    const std::string cancel(text::cancel_label(french));
-    const std::string apply(text::apply_label(french));
+    const text::Language language = text::current_language();
+    const std::string cancel(text::cancel_label(language));
+    const std::string apply(text::apply_label(language));
     const std::string escape = key_label(KeyCode::Escape);
     const std::string enter = key_label(KeyCode::Enter);
     const bool enter_pressed = apply_enabled && enter_pressed_outside_text(frame);

@@ -1,5 +1,6 @@
 #include "quillmere_app/workshop/settings_side.hpp"
 
+#include "quillmere_app/widgets/ellipsis.hpp"
 #include <imgui.h>
 
 #include <algorithm>
@@ -41,6 +42,7 @@ float button_height() {
 struct Column {
     bool changed = false;
     bool dragging = false;
+    bool needs_frame = false;  // something shows only on the next frame
 };
 
 void note_item(Column& column, bool changed) {
@@ -68,13 +70,7 @@ void row_label(std::string_view text, float width) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float height = ImGui::GetFrameHeight();
     ImGui::Dummy(ImVec2(width, height));
-    std::string shown(text);
-    if (text_width(shown) > width) {
-        while (!shown.empty() && text_width(shown + "…") > width) {
-            shown.resize(text::previous_boundary(shown, shown.size()));
-        }
-        shown += "…";
-    }
+    const std::string shown = fitted_to_width(text, width, text_width);
     const float w = text_width(shown);
     ImGui::GetWindowDrawList()->AddText(
         ImVec2(at.x + (width - w) / 2.0f, at.y + (height - ImGui::GetTextLineHeight()) / 2.0f),
@@ -248,6 +244,8 @@ void glyphs_section(Column& column, Workshop& w, App& app, bool enabled) {
         } else {
             ImGui::SetNextWindowPos(ImVec2(button.min.x, button.max.y));
             ImGui::OpenPopup(popup);
+            // A popup stays hidden in the frame that opens it.
+            column.needs_frame = true;
         }
     }
     w.sheet_shown = false;
@@ -307,10 +305,6 @@ Column settings_column(Workshop& w, App& app, float content_width, bool enabled)
 }
 
 }  // namespace
-
-std::string elide_text(const std::string& text, std::size_t k, const std::string& suffix) {
-    return text.substr(0, text::first_characters(text, k)) + "…" + suffix;
-}
 
 std::uint32_t shuffle_seed(double time, std::uint32_t old_seed) {
     std::uint64_t z = (std::bit_cast<std::uint64_t>(time) ^ old_seed) + 0x9E3779B97F4A7C15ull;
@@ -406,7 +400,7 @@ Rect show_section_header(text::ConvertTextKind title_kind, bool* lock) {
     return row;
 }
 
-void settings_side(ui::Tick&, ImVec2 size, Workshop& w, App& app) {
+void settings_side(ui::Tick& tick, ImVec2 size, Workshop& w, App& app) {
     const float top = ImGui::GetCursorScreenPos().y;
     ImGui::BeginGroup();
     const float width = std::max(size.x, 1.0f);
@@ -417,7 +411,7 @@ void settings_side(ui::Tick&, ImVec2 size, Workshop& w, App& app) {
     } else {
         const std::string suffix = std::format(" · {} × {}", w.picture_width, w.picture_height);
         const std::string shown =
-            fitted_source_line(w.label, suffix, [&](const std::string& t) { return text_width(t) <= width; });
+            fitted_text(w.label, suffix, [&](const std::string& t) { return text_width(t) <= width; });
         ImGui::TextUnformatted(shown.c_str());
         ui::hover_tooltip(w.label + suffix);
     }
@@ -449,6 +443,7 @@ void settings_side(ui::Tick&, ImVec2 size, Workshop& w, App& app) {
     ImGui::EndDisabled();
     ImGui::PopItemWidth();
     ImGui::EndGroup();
+    if (column.needs_frame) tick.repaint_after(0);
     settings_changed(w, app.textures.get(), column.changed, column.dragging, colours, count);
 }
 

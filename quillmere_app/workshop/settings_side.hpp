@@ -20,12 +20,6 @@ namespace quillmere::app {
 
 struct App;
 
-// The first k characters, "…", then the suffix.
-std::string elide_text(const std::string& text, std::size_t k, const std::string& suffix);
-// The label with its size suffix, cut to fit the width by the fitting rule given.
-template <class Fits>
-std::string fitted_source_line(const std::string& label, const std::string& suffix, Fits&& fits);
-
 // The seed Shuffle draws from the old one and the frame's time.
 std::uint32_t shuffle_seed(double time, std::uint32_t old_seed);
 
@@ -42,18 +36,5 @@ void settings_changed(Workshop& workshop, ui::Textures* textures, bool changed, 
 ui::Rect show_section_header(text::ConvertTextKind title, bool* lock);
 
 void settings_side(ui::Tick& frame, ImVec2 size, Workshop& workshop, App& app);
-
-template <class Fits>
-std::string fitted_source_line(const std::string& label, const std::string& suffix, Fits&& fits) {
-    const std::string whole = label + suffix;
-    if (fits(whole)) return whole;
-    std::size_t lo = 0, hi = text::character_count(label);
-    while (lo < hi) {
-        const std::size_t mid = lo + hi - (lo + hi) / 2;
-        if (fits(elide_text(label, mid, suffix))) lo = mid;
-        else hi = mid - 1;
-    }
-    return elide_text(label, lo, suffix);
-}
 
 }  // namespace quillmere::app

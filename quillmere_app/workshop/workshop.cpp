@@ -307,6 +307,9 @@ void run_workshop_frame(App& app, ui::Tick* frame, const BodyResult& body, bool 
             // The background preparation waits for the job.
         } else {
             end_job(*w);
+            // This frame was drawn with the job still running; what came of
+            // it shows in the next, which nothing else may ask for.
+            if (frame) frame->repaint_after(0);
             if (polled.state == JobPoll::WithoutEngine) {
                 fail_workshop(*w, text::current_text(text::ConvertTextKind::StoppedUnexpectedly));
                 return;

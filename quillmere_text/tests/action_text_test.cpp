@@ -23,8 +23,8 @@ TEST(ActionText, FixedTextsAreTheStaticRows) {
         const auto kind = static_cast<ActionTextKind>(i);
         if (carries_data(kind)) continue;
         ++fixed;
-        const UiText en = action_text(kind, false);
-        const UiText fr = action_text(kind, true);
+        const UiText en = action_text(kind, Language::English);
+        const UiText fr = action_text(kind, Language::French);
         EXPECT_TRUE(en.is_static() && fr.is_static()) << i;
         EXPECT_EQ(en.view(), action_texts_en[i]);
         EXPECT_EQ(fr.view(), action_texts_fr[i]);
@@ -73,14 +73,14 @@ TEST(ActionText, FormattedTextsInBothLanguages) {
         {ActionText::name_hint("Save", "writes"), "Save: writes", "Save : writes"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(action_text(c.id, false).view(), c.en);
-        EXPECT_EQ(action_text(c.id, true).view(), c.fr);
+        EXPECT_EQ(action_text(c.id, Language::English).view(), c.en);
+        EXPECT_EQ(action_text(c.id, Language::French).view(), c.fr);
     }
 }
 
 TEST(ActionText, DigitsOutsideOneToNineAreRefused) {
-    EXPECT_DEATH((void)action_text(ActionText::glyph_color_n(0), false), "");
-    EXPECT_DEATH((void)action_text(ActionText::hint_background_color_n(10), true), "");
+    EXPECT_DEATH((void)action_text(ActionText::glyph_color_n(0), Language::English), "");
+    EXPECT_DEATH((void)action_text(ActionText::hint_background_color_n(10), Language::French), "");
 }
 
 TEST(ActionText, DisplayFormFollowsTheCurrentLanguage) {

@@ -29,8 +29,8 @@ TEST(ConvertText, FixedTextsAreTheStaticRows) {
         const auto kind = static_cast<ConvertTextKind>(i);
         if (carries_data(kind)) continue;
         ++fixed;
-        const UiText en = convert_text(kind, false);
-        const UiText fr = convert_text(kind, true);
+        const UiText en = convert_text(kind, Language::English);
+        const UiText fr = convert_text(kind, Language::French);
         EXPECT_TRUE(en.is_static() && fr.is_static()) << i;
         EXPECT_EQ(en.view(), convert_texts_en[i]);
         EXPECT_EQ(fr.view(), convert_texts_fr[i]);
@@ -95,8 +95,8 @@ TEST(ConvertText, FormattedTextsInBothLanguages) {
          "Impossible de lancer la conversion : no picture"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(convert_text(c.id, false).view(), c.en);
-        EXPECT_EQ(convert_text(c.id, true).view(), c.fr);
+        EXPECT_EQ(convert_text(c.id, Language::English).view(), c.en);
+        EXPECT_EQ(convert_text(c.id, Language::French).view(), c.fr);
     }
 }
 

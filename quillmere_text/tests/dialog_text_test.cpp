@@ -23,8 +23,8 @@ TEST(DialogText, FixedTextsAreTheStaticRows) {
         const auto kind = static_cast<DialogTextKind>(i);
         if (carries_data(kind)) continue;
         ++fixed;
-        const UiText en = dialog_text(kind, false);
-        const UiText fr = dialog_text(kind, true);
+        const UiText en = dialog_text(kind, Language::English);
+        const UiText fr = dialog_text(kind, Language::French);
         EXPECT_TRUE(en.is_static() && fr.is_static()) << i;
         EXPECT_EQ(en.view(), dialog_texts_en[i]);
         EXPECT_EQ(fr.view(), dialog_texts_fr[i]);
@@ -68,8 +68,8 @@ TEST(DialogText, FormattedTextsInBothLanguages) {
         {DialogText::release_heading("0.1.24", "2026-11-12"), "0.1.24 · 2026-11-12", "0.1.24 · 2026-11-12"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(dialog_text(c.id, false).view(), c.en);
-        EXPECT_EQ(dialog_text(c.id, true).view(), c.fr);
+        EXPECT_EQ(dialog_text(c.id, Language::English).view(), c.en);
+        EXPECT_EQ(dialog_text(c.id, Language::French).view(), c.fr);
     }
 }
 

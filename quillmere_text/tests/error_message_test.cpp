@@ -115,8 +115,8 @@ TEST(ErrorMessage, WorkedExamplesInBothLanguages) {
         {ErrorMessageKind::RenderOutOfMemory, "not enough memory for the image", "mémoire insuffisante pour l'image"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(error_text(c.message, false).view(), c.en) << debug_form(c.message);
-        EXPECT_EQ(error_text(c.message, true).view(), c.fr) << debug_form(c.message);
+        EXPECT_EQ(error_text(c.message, Language::English).view(), c.en) << debug_form(c.message);
+        EXPECT_EQ(error_text(c.message, Language::French).view(), c.fr) << debug_form(c.message);
     }
 }
 
@@ -132,8 +132,8 @@ TEST(ErrorMessage, OnlyFixedTextsOutsideTheGifPrefixAreStatic) {
         const auto kind = static_cast<ErrorMessageKind>(i);
         if (carries_data(kind)) continue;
         const bool gif = kind >= ErrorMessageKind::GifBadScale && kind <= ErrorMessageKind::GifInternal;
-        EXPECT_EQ(error_text(kind, false).is_static(), !gif) << kind_name(kind);
-        EXPECT_EQ(error_text(kind, true).is_static(), !gif) << kind_name(kind);
+        EXPECT_EQ(error_text(kind, Language::English).is_static(), !gif) << kind_name(kind);
+        EXPECT_EQ(error_text(kind, Language::French).is_static(), !gif) << kind_name(kind);
     }
 }
 
@@ -144,12 +144,12 @@ TEST(ErrorMessage, EveryGifKindStartsWithItsPrefix) {
          k <= static_cast<std::size_t>(ErrorMessageKind::GifFinished); ++k)
         gif.emplace_back(static_cast<ErrorMessageKind>(k));
     for (const ErrorMessage& m : gif) {
-        EXPECT_TRUE(error_text(m, false).view().starts_with("GIF: ")) << debug_form(m);
-        EXPECT_TRUE(error_text(m, true).view().starts_with("GIF : ")) << debug_form(m);
+        EXPECT_TRUE(error_text(m, Language::English).view().starts_with("GIF: ")) << debug_form(m);
+        EXPECT_TRUE(error_text(m, Language::French).view().starts_with("GIF : ")) << debug_form(m);
     }
     // The scale text after the prefix is the one of BadScale.
-    EXPECT_EQ(error_text(ErrorMessage::gif_bad_scale(64), true).view(),
-              "GIF : " + std::string(error_text(ErrorMessage::bad_scale(64), true).view()));
+    EXPECT_EQ(error_text(ErrorMessage::gif_bad_scale(64), Language::French).view(),
+              "GIF : " + std::string(error_text(ErrorMessage::bad_scale(64), Language::French).view()));
 }
 
 TEST(ErrorMessage, GifFaultTextsInOrder) {
@@ -163,8 +163,8 @@ TEST(ErrorMessage, GifFaultTextsInOrder) {
         {"missing exact color", "couleur exacte manquante"},
     };
     for (std::size_t i = 0; i < gif_fault_count; ++i) {
-        EXPECT_EQ(gif_fault_text(static_cast<GifFault>(i), false), texts[i].first);
-        EXPECT_EQ(gif_fault_text(static_cast<GifFault>(i), true), texts[i].second);
+        EXPECT_EQ(gif_fault_text(static_cast<GifFault>(i), Language::English), texts[i].first);
+        EXPECT_EQ(gif_fault_text(static_cast<GifFault>(i), Language::French), texts[i].second);
     }
 }
 
@@ -177,7 +177,7 @@ TEST(ErrorMessage, NestedMessagesAreCopiedWhole) {
         EXPECT_EQ(copy, original);
     }
     // The copy outlives the original it came from.
-    EXPECT_EQ(error_text(copy, false).view(),
+    EXPECT_EQ(error_text(copy, Language::English).view(),
               "line 12: The image could not be read: 3 bytes of pixels are not an image of 1 by 1 pixels");
     EXPECT_NE(copy, ErrorMessage::format_line(12, ErrorMessage::unreadable(ErrorMessage::read_pixel_bytes(3, 1, 2))));
     const auto* line = copy.get_if<error_fields::FormatLine>();

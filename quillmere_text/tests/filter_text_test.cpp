@@ -23,15 +23,15 @@ TEST(FilterText, FixedTextsAreTheStaticRows) {
         const auto kind = static_cast<FilterTextKind>(i);
         if (carries_data(kind)) continue;
         ++fixed;
-        const UiText en = filter_text(kind, false);
-        const UiText fr = filter_text(kind, true);
+        const UiText en = filter_text(kind, Language::English);
+        const UiText fr = filter_text(kind, Language::French);
         EXPECT_TRUE(en.is_static() && fr.is_static()) << i;
         EXPECT_EQ(en.view(), filter_texts_en[i]);
         EXPECT_EQ(fr.view(), filter_texts_fr[i]);
     }
     EXPECT_EQ(fixed, 57u);
     // An empty stack's title is static too.
-    EXPECT_TRUE(filter_text(FilterText::effects_count(0), true).is_static());
+    EXPECT_TRUE(filter_text(FilterText::effects_count(0), Language::French).is_static());
 }
 
 struct Case {
@@ -59,8 +59,8 @@ TEST(FilterText, FormattedTextsInBothLanguages) {
          "Ne plus animer : Speed (clé sur cette image)"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(filter_text(c.id, false).view(), c.en);
-        EXPECT_EQ(filter_text(c.id, true).view(), c.fr);
+        EXPECT_EQ(filter_text(c.id, Language::English).view(), c.en);
+        EXPECT_EQ(filter_text(c.id, Language::French).view(), c.fr);
     }
 }
 

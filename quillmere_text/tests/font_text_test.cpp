@@ -25,14 +25,14 @@ TEST(FontText, FixedTextsAreTheStaticRows) {
         const auto kind = static_cast<FontTextKind>(i);
         if (carries_data(kind)) continue;
         ++fixed;
-        const UiText en = font_text(kind, false);
-        const UiText fr = font_text(kind, true);
+        const UiText en = font_text(kind, Language::English);
+        const UiText fr = font_text(kind, Language::French);
         EXPECT_TRUE(en.is_static() && fr.is_static()) << i;
         EXPECT_EQ(en.view(), font_texts_en[i]);
         EXPECT_EQ(fr.view(), font_texts_fr[i]);
     }
     EXPECT_EQ(fixed, 71u);
-    EXPECT_FALSE(font_text(FontText::uses(3), false).is_static());
+    EXPECT_FALSE(font_text(FontText::uses(3), Language::English).is_static());
 }
 
 struct Case {
@@ -76,8 +76,8 @@ TEST(FontText, FormattedTextsInBothLanguages) {
         {FontText::uses(2), "2 uses", "2 utilisations"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(font_text(c.id, false).view(), c.en);
-        EXPECT_EQ(font_text(c.id, true).view(), c.fr);
+        EXPECT_EQ(font_text(c.id, Language::English).view(), c.en);
+        EXPECT_EQ(font_text(c.id, Language::French).view(), c.fr);
     }
 }
 

@@ -149,16 +149,16 @@ TEST(IsFrenchTag, TrimsUnicodeBlanksAndIgnoresAsciiCase) {
 }
 
 TEST(InPlaceLabels, FollowTheFrenchFlag) {
-    EXPECT_EQ(apply_label(false), "Apply");
-    EXPECT_EQ(apply_label(true), "Appliquer");
-    EXPECT_EQ(cancel_label(false), "Cancel");
-    EXPECT_EQ(cancel_label(true), "Annuler");
-    EXPECT_EQ(close_label(false), "Close");
-    EXPECT_EQ(close_label(true), "Fermer");
-    EXPECT_EQ(name_label(false), "Name");
-    EXPECT_EQ(name_label(true), "Nom");
-    EXPECT_EQ(ok_label(false), "OK");
-    EXPECT_EQ(ok_label(true), "OK");
+    EXPECT_EQ(apply_label(Language::English), "Apply");
+    EXPECT_EQ(apply_label(Language::French), "Appliquer");
+    EXPECT_EQ(cancel_label(Language::English), "Cancel");
+    EXPECT_EQ(cancel_label(Language::French), "Annuler");
+    EXPECT_EQ(close_label(Language::English), "Close");
+    EXPECT_EQ(close_label(Language::French), "Fermer");
+    EXPECT_EQ(name_label(Language::English), "Name");
+    EXPECT_EQ(name_label(Language::French), "Nom");
+    EXPECT_EQ(ok_label(Language::English), "OK");
+    EXPECT_EQ(ok_label(Language::French), "OK");
 }
 
 TEST(FillPattern, FillsRepeatedPlaceholdersAndNeverRescansArguments) {

@@ -37,8 +37,8 @@ TEST(LayerText, WorkedExamplesInBothLanguages) {
         {LayerText::property_axis(MotionProperty::Position, false), "Position X", "Position X"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(layer_text(c.id, false).view(), c.en);
-        EXPECT_EQ(layer_text(c.id, true).view(), c.fr);
+        EXPECT_EQ(layer_text(c.id, Language::English).view(), c.en);
+        EXPECT_EQ(layer_text(c.id, Language::French).view(), c.fr);
     }
 }
 
@@ -49,8 +49,8 @@ TEST(LayerText, MotionPropertyNamesInTrackOrder) {
                                                                  {"Rotation", "Rotation"},
                                                                  {"Opacity", "Opacité"}};
     for (std::size_t i = 0; i < motion_property_count; ++i) {
-        EXPECT_EQ(motion_property_name(static_cast<MotionProperty>(i), false), names[i].first);
-        EXPECT_EQ(motion_property_name(static_cast<MotionProperty>(i), true), names[i].second);
+        EXPECT_EQ(motion_property_name(static_cast<MotionProperty>(i), Language::English), names[i].first);
+        EXPECT_EQ(motion_property_name(static_cast<MotionProperty>(i), Language::French), names[i].second);
     }
 }
 

@@ -44,8 +44,8 @@ TEST(ShellText, WorkedExamplesInBothLanguages) {
          "index out of range à grid.cpp:12"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(shell_text(c.id, false).view(), c.en);
-        EXPECT_EQ(shell_text(c.id, true).view(), c.fr);
+        EXPECT_EQ(shell_text(c.id, Language::English).view(), c.en);
+        EXPECT_EQ(shell_text(c.id, Language::French).view(), c.fr);
     }
 }
 
@@ -56,8 +56,8 @@ TEST(ShellText, TheProductNameStandsInBothLanguages) {
         ShellTextKind::StoppedTitle,   ShellText::window_failed_display("d"), ShellText::window_failed_driver("d"),
         ShellText::window_failed("d"), ShellText::start_failed("d"),          ShellText::internal_failure("d")};
     for (const ShellText& id : ids) {
-        EXPECT_NE(shell_text(id, false).view().find("Quillmere"), std::string_view::npos);
-        EXPECT_NE(shell_text(id, true).view().find("Quillmere"), std::string_view::npos);
+        EXPECT_NE(shell_text(id, Language::English).view().find("Quillmere"), std::string_view::npos);
+        EXPECT_NE(shell_text(id, Language::French).view().find("Quillmere"), std::string_view::npos);
     }
 }
 

@@ -35,8 +35,8 @@ TEST(StatusText, WorkedExamplesInBothLanguages) {
         {StatusText::cropped("Ctrl+Z"), "Cropped · Ctrl+Z restores", "Rogné · Ctrl+Z pour revenir"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(status_text(c.id, false).view(), c.en);
-        EXPECT_EQ(status_text(c.id, true).view(), c.fr);
+        EXPECT_EQ(status_text(c.id, Language::English).view(), c.en);
+        EXPECT_EQ(status_text(c.id, Language::French).view(), c.fr);
     }
 }
 

@@ -24,8 +24,8 @@ TEST(TimelineText, FixedTextsAreTheStaticRows) {
         const auto kind = static_cast<TimelineTextKind>(i);
         if (carries_data(kind)) continue;
         ++fixed;
-        const UiText en = timeline_text(kind, false);
-        const UiText fr = timeline_text(kind, true);
+        const UiText en = timeline_text(kind, Language::English);
+        const UiText fr = timeline_text(kind, Language::French);
         EXPECT_TRUE(en.is_static() && fr.is_static()) << i;
         EXPECT_EQ(en.view(), timeline_texts_en[i]);
         EXPECT_EQ(fr.view(), timeline_texts_fr[i]);
@@ -77,12 +77,12 @@ TEST(TimelineText, FormattedTextsInBothLanguages) {
         {TimelineText::easing_name(EasingKind::EaseInOut), "Ease in-out", "Accélérer et ralentir"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(timeline_text(c.id, false).view(), c.en);
-        EXPECT_EQ(timeline_text(c.id, true).view(), c.fr);
+        EXPECT_EQ(timeline_text(c.id, Language::English).view(), c.en);
+        EXPECT_EQ(timeline_text(c.id, Language::French).view(), c.fr);
     }
     // The widest duration the field shows is the fixed text that sizes it.
-    EXPECT_EQ(timeline_text(TimelineText::milliseconds(99999), false).view(),
-              timeline_text(TimelineTextKind::WidestDuration, false).view());
+    EXPECT_EQ(timeline_text(TimelineText::milliseconds(99999), Language::English).view(),
+              timeline_text(TimelineTextKind::WidestDuration, Language::English).view());
 }
 
 TEST(TimelineText, DisplayFormFollowsTheCurrentLanguage) {

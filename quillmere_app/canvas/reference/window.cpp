@@ -146,7 +146,7 @@ std::uint8_t show_reference_panel(ReferencePanel& panel, bool& open, const ui::T
 
         bool visible = has ? reference->visible : true;
         if (ImGui::Checkbox(text::current_text(TextIdKind::Visible).c_str(), &visible)) pass.visible_changed = true;
-        ui::hover_tooltip(action_tooltip(keys.in_page, keys.mac, Action::ToggleReference));
+        ui::hover_tooltip(action_tooltip(keys, Action::ToggleReference));
         ImGui::EndDisabled();
 
         const std::string remove_label = text::current_text(TextIdKind::RemoveReference);

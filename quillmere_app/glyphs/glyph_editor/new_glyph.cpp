@@ -65,7 +65,7 @@ bool new_glyph_buttons(bool valid, bool& close) {
     create = ImGui::Button(text::current_text(FontTextKind::CreateGlyph).c_str());
     ImGui::EndDisabled();
     ImGui::SameLine();
-    if (ImGui::Button(std::string(text::cancel_label(text::current_is_french())).c_str())) close = true;
+    if (ImGui::Button(std::string(text::cancel_label(text::current_language())).c_str())) close = true;
     return create && valid;
 }
 

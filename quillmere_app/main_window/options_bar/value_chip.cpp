@@ -89,7 +89,7 @@ ChipLook chip_look_now(bool open) { return faded(chip_look(open), ImGui::GetStyl
 std::string value_chip_tooltip(std::string_view label, const text::TextId& description) {
     const ShortcutContext keys = shortcut_context();
     const std::optional<std::string> pair =
-        pair_keys_label(keys.in_page, keys.mac, Action::SmallerBrush, Action::LargerBrush);
+        pair_keys_label(keys, Action::SmallerBrush, Action::LargerBrush);
     std::optional<std::string_view> key;
     if (pair) key = *pair;
     return hint_text(label, text::current_text(description), key);

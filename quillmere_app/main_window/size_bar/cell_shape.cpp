@@ -74,7 +74,7 @@ bool cell_shape_popup(ui::Tick& frame, bool& pending_square, bool enabled, std::
     ImGui::TextUnformatted(line.data(), line.data() + line.size());
     ImGui::TextUnformatted(hint.data(), hint.data() + hint.size());
 
-    const std::string_view apply = text::apply_label(text::current_is_french());
+    const std::string_view apply = text::apply_label(text::current_language());
     bool asked = ImGui::Button(std::string(apply).c_str());
     if (cell_shape_enter_applies(opened_this_pass, check_focused, frame.has_key_press(ui::Key::Enter))) {
         asked = true;

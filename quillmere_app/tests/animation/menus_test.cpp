@@ -57,7 +57,7 @@ TEST(LayerButtons, DeleteTellsWhyItCannotRun) {
         EXPECT_EQ(delete_layer_reason(s.document, c.current), c.reason);
         const std::array<LayerButton, 4> row = layer_button_row(s, TimelineState{});
         EXPECT_EQ(row[1].enabled, !c.reason);
-        const std::string hint = c.reason ? text::timeline_text(*c.reason, false).into_string()
+        const std::string hint = c.reason ? text::timeline_text(*c.reason, text::Language::English).into_string()
                                           : action_hint(Action::DeleteLayer);
         EXPECT_EQ(row[1].hint, hint);
     }

@@ -41,7 +41,9 @@ const TransportButton& button(const std::vector<TransportButton>& buttons, Actio
     return *at;
 }
 
-std::string timeline_en(const text::TimelineText& id) { return text::timeline_text(id, false).into_string(); }
+std::string timeline_en(const text::TimelineText& id) {
+    return text::timeline_text(id, text::Language::English).into_string();
+}
 
 // ---- Buttons ---------------------------------------------------------------
 

@@ -30,14 +30,14 @@ TEST(ReleaseTable, NewestFirstWithTheProgramsVersion) {
     for (const ReleaseEntry& release : releases) {
         EXPECT_FALSE(release.items.empty()) << release.version;
         for (const ReleaseItem& item : release.items) {
-            const auto en = text::release_text(item.text, false);
-            const auto fr = text::release_text(item.text, true);
+            const auto en = text::release_text(item.text, text::Language::English);
+            const auto fr = text::release_text(item.text, text::Language::French);
             EXPECT_FALSE(en.view().empty());
             EXPECT_NE(en.view(), fr.view()) << en.view();
             EXPECT_TRUE(english.insert(en.view()).second) << en.view();
         }
     }
-    EXPECT_EQ(text::release_text(releases[0].items[1].text, true).view(),
+    EXPECT_EQ(text::release_text(releases[0].items[1].text, text::Language::French).view(),
               "Le résultat vous plaît ? Appliquer le fige pour de bon dans vos images.");
 }
 

@@ -465,7 +465,7 @@ TEST(WorkingDialog, CancelAndEscapeStopTheJobAndDropItsResult) {
         } else {
             // Cancel wins over a result that arrives in the same frame.
             sender.send(PngJobResult(std::make_shared<const std::string>("png")));
-            host.activate(text::cancel_label(text::current_is_french()));
+            host.activate(text::cancel_label(text::current_language()));
             command = host.frame(slot);
         }
         EXPECT_EQ(command_kind(command), 0);

@@ -197,7 +197,7 @@ TEST(GifExport, StepsCountTwiceTheFramesAndTwoThenFailAfterTheEnd) {
     GifStepResult again = gif_export_step(job);
     ASSERT_TRUE(std::holds_alternative<GifFailed>(again));
     EXPECT_EQ(std::get<GifFailed>(again).text,
-              text::dialog_text(text::DialogTextKind::GifAlreadyPrepared, text::current_is_french()).view());
+              text::dialog_text(text::DialogTextKind::GifAlreadyPrepared, text::current_language()).view());
     EXPECT_EQ(job.done, 8u) << "a failure is not a step done";
 }
 

@@ -441,7 +441,7 @@ void settle_jobs_of(App& app) {
 TEST_F(AppHarness, StartUpOpensTheCommandLineFileOrShowsWhyNot) {
     auto started = std::make_shared<std::atomic<bool>>(false);
     App missing = start_app(std::make_unique<FakeServices>(),
-                            StartOptions{{}, std::nullopt, true, folder / "none.quillmere", started});
+                            StartOptions{{}, std::nullopt, text::Language::French, folder / "none.quillmere", started});
     ASSERT_TRUE(missing.shown_dialog && std::holds_alternative<dialog::Working>(*missing.shown_dialog));
     EXPECT_TRUE(started->load());
     settle_jobs_of(missing);
@@ -455,8 +455,9 @@ TEST_F(AppHarness, StartUpOpensTheCommandLineFileOrShowsWhyNot) {
     services->answers.push_back(folder / "start.quillmere");
     save_current(app, true, std::nullopt);
     settle_jobs();
-    App opened = start_app(std::make_unique<FakeServices>(),
-                           StartOptions{{}, std::nullopt, false, folder / "start.quillmere", nullptr});
+    App opened = start_app(
+        std::make_unique<FakeServices>(),
+        StartOptions{{}, std::nullopt, text::Language::English, folder / "start.quillmere", nullptr});
     settle_jobs_of(opened);
     EXPECT_FALSE(opened.shown_dialog);
     EXPECT_EQ(opened.editor.path, std::optional(folder / "start.quillmere"));
@@ -498,7 +499,8 @@ TEST_F(AppHarness, PreferencesAreAppliedAtStartAndSavedASecondAfterAChange) {
     std::ofstream(path) << "quillmere-preferences 1\ngrid 1\nshape-thickness 7\nduration-unit fps\n"
                            "shortcut pencil y|-\nlanguage en\n";
     App started = start_app(std::make_unique<FakeServices>(),
-                            StartOptions{load_preferences(path), path, false, std::nullopt, nullptr});
+                            StartOptions{load_preferences(path), path, text::Language::English, std::nullopt,
+                                         nullptr});
     EXPECT_TRUE(started.canvas.grid);
     EXPECT_EQ(started.editor.session.thickness, 7);
     EXPECT_TRUE(started.timeline.fps_durations);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "quillmere_app/shell/app.hpp"
+#include "quillmere_app/shell/app_report.hpp"
 #include "quillmere_app/shell/update.hpp"
 #include "quillmere_core/session/history.hpp"
 #include "quillmere_core/session/selection.hpp"
@@ -392,6 +393,45 @@ TEST_F(Recovery, QuittingAfterTheQuestionLeavesNoBackup) {
     run_dialog_command(app, command::ContinueWithoutSaving{FollowUp{FollowUpKind::Quit, {}}});
     EXPECT_TRUE(app.quit_requested);
     EXPECT_FALSE(std::filesystem::exists(app.autosave->file_path));
+}
+
+// A test driving the real window waits on this line, not on the backup's bytes.
+TEST_F(Recovery, TheStateReportSaysWhetherTheBackupHoldsTheDrawing) {
+    App app = start_app(std::make_unique<FakeServices>(), StartOptions{});
+    ASSERT_TRUE(app.autosave);
+    const auto reported = [&app] {
+        ui::Tick frame;
+        frame.input.report_widgets = true;
+        report_app_state(app, frame);
+        for (const auto& [name, value] : frame.output.state)
+            if (name == "backup") return value;
+        return std::string("(missing)");
+    };
+    const auto stroke = [&app](std::int32_t row) {
+        core::tool_press(app.editor.session, 0, row, 1);
+        core::tool_release(app.editor.session, 0, row, 1);
+    };
+    // Frames until the write started at ten seconds has been collected.
+    const auto write_backup = [&app, &reported](double now) {
+        for (int i = 0; i < 2000 && reported() != "current"; ++i) {
+            ui::Tick frame;
+            frame.input.time = now + 0.01 * i;
+            update_frame(app, frame);
+            ::usleep(1000);
+        }
+    };
+    EXPECT_EQ(reported(), "none");
+    stroke(1);
+    EXPECT_EQ(reported(), "none") << "nothing written before the first tick";
+    write_backup(10.0);
+    EXPECT_EQ(reported(), "current");
+    EXPECT_EQ(read_all(app.autosave->file_path), io::write_project_text(app.editor.session.document));
+    stroke(2);
+    EXPECT_EQ(reported(), "behind");
+    write_backup(20.0);
+    EXPECT_EQ(reported(), "current");
+    app.autosave.reset();
+    EXPECT_EQ(reported(), "off");
 }
 
 }  // namespace

@@ -35,13 +35,14 @@ StateReport two_points_a_pixel() {
 }
 
 TEST(StateReport, LinesAreTabSeparatedInPixels) {
-    EXPECT_EQ(state_report_body(two_points_a_pixel()),
+    EXPECT_EQ(state_report_body(two_points_a_pixel(), {{"tool", {"pencil", 3}}, {"file", {"/tmp/other", 2}}}),
               "window\t10\t20\t1240\t820\t2\n"
               "panel\tcentral\t0\t81\t1200\t600\n"
               "widget\tImport…\t3\t4\t48\t48\tenabled\n"
               "widget\ta name here\t0\t0\t2\t2\tx y\n"
-              "state\ttool\tpencil\n"
-              "state\tfile\t/tmp/a b.quillmere\n");
+              "state\ttool\tpencil\t3\n"
+              "state\tfile\t/tmp/a b.quillmere\t7\n")
+        << "a value not yet noted is the frame's own";
 }
 
 class Report : public testing::AppTest {};
@@ -51,14 +52,23 @@ TEST_F(Report, TheFileIsWrittenOnlyWhenMoreThanTheFrameCountChanged) {
     StateReportFile file(path);
     StateReport report = two_points_a_pixel();
     ASSERT_TRUE(file.offer(report));
-    EXPECT_EQ(read_all(path), "frames\t7\n" + state_report_body(report));
+    EXPECT_EQ(read_all(path), "frames\t7\n" + state_report_body(report, {}));
     EXPECT_FALSE(std::filesystem::exists(folder / "state.part"));
     report.frames = 8;
     EXPECT_FALSE(file.offer(report)) << "an idle window writes nothing";
     EXPECT_EQ(read_all(path).substr(0, 9), "frames\t7\n");
+    // Each value keeps the frame that first showed it.
+    report.frames = 9;
     report.state[0].second = "eraser";
     ASSERT_TRUE(file.offer(report));
-    EXPECT_EQ(read_all(path), "frames\t8\n" + state_report_body(report));
+    const std::string written = read_all(path);
+    EXPECT_EQ(written.substr(0, 9), "frames\t9\n");
+    EXPECT_NE(written.find("state\ttool\teraser\t9\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("state\tfile\t/tmp/a b.quillmere\t7\n"), std::string::npos) << written;
+    report.frames = 10;
+    report.state[0].second = "pencil";
+    ASSERT_TRUE(file.offer(report));
+    EXPECT_NE(read_all(path).find("state\ttool\tpencil\t10\n"), std::string::npos) << "a value seen before starts again";
     // A folder that cannot be written: the next offer tries again.
     StateReportFile nowhere(folder / "missing" / "state");
     EXPECT_FALSE(nowhere.offer(report));

@@ -361,17 +361,18 @@ TEST(EditorSlots, TheirTextsFitInBothLanguages) {
     ui.frame([&] {
         for (const text::ActionTextKind kind :
              {text::ActionTextKind::PressAKey, text::ActionTextKind::NoKey, text::ActionTextKind::AddKey}) {
-            for (const bool french : {false, true}) {
-                const std::string t = text::action_text(kind, french).into_string();
+            for (const text::Language language : {text::Language::English, text::Language::French}) {
+                const std::string t = text::action_text(kind, language).into_string();
                 const float size = slot_label_size(t, inner);
                 const float wide = ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, t.c_str()).x;
                 EXPECT_LE(wide, inner + 0.01f) << t;
-                if (!french) {
+                if (language == text::Language::English) {
                     EXPECT_EQ(size, ImGui::GetFontSize()) << t;
                 }
             }
         }
-        const std::string press = text::action_text(text::ActionTextKind::PressAKey, true).into_string();
+        const std::string press =
+            text::action_text(text::ActionTextKind::PressAKey, text::Language::French).into_string();
         EXPECT_LT(slot_label_size(press, inner), ImGui::GetFontSize()) << "the French text is the wide one";
     });
 }

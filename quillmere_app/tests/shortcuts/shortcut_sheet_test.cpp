@@ -50,7 +50,7 @@ const SheetRow* find_row(const std::vector<SheetRow>& rows, std::string_view nam
 }
 
 TEST_F(SheetTest, DefaultTableReadsAsTheSheetOfTheDesktop) {
-    const SheetColumns columns = sheet_columns(false, false);
+    const SheetColumns columns = sheet_columns(ShortcutContext{});
     ASSERT_EQ(columns[0].size(), 1u);
     ASSERT_EQ(columns[1].size(), 2u);
     ASSERT_EQ(columns[2].size(), 2u);
@@ -97,19 +97,19 @@ TEST_F(SheetTest, DefaultTableReadsAsTheSheetOfTheDesktop) {
 }
 
 TEST_F(SheetTest, MacAndFrenchLabelsComeFromTheBindingLabels) {
-    const std::vector<SheetRow> mac = sheet_section_rows(false, true, 5);
+    const std::vector<SheetRow> mac = sheet_section_rows(ShortcutContext{.mac = true}, 5);
     EXPECT_EQ(describe(*find_row(mac, "Save as")), "Save as [Cmd+Shift+S]");
     EXPECT_EQ(describe(*find_row(mac, "Redo")), "Redo [Cmd+Y] [Cmd+Shift+Z]");
 
     text::set_ui_language(text::Language::French);
-    const std::vector<SheetRow> rows = sheet_section_rows(false, false, 3);
+    const std::vector<SheetRow> rows = sheet_section_rows(ShortcutContext{}, 3);
     ASSERT_TRUE(find_row(rows, "Miroir horiz., vert."));
     EXPECT_EQ(find_row(rows, "Miroir horiz., vert.")->keys, std::vector<std::string>{"Maj+H/V"});
     EXPECT_EQ(upper_case_text(section_title(3)), "SÉLECTION");
 }
 
 TEST_F(SheetTest, InsideAWebPageBrowserKeysAndSaveAsAreLeftOut) {
-    const std::vector<SheetRow> file = sheet_section_rows(true, false, 5);
+    const std::vector<SheetRow> file = sheet_section_rows(ShortcutContext{.in_page = true}, 5);
     EXPECT_FALSE(find_row(file, "Save as"));
     // New stays, with its browser-kept key read as none.
     ASSERT_TRUE(find_row(file, "New"));
@@ -117,8 +117,8 @@ TEST_F(SheetTest, InsideAWebPageBrowserKeysAndSaveAsAreLeftOut) {
 
     // An action listed only with a key disappears when its only key is the browser's.
     assign_binding(Action::Cut, slot_a, Binding::key_binding(KeyCode::W, true));
-    EXPECT_TRUE(find_row(sheet_section_rows(false, false, 3), "Cut"));
-    EXPECT_FALSE(find_row(sheet_section_rows(true, false, 3), "Cut"));
+    EXPECT_TRUE(find_row(sheet_section_rows(ShortcutContext{}, 3), "Cut"));
+    EXPECT_FALSE(find_row(sheet_section_rows(ShortcutContext{.in_page = true}, 3), "Cut"));
 }
 
 TEST_F(SheetTest, DigitFoldsCompressRunsOfThreeOrMore) {
@@ -152,7 +152,7 @@ TEST_F(SheetTest, DigitFoldsCompressRunsOfThreeOrMore) {
     for (const Case& c : cases) {
         install_shortcuts({});
         c.change();
-        const std::vector<SheetRow> rows = sheet_section_rows(false, false, 1);
+        const std::vector<SheetRow> rows = sheet_section_rows(ShortcutContext{}, 1);
         EXPECT_EQ(find_row(rows, "Glyph color 1 to 9")->keys, c.glyph) << c.what;
         EXPECT_EQ(find_row(rows, "Background 1 to 9")->keys, c.background) << c.what;
     }
@@ -161,7 +161,7 @@ TEST_F(SheetTest, DigitFoldsCompressRunsOfThreeOrMore) {
 TEST_F(SheetTest, FoldsMergeACommonPrefixOnlyWhenEveryCapSharesIt) {
     try_assign_binding(Action::MoveFrameRight, slot_a, Binding::none());
     assign_binding(Action::LayerAbove, slot_a, Binding::key_binding(KeyCode::PageUp, false, true));
-    const std::vector<SheetRow> animation = sheet_section_rows(false, false, 4);
+    const std::vector<SheetRow> animation = sheet_section_rows(ShortcutContext{}, 4);
     EXPECT_EQ(find_row(animation, "Frame left, right")->keys, (std::vector<std::string>{"Ctrl+Shift+←", "-"}));
     // Only the bare Page Up and Page Down are shortened.
     EXPECT_EQ(find_row(animation, "Layer above, below")->keys, (std::vector<std::string>{"Shift+Page Up", "PgDn"}));
@@ -169,29 +169,30 @@ TEST_F(SheetTest, FoldsMergeACommonPrefixOnlyWhenEveryCapSharesIt) {
     // A first cap ending in "+" is never merged.
     try_assign_binding(Action::MoveLayerUp, slot_a, Binding::key_binding(KeyCode::Plus, true));
     try_assign_binding(Action::MoveLayerDown, slot_a, Binding::key_binding(KeyCode::Minus, true));
-    EXPECT_EQ(find_row(sheet_section_rows(false, false, 4), "Layer up, down")->keys,
+    EXPECT_EQ(find_row(sheet_section_rows(ShortcutContext{}, 4), "Layer up, down")->keys,
               (std::vector<std::string>{"Ctrl++", "Ctrl+−"}));
 
     // The first member alone decides whether a fold is listed.
     try_assign_binding(Action::FlipHorizontal, slot_a, Binding::none());
-    EXPECT_FALSE(find_row(sheet_section_rows(false, false, 3), "Flip across, down"));
+    EXPECT_FALSE(find_row(sheet_section_rows(ShortcutContext{}, 3), "Flip across, down"));
 }
 
 TEST_F(SheetTest, SearchTextsHoldEveryNameAndFullLabel) {
-    const std::vector<SheetRow> glyph = sheet_section_rows(false, false, 1);
+    const std::vector<SheetRow> glyph = sheet_section_rows(ShortcutContext{}, 1);
     const SheetRow& colors = *find_row(glyph, "Glyph color 1 to 9");
     EXPECT_EQ(colors.search_name,
               "Glyph color 1 to 9|Glyph color 1|Glyph color 2|Glyph color 3|Glyph color 4|Glyph color 5|"
               "Glyph color 6|Glyph color 7|Glyph color 8|Glyph color 9");
     EXPECT_EQ(colors.search_keys, "1|2|3|4|5|6|7|8|9");
-    EXPECT_EQ(find_row(sheet_section_rows(false, false, 4), "Layer above, below")->search_keys, "Page Up|Page Down");
-    const std::vector<SheetRow> view = sheet_section_rows(false, false, 6);
+    EXPECT_EQ(find_row(sheet_section_rows(ShortcutContext{}, 4), "Layer above, below")->search_keys,
+              "Page Up|Page Down");
+    const std::vector<SheetRow> view = sheet_section_rows(ShortcutContext{}, 6);
     const SheetRow& this_window = *find_row(view, "This window");
     EXPECT_EQ(this_window.search_name, "This window|Keyboard shortcuts");
 }
 
 TEST_F(SheetTest, SearchIgnoresCaseAndBlanksOnBothSides) {
-    const SheetColumns columns = sheet_columns(false, false);
+    const SheetColumns columns = sheet_columns(ShortcutContext{});
     std::vector<std::string> found;
     for (const auto& column : columns)
         for (const SheetSection& s : column)
@@ -217,7 +218,7 @@ SheetMeasure fixed_measure() {
 }
 
 TEST_F(SheetTest, FitPicksTheLargestSizeThatFitsTheWindow) {
-    const SheetColumns columns = sheet_columns(false, false);
+    const SheetColumns columns = sheet_columns(ShortcutContext{});
     const SheetMeasure measure = fixed_measure();
     EXPECT_EQ(fit_sheet(columns, measure, 4000, 3000).text_size, 13.0f);
     for (float size : {12.5f, 12.0f, 11.5f, 11.0f}) {
@@ -234,7 +235,7 @@ TEST_F(SheetTest, FitPicksTheLargestSizeThatFitsTheWindow) {
 }
 
 TEST_F(SheetTest, KeyAreaIsCappedAtTheShiftSpaceCap) {
-    const SheetColumns columns = sheet_columns(false, false);
+    const SheetColumns columns = sheet_columns(ShortcutContext{});
     const SheetMeasure measure = fixed_measure();
     const SheetMetrics m = sheet_metrics(columns, measure, 13, "Shift+Space");
     // Animation holds Ctrl+Shift+Delete, wider than the cap of Shift+Space.
@@ -337,7 +338,7 @@ TEST_F(SheetTest, HelpRowsMatchOnlyANonEmptyQuery) {
     EXPECT_TRUE(help_rows_match("double-CLICK"));
     EXPECT_FALSE(help_rows_match("xyzzy"));
     // A gesture only: every sheet row is dimmed, yet the Mouse button lights up.
-    EXPECT_FALSE(any_sheet_row_matches("middle drag", sheet_columns(false, false)));
+    EXPECT_FALSE(any_sheet_row_matches("middle drag", sheet_columns(ShortcutContext{})));
     EXPECT_TRUE(help_rows_match("middle drag"));
 }
 
@@ -347,9 +348,9 @@ TEST_F(SheetTest, HelpRowsMatchOnlyANonEmptyQuery) {
 TEST(SheetSearch, TheFieldIsWideEnoughForItsHintInBothLanguages) {
     testing::HeadlessUi ui;
     ui.frame([&] {
-        for (const bool french : {false, true}) {
+        for (const text::Language language : {text::Language::English, text::Language::French}) {
             const std::string hint =
-                text::dialog_text(text::DialogTextKind::SearchShortcuts, french).into_string();
+                text::dialog_text(text::DialogTextKind::SearchShortcuts, language).into_string();
             const float width = search_field_width(hint, 150);
             EXPECT_GE(width, 150.0f);
             EXPECT_GE(width, ImGui::CalcTextSize(hint.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x) << hint;

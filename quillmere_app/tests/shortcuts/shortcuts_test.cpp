@@ -334,25 +334,26 @@ TEST_F(Shortcuts, BindingLabelsInBothLanguagesAndOnAMac) {
 }
 
 TEST_F(Shortcuts, NamesAndTooltipsShowTheFirstLiveKey) {
-    EXPECT_EQ(action_name_with_keys(false, false, Action::Pencil), "Pencil (B)");
-    EXPECT_EQ(action_name_with_keys(false, false, Action::About), "About Quillmere");
-    EXPECT_EQ(action_name_with_keys(false, false, Action::Redo), "Redo (Ctrl+Y)");
-    EXPECT_EQ(action_name_with_keys(false, false, Action::Deselect), "Deselect (Esc)");
-    EXPECT_EQ(action_name_with_keys(false, false, Action::ZoomIn), "Zoom in (=)");
-    EXPECT_EQ(action_tooltip(false, false, Action::Pencil), "Pencil: paints the brush cell by cell (B)");
-    EXPECT_EQ(action_tooltip(false, false, Action::BigPixels), "Big pixels: writes big letters made of blocks");
-    EXPECT_EQ(keyed_tooltip(false, true, Action::Undo, "U", "d"), "U: d (Cmd+Z)");
-    EXPECT_EQ(pair_keys_label(false, false, Action::SmallerBrush, Action::LargerBrush), "[ / ]");
-    EXPECT_EQ(action_name_with_keys(true, false, Action::SaveAs), "Save as");  // the browser keeps it
-    EXPECT_EQ(action_name_with_keys(false, false, Action::SaveAs), "Save as (Ctrl+Shift+S)");
+    EXPECT_EQ(action_name_with_keys(ShortcutContext{}, Action::Pencil), "Pencil (B)");
+    EXPECT_EQ(action_name_with_keys(ShortcutContext{}, Action::About), "About Quillmere");
+    EXPECT_EQ(action_name_with_keys(ShortcutContext{}, Action::Redo), "Redo (Ctrl+Y)");
+    EXPECT_EQ(action_name_with_keys(ShortcutContext{}, Action::Deselect), "Deselect (Esc)");
+    EXPECT_EQ(action_name_with_keys(ShortcutContext{}, Action::ZoomIn), "Zoom in (=)");
+    EXPECT_EQ(action_tooltip(ShortcutContext{}, Action::Pencil), "Pencil: paints the brush cell by cell (B)");
+    EXPECT_EQ(action_tooltip(ShortcutContext{}, Action::BigPixels), "Big pixels: writes big letters made of blocks");
+    EXPECT_EQ(keyed_tooltip(ShortcutContext{.mac = true}, Action::Undo, "U", "d"), "U: d (Cmd+Z)");
+    EXPECT_EQ(pair_keys_label(ShortcutContext{}, Action::SmallerBrush, Action::LargerBrush), "[ / ]");
+    // The browser keeps it.
+    EXPECT_EQ(action_name_with_keys(ShortcutContext{.in_page = true}, Action::SaveAs), "Save as");
+    EXPECT_EQ(action_name_with_keys(ShortcutContext{}, Action::SaveAs), "Save as (Ctrl+Shift+S)");
 
     try_assign_binding(Action::Redo, slot_a, Binding::none());
-    EXPECT_EQ(action_name_with_keys(false, false, Action::Redo), "Redo (Ctrl+Shift+Z)");
+    EXPECT_EQ(action_name_with_keys(ShortcutContext{}, Action::Redo), "Redo (Ctrl+Shift+Z)");
     try_assign_binding(Action::LargerBrush, slot_a, Binding::none());
-    EXPECT_EQ(pair_keys_label(false, false, Action::SmallerBrush, Action::LargerBrush), std::nullopt);
+    EXPECT_EQ(pair_keys_label(ShortcutContext{}, Action::SmallerBrush, Action::LargerBrush), std::nullopt);
 
     text::language_override = text::Language::French;
-    EXPECT_EQ(action_tooltip(false, false, Action::Pencil), "Crayon : peint le pinceau case par case (B)");
+    EXPECT_EQ(action_tooltip(ShortcutContext{}, Action::Pencil), "Crayon : peint le pinceau case par case (B)");
 }
 
 TEST(ActionTexts, NamesHintsAndIconsComeFromTheirFamilies) {

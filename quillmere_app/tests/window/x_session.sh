@@ -51,16 +51,32 @@ private_folder() {
   unset APPDATA
 }
 
+# end_program [SECONDS]: sends the program $pid a termination signal and waits
+# for it to end (default 60 s); sets rc to its exit code and clears pid, or
+# returns 1 while it still runs.
+end_program() {
+  kill -TERM "$pid"
+  for _ in $(seq 1 $((${1:-60} * 10))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && return 1
+  wait "$pid"; rc=$?; pid=""
+}
+
 # The program's state report: with QUILLMERE_STATE_FILE set the program keeps
 # in that file where its window and widgets are, what they hold and its state
-# (tab-separated lines: window, panel, widget, state, frames), rewritten when
-# something changes. These wait on it; each gives up after SECONDS (default
+# (tab-separated lines: window, panel, widget, state, frames; a state line
+# also says from which frame on it held its value), rewritten when something
+# changes. These wait on it; each gives up after SECONDS (default
 # 60) or when the program $pid has ended, returning 1.
 state_report_on() { export QUILLMERE_STATE_FILE="$out/state"; }
 
 # Prints the value of the state NAME.
 report_state() {
   awk -F'\t' -v n="$1" '$1 == "state" && $2 == n {print $3; exit}' "$QUILLMERE_STATE_FILE" 2>/dev/null
+}
+
+# Prints the frame that first showed the present value of the state NAME.
+report_since() {
+  awk -F'\t' -v n="$1" '$1 == "state" && $2 == n {print $4; exit}' "$QUILLMERE_STATE_FILE" 2>/dev/null
 }
 
 # wait_state NAME VALUE [SECONDS]
@@ -73,6 +89,13 @@ wait_state() {
   done
   echo "waited ${3:-60} s for $1 to be $2; it is '$(report_state "$1")'"
   return 1
+}
+
+# Prints the report's state lines, for a failing test's log.
+show_report() {
+  [ -n "${QUILLMERE_STATE_FILE:-}" ] || return 0
+  echo "the program's state:"
+  awk -F'\t' '$1 == "state" || $1 == "frames" {print "  " $0}' "$QUILLMERE_STATE_FILE" 2>/dev/null
 }
 
 # find_widget NAME: the last widget of that name on the screen; sets rx, ry,
@@ -118,25 +141,59 @@ move_pointer() {
   wait_state pointer "$(($1 - ${wx0:-0})) $(($2 - ${wy0:-0}))" 30
 }
 
+# park_pointer: moves the pointer into the window's bottom left corner, off
+# the canvas and its hover outline, one pixel beside where it rests if it is
+# there already, and waits for the frame that saw it: every event sent before
+# has been handled then.
+park_pointer() {
+  local x y w h at
+  read -r x y w h <<<"$(awk -F'\t' '$1 == "window" {print $2, $3, $4, $5; exit}' "$QUILLMERE_STATE_FILE" 2>/dev/null)"
+  [ -n "${h:-}" ] || return 1
+  at=5
+  [ "$(report_state pointer)" = "$at $((h - 5))" ] && at=6
+  move_pointer $((x + at)) $((y + h - 5))
+}
+
 # click_widget NAME: waits until the widget is enabled and clicks its centre.
 click_widget() {
   wait_widget "$1" enabled || return 1
   xdotool mousemove --sync "$cx" "$cy" click 1
 }
 
+# wait_file_dialog TITLE [SECONDS]: until a native dialog of that title is
+# mapped on the screen (GTK makes its window a while before it shows it);
+# sets dialog to its window id.
+wait_file_dialog() {
+  local deadline=$((SECONDS + ${2:-60}))
+  dialog=""
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    dialog="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)"
+    [ -n "$dialog" ] && return 0
+    [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null && return 1
+    sleep 0.1
+  done
+  echo "waited ${2:-60} s for a dialog titled $1"
+  return 1
+}
+
 # give_file_path WINDOW PATH: types the path into a GTK file dialog's location
-# field (Ctrl+L opens it) and Enter, again while the dialog stays (it may not
-# have taken the keys yet), until it has gone; 1 when it never went.
+# field (Ctrl+L opens it) and Enter once the dialog holds the keyboard focus,
+# again while the dialog stays (it may not have taken the keys yet), until it
+# has gone; 1 when it never showed or never went.
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 give_file_path() {
-  local i
-  for i in 1 2 3 4 5; do
-    xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || return 0
-    xdotool windowfocus --sync "$1"
-    xdotool key ctrl+l
+  for _ in $(seq 1 300); do viewable "$1" && break; sleep 0.1; done
+  viewable "$1" || { echo "the dialog $1 never showed"; return 1; }
+  for _ in 1 2 3 4 5; do
+    viewable "$1" || return 0
+    xdotool windowfocus --sync "$1" 2>/dev/null
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ] || { sleep 0.5; continue; }
+    # Ctrl+A: on a second try the field may already be open and hold text.
+    xdotool key ctrl+l ctrl+a
     xdotool type --delay 20 "$2"
     xdotool key Return
     for _ in $(seq 1 100); do
-      xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || return 0
+      viewable "$1" || return 0
       sleep 0.1
     done
   done

@@ -52,12 +52,14 @@ protected:
         start_new_session(app, std::move(editor));
     }
 
-    // The workshop's update as the App runs it, without drawing the body.
-    void frame(BodyResult body = {}, bool escape = false) {
+    // The workshop's update as the App runs it, without drawing the body;
+    // gives when the frame asked for the next one.
+    std::optional<double> frame(BodyResult body = {}, bool escape = false) {
         body.left = {{0, 0}, {240, 600}};
         body.right = {{560, 0}, {800, 600}};
         ui::Tick f;
         run_workshop_frame(app, &f, body, escape);
+        return f.output.repaint_after;
     }
 
     Workshop& workshop() { return *app.workshop.workshop; }

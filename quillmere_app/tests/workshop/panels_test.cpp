@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "quillmere_app/glyphs/glyph_grid.hpp"
 #include "quillmere_app/tests/headless_ui.hpp"
@@ -127,12 +128,7 @@ TEST(WorkshopColumnsTest, SideColumnsKeepBetweenTheirBounds) {
     }
 }
 
-TEST(SettingsSideTest, TextsHelpersFollowTheirRules) {
-    EXPECT_EQ(elide_text("héllo", 2, " · 4 × 3"), "hé… · 4 × 3");
-    auto fits = [](std::size_t n) { return [n](const std::string& t) { return t.size() <= n; }; };
-    EXPECT_EQ(fitted_source_line("photo", " · 4 × 3", fits(100)), "photo · 4 × 3");
-    EXPECT_EQ(fitted_source_line("abcdefgh", "!", fits(7)), "abc…!");
-    EXPECT_EQ(fitted_source_line("abcdefgh", "!", fits(1)), "…!") << "with no room only the suffix is left";
+TEST(SettingsSideTest, ShuffleDrawsAnotherSeed) {
     for (std::uint32_t seed : {0u, 1u, 0xFFFF'FFFFu}) EXPECT_NE(shuffle_seed(12.5, seed), seed);
 }
 
@@ -309,10 +305,12 @@ struct SettingsPass {
     HeadlessUi& ui;
     Workshop& workshop;
     App& app;
+    std::optional<double> asked = std::nullopt;  // by the latest pass, for the next frame
     std::vector<ImDrawVert> operator()() {
         ui::Tick frame;
         ui.pointer(-100, -100);
         ui.frame([&] { settings_side(frame, ImVec2(240, 900), workshop, app); });
+        asked = frame.output.repaint_after;
         std::vector<ImDrawVert> vertices;
         const ImDrawData* data = ImGui::GetDrawData();
         for (int l = 0; l < data->CmdListsCount; ++l) {
@@ -363,10 +361,16 @@ TEST_F(WorkshopHarness, TheGlyphSheetComesBackAfterAnApply) {
     pass();
     pass();
     w.next_request.reset();
+    // Without input, frames come only as they are asked for.
     pass();
-    pass();
+    for (int i = 0; i < 5 && pass.asked == 0.0; ++i) pass();
     EXPECT_TRUE(w.sheet_open);
     EXPECT_TRUE(w.sheet_shown) << "the sheet shows again once the area is enabled";
+    const ImGuiContext& context = *ImGui::GetCurrentContext();
+    ASSERT_EQ(context.OpenPopupStack.Size, 1);
+    const ImGuiWindow* sheet = context.OpenPopupStack[0].Window;
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->Hidden) << "the sheet is on screen in the last frame drawn";
 }
 
 TEST_F(WorkshopHarness, TheFooterButtonsAskForCancelAndApply) {

@@ -141,6 +141,48 @@ TEST_F(WorkshopHarness, ARefusedApplyKeepsTheWorkshopOpenWithTheReason) {
     EXPECT_EQ(app.editor.session.document.layers.size(), 1u);
 }
 
+// The frame in which a job ends was drawn while it still ran; nothing but
+// the workshop knows that the next one has something new to show.
+TEST_F(WorkshopHarness, TheFrameInWhichAJobEndsAsksForTheNextAtOnce) {
+    enum class Ending : std::uint8_t { Accepted, Refused, RefusedWithAHeldPreview, WithoutEngine };
+    for (const Ending ending : {Ending::Accepted, Ending::Refused, Ending::RefusedWithAHeldPreview,
+                                Ending::WithoutEngine}) {
+        SCOPED_TRACE(static_cast<int>(ending));
+        use_drawing(16, 8);
+        app.workshop.work_mode.ui_steps = ui_budget;
+        open_workshop(app, file_source({gradient_picture(64, 32)}), app.convert_settings);
+        settle();
+        Workshop& w = workshop();
+        if (ending == Ending::WithoutEngine) {
+            // A worker that ended without handing the engine back.
+            auto [sender, receiver] = make_channel<convert::Engine>();
+            { auto gone = std::move(sender); }
+            app.workshop.work_mode.ui_steps.reset();
+            w.running_job.emplace();
+            w.running_job->runner.emplace<OnWorker>(OnWorker{std::move(receiver), std::make_shared<WorkerShared>()});
+        } else {
+            if (ending != Ending::Accepted) app.editor.session.cell_limit = 16 * 8;
+            BodyResult body;
+            body.action = FooterAction::Apply;
+            frame(body);
+            ASSERT_TRUE(running(w));
+            if (ending == Ending::RefusedWithAHeldPreview) request_preview(w);
+        }
+        std::optional<double> asked;
+        for (int i = 0; i < 10000 && app.workshop.workshop && running(workshop()); ++i) asked = frame();
+        EXPECT_EQ(asked, 0.0);
+        switch (ending) {
+        case Ending::Accepted: EXPECT_FALSE(app.workshop.workshop); break;
+        case Ending::Refused: EXPECT_TRUE(workshop().message); break;
+        case Ending::RefusedWithAHeldPreview:
+            frame();
+            EXPECT_TRUE(running(workshop())) << "the held preview starts in the frame asked for";
+            break;
+        case Ending::WithoutEngine: EXPECT_TRUE(workshop().failed); break;
+        }
+    }
+}
+
 TEST_F(WorkshopHarness, AResultMadeForAnotherDrawingIsNeverApplied) {
     app.workshop.work_mode.ui_steps = ui_budget;
     open_workshop(app, file_source({gradient_picture(64, 32)}), app.convert_settings);

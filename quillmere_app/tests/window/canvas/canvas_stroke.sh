@@ -24,7 +24,8 @@ cell_h=$((rh / rows))
 y=$((ry + rows / 2 * cell_h + cell_h / 2))
 x0=$((rx + cols / 4 * cell_w + cell_w / 2))
 x1=$((x0 + 20 * cell_w))
-move_pointer $((wx + 5)) $((wy + wh - 5)) || fail "the window never saw the pointer"
+find_panel central || fail "no canvas panel"
+park_pointer || fail "the window never saw the pointer"
 import -window root "$out/before.png" || fail "screenshot"
 move_pointer "$x0" "$y" || fail "the window never saw the pointer"
 xdotool mousedown 1
@@ -32,20 +33,21 @@ for x in $(seq "$x0" 4 "$x1"); do move_pointer "$x" "$y" || fail "the window nev
 xdotool mouseup 1
 wait_state undo 1 || fail "the stroke left no step to undo"
 # The pointer leaves the canvas so that its hover outline is gone again.
-move_pointer $((wx + 5)) $((wy + wh - 5)) || fail "the window never saw the pointer"
+park_pointer || fail "the window never saw the pointer"
 import -window root "$shot" || fail "screenshot"
 # The drawing now has unsaved changes, so a close request would only ask
 # about them; closing is the smoke test's business.
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null
-# Where the pixels differ: their bounding box and their count.
-# The top bar's undo button and the status bar rightly change with an edit,
-# and so does the glyph editor's count of the cells using the brush glyph in
-# the right-hand column (280 points): only the rest of the window is compared.
+# Where the pixels of the canvas panel differ: their bounding box and their
+# count. The bars and columns around it rightly change with an edit (the undo
+# button, the status bar, the glyph's count of uses); the canvas itself may
+# change only along the stroke.
 convert "$out/before.png" "$shot" -compose difference -composite -colorspace gray -threshold 0 \
-  -fill black -draw "rectangle 0,0 $((wx + ww)),$((wy + 40))" \
-  -draw "rectangle $((wx + ww - 280)),0 $((wx + ww + 100)),$((wy + wh + 100))" \
-  -draw "rectangle 0,$((wy + wh - 32)) $((wx + ww)),$((wy + wh + 100))" "$out/diff.png"
+  -fill black -draw "rectangle 0,0 $((px - 1)),$((wy + wh + 100))" \
+  -draw "rectangle $((px + pw)),0 $((wx + ww + 100)),$((wy + wh + 100))" \
+  -draw "rectangle 0,0 $((wx + ww + 100)),$((py - 1))" \
+  -draw "rectangle 0,$((py + ph)) $((wx + ww + 100)),$((wy + wh + 100))" "$out/diff.png"
 changed="$(convert "$out/diff.png" -format '%[fx:int(mean*w*h+0.5)]' info:)"
 box="$(convert "$out/diff.png" -format '%@' info:)"
 echo "stroke from $x0 to $x1 at $y; $changed pixels changed in $box"

@@ -32,13 +32,7 @@ wait_state fonts-window yes || fail "Ctrl+T opened no fonts window"
 click_widget "Import…" || fail "no Import… button"
 # The native dialog, titled "Import"; a loaded machine or the sanitizers can
 # make it slow to come and the import slow to end.
-dialog=""
-for _ in $(seq 1 300); do
-  dialog="$(xdotool search --onlyvisible --name '^Import$' 2>/dev/null | head -1)"
-  [ -n "$dialog" ] && break
-  sleep 0.1
-done
-[ -n "$dialog" ] || fail "no file dialog came"
+wait_file_dialog Import || fail "no file dialog came"
 give_file_path "$dialog" "$out/pick/$(basename "$ttf")" || fail "the file dialog took no path"
 library="$XDG_CONFIG_HOME/Quillmere/fonts/DejaVuSansMono.quillface"
 wait_state library-fonts 1 || fail "the imported font is not in the library"

@@ -5,107 +5,82 @@
 # file that only their owner may read. A clean start and close first must
 # leave nothing in the recovery folder. Last, a third stroke and at once a
 # termination signal: the program ends without a question, and the next
-# start offers all three strokes; once more with the backup failing, and the
-# exit code is not 0. The screenshot after recovery is kept (the second argument). Exit 77 tells ctest it was skipped.
+# start offers all three strokes; once more, a fourth stroke with the backup
+# failing, and the exit code is not 0. The script waits on the program's
+# state report (its undo steps, its backup, its dialog) and draws where it
+# says the drawing is. The screenshot after recovery is kept (the second
+# argument). Exit 77 tells ctest it was skipped.
 set -u
 . "$(dirname "$0")/../x_session.sh"
-x_session 170 xwininfo xdotool import convert -- "$@"
+x_session 280 xwininfo xdotool import convert -- "$@"
 program="$1"
 shot="$2"
 # KEEP=folder keeps the screenshots there, for a person to look at.
 private_folder '[ -n "${KEEP:-}" ] && cp "$out"/*.png "$KEEP"/'
 export QUILLMERE_NO_MESSAGE_BOX=1
 recovery="$XDG_CONFIG_HOME/Quillmere/recovery"
-export QUILLMERE_FRAME_COUNT_FILE="$out/frames"
-fail() { echo "FAIL: $*"; [ -f "$out/stderr" ] && cat "$out/stderr"; exit 1; }
-
-# The frames the running program has drawn (the file is rewritten after each).
-frames() {
-  local n=""
-  for _ in $(seq 1 50); do
-    n="$(cat "$QUILLMERE_FRAME_COUNT_FILE" 2>/dev/null)"
-    [ -n "$n" ] && break
-    sleep 0.02
-  done
-  echo "${n:-0}"
-}
-
-# Returns once three frames more have been drawn: the later ones began after every
-# event sent so far had arrived, so the window shows them. The pointer is
-# nudged where it rests so that frames come; a slow program (the sanitizers)
-# gets up to 60 s.
-drawn_after_input() {
-  local first i
-  first="$(frames)"
-  for i in $(seq 1 600); do
-    [ "$(frames)" -ge $((first + 3)) ] && return 0
-    xdotool mousemove_relative -- $((i % 2 * 2 - 1)) 0
-    sleep 0.1
-  done
-  return 1
-}
+state_report_on
+fail() { echo "FAIL: $*"; show_report; [ -f "$out/stderr" ] && cat "$out/stderr"; exit 1; }
 
 start() {
-  rm -f "$QUILLMERE_FRAME_COUNT_FILE"
+  rm -f "$QUILLMERE_STATE_FILE"
   "$program" >"$out/stdout" 2>"$out/stderr" &
   pid=$!
   find_window "$pid" || fail "no window with a title ending in Quillmere"
-  xdotool mousemove --sync $((wx + 5)) $((wy + wh - 5))
-  sleep 2
-  drawn_after_input || fail "the window draws no frames"
+  wait_widget drawing || fail "the drawing is not on screen"
+  read -r cols rows <<<"${widget_value/x/ }"
+  cell_w=$((rw / cols))
+  cell_h=$((rh / rows))
+  # The four strokes' rows lie 2, 8, 14 and 20 cells down.
+  [ "$rows" -ge 22 ] || fail "the drawing has $rows rows, too few for the strokes"
+  dx0=$rx
+  dy0=$ry
+  park_pointer || fail "the window never saw the pointer"
 }
 
-# A pencil stroke along one row of the canvas area; the pointer leaves after.
+# A pencil stroke along one row of the drawing, fifteen cells from a fifth of
+# its width; waits until it is an undo step, then the pointer leaves.
 stroke() {
-  local y=$1 x0=$((wx + ww * 2 / 5)) x
-  xdotool mousemove --sync "$x0" "$y"
-  sleep 0.3
+  local y=$1 x0=$((dx0 + rw / 5)) x steps
+  steps="$(report_state undo)"
+  move_pointer "$x0" "$y" || fail "the window never saw the pointer"
   xdotool mousedown 1
-  # Without --sync: a frame under software OpenGL is slow to answer each move.
-  for x in $(seq "$x0" 8 $((x0 + 120))); do xdotool mousemove "$x" "$y"; sleep 0.05; done
-  sleep 0.3
+  for x in $(seq "$x0" "$cell_w" $((x0 + 15 * cell_w))); do move_pointer "$x" "$y" || fail "the window never saw the pointer"; done
   xdotool mouseup 1
-  xdotool mousemove --sync $((wx + 5)) $((wy + wh - 5))
+  wait_state undo $((steps + 1)) || fail "the stroke at y=$y is no undo step"
+  park_pointer || fail "the window never saw the pointer"
 }
+
+# The band of the screen around a stroke's row.
+band() { echo "${rw}x$((2 * cell_h))+${dx0}+$(($1 - cell_h))"; }
 
 backups() { ls "$recovery"/*.quillmere 2>/dev/null; }
 
-# Waits up to 25 s for a backup whose bytes differ from $1 (a file, or none),
-# and keeps it as $2. A backup may have been taken during the stroke: the
-# caller passes what was there when the stroke ended.
+# Waits until the program says its backup holds the drawing as it is now
+# (a backup comes at most every 10 seconds), and keeps it as $1.
 wait_for_backup() {
-  for _ in $(seq 1 250); do
-    local file
-    file="$(backups | head -n 1)"
-    if [ -n "$file" ] && { [ ! -f "$1" ] || ! cmp -s "$file" "$1"; }; then
-      sleep 0.3
-      cp "$file" "$out/$2"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
+  local file
+  wait_state backup current || return 1
+  file="$(backups | head -n 1)"
+  [ -n "$file" ] && cp "$file" "$out/$1"
 }
+
+stop() { end_program || fail "$1"; }
 
 # A clean start and close leaves no backup and releases its lock.
 start
-kill -TERM "$pid"
-for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "program did not close on request"
-wait "$pid"; rc=$?; pid=""
+stop "program did not close on request"
 [ "$rc" -eq 0 ] || fail "exit code $rc after a clean close"
 left="$(ls -A "$recovery" 2>/dev/null)"
 [ -z "$left" ] || fail "a clean close left in the recovery folder: $left"
 
 start
-row1=$((wy + wh * 3 / 8))
-row2=$((row1 + 48))
+row1=$((dy0 + 2 * cell_h + cell_h / 2))
+row2=$((row1 + 6 * cell_h))
 stroke "$row1"
-cp "$(backups | head -n 1)" "$out/during.quillmere" 2>/dev/null
-wait_for_backup "$out/during.quillmere" first.quillmere || fail "the first stroke never reached a backup"
+wait_for_backup first.quillmere || fail "the first stroke never reached a backup"
 stroke "$row2"
-cp "$(backups | head -n 1)" "$out/during.quillmere"
-wait_for_backup "$out/during.quillmere" second.quillmere || fail "the second stroke never reached the backup"
+wait_for_backup second.quillmere || fail "the second stroke never reached the backup"
 import -window root "$out/drawn.png" || fail "screenshot"
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null; pid=""
@@ -118,14 +93,12 @@ cmp -s "$old" "$out/second.quillmere" || fail "the backup changed after the last
 # Recovers with Enter in the dialog offered at start; fails when the offered
 # backup $1 is not taken.
 recover() {
-  local i
-  xdotool key --window "$window_id" Return
-  for i in $(seq 1 300); do
-    [ -e "$1" ] || break
-    sleep 0.1
-  done
+  wait_state dialog recover-work || fail "no recovery offered"
+  xdotool windowfocus --sync "$window_id"
+  xdotool key Return
+  wait_state dialog none || fail "the recovery dialog stayed"
   [ ! -e "$1" ] || fail "the recovered backup is still there"
-  drawn_after_input || fail "no frame drawn after the recovery"
+  park_pointer || fail "the window never saw the pointer"
 }
 
 # Start again: the recovery dialog is offered; Enter recovers.
@@ -137,7 +110,7 @@ cmp -s "$own" "$out/second.quillmere" || fail "the new backup does not hold what
 import -window root "$shot" || fail "screenshot"
 # Both strokes' rows look as they did before the kill.
 for y in "$row1" "$row2"; do
-  crop="$((ww * 3 / 5))x40+$((wx + ww / 5))+$((y - 20))"
+  crop="$(band "$y")"
   before="$(convert "$out/drawn.png" -crop "$crop" +repage -format '%#' info:)"
   after="$(convert "$shot" -crop "$crop" +repage -format '%#' info:)"
   [ "$before" = "$after" ] || fail "the row at y=$y differs after recovery"
@@ -145,14 +118,10 @@ for y in "$row1" "$row2"; do
   [ "$ink" -ge 2 ] || fail "nothing drawn in the row at y=$y"
 done
 
-row3=$((row2 + 48))
+row3=$((row2 + 6 * cell_h))
 stroke "$row3"
-drawn_after_input || fail "no frame drawn after the third stroke"
 import -window root "$out/drawn3.png" || fail "screenshot"
-kill -TERM "$pid"
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end on a termination signal with unsaved changes"
-wait "$pid"; rc=$?; pid=""
+stop "the program did not end on a termination signal with unsaved changes"
 [ "$rc" -eq 0 ] || fail "exit code $rc after the termination signal"
 kept="$(backups)"
 [ -n "$kept" ] || fail "no backup left after the termination signal"
@@ -160,7 +129,7 @@ start
 recover "$kept"
 import -window root "$out/after_term.png" || fail "screenshot"
 for y in "$row1" "$row2" "$row3"; do
-  crop="$((ww * 3 / 5))x40+$((wx + ww / 5))+$((y - 20))"
+  crop="$(band "$y")"
   before="$(convert "$out/drawn3.png" -crop "$crop" +repage -format '%#' info:)"
   after="$(convert "$out/after_term.png" -crop "$crop" +repage -format '%#' info:)"
   [ "$before" = "$after" ] || fail "the row at y=$y differs after the termination signal and recovery"
@@ -168,14 +137,12 @@ done
 
 # A termination signal whose backup cannot be written (a file stands where
 # the recovery folder was): the work is lost, and the exit code says so.
-stroke "$row3"
-drawn_after_input || fail "no frame drawn after the fourth stroke"
+# On a row of its own: over the third stroke's cells it would change nothing.
+row4=$((row3 + 6 * cell_h))
+stroke "$row4"
 mv "$recovery" "$out/recovery-away"
 echo "not a folder" >"$recovery"
-kill -TERM "$pid"
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end on a termination signal whose backup failed"
-wait "$pid"; rc=$?; pid=""
+stop "the program did not end on a termination signal whose backup failed"
 [ "$rc" -ne 0 ] || fail "exit code 0 although the backup failed"
 grep -q "Automatic backup failed" "$out/stderr" || fail "no word of the failed backup"
 echo "screenshot kept in $shot"

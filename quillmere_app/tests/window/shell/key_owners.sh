@@ -50,11 +50,11 @@ start() {
   wait_state file "$1" || fail "the drawing was not opened"
   wait_state dialog none || fail "the opening never ended"
   wait_widget drawing || fail "the drawing is not on screen"
-  move_pointer $((wx + 5)) $((wy + wh - 5)) || fail "the window never saw the pointer"
+  park_pointer || fail "the window never saw the pointer"
   # F fits the drawing to the window (an opened drawing comes fitted); the
   # frame that sees the pointer move after it has handled it.
   xdotool key f
-  move_pointer $((wx + 6)) $((wy + wh - 5)) || fail "the window never saw the pointer"
+  park_pointer || fail "the window never saw the pointer"
   find_widget drawing || fail "the drawing is not on screen"
   dx0=$rx; dy0=$ry; dx1=$((rx + rw)); dy1=$((ry + rh))
   cell_w=$((rw / 8)); cell_h=$((rh / 4))
@@ -136,7 +136,7 @@ wait_widget "Resize handle right" dragging || fail "the drag did not start on th
 xdotool key Escape
 move_pointer $((hx + 3 * cell_w)) "$hy" || fail "the window never saw the pointer"
 xdotool mouseup 1
-move_pointer $((wx + 5)) $((wy + wh - 5)) || fail "the window never saw the pointer"
+park_pointer || fail "the window never saw the pointer"
 save "$drawing"
 stop
 canvas="$(awk '/^canvas /{print $2 "x" $3; exit}' "$drawing")"
@@ -155,7 +155,7 @@ wait_state tool text || fail "T did not take the text tool"
 move_pointer $((dx0 + cell_w + cell_w / 2)) $((dy0 + cell_h / 2)) || fail "the window never saw the pointer"
 xdotool click 1
 wait_state typing 1,0 || fail "the click started no typing in the second cell"
-move_pointer $((wx + 5)) $((wy + wh - 5)) || fail "the window never saw the pointer"
+park_pointer || fail "the window never saw the pointer"
 # AB, a new line under the start, CD; Left and Backspace erase the C; Up and
 # End go past the B, where x is typed; Home and Down come back under the A,
 # where E is typed; after Escape, B is the pencil's key, not a letter.
@@ -168,7 +168,7 @@ wait_state typing no || fail "Escape did not end the typing"
 # B after it changes nothing that the report shows: the frame that sees the
 # pointer move after it has handled it.
 xdotool key shift+b
-move_pointer $((wx + 6)) $((wy + wh - 5)) || fail "the window never saw the pointer"
+park_pointer || fail "the window never saw the pointer"
 save "$drawing"
 stop
 rows="$(rows_of "$drawing" | tr '\n' ' ')"
