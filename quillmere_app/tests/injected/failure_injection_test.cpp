@@ -10,10 +10,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "quillmere_app/dialogs/working.hpp"
@@ -200,19 +203,85 @@ protected:
     }
 };
 
-// Reading a project's rows allocates nothing, so the allocator reaches an
-// opening only outside its parallel work.
 class InjectedOpeningFailure : public InjectedFileFailure {};
 
+// Reading good rows allocates nothing. The same text with the first cell of
+// every row in a token too long to be kept inside its string: naming it is
+// the one allocation the row pieces make.
+std::string with_bad_rows(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    bool in_cel = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line(text.data() + at, end - at);
+        const std::size_t first_end = line.find(' ', 2);
+        if (in_cel && line.starts_with("  ") && first_end != std::string_view::npos) {
+            out += "  not-a-cell-of-this-drawing";
+            out += line.substr(first_end);
+        } else {
+            out += line;
+            in_cel = line.starts_with("cel ");
+        }
+        out += '\n';
+        at = end + 1;
+    }
+    return out;
+}
+
+// Keeps every thread of the pool in a task of its own until released, so
+// that whoever waits on parallel work does all of its pieces itself.
+class PoolHeld {
+public:
+    explicit PoolHeld(core::WorkerPool& pool) {
+        for (unsigned i = 1; i < pool.size(); ++i)
+            pool.post([state = state_] {
+                std::unique_lock lock(state->mutex);
+                ++state->holding;
+                state->changed.notify_all();
+                state->changed.wait(lock, [&] { return state->released; });
+            });
+        std::unique_lock lock(state_->mutex);
+        state_->changed.wait(lock, [&] { return state_->holding + 1 == pool.size(); });
+    }
+    ~PoolHeld() {
+        std::lock_guard lock(state_->mutex);
+        state_->released = true;
+        state_->changed.notify_all();
+    }
+    PoolHeld(const PoolHeld&) = delete;
+    PoolHeld& operator=(const PoolHeld&) = delete;
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        unsigned holding = 0;
+        bool released = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// Outside parallel work the good text is read; inside, the text with bad
+// rows, with the pool's threads held when the faults aim at the job thread's
+// own share of the pieces.
 TEST_P(InjectedOpeningFailure, AnOpeningStopsWithItsErrorAndTheNextOneOpens) {
     fill_drawing(800, 400);
     const std::string text = io::write_project_text(app.editor.session.document);
     ASSERT_GT(text.size(), std::size_t{1} << 20) << "more than one step";
-    arm(GetParam());
-    ::testing::internal::CaptureStderr();
-    spawn_open_job(app, "big.quillmere", text, folder / "big.quillmere", FileWatch{});
-    const auto stopped = outcome();
-    const std::string record = ::testing::internal::GetCapturedStderr();
+    const Where where = GetParam().where;
+    const std::string read = where == Where::OutsideParallelWork ? text : with_bad_rows(text);
+    std::optional<DialogCommand> stopped;
+    std::string record;
+    {
+        std::optional<PoolHeld> held;
+        if (where == Where::OwnShare) held.emplace(*app.pool);
+        arm(GetParam());
+        ::testing::internal::CaptureStderr();
+        spawn_open_job(app, "big.quillmere", read, folder / "big.quillmere", FileWatch{});
+        stopped = outcome();
+        record = ::testing::internal::GetCapturedStderr();
+    }
     expect_stopped(stopped, record, "big.quillmere");
 
     app.shown_dialog.reset();
@@ -247,10 +316,7 @@ constexpr Injection export_injections[] = {
     {Where::OutsideParallelWork, What::Exception},       {Where::OutsideParallelWork, What::OutOfMemory},
 };
 INSTANTIATE_TEST_SUITE_P(Files, InjectedFileFailure, ::testing::ValuesIn(export_injections), name_of);
-constexpr Injection outside_injections[] = {{Where::OutsideParallelWork, What::InternalFailure},
-                                            {Where::OutsideParallelWork, What::Exception},
-                                            {Where::OutsideParallelWork, What::OutOfMemory}};
-INSTANTIATE_TEST_SUITE_P(Files, InjectedOpeningFailure, ::testing::ValuesIn(outside_injections), name_of);
+INSTANTIATE_TEST_SUITE_P(Files, InjectedOpeningFailure, ::testing::ValuesIn(every_injection), name_of);
 
 }  // namespace
 }  // namespace quillmere::app
