@@ -42,14 +42,19 @@ struct ListPass {
     FontListResult result;
 };
 
-// The per-row routine: into view when it is the choice, its click kept.
-void remember_row(ListPass& pass, FontSource source, const FontRowResponse& row) {
+// The per-row routine: into view when it is the choice, its click kept,
+// named in the tests' state report.
+void remember_row(ListPass& pass, FontSource source, std::string_view name, const FontRowResponse& row) {
+    ui::report_widget(name, row.rect, source == pass.choice ? "selected" : "idle");
     if (pass.scroll && source == pass.choice) ImGui::ScrollToRect(ImGui::GetCurrentWindow(), ImRect(row.rect.min.x, row.rect.min.y, row.rect.max.x, row.rect.max.y));
     if (row.clicked) pass.clicked = source;
 }
 
 bool menu_entry(text::FontTextKind kind, const char* shortcut = nullptr, bool enabled = true) {
-    return ImGui::MenuItem(text::current_text(kind).c_str(), shortcut, false, enabled);
+    const std::string label = text::current_text(kind);
+    const bool chosen = ImGui::MenuItem(label.c_str(), shortcut, false, enabled);
+    ui::report_widget(label, enabled ? "enabled" : "disabled");
+    return chosen;
 }
 
 void document_row_menu(const FontsWindow& window, ListPass& pass) {
@@ -122,7 +127,7 @@ void font_library_list(FontsWindow& window, const core::Session& session, const 
         ImGui::PushID("document");
         const FontRowResponse row = font_row(name, &own, name_glyphs(name, &own, window.drawing_preview),
                                              pass.choice.kind == FontSourceKind::Document, false, glyphs);
-        remember_row(pass, FontSource{}, row);
+        remember_row(pass, FontSource{}, name, row);
         document_row_menu(window, pass);
         ImGui::PopID();
     }
@@ -137,7 +142,7 @@ void font_library_list(FontsWindow& window, const core::Session& session, const 
         const FontRowResponse row =
             font_row(font.name, &font.font, name_glyphs(font.name, &font.font, window.builtin_previews[i]),
                      pass.choice == source, false, glyphs);
-        remember_row(pass, source, row);
+        remember_row(pass, source, font.name, row);
         ImGui::PopID();
         ImGui::PopID();
     }
@@ -152,7 +157,7 @@ void font_library_list(FontsWindow& window, const core::Session& session, const 
         ImGui::PushID("importing");
         const FontRowResponse row = font_row(window.import->name, nullptr, nullptr,
                                              pass.choice.kind == FontSourceKind::Importing, true, glyphs);
-        remember_row(pass, FontSource{FontSourceKind::Importing, 0}, row);
+        remember_row(pass, FontSource{FontSourceKind::Importing, 0}, window.import->name, row);
         ImGui::PopID();
     }
     const bool converting_again = window.convert_job && window.last_outline && !window.import;
@@ -170,7 +175,7 @@ void font_library_list(FontsWindow& window, const core::Session& session, const 
                                                  pass.choice == source, converting, glyphs);
             if (const auto* reason = std::get_if<std::string>(&entry.font)) ui::hover_tooltip(*reason);
             if (row.double_clicked) pass.result.request = FontListRequest{FontListRequest::Kind::Rename, i, {}};
-            remember_row(pass, source, row);
+            remember_row(pass, source, entry.name, row);
             library_row_menu(window, i, pass);
         }
         ImGui::PopID();

@@ -67,10 +67,14 @@ void pointing_hand() { ImGui::SetMouseCursor(ImGuiMouseCursor_Hand); }
 // The context's user data is the application's own slot, used for this alone.
 void collect_reported_widgets(std::vector<ReportedWidget>* widgets) { ImGui::GetIO().UserData = widgets; }
 
-void report_widget(std::string_view name, std::string_view value) {
+void report_widget(std::string_view name, std::string_view value) { report_widget(name, last_item_rect(), value); }
+
+void report_widget(std::string_view name, Rect rect, std::string_view value) {
     auto* widgets = static_cast<std::vector<ReportedWidget>*>(ImGui::GetIO().UserData);
     if (!widgets) return;
-    const Rect rect = last_item_rect();
+    // A window measuring itself in its first frame is not on screen yet, nor
+    // where it will stand: a test must not click there.
+    if (const ImGuiWindow* window = ImGui::GetCurrentWindowRead(); window && window->Hidden) return;
     widgets->push_back({std::string(name), rect.min.x, rect.min.y, rect.width(), rect.height(), std::string(value)});
 }
 

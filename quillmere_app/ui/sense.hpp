@@ -46,7 +46,9 @@ void pointing_hand();
 // list (only when the report is on), the widgets add themselves to it.
 void collect_reported_widgets(std::vector<ReportedWidget>* widgets);
 // Names the last item in the report, with what it holds; nothing when the
-// report is off.
+// report is off or the item's window is not shown yet.
 void report_widget(std::string_view name, std::string_view value = {});
+// Names a rectangle of the screen, in points, likewise.
+void report_widget(std::string_view name, Rect rect, std::string_view value);
 
 }  // namespace quillmere::app::ui

@@ -18,6 +18,7 @@
 #include "quillmere_app/shell/actions.hpp"
 #include "quillmere_app/shell/update.hpp"
 #include "quillmere_app/shell/app.hpp"
+#include "quillmere_app/ui/sense.hpp"
 #include "quillmere_app/tests/headless_ui.hpp"
 #include "quillmere_app/tests/recording_textures.hpp"
 #include "quillmere_app/tests/app_fixture.hpp"
@@ -332,6 +333,26 @@ TEST_F(FontsWindowTest, ARowsMenuShowsOverTheWindowAndItsEntriesAct) {
     EXPECT_GT(display_order(menu), display_order(fonts)) << "the menu stays over the window";
     const auto entry = find_item(ui, menu, ImHashStr(text::current_text(text::FontTextKind::Delete).c_str(), 0, menu->ID), pass);
     ASSERT_TRUE(entry) << "the menu takes the pointer";
+    // The state report names the row, selected, and the menu's entries where they are.
+    std::vector<ui::ReportedWidget> reported;
+    ui::collect_reported_widgets(&reported);
+    frame();
+    ui::collect_reported_widgets(nullptr);
+    const auto named = [&reported](std::string_view name) {
+        const auto it = std::find_if(reported.rbegin(), reported.rend(),
+                                     [&](const ui::ReportedWidget& w) { return w.name == name; });
+        return it == reported.rend() ? std::optional<ui::ReportedWidget>() : *it;
+    };
+    const auto doomed = named("Doomed");
+    ASSERT_TRUE(doomed);
+    EXPECT_EQ(doomed->value, "selected");
+    EXPECT_TRUE(doomed->x <= row->x && row->x < doomed->x + doomed->width && doomed->y <= row->y &&
+                row->y < doomed->y + doomed->height);
+    const auto reported_delete = named(text::current_text(text::FontTextKind::Delete));
+    ASSERT_TRUE(reported_delete);
+    EXPECT_EQ(reported_delete->value, "enabled");
+    EXPECT_TRUE(reported_delete->x <= entry->x && entry->x < reported_delete->x + reported_delete->width &&
+                reported_delete->y <= entry->y && entry->y < reported_delete->y + reported_delete->height);
     testing::click_at(ui, entry->x, entry->y, pass);
     EXPECT_EQ(app.fonts.delete_confirm, 0u);
     EXPECT_EQ(g.OpenPopupStack.Size, 0);

@@ -133,5 +133,24 @@ TEST(ReportedWidgets, ButtonsNameThemselvesOnlyWhileCollected) {
     EXPECT_EQ(widgets.size(), 2u) << "not collected: nothing added";
 }
 
+// A window that measures itself in its first frame (a menu, a popup) is not
+// on screen then, nor where it will stand.
+TEST(ReportedWidgets, AWindowNotYetShownNamesNothing) {
+    testing::HeadlessUi ui;
+    std::vector<ui::ReportedWidget> widgets;
+    const auto draw = [] {
+        ImGui::Begin("menu-like", nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+        icon_button(Icon::Trash, 32, "Delete", "Delete: removes it", false, true);
+        ImGui::End();
+    };
+    ui::collect_reported_widgets(&widgets);
+    ui.frame(draw);
+    EXPECT_TRUE(widgets.empty());
+    ui.frame(draw);
+    ui::collect_reported_widgets(nullptr);
+    ASSERT_EQ(widgets.size(), 1u);
+    EXPECT_EQ(widgets[0].name, "Delete");
+}
+
 }  // namespace
 }  // namespace quillmere::app

@@ -154,10 +154,24 @@ park_pointer() {
   move_pointer $((x + at)) $((y + h - 5))
 }
 
-# click_widget NAME: waits until the widget is enabled and clicks its centre.
+# click_widget NAME [VALUE]: waits until the widget is reported (enabled, or
+# holding VALUE) and clicks its centre once a frame has seen the pointer there.
 click_widget() {
-  wait_widget "$1" enabled || return 1
-  xdotool mousemove --sync "$cx" "$cy" click 1
+  wait_widget "$1" "${2:-enabled}" || return 1
+  move_pointer "$cx" "$cy" || return 1
+  xdotool click 1
+}
+
+# wait_no_widget NAME [SECONDS]: until no widget of that name is reported.
+wait_no_widget() {
+  local deadline=$((SECONDS + ${2:-60}))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    find_widget "$1" || return 0
+    [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null && return 1
+    sleep 0.05
+  done
+  echo "waited ${2:-60} s for the widget $1 to go"
+  return 1
 }
 
 # wait_file_dialog TITLE [SECONDS]: until a native dialog of that title is
