@@ -527,7 +527,9 @@ struct Colours {
     }
     const Floats two = splat(2.0f);
     const Floats e = splat(cell.e);
-    auto score = [&](const Colours& F, const Colours& B) {
+    // Inlined even unoptimised: called across the clones' instruction sets,
+    // a vector return would not follow one calling convention.
+    auto score = [&](const Colours& F, const Colours& B) __attribute__((always_inline)) {
         const Floats ff = (F.L * F.L + F.a * F.a) + F.b * F.b;
         const Floats fg_bg = (F.L * B.L + F.a * B.a) + F.b * B.b;
         const Floats bb = (B.L * B.L + B.a * B.a) + B.b * B.b;
