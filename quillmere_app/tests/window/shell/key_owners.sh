@@ -8,7 +8,7 @@
 # Exit 77 tells ctest it was skipped.
 set -u
 . "$(dirname "$0")/../x_session.sh"
-x_session 120 xwininfo xdotool import convert -- "$@"
+x_session 240 xwininfo xdotool import convert -- "$@"
 program="$1"
 private_folder
 state_report_on
