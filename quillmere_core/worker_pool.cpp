@@ -215,6 +215,20 @@ WorkerTask::~WorkerTask() {
 
 bool WorkerTask::done() const { return state_->finished.load(std::memory_order_acquire); }
 
+bool WorkerTask::try_run() const {
+    if (done() || !state_->claim()) return false;
+    state_->run();
+    return true;
+}
+
+void work_while_waiting(const WorkerTask& wanted, const std::function<const WorkerTask*(std::size_t)>& next) {
+    for (std::size_t i = 0; !wanted.done(); ++i) {
+        const WorkerTask* task = next(i);
+        if (task == nullptr) return;
+        task->try_run();
+    }
+}
+
 void WorkerTask::wait() const {
     if (!done()) {
         if (state_->claim()) {

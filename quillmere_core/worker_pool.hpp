@@ -87,6 +87,9 @@ public:
     WorkerTask& operator=(const WorkerTask&) = delete;
 
     bool done() const;
+    // Runs the task here if no thread has begun it; false, at once, when one
+    // has. What it threw is thrown by wait().
+    bool try_run() const;
     // Returns once the task has ended, having run it here if no thread had
     // begun it; safe from several threads at once. Throws what it threw.
     void wait() const;
@@ -95,6 +98,11 @@ private:
     struct State;
     std::shared_ptr<State> state_;
 };
+
+// While `wanted` runs on another thread, runs here, in order, those of the
+// tasks `next(0)`, `next(1)`, ... (a null one ends them) that no thread has
+// begun: a caller that would only wait does the work queued behind it.
+void work_while_waiting(const WorkerTask& wanted, const std::function<const WorkerTask*(std::size_t)>& next);
 
 // Destroys the value on one of the pool's threads, inline without a pool:
 // freeing a buffer of many megabytes that several cores have touched costs

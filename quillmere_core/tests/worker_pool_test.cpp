@@ -324,3 +324,44 @@ TEST(WorkerTask, EveryWaiterGetsItsFailure) {
 
 }  // namespace
 }  // namespace quillmere::core
+
+namespace quillmere::core {
+namespace {
+
+// The only worker runs the task waited for: the caller runs the tasks
+// queued behind it, in order, until that task ends, and no task twice.
+TEST(WorkerTask, AWaiterWorksOnTheTasksBehindWhileItsOwnRuns) {
+    const std::thread::id caller = std::this_thread::get_id();
+    WorkerPool pool(2);
+    std::atomic<bool> running{false};
+    std::atomic<bool> released{false};
+    WorkerTask wanted(&pool, [&] {
+        running = true;
+        while (!released) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    });
+    while (!running) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    EXPECT_FALSE(wanted.try_run()) << "begun by the worker";
+
+    std::mutex mutex;
+    std::vector<std::pair<int, std::thread::id>> ran;
+    std::vector<std::unique_ptr<WorkerTask>> behind;
+    for (int k = 0; k < 3; ++k) {
+        behind.push_back(std::make_unique<WorkerTask>(&pool, [&, k] {
+            std::lock_guard lock(mutex);
+            ran.emplace_back(k, std::this_thread::get_id());
+            if (k == 1) released = true;
+        }));
+    }
+    work_while_waiting(wanted, [&](std::size_t i) { return i < behind.size() ? behind[i].get() : nullptr; });
+    wanted.wait();
+    for (const auto& task : behind) task->wait();
+    for (const auto& task : behind) EXPECT_FALSE(task->try_run()) << "ended";
+    ASSERT_EQ(ran.size(), 3u);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(ran[static_cast<std::size_t>(k)].first, k);
+        EXPECT_EQ(ran[static_cast<std::size_t>(k)].second, caller) << k;
+    }
+}
+
+}  // namespace
+}  // namespace quillmere::core

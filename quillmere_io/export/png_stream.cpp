@@ -2,6 +2,10 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -51,12 +55,6 @@ void append_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], const s
 // A filtered byte taken as signed, by its magnitude.
 inline std::uint32_t magnitude(std::uint8_t v) { return std::min<std::uint8_t>(v, static_cast<std::uint8_t>(-v)); }
 
-std::uint64_t row_cost(const std::uint8_t* bytes, std::size_t length) {
-    std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < length; ++i) sum += magnitude(bytes[i]);
-    return sum;
-}
-
 inline std::uint8_t paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
     const int pa = std::abs(int{b} - int{c});
     const int pb = std::abs(int{a} - int{c});
@@ -65,29 +63,140 @@ inline std::uint8_t paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
     return pb <= pc ? b : c;
 }
 
-// Each filter over the whole row, into its own line of the scratch.
-void sub_row(const std::uint8_t* x, std::size_t n, std::uint8_t* out) {
-    for (std::size_t i = 0; i < pixel_bytes && i < n; ++i) out[i] = x[i];
-    for (std::size_t i = pixel_bytes; i < n; ++i) out[i] = static_cast<std::uint8_t>(x[i] - x[i - pixel_bytes]);
-}
+constexpr std::size_t filters = 5;
 
-void up_row(const std::uint8_t* x, const std::uint8_t* p, std::size_t n, std::uint8_t* out) {
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(x[i] - p[i]);
-}
-
-void average_row(const std::uint8_t* x, const std::uint8_t* p, std::size_t n, std::uint8_t* out) {
-    for (std::size_t i = 0; i < pixel_bytes && i < n; ++i) out[i] = static_cast<std::uint8_t>(x[i] - (p[i] >> 1));
-    for (std::size_t i = pixel_bytes; i < n; ++i) {
-        out[i] = static_cast<std::uint8_t>(x[i] - ((unsigned{x[i - pixel_bytes]} + p[i]) >> 1));
+// What filter f predicts from the byte to the left (a), above (b) and above
+// to the left (c).
+inline std::uint8_t predict(std::size_t f, std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+    switch (f) {
+        case 1: return a;
+        case 2: return b;
+        case 3: return static_cast<std::uint8_t>((unsigned{a} + b) >> 1);
+        case 4: return paeth(a, b, c);
+        default: return 0;
     }
 }
 
-void paeth_row(const std::uint8_t* x, const std::uint8_t* p, std::size_t n, std::uint8_t* out) {
-    for (std::size_t i = 0; i < pixel_bytes && i < n; ++i) out[i] = static_cast<std::uint8_t>(x[i] - p[i]);
-    for (std::size_t i = pixel_bytes; i < n; ++i) {
-        out[i] = static_cast<std::uint8_t>(x[i] - paeth(x[i - pixel_bytes], p[i], p[i - pixel_bytes]));
+// Bytes [from, n) one at a time: each filter's cost, or the chosen one's bytes.
+void costs_from(const std::uint8_t* x, const std::uint8_t* p, std::size_t from, std::size_t n,
+                std::array<std::uint64_t, filters>& cost) {
+    for (std::size_t i = from; i < n; ++i) {
+        const std::uint8_t a = i >= pixel_bytes ? x[i - pixel_bytes] : 0;
+        const std::uint8_t c = i >= pixel_bytes ? p[i - pixel_bytes] : 0;
+        for (std::size_t f = 0; f < filters; ++f) {
+            cost[f] += magnitude(static_cast<std::uint8_t>(x[i] - predict(f, a, p[i], c)));
+        }
     }
 }
+
+void filter_from(std::size_t f, const std::uint8_t* x, const std::uint8_t* p, std::size_t from, std::size_t n,
+                 std::uint8_t* out) {
+    for (std::size_t i = from; i < n; ++i) {
+        const std::uint8_t a = i >= pixel_bytes ? x[i - pixel_bytes] : 0;
+        const std::uint8_t c = i >= pixel_bytes ? p[i - pixel_bytes] : 0;
+        out[i] = static_cast<std::uint8_t>(x[i] - predict(f, a, p[i], c));
+    }
+}
+
+#if defined(__SSE2__)
+// Sixteen bytes at a time: the filters are worked out for every row, five
+// times over, and the compiler does not do it by itself at every level.
+struct Lanes {
+    __m128i x, a, b, c;
+};
+
+// The lanes at byte i; before the fourth byte, a and c are 0.
+inline Lanes lanes_at(const std::uint8_t* x, const std::uint8_t* p, std::size_t i) {
+    Lanes l;
+    l.x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i));
+    l.b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (i >= pixel_bytes) {
+        l.a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i - pixel_bytes));
+        l.c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - pixel_bytes));
+    } else {
+        l.a = _mm_slli_si128(l.x, pixel_bytes);
+        l.c = _mm_slli_si128(l.b, pixel_bytes);
+    }
+    return l;
+}
+
+inline __m128i abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
+
+// Paeth over eight 16-bit lanes.
+inline __m128i paeth16(__m128i a, __m128i b, __m128i c) {
+    const __m128i to_b = _mm_sub_epi16(b, c);
+    const __m128i to_a = _mm_sub_epi16(a, c);
+    const __m128i pa = abs16(to_b);
+    const __m128i pb = abs16(to_a);
+    const __m128i pc = abs16(_mm_add_epi16(to_b, to_a));
+    const __m128i not_a = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+    const __m128i not_b = _mm_cmpgt_epi16(pb, pc);
+    const __m128i b_or_c = _mm_or_si128(_mm_and_si128(not_b, c), _mm_andnot_si128(not_b, b));
+    return _mm_or_si128(_mm_and_si128(not_a, b_or_c), _mm_andnot_si128(not_a, a));
+}
+
+inline __m128i paeth_lanes(const Lanes& l) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = paeth16(_mm_unpacklo_epi8(l.a, zero), _mm_unpacklo_epi8(l.b, zero), _mm_unpacklo_epi8(l.c, zero));
+    const __m128i high = paeth16(_mm_unpackhi_epi8(l.a, zero), _mm_unpackhi_epi8(l.b, zero), _mm_unpackhi_epi8(l.c, zero));
+    return _mm_packus_epi16(low, high);
+}
+
+inline __m128i predict_lanes(std::size_t f, const Lanes& l) {
+    switch (f) {
+        case 1: return l.a;
+        case 2: return l.b;
+        case 3: {
+            // The rounded-up average less the bit it rounded up by.
+            const __m128i odd = _mm_and_si128(_mm_xor_si128(l.a, l.b), _mm_set1_epi8(1));
+            return _mm_sub_epi8(_mm_avg_epu8(l.a, l.b), odd);
+        }
+        case 4: return paeth_lanes(l);
+        default: return _mm_setzero_si128();
+    }
+}
+
+// The sum of the magnitudes of sixteen filtered bytes, in two 64-bit lanes.
+inline __m128i magnitudes(__m128i d) {
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_sad_epu8(_mm_min_epu8(d, _mm_sub_epi8(zero, d)), zero);
+}
+
+void row_costs(const std::uint8_t* x, const std::uint8_t* p, std::size_t n, std::array<std::uint64_t, filters>& cost) {
+    __m128i sums[filters];
+    for (__m128i& sum : sums) sum = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const Lanes l = lanes_at(x, p, i);
+        for (std::size_t f = 0; f < filters; ++f) {
+            sums[f] = _mm_add_epi64(sums[f], magnitudes(_mm_sub_epi8(l.x, predict_lanes(f, l))));
+        }
+    }
+    for (std::size_t f = 0; f < filters; ++f) {
+        alignas(16) std::uint64_t halves[2];
+        _mm_store_si128(reinterpret_cast<__m128i*>(halves), sums[f]);
+        cost[f] = halves[0] + halves[1];
+    }
+    costs_from(x, p, i, n, cost);
+}
+
+void filter_row(std::size_t f, const std::uint8_t* x, const std::uint8_t* p, std::size_t n, std::uint8_t* out) {
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const Lanes l = lanes_at(x, p, i);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_sub_epi8(l.x, predict_lanes(f, l)));
+    }
+    filter_from(f, x, p, i, n, out);
+}
+#else
+void row_costs(const std::uint8_t* x, const std::uint8_t* p, std::size_t n, std::array<std::uint64_t, filters>& cost) {
+    costs_from(x, p, 0, n, cost);
+}
+
+void filter_row(std::size_t f, const std::uint8_t* x, const std::uint8_t* p, std::size_t n, std::uint8_t* out) {
+    filter_from(f, x, p, 0, n, out);
+}
+#endif
 
 // The filtered rows of a band: a type byte and the row's bytes each.
 struct FilteredRows {
@@ -163,29 +272,20 @@ bool deflate_into(std::vector<std::uint8_t>& out, const FilteredRows& rows, std:
 
 void filter_png_row(const std::uint8_t* row, const std::uint8_t* previous, std::size_t length, std::uint8_t* out,
                     std::vector<std::uint8_t>& scratch) {
-    if (scratch.size() < length * 5) scratch.resize(length * 5);
     if (previous == nullptr) {
-        if (scratch.size() < length * 6) scratch.resize(length * 6);
-        std::fill_n(scratch.data() + length * 5, length, std::uint8_t{0});
-        previous = scratch.data() + length * 5;
+        if (scratch.size() < length) scratch.resize(length);
+        std::fill_n(scratch.data(), length, std::uint8_t{0});
+        previous = scratch.data();
     }
-    std::array<const std::uint8_t*, 5> lines{row, scratch.data(), scratch.data() + length,
-                                            scratch.data() + 2 * length, scratch.data() + 3 * length};
-    sub_row(row, length, scratch.data());
-    up_row(row, previous, length, scratch.data() + length);
-    average_row(row, previous, length, scratch.data() + 2 * length);
-    paeth_row(row, previous, length, scratch.data() + 3 * length);
+    std::array<std::uint64_t, filters> cost{};
+    row_costs(row, previous, length, cost);
+    // The first of equal costs.
     std::size_t best = 0;
-    std::uint64_t best_cost = row_cost(row, length);
-    for (std::size_t f = 1; f < lines.size(); ++f) {
-        const std::uint64_t cost = row_cost(lines[f], length);
-        if (cost < best_cost) {
-            best = f;
-            best_cost = cost;
-        }
+    for (std::size_t f = 1; f < filters; ++f) {
+        if (cost[f] < cost[best]) best = f;
     }
     out[0] = static_cast<std::uint8_t>(best);
-    std::memcpy(out + 1, lines[best], length);
+    filter_row(best, row, previous, length, out + 1);
 }
 
 PngPiece encode_png_band(const PngBandRows& band, bool first) {

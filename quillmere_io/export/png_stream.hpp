@@ -53,8 +53,8 @@ struct PngPiece {
 PngPiece encode_png_band(const PngBandRows& band, bool first);
 
 // One row filtered with the chosen filter: its type byte, then the bytes.
-// Without `previous` the row is the picture's first. `scratch` holds the
-// candidates, kept from row to row.
+// Without `previous` the row is the picture's first, and `scratch` holds the
+// row of zeros taken in its place.
 void filter_png_row(const std::uint8_t* row, const std::uint8_t* previous, std::size_t length, std::uint8_t* out,
                     std::vector<std::uint8_t>& scratch);
 

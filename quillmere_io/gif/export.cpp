@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -55,7 +56,53 @@ GifResult<GifEncoder> start_encoding(GifExport& job, GifScan& scan) {
                                   job.looping);
     if (!writer) return std::unexpected(gif_encoding_error(writer.error()));
     return GifEncoder{std::move(*writer), std::move(scan.table), scan.shared_palette, {}, {}, 0, 0, {},
-                      scan.transparency, false, job.pool, {}, {}};
+                      scan.transparency, false, job.pool, {}, {}, std::move(scan.repeats)};
+}
+
+// Frame k against frame k - 1 (none for the first).
+GifFrameFacts frame_facts(const GifFrame& frame, const GifFrame* previous) {
+    GifFrameFacts facts;
+    if (previous != nullptr && *previous == frame) {
+        facts.repeat = true;
+        return facts;
+    }
+    const std::uint64_t whole = std::uint64_t{frame.width} * frame.height;
+    const auto area = [](std::optional<GifRect> r) { return r ? std::uint64_t{r->width} * r->height : 1; };
+    facts.colours = frame_colours(frame);
+    facts.clear = has_transparent_pixel(frame);
+    facts.changed_pixels = previous != nullptr ? area(changed_bounds(frame, *previous)) : whole;
+    // A frame without a clear pixel is opaque all over.
+    facts.opaque_pixels = facts.clear ? area(opaque_bounds(frame)) : whole;
+    return facts;
+}
+
+// The oldest frame's facts, into the scan.
+GifResult<void> take_scanned(GifScan& scan) {
+    GifScanning oldest = std::move(scan.scanning.front());
+    scan.scanning.pop_front();
+    core::work_while_waiting(*oldest.task, [&](std::size_t i) -> const core::WorkerTask* {
+        return i < scan.scanning.size() ? scan.scanning[i].task.get() : nullptr;
+    });
+    try {
+        oldest.task->wait();
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(GifError::OutOfMemory);
+    }
+    const GifFrameFacts& facts = *oldest.facts;
+    scan.repeats.push_back(facts.repeat);
+    if (facts.repeat) return {};
+    if (scan.shared_palette && !scan.table.add_all(facts.colours)) scan.shared_palette = false;
+    if (facts.clear) scan.transparency = true;
+    scan.changed_pixels += facts.changed_pixels;
+    scan.opaque_pixels += facts.opaque_pixels;
+    return {};
+}
+
+GifResult<void> take_scanned_beyond(GifScan& scan, std::size_t kept) {
+    while (scan.scanning.size() > kept) {
+        if (auto taken = take_scanned(scan); !taken) return taken;
+    }
+    return {};
 }
 
 GifResult<GifStep> scan_step(GifExport& job, std::uint64_t frame_count, const GifFrameSource& source) {
@@ -63,30 +110,31 @@ GifResult<GifStep> scan_step(GifExport& job, std::uint64_t frame_count, const Gi
     std::uint64_t work = 0;
     if (scan.next_frame < frame_count) {
         auto frame = source(scan.next_frame);
-        if (!frame) return std::unexpected(frame.error());
-        check_size(job, frame->pixels);
-        GifFrame& pixels = frame->pixels;
-        work = std::uint64_t{pixels.width} * pixels.height;
-        if (!scan.last || *scan.last != pixels) {
-            // One pass finds the colours and the transparency while the palette is shared.
-            bool transparent = false;
-            bool whole_pass = false;
-            if (scan.shared_palette) {
-                whole_pass = scan.table.add_opaque(pixels.pixels, &transparent, job.pool);
-                if (!whole_pass) scan.shared_palette = false;
-            }
-            const bool clear = transparent || (!whole_pass && has_transparent_pixel(pixels));
-            if (clear) scan.transparency = true;
-            const auto area = [](std::optional<GifRect> r) { return r ? std::uint64_t{r->width} * r->height : 1; };
-            scan.changed_pixels += scan.last ? area(changed_bounds(pixels, *scan.last)) : work;
-            // A frame without a clear pixel is opaque all over.
-            scan.opaque_pixels += clear ? area(opaque_bounds(pixels)) : work;
-            if (!scan.first) scan.first = pixels;
-            scan.last = std::move(pixels);
+        if (!frame) {
+            // A fault of a frame still being scanned came first.
+            if (auto taken = take_scanned_beyond(scan, 0); !taken) return std::unexpected(taken.error());
+            return std::unexpected(frame.error());
         }
+        check_size(job, frame->pixels);
+        work = std::uint64_t{frame->pixels.width} * frame->pixels.height;
+        const std::size_t frame_bytes = frame->pixels.pixels.size();
+        auto current = std::make_shared<const GifFrame>(std::move(frame->pixels));
+        GifScanning scanning{std::make_shared<GifFrameFacts>(), nullptr};
+        scanning.task = std::make_unique<core::WorkerTask>(
+            job.pool, [facts = scanning.facts, current, previous = scan.last] {
+                *facts = frame_facts(*current, previous.get());
+            });
+        scan.scanning.push_back(std::move(scanning));
+        if (!scan.first) scan.first = current;
+        scan.last = std::move(current);
         ++scan.next_frame;
+        if (auto taken = take_scanned_beyond(scan, gif_frames_in_flight(job.pool, frame_bytes)); !taken) {
+            return std::unexpected(taken.error());
+        }
     }
     if (scan.next_frame >= frame_count) {
+        if (auto taken = take_scanned_beyond(scan, 0); !taken) return std::unexpected(taken.error());
+        scan.last.reset();
         auto encoder = start_encoding(job, scan);
         if (!encoder) return std::unexpected(encoder.error());
         // A file far too large is refused now rather than at the end of the work.
@@ -135,7 +183,10 @@ GifResult<GifStep> encode_step(GifExport& job, std::uint64_t frame_count, const 
     check_size(job, frame->pixels);
     const std::uint64_t w1h1 = std::uint64_t{frame->pixels.width} * frame->pixels.height;
     std::uint64_t work = w1h1;
-    if (encoder.pending && *encoder.pending == frame->pixels) {
+    const std::uint64_t k = encoder.next_frame;
+    const bool repeat =
+        k < encoder.repeats.size() ? encoder.repeats[k] : encoder.pending && *encoder.pending == frame->pixels;
+    if (encoder.pending && repeat) {
         encoder.pending_ms += frame->duration_ms;  // a run of identical frames is one image
     } else {
         // The pending frame's image goes to the writer; the new frame's is

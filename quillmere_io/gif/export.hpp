@@ -1,7 +1,9 @@
 #pragma once
 // The whole animation as a GIF with exact colours, in steps: a scan of every
 // frame for one shared palette, then one image per run of identical frames.
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -15,19 +17,38 @@
 
 namespace quillmere::io {
 
+// What the scan learns of one frame against the one before it, worked out
+// on the pool while the frames after it come.
+struct GifFrameFacts {
+    bool repeat = false;  // the same as the frame before: nothing more is learnt
+    std::vector<std::array<std::uint8_t, 3>> colours;  // as frame_colours
+    bool clear = false;  // some pixel has alpha 0
+    std::uint64_t changed_pixels = 0;
+    std::uint64_t opaque_pixels = 0;
+};
+
+struct GifScanning {
+    std::shared_ptr<GifFrameFacts> facts;
+    std::unique_ptr<core::WorkerTask> task;
+};
+
 struct GifScan {
     ColorTable table;
     bool shared_palette = true;  // false once a 257th colour was met
     std::uint64_t next_frame = 0;
     bool transparency = false;  // some frame has a pixel with alpha 0
-    // The frame scanned last: a run of identical frames is scanned once.
-    std::optional<GifFrame> last;
+    // The frame fetched last, for the next one to be compared with.
+    std::shared_ptr<const GifFrame> last;
     // For the size estimate: the first frame, and the pixels at scale 1 the
     // images will hold, without transparency (the first frame whole, then
     // what changed) and with it (the pixels not transparent).
-    std::optional<GifFrame> first;
+    std::shared_ptr<const GifFrame> first;
     std::uint64_t changed_pixels = 0;
     std::uint64_t opaque_pixels = 0;
+    // Frames being scanned on the pool, oldest first; their facts are taken
+    // in frame order, so the table is the one a single pass makes.
+    std::deque<GifScanning> scanning;
+    std::vector<bool> repeats;  // of the frames taken, as GifEncoder's
 };
 
 // An export whose estimate passes the largest file by more than a quarter

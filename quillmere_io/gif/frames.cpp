@@ -9,6 +9,7 @@
 #include <new>
 #include <utility>
 
+#include "quillmere_io/gif/lzw.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::io {
@@ -72,43 +73,28 @@ std::expected<std::uint8_t, GifFault> pixel_index(const ColorTable& table, const
     return *index;
 }
 
-// LZW data of indices rows through the writer itself, on a scratch output:
-// what it writes after the image descriptor and the colour table.
-GifResult<std::vector<std::uint8_t>> compress(const std::vector<std::uint8_t>& palette, std::uint16_t width,
-                                              std::uint16_t height, std::uint32_t scale,
-                                              std::vector<std::uint8_t>& rows, std::uint32_t row_width) {
-    BoundedOutput scratch;
-    int error = 0;
-    GifHandle gif = open_writer(scratch, error);
-    if (!gif) return std::unexpected(gif_encoding_error({false, error}));
-    ColorMap map(palette);
-    if (map.map == nullptr) return std::unexpected(GifError::OutOfMemory);
-    if (EGifPutScreenDesc(gif.get(), width, height, 8, 0, nullptr) == GIF_ERROR ||
-        EGifPutImageDesc(gif.get(), 0, 0, width, height, false, map.map) == GIF_ERROR) {
-        return std::unexpected(gif_encoding_error(fault_of(gif.get(), scratch)));
-    }
-    // The code size byte is the last one the descriptor wrote.
-    const std::size_t start = scratch.bytes.size() - 1;
-    // At scale 1 the rows go to the writer as they are.
-    std::vector<GifPixelType> line(scale > 1 ? static_cast<std::size_t>(row_width) * scale : 0);
+// LZW data of indices rows, each row repeated `scale` times across and down:
+// what the writer puts after the image descriptor and the colour table.
+GifResult<std::vector<std::uint8_t>> compress(const std::vector<std::uint8_t>& palette, std::uint32_t scale,
+                                              const std::vector<std::uint8_t>& rows, std::uint32_t row_width) {
+    LzwEncoder lzw(lzw_code_size(palette.size() / 3));
+    // At scale 1 the rows go to the encoder as they are.
+    std::vector<std::uint8_t> line(scale > 1 ? static_cast<std::size_t>(row_width) * scale : 0);
     const std::size_t source_rows = rows.size() / row_width;
-    for (std::size_t y = 0; y < source_rows; ++y) {
-        std::uint8_t* src = rows.data() + y * row_width;
-        if (scale > 1) {
+    if (scale == 1) {
+        lzw.put(rows);
+    } else {
+        for (std::size_t y = 0; y < source_rows; ++y) {
+            const std::uint8_t* src = rows.data() + y * row_width;
             for (std::uint32_t x = 0; x < row_width; ++x) {
                 std::fill_n(line.begin() + static_cast<std::ptrdiff_t>(x) * scale, scale, src[x]);
             }
-        }
-        GifPixelType* put = scale > 1 ? line.data() : src;
-        const int length = static_cast<int>(std::size_t{row_width} * scale);
-        for (std::uint32_t copy = 0; copy < scale; ++copy) {
-            if (EGifPutLine(gif.get(), put, length) == GIF_ERROR) {
-                return std::unexpected(gif_encoding_error(fault_of(gif.get(), scratch)));
-            }
+            for (std::uint32_t copy = 0; copy < scale; ++copy) lzw.put(line);
         }
     }
-    scratch.bytes.erase(scratch.bytes.begin(), scratch.bytes.begin() + static_cast<std::ptrdiff_t>(start));
-    return std::move(scratch.bytes);
+    auto bytes = lzw.finish();
+    if (bytes.size() > max_gif_bytes) return std::unexpected(GifError::FileTooLarge);
+    return bytes;
 }
 
 // A local table of one frame's own colours, as the scan builds the shared one.
@@ -243,6 +229,21 @@ ColoursMet colours_met(std::span<const std::uint8_t> rgba, std::size_t begin, st
 }
 
 }  // namespace
+
+std::vector<std::array<std::uint8_t, 3>> frame_colours(const GifFrame& frame) {
+    ColoursMet met = colours_met(frame.pixels, 0, frame.pixels.size() / 4);
+    std::vector<std::array<std::uint8_t, 3>> colours;
+    colours.reserve(met.added.size());
+    for (const auto& [at, c] : met.added) colours.push_back(c);
+    return colours;
+}
+
+bool ColorTable::add_all(std::span<const std::array<std::uint8_t, 3>> colours) {
+    for (const auto& c : colours) {
+        if (!add(c[0], c[1], c[2])) return false;
+    }
+    return true;
+}
 
 bool ColorTable::add_opaque(std::span<const std::uint8_t> rgba, bool* transparent, core::WorkerPool* pool) {
     if (pool != nullptr) {
@@ -444,7 +445,7 @@ GifResult<GifImage> compress_image(const ColorTable& table, PaletteUse use, std:
     if (use == PaletteUse::Local) image.local_palette = table.palette();
     image.transparent = table.transparent;
     image.disposal = disposal;
-    auto lzw = compress(table.palette(), image.width, image.height, scale, indices, rect.width);
+    auto lzw = compress(table.palette(), scale, indices, rect.width);
     if (!lzw) return std::unexpected(lzw.error());
     image.lzw = std::move(*lzw);
     return image;
@@ -615,6 +616,10 @@ GifResult<void> write_oldest_image(GifEncoder& encoder) {
     std::unique_ptr<GifQueuedImage> oldest = std::move(encoder.queued.front());
     encoder.queued.pop_front();
     if (oldest->task) {
+        // The writer would only wait: it compresses the images behind.
+        core::work_while_waiting(*oldest->task, [&](std::size_t i) -> const core::WorkerTask* {
+            return i < encoder.queued.size() ? encoder.queued[i]->task.get() : nullptr;
+        });
         try {
             oldest->task->wait();
         } catch (const std::bad_alloc&) {
@@ -630,13 +635,14 @@ GifResult<void> write_oldest_image(GifEncoder& encoder) {
     return {};
 }
 
-// Images compressed at once: one for each thread and one more, so that the
-// pool stays busy while the oldest is written.
-std::size_t images_in_flight(const core::WorkerPool* pool) {
-    return pool != nullptr && pool->size() > 1 ? pool->size() + 1 : 0;
-}
-
 }  // namespace
+
+std::size_t gif_frames_in_flight(const core::WorkerPool* pool, std::size_t frame_bytes) {
+    if (pool == nullptr || pool->size() < 2) return 0;
+    constexpr std::size_t budget = std::size_t{256} << 20;
+    const std::size_t fit = frame_bytes > 0 ? budget / frame_bytes : budget;
+    return std::clamp<std::size_t>(fit, 1, pool->size() + 1);
+}
 
 std::unique_ptr<GifQueuedImage> start_gif_image(const GifEncoder& encoder, std::shared_ptr<const GifFrame> frame,
                                                 std::shared_ptr<const GifFrame> previous, std::uint32_t scale) {
@@ -665,7 +671,8 @@ GifResult<void> write_gif_image(GifEncoder& encoder, std::unique_ptr<GifQueuedIm
     image->delay_cs = encoder.clock.next_delay(d);
     if (image->delay_cs * 10 != d) encoder.inexact = true;
     encoder.queued.push_back(std::move(image));
-    while (encoder.queued.size() > images_in_flight(encoder.pool)) {
+    const std::size_t frame_bytes = encoder.pending ? encoder.pending->pixels.size() : 0;
+    while (encoder.queued.size() > gif_frames_in_flight(encoder.pool, frame_bytes)) {
         if (auto written = write_oldest_image(encoder); !written) return written;
     }
     return {};

@@ -84,6 +84,8 @@ public:
     // pixels are read over its threads, with the same table.
     bool add_opaque(std::span<const std::uint8_t> rgba, bool* transparent = nullptr,
                     core::WorkerPool* pool = nullptr);
+    // Adds the colours in their order; false at the first that does not fit.
+    bool add_all(std::span<const std::array<std::uint8_t, 3>> colours);
     // Appends a colour outside the lookup, for the transparent entry and the
     // single black of an empty table.
     void append_black();
@@ -105,6 +107,16 @@ private:
     std::vector<std::uint8_t> palette_;
     std::uint32_t count_ = 0;
 };
+
+// The colours of a frame's pixels whose alpha is not 0, in the order first
+// met, and no more than one past a full table: added to a table in their
+// order, they give the table add_opaque gives.
+std::vector<std::array<std::uint8_t, 3>> frame_colours(const GifFrame& frame);
+
+// Frames of `frame_bytes` worked on by the pool at once: one for each thread
+// and one more, so that the pool stays busy while the oldest is taken, within
+// a budget of memory (one at least); none without threads.
+std::size_t gif_frames_in_flight(const core::WorkerPool* pool, std::size_t frame_bytes);
 
 // A growing byte buffer that refuses a write taking it past the limit.
 struct BoundedOutput {
@@ -228,6 +240,9 @@ struct GifEncoder {
     // The pending frame's image, begun when the frame came.
     std::unique_ptr<GifQueuedImage> pending_image;
     std::deque<std::unique_ptr<GifQueuedImage>> queued;  // oldest first
+    // Frame k is the same as frame k - 1, as the scan found: the frames come
+    // again as the scan saw them.
+    std::vector<bool> repeats;
 };
 
 // What preparing a frame reads of the encoder.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -240,6 +242,69 @@ TEST(PngExport, EachRowTakesTheFilterOfLeastMagnitude) {
             const int predicted = out[0] == 0 ? 0 : out[0] == 1 ? a : out[0] == 2 ? b : -1;
             ASSERT_GE(predicted, 0);
             EXPECT_EQ(static_cast<std::uint8_t>(out[i + 1] + predicted), c.row[i]);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillmere::io
+
+namespace quillmere::io {
+namespace {
+
+// Rows of every length up to past two blocks of sixteen bytes, in noise and
+// in steps that favour each filter in turn: the type chosen has the least
+// cost of the five (the lowest type among equals), and its bytes give the
+// row back.
+TEST(PngExport, TheFilterChosenIsTheCheapestAndUndoes) {
+    const auto magnitude = [](int v) {
+        const int b = v & 0xFF;
+        return std::min(b, 256 - b);
+    };
+    const auto paeth = [](int a, int b, int c) {
+        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+        return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+    };
+    const auto predicted = [&](int f, int a, int b, int c) {
+        return f == 1 ? a : f == 2 ? b : f == 3 ? (a + b) / 2 : f == 4 ? paeth(a, b, c) : 0;
+    };
+    std::uint32_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1'103'515'245u + 12'345u;
+        return static_cast<std::uint8_t>(seed >> 16);
+    };
+    std::vector<std::uint8_t> scratch;
+    for (std::size_t pixels = 1; pixels <= 12; ++pixels) {
+        const std::size_t n = pixels * 4;
+        for (int pattern = 0; pattern < 6; ++pattern) {
+            for (const bool first : {true, false}) {
+                std::vector<std::uint8_t> row(n), previous(n, 0);
+                for (std::size_t i = 0; i < n; ++i) {
+                    previous[i] = first ? 0 : next();
+                    switch (pattern) {
+                        case 0: row[i] = next(); break;
+                        case 1: row[i] = static_cast<std::uint8_t>(i * 9); break;             // a ramp: Sub
+                        case 2: row[i] = static_cast<std::uint8_t>(previous[i] + 1); break;   // Up
+                        case 3: row[i] = static_cast<std::uint8_t>(previous[i] / 2 + i); break;
+                        case 4: row[i] = static_cast<std::uint8_t>(previous[i] ^ (i & 3)); break;
+                        default: row[i] = 0; break;
+                    }
+                }
+                std::vector<std::uint8_t> out(n + 1);
+                filter_png_row(row.data(), first ? nullptr : previous.data(), n, out.data(), scratch);
+                std::array<long, 5> cost{};
+                for (std::size_t i = 0; i < n; ++i) {
+                    const int a = i >= 4 ? row[i - 4] : 0, b = previous[i], c = i >= 4 ? previous[i - 4] : 0;
+                    for (int f = 0; f < 5; ++f) cost[static_cast<std::size_t>(f)] += magnitude(row[i] - predicted(f, a, b, c));
+                }
+                const auto cheapest = static_cast<std::uint8_t>(std::min_element(cost.begin(), cost.end()) - cost.begin());
+                ASSERT_EQ(out[0], cheapest) << pixels << " pixels, pattern " << pattern;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const int a = i >= 4 ? row[i - 4] : 0, b = previous[i], c = i >= 4 ? previous[i - 4] : 0;
+                    ASSERT_EQ(static_cast<std::uint8_t>(out[i + 1] + predicted(out[0], a, b, c)), row[i])
+                        << pixels << " pixels, pattern " << pattern << ", byte " << i;
+                }
+            }
         }
     }
 }
