@@ -32,8 +32,16 @@ typedef float Floats __attribute__((vector_size(4 * width)));
 typedef std::int32_t Ints __attribute__((vector_size(4 * width)));
 typedef std::uint32_t Words __attribute__((vector_size(4 * width)));
 
-// A value in every lane, its bits as they are (-0 stays -0).
-[[gnu::always_inline]] inline Ints splat_int(std::int32_t x) { return Ints{} + x; }
+// A value in every lane, its bits as they are (-0 stays -0). As a shuffle
+// of lane 0: in a target clone GCC makes `Ints{} + x` of a value in memory
+// eight inserts rather than one broadcast.
+[[gnu::always_inline]] inline Ints splat_int(std::int32_t x) {
+#if defined(__clang__)
+    return Ints{} + x;
+#else
+    return __builtin_shuffle(Ints{x}, Ints{});
+#endif
+}
 [[gnu::always_inline]] inline Floats splat(float x) {
     return reinterpret_cast<Floats>(splat_int(std::bit_cast<std::int32_t>(x)));
 }

@@ -1,12 +1,15 @@
 #include "quillmere_convert/methods.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "quillmere_core/numbers.hpp"
+#include "quillmere_convert/lanes.hpp"
 #include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_convert/pick.hpp"
 #include "quillmere_convert/preselect.hpp"
@@ -52,6 +55,58 @@ std::vector<std::uint64_t> ramp_positions(std::uint64_t target, std::uint64_t la
         if (above && positions.size() < max_ranked_entries) positions.push_back(target + d);
     }
     return positions;
+}
+
+// Glyphs whose edge sums are worked out side by side: two groups of eight,
+// so that the two groups' sums overlap in time.
+constexpr std::size_t kEdgeBatch = 2 * lanes::width;
+
+// The edge values under the ink of each of the first n glyphs of the batch,
+// one a lane, each summed in pixel order as walking its bits would: a pixel
+// without ink adds +0, which leaves a sum that started at +0 as it is.
+QUILLMERE_LANE_CLONES void edge_sums(const GlyphAtlas& atlas, const std::array<std::uint64_t, kEdgeBatch>& batch,
+                                     std::size_t n, const std::vector<float>& e,
+                                     std::array<float, kEdgeBatch>& out) {
+    using namespace lanes;
+    const std::size_t area = e.size();
+    const std::size_t words = atlas.words_per_glyph;
+    // Ink past the cell's pixels is a broken atlas.
+    for (std::size_t l = 0; l < n; ++l) {
+        const auto bits = glyph_bits(atlas, batch[l]);
+        for (std::size_t w = 0; w < words; ++w) {
+            const std::size_t first = 64 * w;
+            const std::uint64_t outside = first >= area ? ~std::uint64_t{0}
+                                          : area - first >= 64 ? 0
+                                                               : ~std::uint64_t{0} << (area - first);
+            if ((bits[w] & outside) != 0) text::fail();
+        }
+    }
+    Floats sum0 = splat(0.0f);
+    Floats sum1 = splat(0.0f);
+    for (std::size_t w = 0; w < words && 64 * w < area; ++w) {
+        alignas(32) std::uint32_t low[kEdgeBatch], high[kEdgeBatch];
+        for (std::size_t l = 0; l < kEdgeBatch; ++l) {
+            const std::uint64_t word = l < n ? glyph_bits(atlas, batch[l])[w] : 0;
+            low[l] = static_cast<std::uint32_t>(word);
+            high[l] = static_cast<std::uint32_t>(word >> 32);
+        }
+        for (std::size_t half = 0; half < 2; ++half) {
+            const std::uint32_t* lanes_bits = half == 0 ? low : high;
+            Words v0, v1;
+            std::memcpy(&v0, lanes_bits, sizeof v0);
+            std::memcpy(&v1, lanes_bits + width, sizeof v1);
+            const std::size_t first = 64 * w + 32 * half;
+            const std::size_t end = first >= area ? 0 : std::min<std::size_t>(32, area - first);
+            for (std::size_t j = 0; j < end; ++j) {
+                const Ints value = splat_int(std::bit_cast<std::int32_t>(e[first + j]));
+                const auto up = static_cast<unsigned>(31 - j);
+                sum0 += reinterpret_cast<Floats>(value & (reinterpret_cast<Ints>(v0 << up) >> 31));
+                sum1 += reinterpret_cast<Floats>(value & (reinterpret_cast<Ints>(v1 << up) >> 31));
+            }
+        }
+    }
+    store(out.data(), sum0);
+    store(out.data() + width, sum1);
 }
 
 }  // namespace
@@ -164,22 +219,28 @@ MethodRanking rank_edges(const CellPixels& cell, const CandidateSet& set, const 
     const std::optional<std::uint16_t> ec = ink_colour(near, palette, dk);
     if (!ec) return {into_cell_ranking(list, dk), false};
 
+    // The drawable candidates a batch at a time, in their order.
+    std::array<std::uint64_t, kEdgeBatch> batch{};
+    std::array<float, kEdgeBatch> sums{};
+    std::size_t in_batch = 0;
+    auto flush = [&] {
+        edge_sums(atlas, batch, in_batch, e, sums);
+        for (std::size_t l = 0; l < in_batch; ++l) {
+            const std::uint64_t i = batch[l];
+            const auto ink = static_cast<float>(atlas.entries[i].ink);
+            // The mean squared difference between the edge values and the bitmap.
+            const float score = std::max(0.0f, (s2 - 2.0f * sums[l] + ink) / a);
+            insert_ranked(list, glyph_entry(atlas, i, score, *ec, dk));
+        }
+        in_batch = 0;
+    };
     for (std::uint64_t i : set.candidates) {
         const std::uint64_t ink = atlas.entries[i].ink;
         if (ink == 0 || ink == area) continue;
-        float s = 0.0f;
-        const auto words = glyph_bits(atlas, i);
-        for (std::size_t w = 0; w < words.size(); ++w) {
-            for (std::uint64_t bits = words[w]; bits != 0; bits &= bits - 1) {
-                const std::size_t pixel = 64 * w + static_cast<std::size_t>(std::countr_zero(bits));
-                if (pixel >= e.size()) text::fail();
-                s += e[pixel];
-            }
-        }
-        // The mean squared difference between the edge values and the bitmap.
-        const float score = std::max(0.0f, (s2 - 2.0f * s + static_cast<float>(ink)) / a);
-        insert_ranked(list, glyph_entry(atlas, i, score, *ec, dk));
+        batch[in_batch++] = i;
+        if (in_batch == batch.size()) flush();
     }
+    if (in_batch > 0) flush();
     return {into_cell_ranking(list, dk), false};
 }
 

@@ -657,32 +657,39 @@ public:
         }
         fit_lanes(cell_, glyphs_, fits_);
         for (std::size_t l = 0; l < n; ++l) {
-            const std::uint64_t index = indices[l];
-            LaneFit& fit = out[l];
-            fit.index = index;
-            fit.best = ~std::uint64_t{0};
-            fit.glyph = ~std::uint64_t{0};
-            fit.glyph_pair = 4;
             // ranked_order among one glyph's pairs: the score, uniform before
             // glyph, then fg and bg, which order as their places among the
-            // cell's colours do.
+            // cell's colours do. Kept in locals and chosen without branches,
+            // which the scores would mispredict.
+            const std::size_t fgs[4] = {pair_colour(l, 0, true), pair_colour(l, 1, true), pair_colour(l, 2, true),
+                                        pair_colour(l, 3, true)};
+            const std::size_t bgs[4] = {pair_colour(l, 0, false), pair_colour(l, 1, false), pair_colour(l, 2, false),
+                                        pair_colour(l, 3, false)};
+            std::uint64_t best = ~std::uint64_t{0};
+            std::uint64_t glyph = ~std::uint64_t{0};
+            std::uint8_t best_pair = 0;
+            std::uint8_t glyph_pair = 4;
             for (std::uint8_t p = 0; p < 4; ++p) {
-                const std::size_t i = pair_colour(l, p, true);
-                const std::size_t j = pair_colour(l, p, false);
+                const std::size_t i = fgs[p];
+                const std::size_t j = bgs[p];
                 const bool uniform = ((same_[i] >> j) & 1u) != 0;
                 const float score = uniform ? candidates_[i].uniform_score : fits_.score[p][l];
                 const std::uint64_t number = std::uint64_t{total_order_key(score)} << 32 |
                                              std::uint64_t{uniform ? 0u : 1u} << 8 | place_[i] << 4 |
                                              place_[uniform ? i : j];
-                if (number < fit.best) {
-                    fit.best = number;
-                    fit.best_pair = p;
-                }
-                if (!uniform && number < fit.glyph) {
-                    fit.glyph = number;
-                    fit.glyph_pair = p;
-                }
+                const bool better = number < best;
+                best = better ? number : best;
+                best_pair = better ? p : best_pair;
+                const bool better_glyph = !uniform && number < glyph;
+                glyph = better_glyph ? number : glyph;
+                glyph_pair = better_glyph ? p : glyph_pair;
             }
+            LaneFit& fit = out[l];
+            fit.index = indices[l];
+            fit.best = best;
+            fit.glyph = glyph;
+            fit.best_pair = best_pair;
+            fit.glyph_pair = glyph_pair;
         }
     }
 

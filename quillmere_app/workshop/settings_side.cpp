@@ -47,7 +47,8 @@ struct Column {
 
 void note_item(Column& column, bool changed) {
     if (changed) column.changed = true;
-    if (ImGui::IsItemActive()) column.dragging = true;
+    // A field being typed into is active too, with the pointer up.
+    if (ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left)) column.dragging = true;
 }
 
 constexpr ConvertTextKind slider_labels[] = {ConvertTextKind::EdgeThreshold, ConvertTextKind::Brightness,

@@ -3,6 +3,8 @@
 // and through a headless toolkit where the clicks matter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -10,6 +12,7 @@
 #include "quillmere_app/tests/headless_ui.hpp"
 #include "quillmere_app/tests/recording_textures.hpp"
 #include "quillmere_app/tests/workshop/fixture.hpp"
+#include "quillmere_app/ui/sense.hpp"
 #include "quillmere_app/workshop/footer.hpp"
 #include "quillmere_app/workshop/glyph_sheet.hpp"
 #include "quillmere_app/workshop/preview.hpp"
@@ -371,6 +374,38 @@ TEST_F(WorkshopHarness, TheGlyphSheetComesBackAfterAnApply) {
     const ImGuiWindow* sheet = context.OpenPopupStack[0].Window;
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(sheet->Hidden) << "the sheet is on screen in the last frame drawn";
+}
+
+// A value typed into a field, which keeps the keyboard until it is left, is
+// no drag: its preview is the thorough kind, which the colour count follows.
+TEST_F(WorkshopHarness, TypingIntoANumberFieldAsksForAThoroughPreview) {
+    HeadlessUi ui;
+    open_workshop(app, file_source({gradient_picture(32, 16)}), app.convert_settings);
+    Workshop& w = workshop();
+    std::vector<ui::ReportedWidget> widgets;
+    auto pass = [&] {
+        ui::Tick tick;
+        widgets.clear();
+        ui.frame([&] {
+            ui::collect_reported_widgets(&widgets);
+            settings_side(tick, ImVec2(240, 900), w, app);
+            ui::collect_reported_widgets(nullptr);
+        });
+        return 0;
+    };
+    pass();
+    const auto seed = std::find_if(widgets.begin(), widgets.end(), [](const auto& r) { return r.name == "##seed"; });
+    ASSERT_NE(seed, widgets.end());
+    click_at(ui, seed->x + seed->width / 2, seed->y + seed->height / 2, pass);
+    ui.type("7");
+    pass();
+    pass();
+    ASSERT_EQ(w.request.settings.seed, 7u) << "one click, then the keys";
+    EXPECT_FALSE(w.slider_held);
+    ASSERT_TRUE(w.next_request);
+    const auto* preview = std::get_if<PreviewRequest>(&*w.next_request);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->settings.fine);
 }
 
 TEST_F(WorkshopHarness, TheFooterButtonsAskForCancelAndApply) {
