@@ -175,8 +175,8 @@ render::Picture halved(const render::Picture& above, std::uint32_t sx, std::uint
 // of one stays one.
 std::uint32_t level_step(std::uint32_t side) { return side > 1 ? 2 : 1; }
 
-// The picture's smaller levels down to one texel, each the mean of 2 x 2
-// texels of the one before (of 2 x 1 or 1 x 2 once a side is one).
+}  // namespace
+
 std::vector<render::Picture> smaller_levels(const render::Picture& picture, core::WorkerPool* pool) {
     std::vector<render::Picture> levels;
     while (true) {
@@ -185,6 +185,8 @@ std::vector<render::Picture> smaller_levels(const render::Picture& picture, core
         levels.push_back(halved(above, level_step(above.width), level_step(above.height), pool));
     }
 }
+
+namespace {
 
 // The levels of a piece placed at (x, y) in a texture of width x height, for
 // as long as each level of it is made of the piece's own texels alone.

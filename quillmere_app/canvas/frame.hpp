@@ -24,6 +24,11 @@
 
 namespace quillmere::app {
 
+// The picture's smaller levels down to one texel, each the mean of 2 x 2
+// texels of the one before (of 2 x 1 or 1 x 2 once a side is one): given
+// with a texture's image, the driver need not make them.
+std::vector<render::Picture> smaller_levels(const render::Picture& picture, core::WorkerPool* pool);
+
 // At most this many texels in one frame texture.
 inline constexpr std::uint64_t max_frame_texels = 33'554'432;
 

@@ -130,7 +130,11 @@ std::optional<PieceRender> render_slot(std::optional<core::ComposeRect> piece, c
     }
     render::Picture pixels = translucent ? render_translucent(session, *view, p, changed, key)
                                          : render_piece_grid(std::move(grid), session, key);
-    return PieceRender{std::move(pixels), std::move(runs), p};
+    // Levels the driver makes cost it a shader compiled the first time, a
+    // fifth of a second in the window: they come with the render instead.
+    std::vector<render::Picture> levels;
+    if (key.options.mipmap != 2) levels = smaller_levels(pixels, nullptr);
+    return PieceRender{std::move(pixels), std::move(runs), p, std::move(levels)};
 }
 
 // Puts a render into its slot, its texture updated in place when it has one.
@@ -141,8 +145,15 @@ void install_slot(FloatingPiece& slot, std::optional<PieceRender> made, const Fl
         return;
     }
     const render::Picture& pixels = made->pixels;
-    if (slot.texture) textures.replace(*slot.texture, pixels.width, pixels.height, pixels.pixels, key.options);
-    else slot.texture = textures.create(pixels.width, pixels.height, pixels.pixels, key.options, "floating-selection");
+    if (made->levels.empty()) {
+        if (slot.texture) textures.replace(*slot.texture, pixels.width, pixels.height, pixels.pixels, key.options);
+        else slot.texture = textures.create(pixels.width, pixels.height, pixels.pixels, key.options, "floating-selection");
+    } else {
+        std::vector<ui::TextureLevel> levels{{pixels.width, pixels.height, pixels.pixels}};
+        for (const render::Picture& level : made->levels) levels.push_back({level.width, level.height, level.pixels});
+        if (slot.texture) textures.replace_levels(*slot.texture, levels, key.options);
+        else slot.texture = textures.create_with_levels(levels, key.options, "floating-selection");
+    }
     slot.backdrop_runs = std::move(made->backdrop_runs);
     slot.piece = made->piece;
 }

@@ -66,6 +66,7 @@ struct PieceRender {
     render::Picture pixels;
     std::vector<core::ComposeRect> backdrop_runs;
     core::ComposeRect piece;
+    std::vector<render::Picture> levels;  // smaller levels, when the texture is sampled through them
 };
 using PieceRenders = std::array<std::optional<PieceRender>, 2>;
 

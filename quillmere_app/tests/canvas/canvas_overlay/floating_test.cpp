@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "quillmere_app/canvas/canvas_overlay/floating.hpp"
+#include "quillmere_app/canvas/frame.hpp"
 #include "quillmere_app/tests/ui/recording_painter.hpp"
 #include "quillmere_core/session/interaction.hpp"
 #include "quillmere_core/session/selection.hpp"
@@ -27,13 +28,26 @@ public:
         std::uint32_t width = 0;
         std::uint32_t height = 0;
         std::vector<std::uint8_t> rgba;
+        std::vector<render::Picture> levels;  // the smaller levels it was given
     };
     std::map<std::uint32_t, Texture> live;
     int created = 0, replaced = 0, destroyed = 0;
 
+    ui::TextureId create_with_levels(std::span<const ui::TextureLevel> levels, ui::TextureOptions options,
+                                     std::string_view name) override {
+        const ui::TextureId id = create(levels[0].width, levels[0].height, levels[0].rgba, options, name);
+        live.at(id.value).levels = copies(levels);
+        return id;
+    }
+    void replace_levels(ui::TextureId id, std::span<const ui::TextureLevel> levels,
+                        ui::TextureOptions options) override {
+        replace(id, levels[0].width, levels[0].height, levels[0].rgba, options);
+        live.at(id.value).levels = copies(levels);
+    }
+
     ui::TextureId create(std::uint32_t w, std::uint32_t h, std::span<const std::uint8_t> rgba, ui::TextureOptions,
                          std::string_view name) override {
-        live[++next_] = {std::string(name), w, h, {rgba.begin(), rgba.end()}};
+        live[++next_] = {std::string(name), w, h, {rgba.begin(), rgba.end()}, {}};
         ++created;
         return {next_};
     }
@@ -42,7 +56,7 @@ public:
     void replace(ui::TextureId id, std::uint32_t w, std::uint32_t h, std::span<const std::uint8_t> rgba,
                  ui::TextureOptions) override {
         Texture& t = live.at(id.value);
-        t = {t.name, w, h, {rgba.begin(), rgba.end()}};
+        t = {t.name, w, h, {rgba.begin(), rgba.end()}, {}};
         ++replaced;
     }
     void set_options(ui::TextureId, ui::TextureOptions) override {}
@@ -53,6 +67,12 @@ public:
     std::uint32_t max_side() const override { return 16384; }
 
 private:
+    static std::vector<render::Picture> copies(std::span<const ui::TextureLevel> levels) {
+        std::vector<render::Picture> out;
+        for (const ui::TextureLevel& level : levels.subspan(1))
+            out.push_back(render::Picture{level.width, level.height, {level.rgba.begin(), level.rgba.end()}});
+        return out;
+    }
     std::uint32_t next_ = 0;
 };
 
@@ -286,6 +306,47 @@ TEST(FloatingPieces, ALargePieceIsRenderedOnAWorkerAndTheLastRenderStays) {
     f.update();
     ASSERT_TRUE(until_finished(f));
     EXPECT_EQ(f.cache->slots[floating_slot].piece, (core::ComposeRect{4, 2, 1, 1}));
+}
+
+// A piece sampled through smaller levels brings them, made from its pixels,
+// wherever it is rendered: levels the driver makes cost it a shader compiled
+// on the interface thread the first time. Sampled without, it brings none.
+TEST(FloatingPieces, APieceBringsTheSmallerLevelsItIsSampledThrough) {
+    struct Case {
+        const char* name;
+        std::uint8_t mipmap;
+        std::uint64_t worker_cells;
+        bool levels;
+    };
+    const std::vector<Case> cases{
+        {"nearest levels, in the window", 0, floating_worker_cells, true},
+        {"linear levels, on a worker", 1, 0, true},
+        {"no levels", 2, floating_worker_cells, false},
+    };
+    for (const Case& c : cases) {
+        FloatingFixture f;
+        f.canvas.options.mipmap = c.mipmap;
+        f.worker_cells = c.worker_cells;
+        f.paste_letter(2, 1);
+        f.session.floating->content = core::Clip{
+            std::vector<core::Cell>(6, core::Cell(core::CellGlyph{f.letter, 1}, std::nullopt)), f.session.document.font,
+            *core::rect_region(0, 0, 3, 2), 3, 2};
+        f.update();
+        ASSERT_TRUE(until_finished(f)) << c.name;
+        const FloatingPiece& piece = f.cache->slots[floating_slot];
+        ASSERT_TRUE(piece.texture) << c.name;
+        const PixelTextures::Texture& t = f.gpu.live.at(piece.texture->value);
+        ASSERT_EQ(std::pair(t.width, t.height), std::pair(24u, 16u)) << c.name;
+        if (!c.levels) {
+            EXPECT_TRUE(t.levels.empty()) << c.name;
+            continue;
+        }
+        const render::Picture whole{t.width, t.height, t.rgba};
+        const std::vector<render::Picture> expected = smaller_levels(whole, nullptr);
+        ASSERT_EQ(t.levels.size(), 4u) << c.name << ": 12 x 8, 6 x 4, 3 x 2, 1 x 1";
+        EXPECT_EQ(t.levels, expected) << c.name;
+        EXPECT_EQ(std::pair(t.levels.back().width, t.levels.back().height), std::pair(1u, 1u)) << c.name;
+    }
 }
 
 // A paste set down while the frame texture waits for a frame rendered on a
