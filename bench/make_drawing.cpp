@@ -4,7 +4,7 @@
 //   make_drawing narrow FILE  the same in 768 x 1024 cells
 //   make_drawing moving FILE  256 x 256 cells, 6 waving, moving layers, 48 frames
 //   make_drawing glyphs FILE  80 x 25 cells in a font of 65,536 glyphs
-//   make_drawing anim FILE    200 x 60 cells, 300 frames of 6 busy layers
+//   make_drawing anim FILE    200 x 60 cells, 72 frames of 6 busy layers
 #include <cstdio>
 #include <fstream>
 #include <string_view>
@@ -25,8 +25,11 @@ int main(int argc, char** argv) {
     else if (kind == "moving") document = bench::moving_animation(256, 6, 48);
     else if (kind == "glyphs") document = bench::busy_document(80, 25, 1, bench::patterned_font(8, 8, 65536));
     else if (kind == "anim") {
-        document = bench::busy_document(200, 60, 6, bench::patterned_font(8, 8, 64), 300);
-        document.frames.assign(300, 40);
+        // Each frame is an image of its own of about 3.4 MB at scale 4: 72 of
+        // them make a GIF of 247 MB, just under the largest file (256 MiB);
+        // 300 would make one of 1,028 MB, which the export refuses.
+        document = bench::busy_document(200, 60, 6, bench::patterned_font(8, 8, 64), 72);
+        document.frames.assign(72, 40);
     }
     else {
         std::fprintf(stderr, "make_drawing: no drawing named %s\n", argv[1]);

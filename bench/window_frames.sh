@@ -14,8 +14,9 @@
 #         another size, each chosen in the file dialog; the memory after each.
 # glyphs: start on 80 x 25 cells in a font of 65,536 glyphs, then Ctrl+O of
 #         another such drawing.
-# anim:   the GIF tab of the export dialog on 200 x 60 cells, 300 frames in 6
-#         layers at scale 4: preparing, then playing.
+# anim:   the GIF tab of the export dialog on 200 x 60 cells, 72 frames in 6
+#         layers at scale 4 (a GIF of 247 MB, just under the largest file):
+#         preparing, then playing.
 # The damage monitor is looked for in the build folder of MAKE_DRAWING. With QUILLMERE_FRAMES_SHOTS
 # set to a folder, a screenshot after each action.
 set -u
