@@ -24,7 +24,9 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "quillmere_app/shell/interface_font.hpp"
@@ -98,16 +100,16 @@ private:
 // When QUILLMERE_FRAME_COUNT_FILE names a file, the number of frames drawn
 // so far is kept in it, for the tests that watch an idle window from outside.
 // When QUILLMERE_FRAME_TIME_FILE names one, each frame adds a line with the
-// milliseconds from the end of its wait to the end of its swap. Both are
-// written by a thread of their own: a rename waits behind a save's sync,
-// and the frames measured must not.
+// milliseconds from the end of its wait to the end of its swap. These and
+// the state report are written by a thread of their own: a rename waits
+// behind a save's sync (ours or another program's), and the frames must not.
 class FrameCounter {
 public:
-    FrameCounter() {
+    explicit FrameCounter(std::optional<std::filesystem::path> report_path) : report_path_(std::move(report_path)) {
         if (const char* path = std::getenv("QUILLMERE_FRAME_COUNT_FILE"); path && path[0]) path_ = path;
         if (const char* path = std::getenv("QUILLMERE_FRAME_TIME_FILE"); path && path[0])
             times_.open(path, std::ios::trunc);
-        if (!path_.empty() || times_.is_open()) {
+        if (!path_.empty() || times_.is_open() || report_path_) {
             writer_ = std::thread([this] { write_loop(); });
             name_thread(writer_, "quillmere-frames");
         }
@@ -134,21 +136,37 @@ public:
         }
         wake_.notify_one();
     }
+    // The state report's new text; a newer one replaces one not yet written.
+    void report(std::string text) {
+        if (!writer_.joinable() || !report_path_) return;
+        {
+            std::lock_guard lock(mutex_);
+            pending_report_ = std::move(text);
+        }
+        wake_.notify_one();
+    }
 
 private:
     void write_loop() {
         std::uint64_t written = 0;
         std::vector<double> times;
+        std::optional<std::string> report;
         for (;;) {
             std::uint64_t count = 0;
             bool stop = false;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stop_ || count_ != written || !pending_times_.empty(); });
+                wake_.wait(lock, [&] {
+                    return stop_ || count_ != written || !pending_times_.empty() || pending_report_;
+                });
                 count = count_;
                 stop = stop_;
                 times.swap(pending_times_);
+                if (pending_report_) report = std::exchange(pending_report_, std::nullopt);
             }
+            // One that could not be written is tried again at the next wake,
+            // unless a newer one came.
+            if (report && write_state_report(*report_path_, *report)) report.reset();
             for (const double ms : times) times_ << std::format("{:.1f}\n", ms);
             if (!times.empty()) times_.flush();
             times.clear();
@@ -164,11 +182,13 @@ private:
 
     std::string path_;
     std::ofstream times_;
+    std::optional<std::filesystem::path> report_path_;
     double start_ = 0;
     std::mutex mutex_;  // guards the fields below between the loop and the writer
     std::condition_variable wake_;
     std::uint64_t count_ = 0;
     std::vector<double> pending_times_;
+    std::optional<std::string> pending_report_;
     bool stop_ = false;
     std::thread writer_;  // last: started once the rest is made
 };
@@ -596,9 +616,10 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
     ui::set_waker(post_empty_event);
     SignalWatcher signals;
     if (g_stop_requested.load()) glfwPostEmptyEvent();  // a signal before the watcher started
-    FrameCounter frames;
-    std::optional<StateReportFile> report;
-    if (auto path = state_report_path()) report.emplace(std::move(*path));
+    const std::optional<std::filesystem::path> report_path = state_report_path();
+    FrameCounter frames(report_path);
+    std::optional<StateReportChanges> report;
+    if (report_path) report.emplace();
     std::uint64_t frames_drawn = 0;
     // The installed fonts' coverage is read beside the window, before a drawing asks for it.
     (void)spawn_named_thread(std::string(work_thread_name), [] { (void)installed_font_for(U' '); });
@@ -656,7 +677,9 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
         glfwSwapBuffers(window);
         frames.drawn();
         ++frames_drawn;
-        if (report) report->offer(state_report(window, scale, frames_drawn, frame.output));
+        if (report)
+            if (auto text = report->offer(state_report(window, scale, frames_drawn, frame.output)))
+                frames.report(std::move(*text));
 
         const ui::FrameOutput& out = frame.output;
         if (out.title) glfwSetWindowTitle(window, out.title->c_str());
