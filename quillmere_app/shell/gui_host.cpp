@@ -315,10 +315,11 @@ struct EventCollector {
     GLFWwindowfocusfun previous_focus = nullptr;
     GLFWcursorenterfun previous_enter = nullptr;
     bool input_seen = false;  // since the last frame
-    // The pointer as of the last event read, and where it was at the first
-    // button change since the last frame.
-    std::optional<ImVec2> pointer;
-    std::optional<ImVec2> button_at;
+    // The pointer as of the last event read (none once it left the window
+    // or the window moved), and where it was at the first button change
+    // since the last frame.
+    std::optional<ui::Point> pointer;
+    std::optional<ui::Point> button_at;
 };
 
 EventCollector* collector_of(GLFWwindow* window) {
@@ -400,7 +401,7 @@ void on_cursor_pos(GLFWwindow* window, double x, double y) {
     EventCollector* collector = collector_of(window);
     if (!collector) return;
     collector->input_seen = true;
-    collector->pointer = ImVec2(static_cast<float>(x), static_cast<float>(y));
+    collector->pointer = ui::Point{static_cast<float>(x), static_cast<float>(y)};
     if (collector->previous_cursor) collector->previous_cursor(window, x, y);
 }
 
@@ -415,12 +416,20 @@ void on_cursor_enter(GLFWwindow* window, int entered) {
     EventCollector* collector = collector_of(window);
     if (!collector) return;
     collector->input_seen = true;
+    if (!entered) collector->pointer.reset();
     if (collector->previous_enter) collector->previous_enter(window, entered);
 }
 
 // A size change or an uncovered window shows its new pixels settled too.
 void on_window_change(GLFWwindow* window, int, int) {
     if (EventCollector* collector = collector_of(window)) collector->input_seen = true;
+}
+// Under a pointer at rest the window's own coordinates of it change.
+void on_window_moved(GLFWwindow* window, int, int) {
+    if (EventCollector* collector = collector_of(window)) {
+        collector->input_seen = true;
+        collector->pointer.reset();
+    }
 }
 void on_refresh(GLFWwindow* window) {
     if (EventCollector* collector = collector_of(window)) collector->input_seen = true;
@@ -510,6 +519,14 @@ private:
 };
 
 }  // namespace
+
+std::optional<FramePointer> frame_pointer(std::optional<ui::Point> live, std::optional<ui::Point> read,
+                                          std::optional<ui::Point> button_at) {
+    if (!live) return std::nullopt;
+    const ui::Point events = read.value_or(*live);
+    if (button_at && *button_at != events) return FramePointer{*button_at, true};
+    return FramePointer{events, false};
+}
 
 ui::Size fit_window_size(ui::Size requested, ui::Size minimum, std::optional<ui::Size> work_area) {
     auto fit = [](float want, float least, std::optional<float> most) {
@@ -601,6 +618,7 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
     collector.previous_focus = glfwSetWindowFocusCallback(window, on_focus);
     collector.previous_enter = glfwSetCursorEnterCallback(window, on_cursor_enter);
     glfwSetFramebufferSizeCallback(window, on_window_change);
+    glfwSetWindowPosCallback(window, on_window_moved);
     glfwSetWindowRefreshCallback(window, on_refresh);
     glfwSetWindowCloseCallback(window, on_close);
 
@@ -652,14 +670,11 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
 
         ImGui_ImplOpenGL2_NewFrame();
         ImGui_ImplGlfw_NewFrame();
-        // The toolkit reads the pointer once a frame: a press followed by moves
-        // read in the same frame would land where the moves end (a drag begun
-        // on a handle would start beside it). Such a frame sees the pointer
-        // where the button changed; the next one, at once, where it is now.
-        if (collector.button_at && ImGui::IsMousePosValid() && ImGui::IsMousePosValid(&*collector.button_at) &&
-            (collector.button_at->x != io.MousePos.x || collector.button_at->y != io.MousePos.y)) {
-            io.MousePos = *collector.button_at;
-            settling = std::max(settling, 1);
+        const std::optional<ui::Point> live =
+            ImGui::IsMousePosValid() ? std::optional(ui::Point{io.MousePos.x, io.MousePos.y}) : std::nullopt;
+        if (const auto seen = frame_pointer(live, collector.pointer, collector.button_at)) {
+            io.MousePos = ImVec2(seen->at.x, seen->at.y);
+            if (seen->at_button) settling = std::max(settling, 1);
         }
         collector.button_at.reset();
         ImGui::NewFrame();
