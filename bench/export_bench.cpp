@@ -13,7 +13,7 @@
 #include "bench/fixture.hpp"
 #include "quillmere_core/document.hpp"
 #include "quillmere_core/worker_pool.hpp"
-#include "quillmere_io/export.hpp"
+#include "quillmere_io/export/export.hpp"
 #include "quillmere_io/gif/export.hpp"
 #include "quillmere_render/render.hpp"
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "quillmere_core/numbers.hpp"
+
 namespace quillmere::convert {
 namespace {
 
@@ -15,10 +17,7 @@ bool has_texture(std::uint8_t method) {
 
 // Draw k of a SplitMix64 generator whose state starts at the seed.
 std::uint64_t draw(std::uint32_t seed, std::uint64_t k) {
-    std::uint64_t z = static_cast<std::uint64_t>(seed) + k * 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
+    return core::splitmix64_mix(static_cast<std::uint64_t>(seed) + k * core::splitmix64_step);
 }
 
 // A choice among n values from draw k: the high half of z x n.

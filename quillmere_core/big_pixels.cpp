@@ -1,11 +1,10 @@
 #include "quillmere_core/big_pixels.hpp"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <climits>
 
 #include "quillmere_text/language.hpp"
+#include "quillmere_text/utf8.hpp"
 
 namespace quillmere::core {
 namespace {
@@ -27,14 +26,13 @@ std::vector<std::string_view> text_lines(std::string_view text) {
 
 std::vector<const Glyph*> line_glyphs(const Font& font, std::string_view line) {
     std::vector<const Glyph*> glyphs;
-    const auto length = static_cast<std::int32_t>(std::min<std::size_t>(line.size(), INT32_MAX));
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
-    std::int32_t at = 0;
-    while (at < length) {
-        UChar32 decoded = 0;
-        U8_NEXT(bytes, at, length, decoded);
-        if (decoded < 0) continue;  // broken bytes name no character
-        const std::optional<GlyphId> id = glyph_of_character(font, static_cast<char32_t>(decoded));
+    for (std::size_t at = 0; at < line.size();) {
+        const std::optional<char32_t> decoded = text::decode_utf8_at(line, at);
+        if (!decoded) {
+            ++at;  // broken bytes name no character
+            continue;
+        }
+        const std::optional<GlyphId> id = glyph_of_character(font, *decoded);
         if (!id) continue;
         if (const Glyph* glyph = find_glyph(font, *id)) glyphs.push_back(glyph);
     }

@@ -1,8 +1,5 @@
 #include "quillmere_core/font.hpp"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -10,7 +7,9 @@
 #include <limits>
 #include <numeric>
 
+#include "quillmere_text/character_class.hpp"
 #include "quillmere_text/failure.hpp"
+#include "quillmere_text/utf8.hpp"
 
 namespace quillmere::core {
 namespace {
@@ -89,11 +88,6 @@ bool in_invisible_range(std::uint32_t c) {
 }
 
 bool in(char32_t c, std::uint32_t first, std::uint32_t last) { return c >= first && c <= last; }
-
-bool is_numeric_category(char32_t c) {
-    const std::int8_t type = u_charType(static_cast<UChar32>(c));
-    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
-}
 
 }  // namespace
 
@@ -268,9 +262,9 @@ GlyphCategory glyph_category(std::optional<char32_t> character) {
     if (in(c, 0x2200, 0x22FF) || std::ranges::find(maths, c) != maths.end()) {
         return GlyphCategory::Math;
     }
-    if (in(c, U'0', U'9') || (c > 0x00B1 && is_numeric_category(c))) return GlyphCategory::Digits;
+    if (in(c, U'0', U'9') || (c > 0x00B1 && text::is_number(c))) return GlyphCategory::Digits;
     if (in(c, U'A', U'Z') || in(c, U'a', U'z') ||
-        (c >= 0x00AA && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC))) {
+        (c >= 0x00AA && text::is_alphabetic(c))) {
         return GlyphCategory::Letters;
     }
     if (in(c, 0x00A1, 0x00BF) || in(c, 0x2000, 0x206F)) return GlyphCategory::Punctuation;
@@ -306,15 +300,8 @@ std::vector<GlyphId> recent_glyphs(const Font& font, std::span<const GlyphId> re
 Ramp ramp_glyphs(const Font& font, std::string_view text) {
     Ramp ramp;
     std::vector<char32_t> seen;
-    // Only the first 64 characters are read, so the length need not fit further.
-    const auto length = static_cast<std::int32_t>(
-        std::min<std::size_t>(text.size(), static_cast<std::size_t>(INT32_MAX)));
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    std::int32_t at = 0;
-    while (at < length && seen.size() < ramp_character_limit) {
-        UChar32 decoded = 0;
-        U8_NEXT_OR_FFFD(bytes, at, length, decoded);
-        const auto c = static_cast<char32_t>(decoded);
+    for (std::size_t at = 0; at < text.size() && seen.size() < ramp_character_limit;) {
+        const char32_t c = text::decode_utf8_or_replacement(text, at);
         const bool repeated = std::ranges::find(seen, c) != seen.end();
         seen.push_back(c);
         if (repeated) continue;

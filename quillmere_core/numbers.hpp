@@ -115,4 +115,13 @@ constexpr I div_round_half_away(I a, I b) {
     return q;
 }
 
+// SplitMix64: the step its state advances by, and the mix that turns a state
+// into a draw (a seed's shuffle and a conversion's random choices share it).
+inline constexpr std::uint64_t splitmix64_step = 0x9E3779B97F4A7C15ull;
+constexpr std::uint64_t splitmix64_mix(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
 }  // namespace quillmere::core

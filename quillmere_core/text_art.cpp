@@ -1,10 +1,10 @@
 #include "quillmere_core/text_art.hpp"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <array>
 #include <optional>
+
+#include "quillmere_text/utf8.hpp"
 
 namespace quillmere::core {
 namespace {
@@ -80,24 +80,19 @@ std::uint32_t capped(std::uint64_t value) {
 }  // namespace
 
 std::string first_characters(std::string text, std::size_t count) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    std::int32_t at = 0;
-    for (std::size_t n = 0; n < count && at < length; ++n) U8_FWD_1(bytes, at, length);
-    text.resize(static_cast<std::size_t>(at));
+    // Counted as the reader reads them: a broken sequence is one character.
+    std::size_t at = 0;
+    for (std::size_t n = 0; n < count && at < text.size(); ++n) text::decode_utf8_or_replacement(text, at);
+    text.resize(at);
     return text;
 }
 
 std::optional<char32_t> CharacterReader::decode(std::size_t& length) const {
     if (at_end()) return std::nullopt;
-    // A sequence is at most four bytes, so the decoder never sees more.
-    const auto window = static_cast<std::int32_t>(std::min<std::size_t>(text_.size() - at_, 4));
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text_.data() + at_);
-    std::int32_t taken = 0;
-    UChar32 decoded = 0;
-    U8_NEXT_OR_FFFD(bytes, taken, window, decoded);
-    length = static_cast<std::size_t>(taken);
-    return static_cast<char32_t>(decoded);
+    std::size_t end = at_;
+    const char32_t decoded = text::decode_utf8_or_replacement(text_, end);
+    length = end - at_;
+    return decoded;
 }
 
 std::optional<char32_t> CharacterReader::peek() const {

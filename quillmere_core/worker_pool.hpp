@@ -65,10 +65,10 @@ std::exception_ptr run_caught(const std::function<void()>& fn);
 void parallel_for(WorkerPool* pool, std::size_t count, std::size_t chunk,
                   const std::function<void(std::size_t, std::size_t)>& fn);
 
-// Runs `beside` on one of the pool's threads while `here` runs on the
+// Runs `on_worker` on one of the pool's threads while `here` runs on the
 // caller's, and returns when both have ended: a long serial task keeps its
 // thread (and its cache) and wakes one thread only. When no thread has begun
-// `beside` by the time `here` ends (all busy, or no pool, or a pool of one
+// `on_worker` by the time `here` ends (all busy, or no pool, or a pool of one
 // thread), the caller runs it then. The first exception either throws is
 // thrown again here once both have ended.
 void run_on_worker(WorkerPool* pool, const std::function<void()>& here, const std::function<void()>& on_worker);

@@ -15,6 +15,8 @@
 #include <string>
 #include <utility>
 
+#include "quillmere_io/gif/indices.hpp"
+
 namespace quillmere::io {
 namespace {
 
@@ -342,9 +344,6 @@ struct GifCloser {
 
 PictureError gif_error(int code) { return codec(GifErrorString(code)); }
 
-constexpr std::array<std::uint32_t, 4> interlace_start{0, 4, 2, 1};
-constexpr std::array<std::uint32_t, 4> interlace_step{8, 8, 4, 2};
-
 }  // namespace
 
 // --- Format and readers -----------------------------------------------------------
@@ -557,8 +556,8 @@ PictureResult<GifImportFrame> GifImport::State::read_image() {
         return DGifGetLine(file, indices.data() + std::size_t{y} * frame.width, static_cast<int>(frame.width));
     };
     if (desc.Interlace) {
-        for (std::size_t pass = 0; pass < interlace_start.size(); ++pass) {
-            for (std::uint32_t y = interlace_start[pass]; y < frame.height; y += interlace_step[pass]) {
+        for (std::size_t pass = 0; pass < gif_interlace_start.size(); ++pass) {
+            for (std::uint32_t y = gif_interlace_start[pass]; y < frame.height; y += gif_interlace_step[pass]) {
                 if (read_row(y) == GIF_ERROR) return std::unexpected(gif_error(file->Error));
             }
         }
@@ -568,21 +567,7 @@ PictureResult<GifImportFrame> GifImport::State::read_image() {
         }
     }
     for (std::size_t i = 0; i < pixels; ++i) {
-        const int index = indices[i];
-        std::uint8_t* out = &frame.pixels[i * 4];
-        if (index == transparent_index) {
-            out[0] = out[1] = out[2] = out[3] = 0;
-        } else if (index < colours->ColorCount) {
-            const GifColorType& c = colours->Colors[index];
-            out[0] = c.Red;
-            out[1] = c.Green;
-            out[2] = c.Blue;
-            out[3] = 255;
-        } else {
-            // An index past the table's end shows as opaque black.
-            out[0] = out[1] = out[2] = 0;
-            out[3] = 255;
-        }
+        gif_index_rgba(*colours, transparent_index, indices[i], &frame.pixels[i * 4]);
     }
     return frame;
 }

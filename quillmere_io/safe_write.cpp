@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "quillmere_io/tokeniser.hpp"
+#include "quillmere_text/letter_case.hpp"
 
 namespace quillmere::io {
 namespace {
@@ -148,14 +149,7 @@ bool ends_in_project_extension(const fs::path& path) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return false;
     const std::string_view extension = std::string_view(name).substr(dot + 1);
-    constexpr std::string_view wanted = "quillmere";
-    if (extension.size() != wanted.size()) return false;
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        char c = extension[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != wanted[i]) return false;
-    }
-    return true;
+    return text::ascii_equal_ignoring_case(extension, "quillmere");
 }
 
 }  // namespace

@@ -144,8 +144,8 @@ RenderResult<Picture> sized_picture(std::uint32_t width, std::uint32_t height, P
 // Whether sized_picture would take the recycled buffer as it is.
 bool recycles(const Picture* recycled, std::size_t bytes);
 
-// From this size on, fresh_picture makes the buffer ready beside the
-// caller's own work.
+// From this size on, fresh_picture makes the buffer ready on a worker
+// thread while the caller does its own work.
 inline constexpr std::size_t picture_worth_spreading = std::size_t{4} << 20;
 
 // From this size on, renders write their pixels around the caches: the
@@ -172,7 +172,7 @@ private:
 // blank_picture with the fresh buffer in large pages made ready over the
 // pool (one thread alone pays for faulting in a large picture), while
 // `alongside`, when given, runs on the calling thread; a large picture's
-// pixels come to it while they are made ready beside it. OutOfMemory when
+// pixels come to it while the pool makes them ready. OutOfMemory when
 // the buffer cannot be had; `alongside` has not run then.
 RenderResult<Picture> fresh_picture(std::uint32_t width, std::uint32_t height, core::WorkerPool* pool,
                                     const std::function<void(const ComingPixels&)>& alongside = {});

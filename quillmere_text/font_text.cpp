@@ -24,12 +24,6 @@ using namespace font_text_data;
 
 std::string number(std::uint64_t n) { return std::to_string(n); }
 
-std::string utf8(char32_t c) {
-    std::string out;
-    append_utf8(out, c);
-    return out;
-}
-
 struct Format {
     std::string_view row;
     Language language;
@@ -52,7 +46,7 @@ struct Format {
     std::string operator()(const From& d) const { return fill_pattern(row, {d.name}); }
     std::string operator()(const DeleteFontQuestion& d) const { return fill_pattern(row, {d.font}); }
     std::string operator()(const LibraryReadFailed& d) const { return fill_pattern(row, {d.reason}); }
-    std::string operator()(const NoGlyphForCharacter& d) const { return fill_pattern(row, {utf8(d.character)}); }
+    std::string operator()(const NoGlyphForCharacter& d) const { return fill_pattern(row, {utf8_of(d.character)}); }
     std::string operator()(const GlyphNamed& d) const { return fill_pattern(row, {d.name}); }
     std::string operator()(const FontSummary& d) const {
         return fill_pattern(row, {d.font, number(d.count), number(d.width), number(d.height)});
@@ -63,10 +57,14 @@ struct Format {
         return fill_pattern(other, {d.name, number(d.glyphs)});
     }
     std::string operator()(const CharacterCode& d) const {
-        return fill_pattern(row, {utf8(d.character), std::format("{:04X}", static_cast<std::uint32_t>(d.character))});
+        return fill_pattern(row, {utf8_of(d.character), std::format("{:04X}", static_cast<std::uint32_t>(d.character))});
     }
     // English has no singular here ("1 uses"); French counts from 2.
     std::string operator()(const Uses& d) const { return fill_pattern(row, {number(d.count), french_plural(d.count)}); }
+    std::string operator()(const Utf8Incomplete& d) const { return fill_pattern(row, {number(d.at)}); }
+    std::string operator()(const Utf8Invalid& d) const {
+        return fill_pattern(row, {number(d.length), number(d.at), french_plural(d.length)});
+    }
     std::string operator()(const std::monostate&) const { fail(); }
 };
 

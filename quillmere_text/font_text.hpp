@@ -107,6 +107,17 @@ struct Uses {
     std::uint64_t count;
     friend bool operator==(const Uses&, const Uses&) = default;
 };
+struct Utf8Incomplete {
+    static constexpr FontTextKind kind_of = FontTextKind::Utf8Incomplete;
+    std::uint64_t at;
+    friend bool operator==(const Utf8Incomplete&, const Utf8Incomplete&) = default;
+};
+struct Utf8Invalid {
+    static constexpr FontTextKind kind_of = FontTextKind::Utf8Invalid;
+    std::uint64_t length;
+    std::uint64_t at;
+    friend bool operator==(const Utf8Invalid&, const Utf8Invalid&) = default;
+};
 }  // namespace font_text_data
 
 using FontTextData =
@@ -115,7 +126,7 @@ using FontTextData =
                  font_text_data::SizeAndCount, font_text_data::From, font_text_data::DeleteFontQuestion,
                  font_text_data::LibraryReadFailed, font_text_data::NoGlyphForCharacter, font_text_data::GlyphNamed,
                  font_text_data::FontSummary, font_text_data::CategoryGlyphCount, font_text_data::CharacterCode,
-                 font_text_data::Uses>;
+                 font_text_data::Uses, font_text_data::Utf8Incomplete, font_text_data::Utf8Invalid>;
 
 using FontTextKinds = FamilyKinds<FontTextKind, font_text_count, FontTextData>;
 
@@ -165,6 +176,10 @@ struct FontText {
     }
     static FontText character_code(char32_t character) { return FontText(font_text_data::CharacterCode{character}); }
     static FontText uses(std::uint64_t count) { return FontText(font_text_data::Uses{count}); }
+    static FontText utf8_incomplete(std::uint64_t at) { return FontText(font_text_data::Utf8Incomplete{at}); }
+    static FontText utf8_invalid(std::uint64_t length, std::uint64_t at) {
+        return FontText(font_text_data::Utf8Invalid{length, at});
+    }
 
     friend bool operator==(const FontText&, const FontText&) = default;
 };

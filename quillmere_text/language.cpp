@@ -3,6 +3,8 @@
 #include <format>
 
 #include "quillmere_text/failure.hpp"
+#include "quillmere_text/letter_case.hpp"
+#include "quillmere_text/utf8.hpp"
 
 namespace quillmere::text {
 
@@ -45,27 +47,6 @@ std::string cell_limit_text(std::uint64_t cells, std::uint64_t limit, std::optio
                                   group_digits_en(cells), group_digits_en(limit));
     if (desktop) out += std::format("; the desktop app allows {}", group_digits_en(*desktop));
     return out;
-}
-
-bool is_unicode_space(char32_t c) {
-    switch (c) {
-        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
-        case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-            return true;
-        default:
-            return c >= 0x2000 && c <= 0x200A;
-    }
-}
-
-// Decodes one UTF-8 scalar at s[i]; gives the value and its length (1 for bad bytes).
-std::pair<char32_t, std::size_t> decode_at(std::string_view s, std::size_t i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-    if (i + len > s.size()) return {0xFFFD, 1};
-    if (len == 1) return {b < 0x80 ? b : 0xFFFD, 1};
-    char32_t c = b & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    return {c, len};
 }
 
 }  // namespace
@@ -126,24 +107,9 @@ std::pair<std::string, std::string> text_pair_to_owned(std::pair<std::string_vie
 }
 
 bool is_french_tag(std::string_view tag) {
-    std::size_t begin = 0;
-    std::size_t end = tag.size();
-    while (begin < end) {
-        auto [c, len] = decode_at(tag, begin);
-        if (!is_unicode_space(c)) break;
-        begin += len;
-    }
-    // Trim from the end by scanning forward for the last non-space.
-    std::size_t last = begin;
-    for (std::size_t i = begin; i < end;) {
-        auto [c, len] = decode_at(tag, i);
-        i += len;
-        if (!is_unicode_space(c)) last = i;
-    }
-    end = last;
-    if (end - begin < 2) return false;
-    auto lower = [](char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; };
-    return lower(tag[begin]) == 'f' && lower(tag[begin + 1]) == 'r';
+    const std::string_view trimmed = trim_white_space(tag);
+    if (trimmed.size() < 2) return false;
+    return ascii_equal_ignoring_case(trimmed.substr(0, 2), "fr");
 }
 
 std::string fill_pattern(std::string_view pattern, std::span<const std::string_view> args) {

@@ -44,6 +44,57 @@ std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
     return std::nullopt;
 }
 
+namespace {
+
+// The length a lead byte announces and the range its second byte must fall
+// in (no overlong form, no surrogate, nothing past U+10FFFF); length 0 for
+// a byte that leads no sequence.
+struct Lead {
+    std::size_t length = 0;
+    std::uint8_t low = 0x80;
+    std::uint8_t high = 0xBF;
+};
+
+Lead lead_of(std::uint8_t b) {
+    if (b >= 0xC2 && b <= 0xDF) return {2};
+    if (b == 0xE0) return {3, 0xA0};
+    if (b == 0xED) return {3, 0x80, 0x9F};
+    if (b >= 0xE1 && b <= 0xEF) return {3};
+    if (b == 0xF0) return {4, 0x90};
+    if (b == 0xF4) return {4, 0x80, 0x8F};
+    if (b >= 0xF1 && b <= 0xF3) return {4};
+    return {};
+}
+
+// The well-formed start of the malformed sequence at pos: the lead and the
+// continuation bytes that fit it, and whether the text ends inside it.
+Utf8Fault fault_at(std::string_view bytes, std::size_t pos) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
+    const Lead lead = lead_of(byte(pos));
+    for (std::size_t k = 1; k < lead.length; ++k) {
+        if (pos + k >= bytes.size()) return {pos, k, true};
+        const std::uint8_t c = byte(pos + k);
+        const bool fits = k == 1 ? c >= lead.low && c <= lead.high : c >= 0x80 && c <= 0xBF;
+        if (!fits) return {pos, k, false};
+    }
+    return {pos, 1, false};
+}
+
+}  // namespace
+
+std::optional<Utf8Fault> first_utf8_fault(std::string_view bytes) {
+    const auto at = first_invalid_utf8(bytes);
+    if (!at) return std::nullopt;
+    return fault_at(bytes, *at);
+}
+
+char32_t decode_utf8_or_replacement(std::string_view bytes, std::size_t& pos) {
+    if (pos >= bytes.size()) return U'\uFFFD';
+    if (const auto c = decode_utf8_at(bytes, pos)) return *c;
+    pos += fault_at(bytes, pos).well_formed;
+    return U'\uFFFD';
+}
+
 std::size_t character_count(std::string_view text) {
     std::size_t n = 0;
     for (const char byte : text) n += is_continuation_byte(byte) ? 0 : 1;
@@ -139,6 +190,18 @@ void append_utf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+
+std::string utf8_of(char32_t c) {
+    std::string out;
+    append_utf8(out, c);
+    return out;
+}
+
+std::string utf8_of(std::u32string_view chars) {
+    std::string out;
+    for (const char32_t c : chars) append_utf8(out, c);
+    return out;
 }
 
 bool is_white_space(char32_t c) {

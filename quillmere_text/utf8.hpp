@@ -21,6 +21,20 @@ std::string lossy_utf8(std::string_view bytes);
 
 // Where the first malformed sequence starts; none for valid UTF-8.
 std::optional<std::size_t> first_invalid_utf8(std::string_view bytes);
+// The first malformed sequence: where it starts, how many of its bytes are
+// well formed (the lead and the continuation bytes that fit it; 1 for a byte
+// that leads none), and whether the text ends before the sequence does.
+struct Utf8Fault {
+    std::size_t at = 0;
+    std::size_t well_formed = 0;
+    bool ends_inside = false;
+    friend bool operator==(const Utf8Fault&, const Utf8Fault&) = default;
+};
+std::optional<Utf8Fault> first_utf8_fault(std::string_view bytes);
+// The character at pos, pos moved past it; a malformed sequence reads as one
+// U+FFFD over its well-formed bytes (as a fault counts them), as browsers
+// and ICU read it. U+FFFD, pos unchanged, at the end.
+char32_t decode_utf8_or_replacement(std::string_view bytes, std::size_t& pos);
 
 // A byte of the form 10xxxxxx continues a sequence and starts no character.
 constexpr bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
@@ -37,6 +51,9 @@ std::size_t previous_boundary(std::string_view text, std::size_t pos);
 // UTF-8 form of one Unicode scalar value appended to out; a value that is
 // not a scalar value (a surrogate, or past U+10FFFF) is written as U+FFFD.
 void append_utf8(std::string& out, char32_t c);
+// The UTF-8 form of one character, or of a run of them, as append_utf8 writes it.
+std::string utf8_of(char32_t c);
+std::string utf8_of(std::u32string_view chars);
 
 // The Unicode White_Space property.
 bool is_white_space(char32_t c);

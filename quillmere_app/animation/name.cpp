@@ -11,6 +11,7 @@
 #include "quillmere_app/animation/sheet.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/widgets/ellipsis.hpp"
+#include "quillmere_app/widgets/row.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_text/utf8.hpp"
 
@@ -94,7 +95,7 @@ void name_column(ui::Painter& painter, core::Session& session, TimelineState& st
     const AreaResponse area = sense_area(area_id("timeline-name", {layer}), {{left, row.min.y}, {right, row.max.y}},
                                          clip, true);
     const std::string shown =
-        fitted_to_width(name, right - left, [](std::string_view s) { return body_text_width(s); });
+        fitted_to_width(name, right - left, [](std::string_view s) { return text_width(s); });
     const bool cut = shown != name;
     const Point size = painter.text_size(shown);
     painter.text({left, row.centre().y - size.y * 0.5f}, shown, name_colour(session, layer));

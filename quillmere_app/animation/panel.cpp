@@ -9,6 +9,7 @@
 #include "quillmere_app/animation/area.hpp"
 #include "quillmere_app/animation/drag.hpp"
 #include "quillmere_app/animation/transport.hpp"
+#include "quillmere_app/widgets/row.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/colour.hpp"
 #include "quillmere_core/core_text.hpp"
@@ -71,7 +72,7 @@ void pop_area_style() {
 }  // namespace
 
 float measure_text(std::string_view text, TextStyle style) {
-    return style == TextStyle::Small ? small_text_width(text) : body_text_width(text);
+    return style == TextStyle::Small ? small_text_width(text) : text_width(text);
 }
 
 std::optional<std::pair<std::string, std::string>> effect_key_label(std::span<const core::Layer> layers,

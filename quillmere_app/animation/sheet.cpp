@@ -11,6 +11,7 @@
 #include "quillmere_app/animation/drag.hpp"
 #include "quillmere_app/animation/header.hpp"
 #include "quillmere_app/animation/tracks.hpp"
+#include "quillmere_app/widgets/row.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
 #include "quillmere_core/document/groups.hpp"
@@ -78,19 +79,13 @@ float column_width_from(float body_width, float small_width) {
     return std::ceil(std::max(body_width, small_width) + column_padding);
 }
 
-float body_text_width(std::string_view text) {
-    return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
-}
-
 float small_text_width(std::string_view text) {
     // The small style is the body font at 80 % of its size.
-    ImFont* font = ImGui::GetFont();
-    const float size = ImGui::GetFontSize() * small_text_scale;
-    return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
+    return text_width_in(ImGui::GetFont(), ImGui::GetFontSize() * small_text_scale, text);
 }
 
 float column_width() {
-    return column_width_from(body_text_width(column_sample_body), small_text_width(column_sample_small));
+    return column_width_from(text_width(column_sample_body), small_text_width(column_sample_small));
 }
 
 Point content_size(float column_width, std::uint64_t frames, std::size_t rows) {

@@ -85,8 +85,7 @@ std::vector<TimelineRow> timeline_rows(const core::Document& document, const std
 float column_width_from(float body_width, float small_width);
 // The column width measured with the interface's fonts.
 float column_width();
-// The text widths in the body and the small text style.
-float body_text_width(std::string_view text);
+// The text width in the small text style (the body style's is text_width).
 float small_text_width(std::string_view text);
 
 ui::Point content_size(float column_width, std::uint64_t frames, std::size_t rows);

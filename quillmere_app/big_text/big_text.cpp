@@ -38,12 +38,6 @@ constexpr float row_height = 52;
 constexpr float heading_scale = 1.3f;
 constexpr ui::Rgba row_fill = WIDGET_FILL;
 
-std::string utf8_of(char32_t c) {
-    std::string out;
-    text::append_utf8(out, c);
-    return out;
-}
-
 // At most the field's limit of characters.
 void keep_within_limit(std::string& text) {
     text.resize(text::first_characters(text, big_text_limit));
@@ -201,7 +195,7 @@ bool follow_big_text_request(BigTextWindow& window, core::Session& session) {
         if (session.interaction && std::holds_alternative<core::ToolStroke>(*session.interaction)) return false;
         window.open = true;
         window.text.clear();
-        window.pixel_char = utf8_of(core::big_pixel_ink_glyph(session));
+        window.pixel_char = text::utf8_of(core::big_pixel_ink_glyph(session));
         window.made_for.reset();
         window.focus_pending = true;
         if (!window.fonts) {

@@ -283,8 +283,8 @@ CanvasOutcome canvas_pass(const CanvasInput& input, core::Session& session, Canv
     const TextureSlot& slot = view.frame.canvas;
     if (slot.texture && slot.key && slot.options != frame_texture_options(slot.key->divisor, state.zoom))
         out.repaint = true;
-    // A landed frame goes up over the next passes.
-    if (view.frame.banded) out.repaint = true;
+    // A finished frame goes up over the next passes.
+    if (view.frame.band_upload) out.repaint = true;
 
     const Rect doc = document_rect_for(canvas, state.pan, state.zoom, ppp, w, h);
     state.document_rect = doc;
@@ -451,7 +451,7 @@ std::optional<CanvasRects> show_canvas(ui::Tick& frame, core::Session& session, 
     if (pass.textures) {
         FloatingPass floating;
         floating.now = ImGui::GetTime();
-        floating.frame_pending = view.frame.on_worker.has_value() || view.frame.banded.has_value();
+        floating.frame_pending = view.frame.on_worker.has_value() || view.frame.band_upload.has_value();
         if (auto rest = update_floating_pieces(view.floating, view.frame.floating_refresh, session, view.frame.canvas,
                                                *pass.textures, doc, painter.clip(), floating))
             frame.repaint_after(*rest);

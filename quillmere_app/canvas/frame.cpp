@@ -246,19 +246,19 @@ struct FrameJob {
     bool done = false;
     FramePixels result;
     std::vector<render::Picture> levels;  // below the frame's own, when made
-    std::unique_ptr<ui::TextureRoom> room;  // for its texture, when it needs new room
+    std::unique_ptr<ui::TextureMemory> memory;  // for its texture, when it needs new memory
 };
 
-struct LandedFrame {
+struct FinishedFrame {
     FramePixels pixels;
     std::vector<render::Picture> levels;
-    std::unique_ptr<ui::TextureRoom> room;
+    std::unique_ptr<ui::TextureMemory> memory;
 };
 
 namespace {
 
 void run_frame_job(FrameJob& job) {
-    if (job.room) job.room->touch(job.pool.get());
+    if (job.memory) job.memory->touch(job.pool.get());
     FramePixels pixels = render_frame_pixels(job.document, job.square, job.divisor, job.frame, Damage::Everything{},
                                              job.solo, std::nullopt, &job.cache, job.pool.get());
     job.document = core::Document{};
@@ -277,11 +277,11 @@ void run_frame_job(FrameJob& job) {
 
 std::shared_ptr<FrameJob> start_frame_job(const core::Document& document, bool square, std::uint32_t divisor,
                                           std::uint64_t frame, std::optional<std::size_t> solo,
-                                          std::shared_ptr<core::WorkerPool> pool, std::uint64_t room_bytes) {
+                                          std::shared_ptr<core::WorkerPool> pool, std::uint64_t memory_bytes) {
     auto job = std::make_shared<FrameJob>();
-    // Taken here: the room must come from the heap of the thread that makes
+    // Taken here: the memory must come from the heap of the thread that makes
     // the texture.
-    if (room_bytes > 0) job->room = std::make_unique<ui::TextureRoom>(static_cast<std::size_t>(room_bytes));
+    if (memory_bytes > 0) job->memory = std::make_unique<ui::TextureMemory>(static_cast<std::size_t>(memory_bytes));
     job->document = document;
     job->square = square;
     job->divisor = divisor;
@@ -293,15 +293,15 @@ std::shared_ptr<FrameJob> start_frame_job(const core::Document& document, bool s
 }
 
 // The finished frame, once.
-std::optional<LandedFrame> take_finished(FrameJob& job) {
+std::optional<FinishedFrame> take_finished(FrameJob& job) {
     std::lock_guard lock(job.mutex);
     if (!job.done) return std::nullopt;
-    return LandedFrame{std::move(job.result), std::move(job.levels), std::move(job.room)};
+    return FinishedFrame{std::move(job.result), std::move(job.levels), std::move(job.memory)};
 }
 
 // A texture last given another drawing goes up as a first one would: filling
 // it in one pass costs as much as making it.
-bool holds_room_for(const TextureSlot& slot, const render::Picture& picture, std::uint64_t drawing) {
+bool holds_memory_for(const TextureSlot& slot, const render::Picture& picture, std::uint64_t drawing) {
     return slot.drawing == drawing && slot.size == ui::LevelSize{picture.width, picture.height};
 }
 
@@ -321,9 +321,9 @@ bool put_with_levels(TextureSlot& slot, ui::Textures& gpu, const render::Picture
     return true;
 }
 
-// A whole frame from beside the window, with the levels it brought.
-bool put_landed(TextureSlot& slot, ui::Textures& gpu, const LandedFrame& landed, ui::TextureOptions options) {
-    return put_with_levels(slot, gpu, std::get<WholeFrame>(landed.pixels).picture, landed.levels, options);
+// A whole frame from a worker thread, with the levels it brought.
+bool put_finished(TextureSlot& slot, ui::Textures& gpu, const FinishedFrame& finished, ui::TextureOptions options) {
+    return put_with_levels(slot, gpu, std::get<WholeFrame>(finished.pixels).picture, finished.levels, options);
 }
 
 std::vector<ui::LevelSize> level_sizes(const std::vector<render::Picture>& levels) {
@@ -332,36 +332,36 @@ std::vector<ui::LevelSize> level_sizes(const std::vector<render::Picture>& level
     return sizes;
 }
 
-BandedFrame start_banded(ui::Textures& gpu, LandedFrame landed, ui::TextureOptions options, const RenderKey& key,
+BandUpload start_band_upload(ui::Textures& gpu, FinishedFrame finished, ui::TextureOptions options, const RenderKey& key,
                          Damage since) {
-    BandedFrame banded;
-    banded.made_now = true;
-    banded.levels.push_back(std::move(std::get<WholeFrame>(landed.pixels).picture));
-    for (render::Picture& level : landed.levels) banded.levels.push_back(std::move(level));
-    banded.texture = gpu.create_levels(level_sizes(banded.levels), options, "canvas");
-    banded.options = options;
-    banded.key = key;
-    banded.since = std::move(since);
-    return banded;
+    BandUpload band_upload;
+    band_upload.made_now = true;
+    band_upload.levels.push_back(std::move(std::get<WholeFrame>(finished.pixels).picture));
+    for (render::Picture& level : finished.levels) band_upload.levels.push_back(std::move(level));
+    band_upload.texture = gpu.create_levels(level_sizes(band_upload.levels), options, "canvas");
+    band_upload.options = options;
+    band_upload.key = key;
+    band_upload.since = std::move(since);
+    return band_upload;
 }
 
 // True once every band is in.
-bool send_bands(BandedFrame& banded, ui::Textures& gpu, std::uint64_t texels) {
-    const std::vector<ui::LevelSize> sizes = level_sizes(banded.levels);
-    for (const Band& band : next_bands(sizes, banded.cursor, texels)) {
-        const render::Picture& picture = banded.levels[band.level];
+bool send_bands(BandUpload& band_upload, ui::Textures& gpu, std::uint64_t texels) {
+    const std::vector<ui::LevelSize> sizes = level_sizes(band_upload.levels);
+    for (const Band& band : next_bands(sizes, band_upload.cursor, texels)) {
+        const render::Picture& picture = band_upload.levels[band.level];
         const std::size_t row_bytes = std::size_t{picture.width} * 4;
-        gpu.update_level(banded.texture, static_cast<std::uint32_t>(band.level), 0, band.row, picture.width,
+        gpu.update_level(band_upload.texture, static_cast<std::uint32_t>(band.level), 0, band.row, picture.width,
                          band.rows, std::span(picture.pixels).subspan(band.row * row_bytes, band.rows * row_bytes));
     }
-    return banded.cursor.level >= banded.levels.size();
+    return band_upload.cursor.level >= band_upload.levels.size();
 }
 
 void drop_banded(FrameTextures& textures, ui::Textures& gpu, core::WorkerPool* pool) {
-    if (!textures.banded) return;
-    gpu.destroy(textures.banded->texture);
-    core::free_on_worker(pool, std::move(textures.banded->levels));
-    textures.banded.reset();
+    if (!textures.band_upload) return;
+    gpu.destroy(textures.band_upload->texture);
+    core::free_on_worker(pool, std::move(textures.band_upload->levels));
+    textures.band_upload.reset();
 }
 
 }  // namespace
@@ -386,7 +386,7 @@ std::vector<Band> next_bands(std::span<const ui::LevelSize> sizes, BandCursor& c
     return bands;
 }
 
-std::uint64_t landing_room_bytes(const ui::Textures& gpu, ui::LevelSize now, ui::LevelSize next) {
+std::uint64_t prefault_bytes(const ui::Textures& gpu, ui::LevelSize now, ui::LevelSize next) {
     if (!gpu.textures_in_memory() || now == next) return 0;
     std::uint64_t bytes = 0;
     // The levels' sizes as smaller_levels makes them.
@@ -395,7 +395,7 @@ std::uint64_t landing_room_bytes(const ui::Textures& gpu, ui::LevelSize now, ui:
         if (level.width <= 1 && level.height <= 1) break;
         level = {level.width / level_step(level.width), level.height / level_step(level.height)};
     }
-    return bytes >= landing_room_least ? bytes : 0;
+    return bytes >= prefault_least ? bytes : 0;
 }
 
 WorkerJobs& WorkerJobs::operator=(WorkerJobs&& other) noexcept {
@@ -413,7 +413,7 @@ void WorkerJobs::forget_finished(const FrameJob* awaited) {
         std::lock_guard lock(job->mutex);
         if (!job->done) return false;
         if (job.get() != awaited)
-            core::free_on_worker(job->pool.get(), LandedFrame{std::move(job->result), std::move(job->levels), std::move(job->room)});
+            core::free_on_worker(job->pool.get(), FinishedFrame{std::move(job->result), std::move(job->levels), std::move(job->memory)});
         return true;
     });
 }
@@ -552,11 +552,11 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     }
 
     const RenderKey canvas_key{pass.solo, live_layer, w, h, divisor, square, 0, 0, pass.session_identity};
-    // A frame rendering beside the window for another key is of no use now.
+    // A frame rendering on a worker thread for another key is of no use now.
     if (textures.on_worker && textures.on_worker->key != canvas_key) textures.on_worker.reset();
     textures.jobs.forget_finished(textures.on_worker ? textures.on_worker->job.get() : nullptr);
-    if (textures.banded && textures.banded->key != canvas_key) drop_banded(textures, gpu, pass.pool);
-    if ((!textures.canvas.texture && !textures.on_worker && !textures.banded) || textures.canvas.key != canvas_key)
+    if (textures.band_upload && textures.band_upload->key != canvas_key) drop_banded(textures, gpu, pass.pool);
+    if ((!textures.canvas.texture && !textures.on_worker && !textures.band_upload) || textures.canvas.key != canvas_key)
         d = Damage::Everything{};
     textures.canvas.key = canvas_key;
 
@@ -566,15 +566,15 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         cache.live = std::make_unique<core::LiveCache>();
     }
 
-    // What changes while a frame renders beside the window is drawn over it
-    // once it has landed.
-    std::optional<LandedFrame> landed;
+    // What changes while a frame renders on a worker thread is drawn over it
+    // once it has finished.
+    std::optional<FinishedFrame> finished;
     if (textures.on_worker) {
         WorkerRender& on_worker = *textures.on_worker;
         on_worker.since = core::merge_damage(on_worker.since, d);
         d = Damage::None{};
-        landed = take_finished(*on_worker.job);
-        if (landed) {
+        finished = take_finished(*on_worker.job);
+        if (finished) {
             // Its levels are made from the drawing as it was when it started.
             textures.stale_levels = Damage::None{};
             d = on_worker.since;
@@ -582,45 +582,45 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         }
     }
     TextureSlot& slot = textures.canvas;
-    // A texture without room for the frame (the first, or another
+    // A texture without memory for the frame (the first, or another
     // drawing's) is made anew: the bands follow over the next passes.
-    if (landed && std::holds_alternative<WholeFrame>(landed->pixels) && !landed->levels.empty() &&
+    if (finished && std::holds_alternative<WholeFrame>(finished->pixels) && !finished->levels.empty() &&
         (!slot.texture ||
-         !holds_room_for(slot, std::get<WholeFrame>(landed->pixels).picture, pass.session_identity))) {
+         !holds_memory_for(slot, std::get<WholeFrame>(finished->pixels).picture, pass.session_identity))) {
         Damage since = std::exchange(d, Damage::None{});
-        const std::unique_ptr<ui::TextureRoom> room = std::move(landed->room);
-        if (room) room->open();
-        textures.banded = start_banded(gpu, std::move(*landed), options, canvas_key, std::move(since));
-        landed.reset();
+        const std::unique_ptr<ui::TextureMemory> memory = std::move(finished->memory);
+        if (memory) memory->open();
+        textures.band_upload = start_band_upload(gpu, std::move(*finished), options, canvas_key, std::move(since));
+        finished.reset();
     }
-    if (textures.banded) {
-        BandedFrame& banded = *textures.banded;
-        banded.since = core::merge_damage(banded.since, d);
+    if (textures.band_upload) {
+        BandUpload& band_upload = *textures.band_upload;
+        band_upload.since = core::merge_damage(band_upload.since, d);
         d = Damage::None{};
-        // Its room is made in the pass it landed in; the bands follow.
-        if (!std::exchange(banded.made_now, false) && send_bands(banded, gpu, pass.band_texels)) {
+        // Its memory is made in the pass it finished in; the bands follow.
+        if (!std::exchange(band_upload.made_now, false) && send_bands(band_upload, gpu, pass.band_texels)) {
             free_slot(slot, gpu);
-            slot.texture = banded.texture;
-            slot.options = banded.options;
-            slot.size = {banded.levels.front().width, banded.levels.front().height};
-            slot.drawing = banded.key.drawing;
+            slot.texture = band_upload.texture;
+            slot.options = band_upload.options;
+            slot.size = {band_upload.levels.front().width, band_upload.levels.front().height};
+            slot.drawing = band_upload.key.drawing;
             textures.own_levels = true;
             textures.stale_levels = Damage::None{};
-            d = std::move(banded.since);
-            core::free_on_worker(pass.pool, std::move(banded.levels));
-            textures.banded.reset();
+            d = std::move(band_upload.since);
+            core::free_on_worker(pass.pool, std::move(band_upload.levels));
+            textures.band_upload.reset();
         }
     }
     const bool sampled_levels = options.mipmap != 2;
-    if (sampled_levels && !textures.on_worker && !textures.banded)
+    if (sampled_levels && !textures.on_worker && !textures.band_upload)
         d = core::merge_damage(std::move(d), std::exchange(textures.stale_levels, Damage::None{}));
     if (!live && pass.worker_texels && damage_texels(d, document, box, divisor) > *pass.worker_texels) {
         const ui::LevelSize next{static_cast<std::uint32_t>(ceil_div(w, divisor)),
                                  static_cast<std::uint32_t>(ceil_div(h, divisor))};
-        // Another drawing's texture is no room for this one's frame.
-        const ui::LevelSize room = slot.drawing == pass.session_identity ? slot.size : ui::LevelSize{};
+        // Another drawing's texture holds no memory for this one's frame.
+        const ui::LevelSize held = slot.drawing == pass.session_identity ? slot.size : ui::LevelSize{};
         if (auto job = start_frame_job(document, square, divisor, session.current_frame, pass.solo, pass.worker_render_pool,
-                                       landing_room_bytes(gpu, room, next))) {
+                                       prefault_bytes(gpu, held, next))) {
             textures.on_worker = WorkerRender{job, canvas_key, Damage::None{}};
             textures.jobs.add(std::move(job));
             d = Damage::None{};
@@ -628,7 +628,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
     }
     // Whole tiles keep the pieces' levels their own.
     if (const auto* rect = std::get_if<Damage::Rect>(&d.value);
-        rect && textures.own_levels && sampled_levels && !landed) {
+        rect && textures.own_levels && sampled_levels && !finished) {
         Damage::Tiles tiles;
         core::add_rect_to_tiles(tiles.mask, *rect);
         d = tiles;
@@ -647,16 +647,16 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         keep_options(textures.onion, gpu, options);
     }
 
-    if (landed && std::holds_alternative<WholeFrame>(landed->pixels)) {
-        if (landed->room) landed->room->open();
-        textures.own_levels = put_landed(slot, gpu, *landed, options);
+    if (finished && std::holds_alternative<WholeFrame>(finished->pixels)) {
+        if (finished->memory) finished->memory->open();
+        textures.own_levels = put_finished(slot, gpu, *finished, options);
         slot.drawing = pass.session_identity;
-        landed->room.reset();
+        finished->memory.reset();
     }
-    const bool landed_failed = landed && std::holds_alternative<RenderFailed>(landed->pixels);
+    const bool finished_failed = finished && std::holds_alternative<RenderFailed>(finished->pixels);
     // Uploaded: freeing the frame and its levels here would stall the window.
-    if (landed) core::free_on_worker(pass.pool, std::move(*landed));
-    if (std::holds_alternative<RenderFailed>(p) || landed_failed) {
+    if (finished) core::free_on_worker(pass.pool, std::move(*finished));
+    if (std::holds_alternative<RenderFailed>(p) || finished_failed) {
         textures.on_worker.reset();
         drop_banded(textures, gpu, pass.pool);
         textures.own_levels = false;
@@ -682,9 +682,9 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
         for (const render::ReducedImage& each : pieces->pieces)
             upload_piece(textures, gpu, each, texels_across, texels_down, sampled_levels);
     }
-    // A texture that shows an older frame until one lands is not sampled
+    // A texture that shows an older frame until one finishes is not sampled
     // anew: its levels would be made for nothing.
-    if (!textures.on_worker && !textures.banded) keep_options(slot, gpu, options);
+    if (!textures.on_worker && !textures.band_upload) keep_options(slot, gpu, options);
     return std::pair{w, h};
 }
 

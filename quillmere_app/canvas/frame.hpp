@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "quillmere_app/ui/texture.hpp"
-#include "quillmere_app/ui/texture_room.hpp"
+#include "quillmere_app/ui/texture_memory.hpp"
 #include "quillmere_core/damage.hpp"
 #include "quillmere_core/document/compose.hpp"
 #include "quillmere_core/session.hpp"
@@ -51,7 +51,7 @@ struct TextureSlot {
     std::optional<ui::TextureId> texture;
     std::optional<RenderKey> key;
     ui::TextureOptions options;  // how the texture is sampled now
-    ui::LevelSize size;          // of its first level: the room it holds
+    ui::LevelSize size;          // of its first level: the memory it holds
     std::uint64_t drawing = 0;   // the session whose whole frame it was last given
 };
 
@@ -70,14 +70,14 @@ struct RenderCache {
     render::Picture recycled;
 };
 
-// A whole frame rendered beside the window, on a thread of its own and a
+// A whole frame rendered on a worker thread of its own, from a
 // copy of the drawing; the canvas texture shows what it showed until the
 // frame is ready.
 struct FrameJob;
 struct WorkerRender {
     std::shared_ptr<FrameJob> job;
     RenderKey key;
-    core::Damage since;  // taken while it rendered; drawn once it has landed
+    core::Damage since;  // taken while it rendered; drawn once it has finished
 };
 // Frames still rendering, waited for when the textures go away: their
 // threads use the pool.
@@ -97,11 +97,11 @@ private:
     std::vector<std::shared_ptr<FrameJob>> running_;
 };
 
-// The first frame that lands, or the first of a drawing opened over another,
+// The first frame that finishes, or the first of a drawing opened over another,
 // goes to the graphics card a band of rows at a time, into a texture of its
 // own that the canvas shows once every band is in: making that texture and
 // filling it in one pass would hold a frame far too long. Later frames of
-// the same drawing and size go into the texture's own room in one pass,
+// the same drawing and size go into the texture's own memory in one pass,
 // which costs less than making a second texture.
 struct Band {
     std::size_t level = 0;
@@ -117,23 +117,23 @@ struct BandCursor {
 // texels in all (one row at least); none once every level is in.
 std::vector<Band> next_bands(std::span<const ui::LevelSize> sizes, BandCursor& cursor, std::uint64_t texels);
 
-// The memory to fault in beside the window for a whole frame of this size,
-// with its smaller levels, that will land in a texture holding room for
-// `now`: none when the driver keeps textures elsewhere, when the room is
+// The memory to fault in on a worker thread for a whole frame of this size,
+// with its smaller levels, that will go into a texture holding memory for
+// `now`: none when the driver keeps textures elsewhere, when the memory is
 // there already, or when the texture is too small for its page faults to
 // cost a frame.
-std::uint64_t landing_room_bytes(const ui::Textures& gpu, ui::LevelSize now, ui::LevelSize next);
-inline constexpr std::uint64_t landing_room_least = std::uint64_t{1} << 25;
+std::uint64_t prefault_bytes(const ui::Textures& gpu, ui::LevelSize now, ui::LevelSize next);
+inline constexpr std::uint64_t prefault_least = std::uint64_t{1} << 25;
 
-// Texels a pass sends of a landed frame.
+// Texels a pass sends of a finished frame.
 inline constexpr std::uint64_t frame_band_texels = std::uint64_t{1} << 22;
 
-struct BandedFrame {
+struct BandUpload {
     std::vector<render::Picture> levels;  // the frame's own first
     ui::TextureId texture;
     ui::TextureOptions options;  // how it is sampled now
     BandCursor cursor;
-    bool made_now = false;  // the driver spent this pass making its room
+    bool made_now = false;  // the driver spent this pass making its memory
     RenderKey key;
     core::Damage since;  // taken while it went up; drawn once it shows
 };
@@ -146,7 +146,7 @@ struct FrameTextures {
     // rebuilds its textures and clears the flag.
     bool floating_refresh = false;
     std::optional<WorkerRender> on_worker;
-    std::optional<BandedFrame> banded;
+    std::optional<BandUpload> band_upload;
     WorkerJobs jobs;
     // The canvas texture's smaller levels came with its image; pieces then
     // bring theirs too, as far as they reach.
@@ -189,14 +189,14 @@ struct FramePass {
     const OnionBuilder* onion = nullptr;
     core::WorkerPool* pool = nullptr;  // for whole-frame renders
     // Damage of more than this many texels, outside live-layer edits, is
-    // rendered as a whole frame beside the window, over this pool, which its
+    // rendered as a whole frame on a worker thread, over this pool, which its
     // thread keeps alive.
     std::optional<std::uint64_t> worker_texels;
     std::shared_ptr<core::WorkerPool> worker_render_pool;
     std::uint64_t band_texels = frame_band_texels;
 };
 
-// Frames this large render beside the window in the application.
+// Frames this large render on a worker thread in the application.
 inline constexpr std::uint64_t worker_frame_texels = std::uint64_t{1} << 22;
 
 // The frame painter's answer for one damage.

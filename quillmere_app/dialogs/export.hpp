@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "quillmere_app/dialogs/gif_export/gif_export.hpp"
-#include "quillmere_app/dialogs/gif_preview.hpp"
+#include "quillmere_app/dialogs/gif_preview/gif_preview.hpp"
 #include "quillmere_app/dialogs/text_export.hpp"
 #include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_app/ui/texture.hpp"
@@ -29,7 +29,7 @@ inline constexpr std::uint32_t thumbnail_max_width = 320;
 inline constexpr std::uint32_t thumbnail_max_height = 200;
 inline constexpr std::uint64_t max_png_export_pixels = 67'108'864;
 
-// The thumbnail and the plain text, made from the drawing beside the window.
+// The thumbnail and the plain text, made from the drawing on a worker thread.
 struct ExportPreviews {
     std::optional<render::Picture> thumbnail;
     TextExportState text;

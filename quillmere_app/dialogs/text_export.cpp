@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "quillmere_app/dialogs/dialogs.hpp"
-#include "quillmere_io/export.hpp"
+#include "quillmere_io/export/export.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/error_message.hpp"
 #include "quillmere_text/language.hpp"

@@ -4,7 +4,6 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include "quillmere_app/shell/file_names.hpp"
 #include "quillmere_app/shell/platform.hpp"
 #include "quillmere_app/shell/preferences/preferences.hpp"
+#include "quillmere_text/character_class.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/utf8.hpp"
 #include "quillmere_io/fontblock.hpp"
@@ -21,6 +21,7 @@
 #include "quillmere_io/tokeniser.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/language.hpp"
+#include "quillmere_text/letter_case.hpp"
 #include "quillmere_text/shell_text.hpp"
 
 namespace quillmere::app {
@@ -36,12 +37,7 @@ char32_t next_char(std::string_view s, std::size_t& pos) {
     return U'\uFFFD';
 }
 
-bool is_letter_or_digit(char32_t c) {
-    const auto u = static_cast<UChar32>(c);
-    if (u_hasBinaryProperty(u, UCHAR_ALPHABETIC)) return true;
-    const std::int8_t type = u_charType(u);
-    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
-}
+bool is_letter_or_digit(char32_t c) { return text::is_alphabetic(c) || text::is_number(c); }
 
 // At most `bytes` bytes, cut at a character boundary.
 std::string_view cut_at_boundary(std::string_view s, std::size_t bytes) {
@@ -56,13 +52,7 @@ std::string_view cut_at_boundary(std::string_view s, std::size_t bytes) {
     return s.substr(0, end);
 }
 
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
+using text::ascii_equal_ignoring_case;
 
 std::string_view last_component(std::string_view path) {
     const std::size_t slash = path.rfind('/');
@@ -259,40 +249,10 @@ LibraryRead read_font_library(const fs::path& folder) {
 }
 
 std::optional<std::string> utf8_error_text(std::string_view s) {
-    const auto* b = reinterpret_cast<const std::uint8_t*>(s.data());
-    const std::size_t n = s.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const std::uint8_t first = b[i];
-        if (first < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t width = 0;
-        std::uint8_t low = 0x80, high = 0xBF;
-        if (first >= 0xC2 && first <= 0xDF) width = 2;
-        else if (first >= 0xE0 && first <= 0xEF) {
-            width = 3;
-            if (first == 0xE0) low = 0xA0;
-            if (first == 0xED) high = 0x9F;
-        } else if (first >= 0xF0 && first <= 0xF4) {
-            width = 4;
-            if (first == 0xF0) low = 0x90;
-            if (first == 0xF4) high = 0x8F;
-        }
-        const auto invalid = [&](std::size_t length) {
-            return std::format("invalid utf-8 sequence of {} bytes from index {}", length, i);
-        };
-        if (width == 0) return invalid(1);
-        for (std::size_t k = 1; k < width; ++k) {
-            if (i + k >= n) return std::format("incomplete utf-8 byte sequence from index {}", i);
-            const std::uint8_t c = b[i + k];
-            const bool fits = k == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
-            if (!fits) return invalid(k);
-        }
-        i += width;
-    }
-    return std::nullopt;
+    const auto fault = text::first_utf8_fault(s);
+    if (!fault) return std::nullopt;
+    if (fault->ends_inside) return text::current_text(text::FontText::utf8_incomplete(fault->at));
+    return text::current_text(text::FontText::utf8_invalid(fault->well_formed, fault->at));
 }
 
 }  // namespace quillmere::app

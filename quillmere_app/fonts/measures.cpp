@@ -7,6 +7,7 @@
 
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_app/widgets/ellipsis.hpp"
+#include "quillmere_app/widgets/row.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/font_text.hpp"
 #include "quillmere_text/language.hpp"
@@ -16,7 +17,7 @@ namespace quillmere::app {
 namespace {
 
 float width_of(std::string_view s) {
-    return ImGui::GetFont()->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, 0.0f, s.data(), s.data() + s.size()).x;
+    return text_width_in(ImGui::GetFont(), ImGui::GetFontSize(), s);
 }
 
 // Where the first wrapped row of s at the width ends, and where the next begins.

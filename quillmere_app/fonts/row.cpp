@@ -10,6 +10,7 @@
 
 #include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/widgets/ellipsis.hpp"
+#include "quillmere_app/widgets/row.hpp"
 #include "quillmere_app/shortcuts/shortcuts.hpp"
 #include "quillmere_app/widgets/style.hpp"
 #include "quillmere_app/ui/imgui_painter.hpp"
@@ -87,10 +88,6 @@ GlyphRun glyph_run(std::size_t n, std::uint32_t cw, std::uint32_t ch, float ppp,
     return run;
 }
 
-float unwrapped_text_width(ImFont* font, float size, std::string_view text) {
-    return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
-}
-
 FontRowResponse font_row(std::string_view name, const core::FontHandle* font, GlyphCache* cache, bool selected,
                          bool converting, const GlyphPass& pass) {
     const text::Language language = text::current_language();
@@ -131,7 +128,7 @@ FontRowResponse font_row(std::string_view name, const core::FontHandle* font, Gl
     const float cy = (r.min.y + r.max.y) / 2;
     float right = r.max.x - row_inset;
     const auto small_text = [&](std::string_view text) {
-        const float w = unwrapped_text_width(body, small_size, text);
+        const float w = text_width_in(body, small_size, text);
         list->AddText(body, small_size, ImVec2(right - w, cy - small_size / 2), ui::to_imgui_colour(WEAK_TEXT),
                       text.data(), text.data() + text.size());
         right -= w;
@@ -147,7 +144,7 @@ FontRowResponse font_row(std::string_view name, const core::FontHandle* font, Gl
     }
     const float left = r.min.x + row_inset;
     const float room = std::max(right - left, 0.0f);
-    const float ellipsis_w = unwrapped_text_width(body, body_size, ellipsis);
+    const float ellipsis_w = text_width_in(body, body_size, ellipsis);
     ImGui::PushClipRect(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), true);
     if (f && cache && pass.textures) {
         const auto chars = characters_of(name);
@@ -166,7 +163,7 @@ FontRowResponse font_row(std::string_view name, const core::FontHandle* font, Gl
             list->AddText(body, body_size, ImVec2(left + static_cast<float>(run.drawn) * run.advance, cy - body_size / 2),
                           ui::to_imgui_colour(TEXT), ellipsis.data(), ellipsis.data() + ellipsis.size());
     } else {
-        const auto measure = [&](std::string_view t) { return unwrapped_text_width(body, body_size, t); };
+        const auto measure = [&](std::string_view t) { return text_width_in(body, body_size, t); };
         const std::string shown = fitted_to_width(name, room, measure);
         list->AddText(body, body_size, ImVec2(left, cy - body_size / 2), ui::to_imgui_colour(f ? TEXT : WEAK_TEXT),
                       shown.data(), shown.data() + shown.size());

@@ -35,9 +35,6 @@ struct GlyphRun {
 GlyphRun glyph_run(std::size_t characters, std::uint32_t cell_width, std::uint32_t cell_height, float pixels_per_point,
                    float left, float width, float centre_y, float ellipsis_width);
 
-// The text's width on one line, unwrapped.
-float unwrapped_text_width(ImFont* font, float size, std::string_view text);
-
 struct FontRowResponse {
     bool clicked = false;  // primary click, or activation from the keyboard
     bool double_clicked = false;

@@ -15,6 +15,7 @@
 #include "quillmere_app/shortcuts/shortcuts.hpp"
 #include "quillmere_app/main_window/tools_panel.hpp"
 #include "quillmere_app/ui/painter.hpp"
+#include "quillmere_app/widgets/style.hpp"
 #include "quillmere_core/grid.hpp"
 #include "quillmere_core/session.hpp"
 
@@ -22,8 +23,8 @@ namespace quillmere::app {
 
 inline constexpr float status_button_side = 20.0f;
 inline constexpr float status_separator_spacing = 6.0f;
-inline constexpr ui::Rgba status_amber{210, 153, 34, 255};
-inline constexpr ui::Rgba status_red{248, 81, 73, 255};
+inline constexpr ui::Rgba status_amber = AMBER;
+inline constexpr ui::Rgba status_red = DANGER;
 
 // Set by a crop of the canvas; shown while the change counter stays where
 // the resize left it.

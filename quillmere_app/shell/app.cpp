@@ -26,7 +26,7 @@
 #include "quillmere_text/text_id.hpp"
 #include "quillmere_text/utf8.hpp"
 #include "quillmere_io/builtin.hpp"
-#include "quillmere_io/export.hpp"
+#include "quillmere_io/export/export.hpp"
 #include "quillmere_io/project/project.hpp"
 #include "quillmere_io/safe_write.hpp"
 #include "quillmere_text/failure.hpp"
@@ -194,7 +194,7 @@ void start_new_session(App& app, EditorState editor) {
     // Its settings are kept for the next opening.
     close_workshop(app);
     // The old drawing's cells (hundreds of megabytes for a large one) are let
-    // go beside the window, with the glyph count that may still hold them.
+    // go on a worker thread, with the glyph count that may still hold them.
     struct Leaving {
         core::Session session;
         GlyphEditorState glyph_editor;
@@ -250,9 +250,9 @@ struct CommandRunner {
     App& app;
     void operator()(command::Closed&) {}
     void operator()(command::Language& c) {
-        const bool french = c.language == 1;
-        text::set_ui_language(french ? text::Language::French : text::Language::English);
-        app.language_code = french ? "fr" : "en";
+        const text::Language language = c.language == 1 ? text::Language::French : text::Language::English;
+        text::set_ui_language(language);
+        app.language_code = language == text::Language::French ? "fr" : "en";
         app.shown_dialog = dialog::Settings{duration_unit_byte(app.timeline)};
     }
     void operator()(command::OpenShortcutSheet&) { app.shown_dialog = dialog::Shortcuts{}; }

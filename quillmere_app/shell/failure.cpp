@@ -267,7 +267,7 @@ int program_main(int argc, char** argv) {
     const WindowOptions options = window_options(preferences.window);
 
     StartOptions start{std::move(preferences), path, language, line.start_file, started};
-    // GTK starts beside the window while the process is still small: its
+    // GTK starts on its own thread while the process is still small: its
     // start spawns a helper (a fork of the whole process) and keeps the X
     // server busy for tens of milliseconds.
     start_gtk_thread();

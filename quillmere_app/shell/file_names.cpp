@@ -1,5 +1,6 @@
 #include "quillmere_app/shell/file_names.hpp"
 #include "quillmere_text/hex.hpp"
+#include "quillmere_text/letter_case.hpp"
 #include "quillmere_text/utf8.hpp"
 
 #include <algorithm>
@@ -16,14 +17,7 @@ char32_t decode(std::string_view s, std::size_t i, std::size_t* len) {
 }
 
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
+using text::ascii_equal_ignoring_case;
 
 // The %xx escapes decoded; none at an escape without two hexadecimal digits.
 std::optional<std::string> decode_percent_escapes(std::string_view encoded) {
@@ -48,14 +42,14 @@ bool ends_with_extension(std::string_view name) {
     std::size_t end = name.size();
     while (end > 0 && (name[end - 1] == '.' || name[end - 1] == ' ')) --end;
     name = name.substr(0, end);
-    return name.size() >= 9 && iequal(name.substr(name.size() - 9), "quillmere");
+    return name.size() >= 9 && ascii_equal_ignoring_case(name.substr(name.size() - 9), "quillmere");
 }
 
 }  // namespace
 
 std::string strip_project_extension(std::string_view name) {
     std::string_view t = text::trim_white_space(name);
-    while (t.size() >= 10 && t[t.size() - 10] == '.' && iequal(t.substr(t.size() - 9), "quillmere"))
+    while (t.size() >= 10 && t[t.size() - 10] == '.' && ascii_equal_ignoring_case(t.substr(t.size() - 9), "quillmere"))
         t = text::trim_white_space(t.substr(0, t.size() - 10));
     return std::string(t);
 }
@@ -74,7 +68,7 @@ bool is_reserved_windows_name(std::string_view name) {
     std::string_view part = name.substr(0, name.find('.'));
     while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
     if (part.size() == 3)
-        return iequal(part, "aux") || iequal(part, "con") || iequal(part, "nul") || iequal(part, "prn");
+        return ascii_equal_ignoring_case(part, "aux") || ascii_equal_ignoring_case(part, "con") || ascii_equal_ignoring_case(part, "nul") || ascii_equal_ignoring_case(part, "prn");
     if (part.size() < 4) return false;
     // Byte 3 must begin a character, and that character must be the last.
     if (text::is_continuation_byte(part[3])) return false;
@@ -82,7 +76,7 @@ bool is_reserved_windows_name(std::string_view name) {
     const char32_t c = decode(part, 3, &len);
     if (3 + len != part.size()) return false;
     const bool digit = (c >= '0' && c <= '9') || c == 0xB9 || c == 0xB2 || c == 0xB3;
-    return digit && (iequal(part.substr(0, 3), "com") || iequal(part.substr(0, 3), "lpt"));
+    return digit && (ascii_equal_ignoring_case(part.substr(0, 3), "com") || ascii_equal_ignoring_case(part.substr(0, 3), "lpt"));
 }
 
 bool is_project_path(const std::filesystem::path& path) {
@@ -99,7 +93,7 @@ std::string file_name_text(const std::filesystem::path& path) {
 }
 
 std::optional<std::string_view> file_url_rest(std::string_view argument) {
-    if (argument.size() < 7 || !iequal(argument.substr(0, 7), "file://")) return std::nullopt;
+    if (argument.size() < 7 || !ascii_equal_ignoring_case(argument.substr(0, 7), "file://")) return std::nullopt;
     if (argument.size() > 7 && text::is_continuation_byte(argument[7])) return std::nullopt;
     return argument.substr(7);
 }
@@ -108,7 +102,7 @@ std::optional<std::filesystem::path> file_url_to_path(std::string_view rest) {
     const std::size_t slash = rest.find('/');
     if (slash == std::string_view::npos) return std::nullopt;
     const std::string_view host = rest.substr(0, slash);
-    if (!host.empty() && !iequal(host, "localhost")) return std::nullopt;
+    if (!host.empty() && !ascii_equal_ignoring_case(host, "localhost")) return std::nullopt;
     const std::optional<std::string> decoded = decode_percent_escapes(rest.substr(slash));
     if (!decoded || !text::is_valid_utf8(*decoded)) return std::nullopt;
     // A NUL would cut the path short and other control bytes have no place

@@ -19,7 +19,7 @@
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/text_id.hpp"
 #include "quillmere_io/builtin.hpp"
-#include "quillmere_io/export.hpp"
+#include "quillmere_io/export/export.hpp"
 #include "quillmere_io/project/project.hpp"
 #include "quillmere_io/safe_write.hpp"
 #include "quillmere_text/failure.hpp"

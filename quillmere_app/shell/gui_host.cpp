@@ -600,7 +600,7 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
     std::optional<StateReportFile> report;
     if (auto path = state_report_path()) report.emplace(std::move(*path));
     std::uint64_t frames_drawn = 0;
-    // The installed fonts' coverage is read beside the window, before a drawing asks for it.
+    // The installed fonts' coverage is read on a worker thread, before a drawing asks for it.
     (void)spawn_named_thread(std::string(work_thread_name), [] { (void)installed_font_for(U' '); });
     std::optional<double> wait = 0.0;
     int settling = settle_frames;

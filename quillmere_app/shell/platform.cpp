@@ -14,10 +14,12 @@
 #include <new>
 
 #include "quillmere_app/shell/gtk_thread.hpp"
+#include "quillmere_app/widgets/ellipsis.hpp"
 #include "quillmere_text/action_text.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/dialog_text.hpp"
 #include "quillmere_text/font_text.hpp"
+#include "quillmere_text/letter_case.hpp"
 #include "quillmere_text/shell_text.hpp"
 #include "quillmere_text/text_id.hpp"
 
@@ -72,7 +74,6 @@ namespace {
 // A menu entry's name as a window title: without the ellipsis that says it
 // opens one.
 std::string without_ellipsis(std::string name) {
-    constexpr std::string_view ellipsis = "…";
     if (name.ends_with(ellipsis)) name.resize(name.size() - ellipsis.size());
     return name;
 }
@@ -161,7 +162,7 @@ FileAnswer choose_file(const FileDialogShape& shape, unsigned long owner_window)
             if (c >= 'a' && c <= 'z') {
                 pattern += '[';
                 pattern += c;
-                pattern += static_cast<char>(c - 'a' + 'A');
+                pattern += text::ascii_upper(c);
                 pattern += ']';
             } else {
                 pattern += c;

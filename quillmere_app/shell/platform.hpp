@@ -100,7 +100,7 @@ public:
     virtual std::optional<std::string> stored_text() const = 0;
     virtual void set_stored_text(std::string text) = 0;
     virtual bool file_dialog_failed(const FileRequest&, const std::optional<std::filesystem::path>&) { return false; }
-    // Opens the file dialog beside the window: the answer comes later on the
+    // Opens the file dialog on the GTK thread: the answer comes later on the
     // channel returned; none when the dialog is answered at once instead
     // (through pick_by_kind).
     virtual std::shared_ptr<Receiver<FileAnswer>> begin_file_request(const FileDialogAsk&) { return nullptr; }
@@ -162,7 +162,7 @@ public:
     std::optional<io::Picture> clipboard_image() override { return clipboard; }
     std::optional<std::string> stored_text() const override { return stored_; }
     void set_stored_text(std::string text) override { stored_ = std::move(text); }
-    // With answer_later, a dialog stays open beside the window until the
+    // With answer_later, a dialog stays open while the window runs until the
     // test sends its answer through `later`.
     bool answer_later = false;
     std::optional<Sender<FileAnswer>> later;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "quillmere_text/letter_case.hpp"
 #include "quillmere_text/utf8.hpp"
 #include "quillmere_text/failure.hpp"
 #include "quillmere_text/language.hpp"
@@ -23,20 +24,16 @@ constexpr std::array<std::string_view, key_code_count> key_names = {
     "BrowserBack", "ShiftLeft", "ShiftRight", "ControlLeft", "ControlRight", "AltLeft", "AltRight", "SuperLeft",
     "SuperRight", "IntlBackslash"};
 
-constexpr bool equal_lower(std::string_view name, std::string_view text) {
-    if (name.size() != text.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        char c = name[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != text[i]) return false;
-    }
+constexpr bool equal_lower(std::string_view name, std::string_view lower) {
+    if (name.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (text::ascii_lower(name[i]) != lower[i]) return false;
     return true;
 }
 
 std::string lower_name(KeyCode key) {
     std::string out(key_name(key));
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : out) c = text::ascii_lower(c);
     return out;
 }
 

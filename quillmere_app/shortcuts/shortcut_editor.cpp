@@ -12,6 +12,7 @@
 #include "quillmere_app/widgets/hint.hpp"
 #include "quillmere_app/shortcuts/search.hpp"
 #include "quillmere_app/widgets/icon.hpp"
+#include "quillmere_app/widgets/row.hpp"
 #include "quillmere_app/shell/preferences/preferences.hpp"
 #include "quillmere_app/shortcuts/shortcut_sheet.hpp"
 #include "quillmere_app/widgets/style.hpp"
@@ -22,6 +23,7 @@
 #include "quillmere_text/action_text.hpp"
 #include "quillmere_text/failure.hpp"
 #include "quillmere_text/language.hpp"
+#include "quillmere_text/letter_case.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -383,7 +385,7 @@ void hold_for_capture(ImGuiID id) {
 
 float slot_label_size(std::string_view text, float width) {
     const float size = ImGui::GetFontSize();
-    const float wide = ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
+    const float wide = text_width_in(ImGui::GetFont(), size, text);
     return wide <= width || wide <= 0 ? size : size * width / wide;
 }
 
@@ -568,7 +570,7 @@ void conflict_note(ShortcutEditorState& state, const ShortcutContext& context, f
 
 void section_heading(float width, std::string_view title) {
     const ImVec2 origin = ImGui::GetCursorScreenPos();
-    text_middle(origin.x + 12, origin.y + 15, upper_case_text(title), ACCENT);
+    text_middle(origin.x + 12, origin.y + 15, text::upper_case(title), ACCENT);
     ImGui::Dummy(ImVec2(width, 30));
 }
 

@@ -21,6 +21,7 @@
 #include "quillmere_text/failure.hpp"
 #include "quillmere_text/language.hpp"
 #include "quillmere_text/text_id.hpp"
+#include "quillmere_text/letter_case.hpp"
 #include "quillmere_text/utf8.hpp"
 
 namespace quillmere::app {
@@ -269,34 +270,6 @@ SheetColumns sheet_columns(ShortcutContext context) {
     return columns;
 }
 
-std::string upper_case_text(std::string_view text) {
-    std::string out;
-    for (char32_t c : text::decode_utf8_lossy(text)) {
-        char32_t u = c;
-        if (c >= 'a' && c <= 'z') {
-            u = c - 32;
-        } else if (c >= 0xE0 && c <= 0xFE && c != 0xF7) {
-            u = c - 32;
-        } else if (c == 0xFF) {
-            u = 0x178;
-        } else if (c >= 0x100 && c <= 0x17F) {
-            // Latin Extended-A pairs capital and small letters; two runs put the small one second.
-            const bool small_odd = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-            if (small_odd) {
-                if (c % 2 == 0) u = c - 1;
-            } else if (c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F && c % 2 == 1) {
-                u = c - 1;
-            }
-        }
-        if (c == 0xDF) {
-            out += "SS";
-        } else {
-            text::append_utf8(out, u);
-        }
-    }
-    return out;
-}
-
 // ---- Measuring and fitting ------------------------------------------------------------
 
 namespace {
@@ -515,7 +488,7 @@ void section_strips(float x0, float column_width, float key_width, const SheetSe
     ImDrawList* list = ImGui::GetWindowDrawList();
     const SheetMeasure measure = toolkit_measure();
 
-    draw_text(font, s, {x0, y + text_dy}, upper_case_text(section.title), ACCENT);
+    draw_text(font, s, {x0, y + text_dy}, text::upper_case(section.title), ACCENT);
     list->AddLine(ImVec2(x0, y + h - 1.5f), ImVec2(x0 + column_width, y + h - 1.5f), col(BORDER), 1.0f);
     y += h;
 

@@ -63,8 +63,6 @@ void flush_digit_run(bool mac, std::vector<Binding>& run, std::vector<std::strin
 // The full label of every non-empty slot of the actions, action by action.
 std::vector<std::string> sheet_row_keys(ShortcutContext context, std::span<const Action> actions);
 
-// Upper case as titles are drawn ("SÉLECTION").
-std::string upper_case_text(std::string_view text);
 
 // ---- Measuring and fitting ------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace quillmere::app {
@@ -17,6 +18,10 @@ void upright_separator(float height, float spacing, float inset) {
 }
 
 float text_width(std::string_view text) { return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x; }
+
+float text_width_in(ImFont* font, float size, std::string_view text) {
+    return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x;
+}
 
 float sample_text_width(std::string_view sample) {
     if (!ImGui::GetCurrentContext()) return 0;

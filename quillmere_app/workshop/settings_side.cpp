@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "quillmere_core/numbers.hpp"
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/widgets/drag_field.hpp"
 #include "quillmere_app/widgets/hint.hpp"
@@ -308,10 +309,8 @@ Column settings_column(Workshop& w, App& app, float content_width, bool enabled)
 }  // namespace
 
 std::uint32_t shuffle_seed(double time, std::uint32_t old_seed) {
-    std::uint64_t z = (std::bit_cast<std::uint64_t>(time) ^ old_seed) + 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z = z ^ (z >> 31);
+    const std::uint64_t z =
+        core::splitmix64_mix((std::bit_cast<std::uint64_t>(time) ^ old_seed) + core::splitmix64_step);
     const auto p = static_cast<std::uint32_t>(z >> 32);
     return p == old_seed ? p + 1 : p;
 }

@@ -130,5 +130,30 @@ TEST(TextArt, ControlSequenceSkipStopsAtTheFinalCharacter) {
     EXPECT_TRUE(unfinished.at_end());
 }
 
+// A broken sequence is one U+FFFD over its well-formed bytes, both when read
+// and when counted for a cut.
+TEST(TextArt, BrokenSequencesReadAsOneReplacementEach) {
+    struct Case {
+        std::string text;
+        std::u32string read;
+        std::size_t cut_after_two;  // bytes kept by first_characters(text, 2)
+    };
+    const Case cases[] = {
+        {"a\xE2\x82" "b", U"a\uFFFDb", 3},
+        {"\xF0\x9F\x98", U"\uFFFD", 3},
+        {"\xE0\x80" "a", U"\uFFFD\uFFFDa", 2},
+        {"\x80\x80\xC3\xA9", U"\uFFFD\uFFFD\u00E9", 2},
+        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD", 2},
+        {"\xC3\xA9\xF0\x9F\x98\x80" "z", U"\u00E9\U0001F600z", 6},
+    };
+    for (const Case& c : cases) {
+        CharacterReader reader(c.text);
+        std::u32string read;
+        while (const auto ch = reader.next()) read.push_back(*ch);
+        EXPECT_EQ(read, c.read) << testing::PrintToString(c.text);
+        EXPECT_EQ(first_characters(c.text, 2).size(), c.cut_after_two) << testing::PrintToString(c.text);
+    }
+}
+
 }  // namespace
 }  // namespace quillmere::core

@@ -142,12 +142,12 @@ TEST(WorkerPool, AnAllocationThatFailsInAPieceReachesTheCallersNewHandler) {
     std::set_new_handler(before);
 }
 
-TEST(WorkerPool, AFailureBesideIsRaisedOnTheCaller) {
+TEST(WorkerPool, AFailureOnTheWorkerIsRaisedOnTheCaller) {
     WorkerPool pool(3);
     text::CatchFailures catching;
     for (const bool here_fails : {true, false}) {
         std::atomic<bool> other_ended{false};
-        const auto fail = [] { text::fail("beside"); };
+        const auto fail = [] { text::fail("on the worker"); };
         const auto slow = [&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             other_ended = true;
@@ -267,8 +267,8 @@ TEST(WorkerPool, RunOnWorkerRunsBothWhenNoThreadIsFree) {
     WorkerPool pool(2);
     HeldWorker held(pool);
     std::vector<std::string> order;
-    run_on_worker(&pool, [&] { order.push_back("here"); }, [&] { order.push_back("beside"); });
-    EXPECT_EQ(order, (std::vector<std::string>{"here", "beside"}));
+    run_on_worker(&pool, [&] { order.push_back("here"); }, [&] { order.push_back("on the worker"); });
+    EXPECT_EQ(order, (std::vector<std::string>{"here", "on the worker"}));
     held.released = true;
 }
 

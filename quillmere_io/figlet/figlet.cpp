@@ -113,12 +113,6 @@ std::optional<std::int64_t> parse_code(Line token) {
     return negative ? -value : value;
 }
 
-std::string utf8_of(Line chars) {
-    std::string out;
-    for (const char32_t c : chars) text::append_utf8(out, c);
-    return out;
-}
-
 struct Header {
     char32_t hardblank = 0;
     std::int64_t height = 0;
@@ -266,7 +260,7 @@ std::expected<FigletFont, FigletError> parse_figlet_font(std::string_view bytes)
         const auto code = parse_code(*token);
         const bool scalar = code && *code >= 0 && *code <= 0x10FFFF && !(*code >= 0xD800 && *code <= 0xDFFF);
         if (!code || *code == -1 || (*code >= 0 && !scalar)) {
-            return unexpected(FigletError{Kind::BadCode, index + 1, utf8_of(*token)});
+            return unexpected(FigletError{Kind::BadCode, index + 1, text::utf8_of(*token)});
         }
         if (*code < 0) {
             // Negative codes other than -1 are allowed and unused.

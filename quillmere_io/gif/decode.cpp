@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "quillmere_io/gif/indices.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::io {
@@ -137,28 +138,14 @@ GifResult<bool> GifReader::next_image(Image& image) {
         }
         std::uint8_t* out = image.rgba.data() + std::size_t{y} * image.rect.width * 4;
         for (const GifPixelType index : line) {
-            if (index == transparent) {
-                std::memset(out, 0, 4);
-            } else if (index < map->ColorCount) {
-                const GifColorType c = map->Colors[index];
-                out[0] = c.Red;
-                out[1] = c.Green;
-                out[2] = c.Blue;
-                out[3] = 255;
-            } else {
-                // an index past the table shows black
-                out[0] = out[1] = out[2] = 0;
-                out[3] = 255;
-            }
+            gif_index_rgba(*map, transparent, index, out);
             out += 4;
         }
         return {};
     };
     if (desc.Interlace) {
-        static constexpr std::uint32_t starts[] = {0, 4, 2, 1};
-        static constexpr std::uint32_t steps[] = {8, 8, 4, 2};
-        for (int pass = 0; pass < 4; ++pass) {
-            for (std::uint32_t y = starts[pass]; y < image.rect.height; y += steps[pass]) {
+        for (std::size_t pass = 0; pass < gif_interlace_start.size(); ++pass) {
+            for (std::uint32_t y = gif_interlace_start[pass]; y < image.rect.height; y += gif_interlace_step[pass]) {
                 if (auto row = decode_row(y); !row) return std::unexpected(row.error());
             }
         }

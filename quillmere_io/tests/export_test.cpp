@@ -1,4 +1,4 @@
-#include "quillmere_io/export.hpp"
+#include "quillmere_io/export/export.hpp"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "quillmere_text/utf8.hpp"
+
 namespace quillmere::io {
 namespace {
 
@@ -22,11 +24,7 @@ TEST(BuiltinFigletFonts, EveryFontReadsAndLaysOutAbc) {
         ASSERT_TRUE(font.has_value()) << figlet_error_text(font.error());
         const auto rows = layout_figlet_text(*font, "Abc");
         ASSERT_EQ(rows.size(), expected[i].rows);
-        for (const auto& row : rows) {
-            std::size_t chars = 0;
-            for (const char c : row) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-            EXPECT_EQ(chars, expected[i].width) << row;
-        }
+        for (const auto& row : rows) EXPECT_EQ(text::character_count(row), expected[i].width) << row;
     }
 }
 

@@ -13,7 +13,7 @@
 #include "quillmere_core/document.hpp"
 #include "quillmere_core/tests/document_fixtures.hpp"
 #include "quillmere_core/worker_pool.hpp"
-#include "quillmere_io/export.hpp"
+#include "quillmere_io/export/export.hpp"
 #include "quillmere_io/gif/export.hpp"
 #include "quillmere_io/project/project.hpp"
 #include "quillmere_render/reduced.hpp"

@@ -318,7 +318,7 @@ TEST(ComposeAndPaintTiles, PaintsEveryTileOnceWithItsOwnPlanesOnceThePixelsAreRe
     }
 }
 
-// Renders large enough to make their pictures ready beside their work, each
+// Renders large enough to make their pictures ready on a worker thread during their work, each
 // started from inside a piece of the pool they use while every thread is
 // busy with such pieces (as the onion skin renders its frames side by side):
 // they end, with the pixels of one thread.

@@ -133,4 +133,10 @@
     row(CreateGlyph, "Create glyph", "Créer le glyphe") \
     row(UseUnassignedCharacter, \
         "Use one unassigned, printable character.", \
-        "Utilisez un caractère imprimable non attribué.")
+        "Utilisez un caractère imprimable non attribué.") \
+    row(Utf8Incomplete, \
+        "incomplete utf-8 byte sequence from index {0}", \
+        "séquence d'octets UTF-8 incomplète à partir de la position {0}") \
+    row(Utf8Invalid, \
+        "invalid utf-8 sequence of {0} bytes from index {1}", \
+        "séquence UTF-8 invalide de {0} octet{2} à partir de la position {1}")

@@ -14,9 +14,10 @@ namespace quillmere::text {
 namespace {
 
 TEST(FontText, TablesAreCompleteAndTranslated) {
-    // Uses counts in French only.
+    // Uses, and the bytes of a broken sequence, count in French only.
     testing::expect_sound_tables({"FontText", font_texts_en, font_texts_fr}, font_text_count,
-                                 {static_cast<std::size_t>(FontTextKind::Uses)});
+                                 {static_cast<std::size_t>(FontTextKind::Uses),
+                                  static_cast<std::size_t>(FontTextKind::Utf8Invalid)});
 }
 
 TEST(FontText, FixedTextsAreTheStaticRows) {
@@ -74,6 +75,12 @@ TEST(FontText, FormattedTextsInBothLanguages) {
         {FontText::uses(1), "1 uses", "1 utilisation"},
         {FontText::uses(0), "0 uses", "0 utilisation"},
         {FontText::uses(2), "2 uses", "2 utilisations"},
+        {FontText::utf8_incomplete(12), "incomplete utf-8 byte sequence from index 12",
+         "séquence d'octets UTF-8 incomplète à partir de la position 12"},
+        {FontText::utf8_invalid(1, 0), "invalid utf-8 sequence of 1 bytes from index 0",
+         "séquence UTF-8 invalide de 1 octet à partir de la position 0"},
+        {FontText::utf8_invalid(3, 7), "invalid utf-8 sequence of 3 bytes from index 7",
+         "séquence UTF-8 invalide de 3 octets à partir de la position 7"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(font_text(c.id, Language::English).view(), c.en);

@@ -144,6 +144,8 @@ TEST(IsFrenchTag, TrimsUnicodeBlanksAndIgnoresAsciiCase) {
         {"\u00A0", false},
         {"\u00A0f\u00A0", false},
         {"de", false},
+        {"\xC2\x20" "fr", false},  // broken bytes are no blank, even when they look like one
+        {"\xC0\xA0" "fr", false},
     };
     for (const Case& c : cases) EXPECT_EQ(is_french_tag(c.tag), c.french) << '"' << c.tag << '"';
 }

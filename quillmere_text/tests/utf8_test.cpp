@@ -62,6 +62,26 @@ TEST(Utf8, FirstInvalidNamesWhereTheBrokenSequenceStarts) {
     EXPECT_EQ(first_invalid_utf8("\xC3\xA9\xED\xA0\x80"), 2u);  // a surrogate
 }
 
+TEST(Utf8, TheFaultSaysHowMuchOfTheSequenceWasWellFormed) {
+    struct Case {
+        std::string_view bytes;
+        std::optional<Utf8Fault> fault;
+    };
+    const Case cases[] = {
+        {"plain \xC3\xA9 \xF0\x9F\x98\x80", std::nullopt},
+        {"ab\xE2\x9C", Utf8Fault{2, 2, true}},
+        {"\xF0\x90\x80", Utf8Fault{0, 3, true}},
+        {"a\xFF" "b", Utf8Fault{1, 1, false}},
+        {"a\x80", Utf8Fault{1, 1, false}},
+        {"a\xE2\x9C" "b", Utf8Fault{1, 2, false}},
+        {"\xED\xA0\x80", Utf8Fault{0, 1, false}},
+        {"\xE0\x80\x80", Utf8Fault{0, 1, false}},
+        {"\xF4\x90\x80\x80", Utf8Fault{0, 1, false}},
+        {"\xC0\xAF", Utf8Fault{0, 1, false}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(first_utf8_fault(c.bytes), c.fault) << testing::PrintToString(c.bytes);
+}
+
 TEST(Utf8, WhiteSpaceIsTheUnicodeSet) {
     for (char32_t c : {U'\t', U'\r', U' ', U'\u0085', U'\u00A0', U'\u1680', U'\u2000', U'\u200A', U'\u2028',
                        U'\u202F', U'\u205F', U'\u3000'})

@@ -87,7 +87,7 @@ struct FloatingPieceCache {
     std::optional<double> moved_at;  // the input clock's time of the last move not rendered
     std::optional<PendingPieces> pending;
     // A paste set down stays shown until the frame texture that holds it has
-    // landed: the frame shows the drawing as it was until then.
+    // come back from its worker: the frame shows the drawing as it was until then.
     std::uint64_t edits_seen = 0;
     bool held = false;
 };

@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "quillmere_app/dialogs/gif_preview.hpp"
+#include "quillmere_app/dialogs/gif_preview/gif_preview.hpp"
 #include "quillmere_app/ui/input.hpp"
 #include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_core/document.hpp"

@@ -26,13 +26,13 @@
 namespace quillmere::app {
 
 
-// Drawings of more cells than this are counted beside the window: a count
+// Drawings of more cells than this are counted on a worker thread: a count
 // of millions of cells would hold a frame.
 inline constexpr std::uint64_t count_on_worker_cells = std::uint64_t{1} << 20;
 
 struct GlyphEditorState {
     std::string character_text;      // the new-glyph window's field
-    std::optional<WorkHandle<core::CelsCount>> counting;  // the first count, beside the window
+    std::optional<WorkHandle<core::CelsCount>> counting;  // the first count, on a worker thread
     std::uint64_t count_on_worker = count_on_worker_cells;
     std::optional<std::string> message;  // the last refused creation or duplication
     core::GlyphId stroke_glyph = 0;
@@ -49,7 +49,7 @@ std::optional<core::GlyphId> edited_glyph(const core::Session& session);
 
 // Cells of every cel (each once) that hold the glyph: the drawing is counted
 // the first time, then the counts follow the edits. A large drawing's first
-// count is made beside the window: none until it is in.
+// count is made on a worker thread: none until it is in.
 std::optional<std::uint64_t> glyph_use_count(GlyphEditorState& state, core::Session& session, core::GlyphId glyph,
                                              ui::Tick* frame);
 

@@ -12,12 +12,6 @@
 namespace quillmere::app {
 namespace {
 
-std::string utf8_of(std::u32string_view chars) {
-    std::string out;
-    for (char32_t c : chars) text::append_utf8(out, c);
-    return out;
-}
-
 std::u32string chars_of(std::string_view utf8) {
     std::u32string out;
     for (std::size_t pos = 0; pos < utf8.size();) {
@@ -62,7 +56,7 @@ App apply_preferences(App app, const Preferences& p, std::optional<PreferencesSt
     tools.box_shape = p.rect_shape == 1;
     tools.gradient_shape = p.gradient_shape;
     tools.dither = std::min<std::uint8_t>(p.gradient_dither, 100);
-    tools.gradient_ramp = utf8_of(std::u32string_view(p.gradient_chars).substr(0, core::max_gradient_ramp));
+    tools.gradient_ramp = text::utf8_of(std::u32string_view(p.gradient_chars).substr(0, core::max_gradient_ramp));
     tools.text_mode = p.text_shape;
     tools.big_pixel_glyph = p.pixel_ink ? static_cast<std::uint32_t>(*p.pixel_ink) : no_ink;
     core::set_tool_options(session, std::move(tools));

@@ -1,5 +1,5 @@
-// Large frames rendered beside the window: the texture keeps what it showed
-// until the frame lands, edits made meanwhile are drawn over it, and the
+// Large frames rendered on a worker thread: the texture keeps what it showed
+// until the frame finishes, edits made meanwhile are drawn over it, and the
 // texture ends with the very pixels a render in the pass gives.
 #include <gtest/gtest.h>
 
@@ -109,17 +109,17 @@ struct Canvas {
         pass.worker_texels = on_worker;
     }
     void refresh(core::Session& session) { ASSERT_TRUE(frame_textures(textures, {}, pass, session)); }
-    // Passes until no frame renders beside the window any more.
+    // Passes until no frame renders on a worker thread any more.
     void settle(core::Session& session) {
-        for (int i = 0; i < 5000 && (i == 0 || textures.on_worker || textures.banded); ++i) {
+        for (int i = 0; i < 5000 && (i == 0 || textures.on_worker || textures.band_upload); ++i) {
             refresh(session);
             if (textures.on_worker) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_FALSE(textures.on_worker);
-        ASSERT_FALSE(textures.banded);
+        ASSERT_FALSE(textures.band_upload);
     }
-    // Passes until the frame rendering beside the window has landed.
-    void until_landed(core::Session& session) {
+    // Passes until the frame rendering on a worker thread has finished.
+    void until_finished(core::Session& session) {
         for (int i = 0; i < 5000 && textures.on_worker; ++i) {
             refresh(session);
             if (textures.on_worker) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -169,7 +169,7 @@ void expect_fresh_levels(const Canvas& canvas, core::Session& session) {
         EXPECT_EQ(canvas.gpu.smaller_levels.at(k), fresh.gpu.smaller_levels.at(k)) << "level " << k + 1;
 }
 
-// The same drawing on a canvas that renders beside the window from any
+// The same drawing on a canvas that renders on a worker thread from any
 // damage on and on one that renders everything in the pass.
 struct Twins {
     core::Session session = two_layers();
@@ -188,17 +188,17 @@ struct Twins {
     void expect_levels_of_a_fresh_frame() { expect_fresh_levels(on_worker, reference); }
 };
 
-TEST(WorkerRender, TheLandedFrameAndTheEditsMadeMeanwhileMatchARenderInThePass) {
+TEST(WorkerRender, TheFinishedFrameAndTheEditsMadeMeanwhileMatchARenderInThePass) {
     Twins t;
-    // The first frame: nothing is shown until it lands.
+    // The first frame: nothing is shown until it finishes.
     t.on_worker.refresh(t.session);
     ASSERT_TRUE(t.on_worker.textures.on_worker);
     EXPECT_FALSE(t.on_worker.textures.canvas.texture);
     t.on_worker.settle(t.session);
     t.expect_same_pixels();
 
-    // A change of everything starts a render beside the window; a dab made
-    // while it runs is drawn over it once it has landed.
+    // A change of everything starts a render on a worker thread; a dab made
+    // while it runs is drawn over it once it has finished.
     const PixelTextures::Image before = t.on_worker.shown();
     t.session.damage.front() = core::Damage::Everything{};
     t.on_worker.refresh(t.session);
@@ -211,7 +211,7 @@ TEST(WorkerRender, TheLandedFrameAndTheEditsMadeMeanwhileMatchARenderInThePass) 
     t.on_worker.settle(t.session);
     t.expect_same_pixels();
 
-    // Undo renders beside the window too: any damage is over this threshold.
+    // Undo renders on a worker thread too: any damage is over this threshold.
     ASSERT_EQ(core::undo_step(t.session), core::HistoryStep::Stepped);
     core::undo_step(t.reference);
     t.on_worker.settle(t.session);
@@ -242,7 +242,7 @@ TEST(WorkerRender, AFrameForAnotherKeyIsDroppedAndSmallDamageStaysInThePass) {
 }
 
 // Shown smaller than its texels, the frame brings its mipmap levels from
-// beside the window: each the mean of 2 x 2 texels of the one before.
+// on a worker thread: each the mean of 2 x 2 texels of the one before.
 TEST(WorkerRender, AFrameShownSmallBringsItsSmallerLevels) {
     Twins t;
     t.on_worker.pass.zoom = 0.25f;
@@ -324,16 +324,16 @@ TEST(WorkerRender, AFrameRenderedInThePassKeepsItsLevelsThroughEditsMadeZoomedIn
 
 // The first frame goes up a band at a time into a texture that shows once
 // every band is in; edits made meanwhile are drawn then. A frame for another
-// key is dropped with its texture. With a texture shown, a landed frame goes
+// key is dropped with its texture. With a texture shown, a finished frame goes
 // into it in one pass.
 TEST(WorkerRender, TheFirstFrameGoesUpInBandsAndShowsOnceEveryBandIsIn) {
     Twins t;
     t.on_worker.pass.zoom = 0.25f;
     t.on_worker.pass.band_texels = 320 * 50;  // five rows of 320 x 240 at a time
     t.on_worker.refresh(t.session);
-    t.on_worker.until_landed(t.session);
+    t.on_worker.until_finished(t.session);
     int passes = 0;
-    for (; t.on_worker.textures.banded && passes < 100; ++passes) {
+    for (; t.on_worker.textures.band_upload && passes < 100; ++passes) {
         EXPECT_FALSE(t.on_worker.textures.canvas.texture) << "nothing is shown before every band is in";
         if (passes == 2) t.dab_both(7, 4);
         t.on_worker.refresh(t.session);
@@ -342,7 +342,7 @@ TEST(WorkerRender, TheFirstFrameGoesUpInBandsAndShowsOnceEveryBandIsIn) {
     EXPECT_GE(passes, 5);
     EXPECT_LE(passes, 8);
     ASSERT_TRUE(t.on_worker.textures.canvas.texture);
-    // The dab, over the threshold, renders beside the window in turn.
+    // The dab, over the threshold, renders on a worker thread in turn.
     t.on_worker.settle(t.session);
     t.expect_same_pixels();
     t.expect_levels_of_a_fresh_frame();
@@ -350,21 +350,21 @@ TEST(WorkerRender, TheFirstFrameGoesUpInBandsAndShowsOnceEveryBandIsIn) {
     const ui::TextureId shown = *t.on_worker.textures.canvas.texture;
     t.session.damage.front() = core::Damage::Everything{};
     t.on_worker.refresh(t.session);
-    t.on_worker.until_landed(t.session);
-    EXPECT_FALSE(t.on_worker.textures.banded);
+    t.on_worker.until_finished(t.session);
+    EXPECT_FALSE(t.on_worker.textures.band_upload);
     EXPECT_EQ(*t.on_worker.textures.canvas.texture, shown);
     t.expect_same_pixels();
 
     // Showing one layer alone while the first frame goes up.
     release_frame_textures(t.on_worker.textures, t.on_worker.gpu);
     t.on_worker.refresh(t.session);
-    t.on_worker.until_landed(t.session);
-    ASSERT_TRUE(t.on_worker.textures.banded);
-    const std::uint32_t banded = t.on_worker.textures.banded->texture.value;
+    t.on_worker.until_finished(t.session);
+    ASSERT_TRUE(t.on_worker.textures.band_upload);
+    const std::uint32_t band_upload = t.on_worker.textures.band_upload->texture.value;
     t.on_worker.pass.solo = 1;
     t.in_pass.pass.solo = 1;
     t.on_worker.refresh(t.session);
-    EXPECT_FALSE(t.on_worker.gpu.images.contains(banded));
+    EXPECT_FALSE(t.on_worker.gpu.images.contains(band_upload));
     t.on_worker.settle(t.session);
     t.expect_same_pixels();
     EXPECT_EQ(t.on_worker.gpu.images.size(), 1u);
@@ -387,10 +387,10 @@ TEST(WorkerRender, AnotherDrawingGoesUpInBandsOverTheOneShown) {
         dab(opened, 3, 3);
         t.on_worker.pass.session_identity = 2;
         t.on_worker.refresh(opened);
-        t.on_worker.until_landed(opened);
-        ASSERT_TRUE(t.on_worker.textures.banded);
+        t.on_worker.until_finished(opened);
+        ASSERT_TRUE(t.on_worker.textures.band_upload);
         int passes = 0;
-        for (; t.on_worker.textures.banded && passes < 100; ++passes) {
+        for (; t.on_worker.textures.band_upload && passes < 100; ++passes) {
             EXPECT_EQ(*t.on_worker.textures.canvas.texture, old_texture);
             EXPECT_EQ(t.on_worker.shown(), old_image) << "the old drawing shows until every band is in";
             t.on_worker.refresh(opened);
@@ -440,9 +440,9 @@ TEST(WorkerRender, BandsCoverEveryLevelOnceWithinTheBudget) {
     EXPECT_EQ(passes, expected);
 }
 
-// Memory is made ready beside the window only where the driver would fault
+// Memory is made ready on a worker thread only where the driver would fault
 // it in: a large texture of a new size, in this process's memory.
-TEST(WorkerRender, RoomIsMadeReadyOnlyForALargeTextureOfANewSize) {
+TEST(WorkerRender, MemoryIsMadeReadyOnlyForALargeTextureOfANewSize) {
     struct Case {
         bool in_memory;
         ui::LevelSize now;
@@ -456,7 +456,7 @@ TEST(WorkerRender, RoomIsMadeReadyOnlyForALargeTextureOfANewSize) {
                           Case{true, {}, {1024, 1024}, 0}}) {
         PixelTextures gpu;
         gpu.in_memory = c.in_memory;
-        EXPECT_EQ(landing_room_bytes(gpu, c.now, c.next), c.bytes)
+        EXPECT_EQ(prefault_bytes(gpu, c.now, c.next), c.bytes)
             << c.in_memory << " " << c.now.width << " " << c.next.width << "x" << c.next.height;
     }
 }

@@ -28,7 +28,7 @@ core::Document small_drawing(std::uint64_t frames = 1) {
     return d;
 }
 
-// Waits for the thumbnail and the text made beside the window.
+// Waits for the thumbnail and the text made on a worker thread.
 ExportDialog& with_previews(ExportDialog& dialog) {
     for (int i = 0; i < 5000 && dialog.previews; ++i) {
         take_export_previews(dialog, nullptr);

@@ -122,11 +122,18 @@ TEST(FontNames, OutlineFontFilesAreKnownByTheirExtension) {
 }
 
 TEST(FontNames, Utf8ErrorsNameTheirPlace) {
+    text::set_ui_language(text::Language::English);
     EXPECT_FALSE(utf8_error_text("plain é ✓"));
     EXPECT_EQ(utf8_error_text("ab\xe2\x9c"), "incomplete utf-8 byte sequence from index 2");
     EXPECT_EQ(utf8_error_text("a\xff" "b"), "invalid utf-8 sequence of 1 bytes from index 1");
     EXPECT_EQ(utf8_error_text("a\xe2\x9c" "b"), "invalid utf-8 sequence of 2 bytes from index 1");
     EXPECT_EQ(utf8_error_text("\xed\xa0\x80"), "invalid utf-8 sequence of 1 bytes from index 0");
+    text::set_ui_language(text::Language::French);
+    EXPECT_FALSE(utf8_error_text("plain é ✓"));
+    EXPECT_EQ(utf8_error_text("ab\xe2\x9c"), "séquence d'octets UTF-8 incomplète à partir de la position 2");
+    EXPECT_EQ(utf8_error_text("a\xff" "b"), "séquence UTF-8 invalide de 1 octet à partir de la position 1");
+    EXPECT_EQ(utf8_error_text("a\xe2\x9c" "b"), "séquence UTF-8 invalide de 2 octets à partir de la position 1");
+    text::set_ui_language(text::Language::English);
 }
 
 TEST_F(FontFolder, WritingTakesTheFirstFreeNameAndNeverReplacesAFile) {

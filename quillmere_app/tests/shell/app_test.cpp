@@ -112,7 +112,7 @@ TEST_F(AppHarness, AFileNameThatIsNotUtf8IsShownWithReplacementCharacters) {
     EXPECT_EQ(services->asked.at(1).file_name, std::optional<std::string>("\uFFFD\uFFFD.quillmere"));
 }
 
-// The file dialog is open beside the window: frames go on (a repaint every
+// The file dialog is open on the GTK thread: frames go on (a repaint every
 // 50 ms) with the waiting dialog in front, which Escape does not close,
 // until the answer comes.
 TEST_F(AppHarness, FramesGoOnWhileTheFileDialogIsOpen) {

@@ -10,6 +10,7 @@
 #include "quillmere_app/tests/headless_ui.hpp"
 #include "quillmere_text/dialog_text.hpp"
 #include "quillmere_text/language.hpp"
+#include "quillmere_text/letter_case.hpp"
 #include "quillmere_app/shortcuts/search.hpp"
 
 namespace quillmere::app {
@@ -105,7 +106,7 @@ TEST_F(SheetTest, MacAndFrenchLabelsComeFromTheBindingLabels) {
     const std::vector<SheetRow> rows = sheet_section_rows(ShortcutContext{}, 3);
     ASSERT_TRUE(find_row(rows, "Miroir horiz., vert."));
     EXPECT_EQ(find_row(rows, "Miroir horiz., vert.")->keys, std::vector<std::string>{"Maj+H/V"});
-    EXPECT_EQ(upper_case_text(section_title(3)), "SÉLECTION");
+    EXPECT_EQ(text::upper_case(section_title(3)), "SÉLECTION");
 }
 
 TEST_F(SheetTest, InsideAWebPageBrowserKeysAndSaveAsAreLeftOut) {

@@ -223,7 +223,7 @@ TEST(FloatingPieces, ALiftedPasteMovedAwayShowsTwoPieces) {
 
 // Updates until no render is on its way, as the canvas does once a pass;
 // false if the worker never answers.
-bool until_landed(FloatingFixture& f) {
+bool until_finished(FloatingFixture& f) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
         f.update();
@@ -247,7 +247,7 @@ TEST(FloatingPieces, ALargePieceIsRenderedOnAWorkerAndTheLastRenderStays) {
     EXPECT_NEAR(f.update().value_or(0), job_repaint_seconds, 1e-9) << "a repaint is asked for while it renders";
     ASSERT_TRUE(f.cache);
     EXPECT_FALSE(f.cache->slots[floating_slot].texture) << "nothing rendered yet in the window";
-    ASSERT_TRUE(until_landed(f));
+    ASSERT_TRUE(until_finished(f));
     const FloatingPiece& piece = f.cache->slots[floating_slot];
     ASSERT_TRUE(piece.texture);
     EXPECT_EQ(piece.piece, (core::ComposeRect{3, 2, 1, 1}));
@@ -266,7 +266,7 @@ TEST(FloatingPieces, ALargePieceIsRenderedOnAWorkerAndTheLastRenderStays) {
     paint_floating_pieces(waiting, f.cache, Backdrop{}, f.doc, 10, 5);
     ASSERT_EQ(waiting.calls.size(), 1u);
     EXPECT_EQ(std::get<ui::ImageCall>(waiting.calls[0]).rect, (Rect{{150, 120}, {160, 130}}));
-    ASSERT_TRUE(until_landed(f));
+    ASSERT_TRUE(until_finished(f));
     EXPECT_EQ(f.cache->slots[floating_slot].piece, (core::ComposeRect{5, 2, 1, 1}));
     EXPECT_EQ(std::pair(f.cache->shift_x, f.cache->shift_y), std::pair(0, 0));
     EXPECT_EQ(f.gpu.created, 1) << "the texture is replaced in place";
@@ -279,12 +279,12 @@ TEST(FloatingPieces, ALargePieceIsRenderedOnAWorkerAndTheLastRenderStays) {
     ASSERT_TRUE(f.cache->pending);
     core::move_floating_paste(f.session, -1, 0);
     f.update();
-    ASSERT_TRUE(until_landed(f));
+    ASSERT_TRUE(until_finished(f));
     EXPECT_EQ(f.cache->slots[floating_slot].piece, (core::ComposeRect{5, 2, 1, 1}));
     EXPECT_EQ(f.cache->shift_x, -1);
     f.now = 2;
     f.update();
-    ASSERT_TRUE(until_landed(f));
+    ASSERT_TRUE(until_finished(f));
     EXPECT_EQ(f.cache->slots[floating_slot].piece, (core::ComposeRect{4, 2, 1, 1}));
 }
 

@@ -156,7 +156,7 @@ TEST(GlyphEditor, TheUseCountFollowsTheEditsAfterTheFirstCount) {
     EXPECT_EQ(glyph_uses_text(2), "2 utilisations");
 }
 
-// A large drawing is counted beside the window: no count until it is in,
+// A large drawing is counted on a worker thread: no count until it is in,
 // and edits made meanwhile are in the count it gives.
 TEST(GlyphEditor, ALargeDrawingIsCountedOnAWorker) {
     core::Session s = editing(1);

@@ -1,4 +1,4 @@
-#include "quillmere_app/ui/texture_room.hpp"
+#include "quillmere_app/ui/texture_memory.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -18,16 +18,16 @@ constexpr std::size_t pieces_per_task = 64;
 
 }  // namespace
 
-TextureRoom::TextureRoom(std::size_t bytes) {
+TextureMemory::TextureMemory(std::size_t bytes) {
     // A little more: the block is cut at an alignment, and the odd piece may
     // come from a hole elsewhere in the heap.
     const std::size_t wanted = bytes + bytes / 16 + (std::size_t{1} << 20);
     pieces_.reserve(wanted / piece_bytes + 1);
     // The heap may not grow in one piece (a mapping in its way): pieces are
-    // taken until enough of them follow one another, or three times the room
+    // taken until enough of them follow one another, or three times the memory
     // past the heap's end. Pieces that fill holes below it, left by earlier
-    // textures and rooms, take nothing new from the system and do not count:
-    // once the holes add up to more than the limit, no room would be found.
+    // textures and their memory, take nothing new from the system and do not count:
+    // once the holes add up to more than the limit, no memory would be found.
     std::size_t run = 0;
     const auto* previous = static_cast<const unsigned char*>(nullptr);
     const void* brk = sbrk(0);
@@ -42,19 +42,19 @@ TextureRoom::TextureRoom(std::size_t bytes) {
         previous = piece;
     }
     // The last piece, next to the heap's free end, stays taken until the
-    // room goes: freed pieces joining that end would go back to the system.
+    // memory goes: freed pieces joining that end would go back to the system.
     const auto last = std::max_element(pieces_.begin(), pieces_.end(), std::less<void*>());
     if (last == pieces_.end()) return;
     after_ = *last;
     pieces_.erase(last);
 }
 
-TextureRoom::~TextureRoom() {
+TextureMemory::~TextureMemory() {
     open();
     std::free(after_);
 }
 
-void TextureRoom::touch(core::WorkerPool* pool) {
+void TextureMemory::touch(core::WorkerPool* pool) {
     core::parallel_for(pool, pieces_.size(), pieces_per_task, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             auto* bytes = static_cast<volatile unsigned char*>(pieces_[i]);
@@ -63,7 +63,7 @@ void TextureRoom::touch(core::WorkerPool* pool) {
     });
 }
 
-void TextureRoom::open() {
+void TextureMemory::open() {
     for (void* piece : pieces_) std::free(piece);
     pieces_.clear();
 }

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "quillmere_app/ui/texture_room.hpp"
+#include "quillmere_app/ui/texture_memory.hpp"
 
 namespace quillmere::app::ui {
 namespace {
@@ -39,7 +39,7 @@ long faults_of_a_cleared_block(std::size_t bytes) {
     return faults_of_a_cleared_block(fresh) > static_cast<long>(fresh / 4096 / 2);
 }
 
-TEST(TextureRoom, TheBlockTakenAfterItOpensIsFaultedInAlready) {
+TEST(TextureMemory, TheBlockTakenAfterItOpensIsFaultedInAlready) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's heap does not reuse freed memory at once";
 #else
@@ -52,9 +52,9 @@ TEST(TextureRoom, TheBlockTakenAfterItOpensIsFaultedInAlready) {
     // An odd size, and about the pyramid of a 2048 x 4096 texture.
     for (const Case& c : {Case{(std::size_t{40} << 20) + 4100, nullptr}, Case{std::size_t{44'739'240}, &pool}}) {
         const long pages = static_cast<long>(c.bytes / 4096);
-        TextureRoom room(c.bytes);
-        room.touch(c.pool);
-        room.open();
+        TextureMemory memory(c.bytes);
+        memory.touch(c.pool);
+        memory.open();
         EXPECT_LT(faults_of_a_cleared_block(c.bytes), pages / 50) << c.bytes;
     }
 #endif
@@ -62,8 +62,8 @@ TEST(TextureRoom, TheBlockTakenAfterItOpensIsFaultedInAlready) {
 
 // Earlier textures leave holes in the heap, each a little too small for the
 // next, pinned by blocks taken after them: filling them must not use
-// up the limit on what the room takes before it finds enough in one piece.
-TEST(TextureRoom, HolesLeftInTheHeapDoNotKeepTheRoomFromBeingFound) {
+// up the limit on what the memory takes before it finds enough in one piece.
+TEST(TextureMemory, HolesLeftInTheHeapDoNotKeepTheRoomFromBeingFound) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's heap does not reuse freed memory at once";
 #else
@@ -78,18 +78,18 @@ TEST(TextureRoom, HolesLeftInTheHeapDoNotKeepTheRoomFromBeingFound) {
         pins.emplace_back(std::malloc(piece), &std::free);
     }
     for (void* p : holes) std::free(p);
-    TextureRoom room(bytes);
-    room.touch(nullptr);
-    room.open();
+    TextureMemory memory(bytes);
+    memory.touch(nullptr);
+    memory.open();
     EXPECT_LT(faults_of_a_cleared_block(bytes), static_cast<long>(bytes / 4096 / 50));
 #endif
 }
 
-// A room never opened, or dropped after, frees all it took (the sanitizers
+// Memory never opened, or dropped after, frees all it took (the sanitizers
 // see leaks).
-TEST(TextureRoom, ARoomNotUsedGivesItsMemoryBack) {
-    { TextureRoom unused(std::size_t{8} << 20); }
-    TextureRoom touched(std::size_t{8} << 20);
+TEST(TextureMemory, ARoomNotUsedGivesItsMemoryBack) {
+    { TextureMemory unused(std::size_t{8} << 20); }
+    TextureMemory touched(std::size_t{8} << 20);
     touched.touch(nullptr);
 }
 

@@ -1,4 +1,4 @@
-#include "quillmere_app/dialogs/gif_preview.hpp"
+#include "quillmere_app/dialogs/gif_preview/gif_preview.hpp"
 
 #include <imgui.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Memory for a large texture, faulted in beside the window before the
+// Memory for a large texture, faulted in on a worker thread before the
 // texture is made. A software OpenGL driver takes a new texture's memory
 // from the heap and clears it: fresh pages cost it a page fault each, over a
 // hundred milliseconds for a drawing of 8192 x 16384 pixels, all inside one
@@ -11,20 +11,20 @@
 
 namespace quillmere::app::ui {
 
-class TextureRoom {
+class TextureMemory {
 public:
-    // Takes room for at least this many bytes from the heap of the calling
+    // Takes memory for at least this many bytes from the heap of the calling
     // thread, which must be the one that makes the texture later.
-    explicit TextureRoom(std::size_t bytes);
-    TextureRoom(const TextureRoom&) = delete;
-    TextureRoom& operator=(const TextureRoom&) = delete;
-    ~TextureRoom();
+    explicit TextureMemory(std::size_t bytes);
+    TextureMemory(const TextureMemory&) = delete;
+    TextureMemory& operator=(const TextureMemory&) = delete;
+    ~TextureMemory();
 
     // Faults every page in; any thread, over the pool when there is one.
     void touch(core::WorkerPool* pool);
-    // Gives the room back to the heap as one free block, just before the
+    // Gives the memory back to the heap as one free block, just before the
     // texture is made; a block held after it keeps the heap from handing
-    // the room back to the system until the destructor.
+    // the memory back to the system until the destructor.
     void open();
 
 private:
