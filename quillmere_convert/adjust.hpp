@@ -3,7 +3,6 @@
 // sharpening applied to the lightness; and the edge map, a Sobel gradient of
 // the adjusted lightness.
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "quillmere_core/colour.hpp"
@@ -65,23 +64,6 @@ struct EdgeMapping {
     std::uint64_t sh = 0;
     WorkAhead<float> ahead;  // with a pool, values ahead of those paid for
 };
-
-// The first pass of a frame's adjustment, worked out over the pool while
-// the colour stage keeps the caller's thread to itself; its task reads the
-// frame's samples until it ends.
-struct AdjustAhead {
-    std::uint64_t frame = 0;
-    AdjustBytes bytes;
-    std::shared_ptr<AdjustedGrid> grid;
-    std::unique_ptr<core::WorkerTask> task;
-};
-
-// Starts the first pass of the frame the plan adjusts next, when a pool can
-// take it and that frame's samples are there.
-void start_adjust_ahead(Engine& engine);
-// Waits for the pass under way ahead and lets it go: before any work that
-// could drop the samples it reads or that would not use it.
-void drop_adjust_ahead(Engine& engine);
 
 bool run_adjust_task(Engine& engine, std::uint64_t frame, WorkBudget& budget);
 bool run_edge_task(Engine& engine, std::uint64_t frame, WorkBudget& budget);

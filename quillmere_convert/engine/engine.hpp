@@ -131,8 +131,6 @@ struct Engine {
     // from one thread at a time, and results never depend on the pool.
     std::shared_ptr<core::WorkerPool> pool;
     GridLists spare;  // empty unless made ready ahead
-    // Last, so that it ends (waiting for its task) before the samples it reads go.
-    std::optional<AdjustAhead> adjust_ahead;
 };
 
 // The whole palette, the shared font, the size and cell shape of the drawing;

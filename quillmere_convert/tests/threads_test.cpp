@@ -123,51 +123,6 @@ TEST(ThreadsTest, ListsMadeReadyAheadGiveTheSameConversion) {
     }
 }
 
-// With a pool the first adjustment pass is worked out while the colours are
-// chosen. A request whose adjustment changes in the meantime, or that is
-// dropped for another frame, is converted from its own samples all the same.
-TEST(ThreadsTest, WorkDoneAheadForAnOldRequestIsNotTaken) {
-    struct Case {
-        const char* name;
-        std::uint8_t sharpen;
-        std::int8_t brightness_after;
-        std::uint64_t frame_after;
-    };
-    const Case cases[] = {
-        {"brightness changed", 0, -20, 1},
-        {"brightness changed, sharpened", 35, 30, 1},
-        {"same request", 0, 8, 1},
-        {"another frame", 35, 8, 0},
-    };
-    const auto seven = std::make_shared<core::WorkerPool>(7);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ConvertSettings before = busy_settings(ConvertMethod::Shape);
-        before.sharpen = c.sharpen;
-        ConvertSettings after = before;
-        after.brightness = c.brightness_after;
-        auto finish = [&](Engine& e) {
-            change_settings(e, engine_settings(after, true, ConvertTarget::one_frame(c.frame_after)));
-            step_until_finished(e, 200'000);
-            Outcome out;
-            out.ranking(*e.frames[c.frame_after].ranking->ranking);
-            out.palette(*e.frames[c.frame_after].ranking->palette);
-            return out;
-        };
-        Engine fresh = busy_two_frames(nullptr);
-        const Outcome wanted = finish(fresh);
-        ASSERT_GT(wanted.words.size(), 1000u);
-
-        Engine e = busy_two_frames(seven);
-        change_settings(e, engine_settings(before, true, ConvertTarget::one_frame(1)));
-        // Into the colour choice, where the pool starts on the adjustment.
-        while (!(e.choosing && e.choosing->phase == ChoicePhase::KMeans)) {
-            ASSERT_FALSE(step_engine(e, 200'000).finished);
-        }
-        EXPECT_TRUE(finish(e).words == wanted.words);
-    }
-}
-
 // The stages alone, each run to its end in small steps: the sampled,
 // adjusted and edge values and the colour picks do not depend on the pool.
 TEST(ThreadsTest, StagesGiveTheSameValuesOnSevenThreads) {
