@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "quillmere_app/shell/app.hpp"
+#include "quillmere_core/tests/test_folder.hpp"
 
 namespace quillmere::app::testing {
 
@@ -24,15 +25,7 @@ inline App fake_app(FakeServices** services = nullptr) {
     return app;
 }
 
-// The folder is named after the test and the process, so that tests run
-// side by side never share one.
-inline std::filesystem::path test_folder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "quillmere-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                       std::to_string(::getpid());
-    std::replace(name.begin(), name.end(), '/', '-');
-    return std::filesystem::temp_directory_path() / name;
-}
+using core::fixtures::test_folder;
 
 class AppTest : public ::testing::Test {
 protected:

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "quillmere_core/tests/test_folder.hpp"
 #include "quillmere_io/tests/project_fixtures.hpp"
 #include "quillmere_render/render.hpp"
 
@@ -195,7 +196,7 @@ TEST(PngExport, StepsAfterTheEndAreFinished) {
 
 // The exit status of a peer tool run on the bytes as a file.
 int tool_on_file(const std::vector<std::uint8_t>& bytes, const std::string& tool) {
-    const auto path = std::filesystem::temp_directory_path() / "quillmere_png_export_test.png";
+    const auto path = std::filesystem::path(core::fixtures::test_folder()) += ".png";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
     const std::string command = tool + " '" + path.string() + "' > /dev/null 2>&1";

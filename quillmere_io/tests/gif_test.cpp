@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "quillmere_core/tests/test_folder.hpp"
 #include "quillmere_core/worker_pool.hpp"
 #include "quillmere_io/gif/decode.hpp"
 #include "quillmere_io/tests/project_fixtures.hpp"
@@ -623,7 +624,7 @@ TEST(GifExport, IdentifyReadsTheFile) {
     GifFrame a = solid(6, 4, {0, 0, 0, 0});
     put(a, 1, 1, {1, 2, 3, 255});
     const GifFinished done = export_frames({{a, solid(6, 4, {9, 9, 9, 255})}, {100, 700'000}}, 2, true);
-    const auto path = std::filesystem::temp_directory_path() / "quillmere_gif_export_test.gif";
+    const auto path = std::filesystem::path(core::fixtures::test_folder()) += ".gif";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(done.bytes.data()),
                                                 static_cast<std::streamsize>(done.bytes.size()));
     const std::string command = "identify -regard-warnings '" + path.string() + "' > /dev/null 2>&1";

@@ -14,6 +14,7 @@
 #include "quillmere_app/shell/preferences/saver.hpp"
 #include "quillmere_io/builtin.hpp"
 #include "quillmere_app/shell/preferences/store.hpp"
+#include "quillmere_core/tests/test_folder.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -377,7 +378,7 @@ TEST(PreferencesStore, ValueTokens) {
 }
 
 TEST(PreferencesStore, RoundTripLossyAndMissing) {
-    const auto folder = std::filesystem::temp_directory_path() / "quillmere-preferences-store-test";
+    const auto folder = core::fixtures::test_folder();
     std::filesystem::remove_all(folder);
     const auto path = folder / "deep" / "preferences.txt";
     ASSERT_TRUE(save_prefs_text(path, "quillmere-preferences 1\n\xFF\n"));
