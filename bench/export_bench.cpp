@@ -141,10 +141,12 @@ std::shared_ptr<const core::Document> gif_drawing() {
     return std::make_shared<const core::Document>(std::move(d));
 }
 
-std::vector<render::Picture> animation_frames(const core::Document& d) {
-    std::vector<render::Picture> frames;
+// Shared, as the export's own renders hand them over: the source copies nothing.
+std::vector<std::shared_ptr<const render::Picture>> animation_frames(const core::Document& d) {
+    std::vector<std::shared_ptr<const render::Picture>> frames;
     for (std::uint32_t k = 0; k < gif_frames; ++k) {
-        frames.push_back(*render::render_frame(d, k, core::ComposeRect{0, 0, 160, 50}, render::RenderOptions{1, false}));
+        auto frame = render::render_frame(d, k, core::ComposeRect{0, 0, 160, 50}, render::RenderOptions{1, false});
+        frames.push_back(std::make_shared<const render::Picture>(std::move(*frame)));
     }
     return frames;
 }
@@ -163,13 +165,13 @@ struct GifFloor {
     int width = 0;
     int height = 0;
 
-    explicit GifFloor(const std::vector<render::Picture>& frames) {
+    explicit GifFloor(const std::vector<std::shared_ptr<const render::Picture>>& frames) {
         ColorTable table;
-        for (const auto& frame : frames) table.add_opaque(frame.pixels);
+        for (const auto& frame : frames) table.add_opaque(frame->pixels);
         for (const auto& frame : frames) {
-            std::vector<GifPixelType> line(frame.pixels.size() / 4);
+            std::vector<GifPixelType> line(frame->pixels.size() / 4);
             for (std::size_t i = 0; i < line.size(); ++i) {
-                const std::uint8_t* px = frame.pixels.data() + i * 4;
+                const std::uint8_t* px = frame->pixels.data() + i * 4;
                 line[i] = table.find(px[0], px[1], px[2]).value_or(0);
             }
             indices.push_back(std::move(line));
@@ -177,8 +179,8 @@ struct GifFloor {
         for (std::uint32_t i = 0; i < table.count(); ++i) {
             colours[i] = GifColorType{table.palette()[i * 3], table.palette()[i * 3 + 1], table.palette()[i * 3 + 2]};
         }
-        width = static_cast<int>(frames[0].width);
-        height = static_cast<int>(frames[0].height);
+        width = static_cast<int>(frames[0]->width);
+        height = static_cast<int>(frames[0]->height);
     }
 
     std::size_t encode() const {
@@ -232,9 +234,10 @@ std::size_t gif_images(const std::vector<std::uint8_t>& gif) {
     return images;
 }
 
-// The export over frames rendered beforehand (each handed over as a copy,
-// as a render hands over a new picture), against giflib alone on the same
-// images. Goal: at most 0.3 of giflib's time.
+// The export over frames rendered beforehand, handed over shared as a
+// render hands over its new picture, against giflib alone on the same
+// images: both sides time the encoding only. Goal: at most 0.3 of giflib's
+// time.
 void BM_GifExportAgainstGiflib(benchmark::State& state) {
     const auto document = gif_drawing();
     const auto frames = animation_frames(*document);

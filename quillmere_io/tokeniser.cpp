@@ -23,22 +23,86 @@ std::optional<std::uint64_t> parse_digits(std::string_view digits) {
 
 }  // namespace
 
-TextLines make_text_lines(std::string_view text) {
-    const bool mark = text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF";
-    return TextLines{text, mark ? std::size_t{3} : 0, 0};
+TextArrival::TextArrival(std::size_t size, std::size_t ahead) : size_(size), ahead_(ahead), end_(size) {}
+
+std::size_t TextArrival::wait_past(std::size_t have) const {
+    std::unique_lock lock(mutex_);
+    waiting_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return available() > have || available() >= end(); });
+    waiting_ = false;
+    return available();
+}
+
+void TextArrival::let_go(std::size_t offset) {
+    std::lock_guard lock(mutex_);
+    if (offset <= let_go_) return;
+    let_go_ = offset;
+    changed_.notify_all();
+}
+
+void TextArrival::arrived(std::size_t offset, bool ended) {
+    std::lock_guard lock(mutex_);
+    // The end first: a reader that sees every byte in place sees where they end.
+    if (ended) end_.store(offset, std::memory_order_release);
+    arrived_.store(offset, std::memory_order_release);
+    changed_.notify_all();
+}
+
+bool TextArrival::wait_for_room(std::size_t offset) const {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stopped_ || waiting_ || offset - std::min(offset, let_go_) <= ahead_; });
+    return !stopped_;
+}
+
+void TextArrival::stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    changed_.notify_all();
+}
+
+TextLines make_text_lines(std::string_view text, const TextArrival* arrival) {
+    if (arrival != nullptr && arrival->available() < 3) arrival->wait_past(2);
+    const bool mark = text.size() >= 3 && (arrival == nullptr || arrival->available() >= 3) &&
+                      text.substr(0, 3) == "\xEF\xBB\xBF";
+    return TextLines{text, mark ? std::size_t{3} : 0, 0, arrival};
+}
+
+const char* readable_end(const TextLines& lines) {
+    const std::size_t end = lines.arrival ? lines.arrival->available() : lines.text.size();
+    return lines.text.data() + end;
 }
 
 namespace {
 
-bool no_line_left(const TextLines& lines) { return lines.at > lines.text.size(); }
+// Where the text ends: short of its size when its reading stopped short.
+std::size_t text_size(const TextLines& lines) {
+    return lines.arrival ? std::min(lines.text.size(), lines.arrival->end()) : lines.text.size();
+}
+
+bool no_line_left(const TextLines& lines) { return lines.at > text_size(lines); }
+
+// Where the line starting at `start` ends: its line feed, or the text's end.
+// A text still coming is searched only where its bytes are in place.
+std::size_t line_end(const TextLines& lines, std::size_t start) {
+    const std::string_view text = lines.text;
+    std::size_t have = lines.arrival ? lines.arrival->available() : text.size();
+    std::size_t from = start;
+    for (;;) {
+        const std::size_t end = std::min(have, text_size(lines));
+        const void* found = from < end ? std::memchr(text.data() + from, '\n', end - from) : nullptr;
+        if (found) return static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        if (end >= text_size(lines)) return std::max(start, end);
+        from = std::max(from, end);
+        have = lines.arrival->wait_past(have);
+    }
+}
 
 // The next line and where the one after it starts.
 std::pair<std::string_view, std::size_t> line_at(const TextLines& lines) {
     const std::string_view text = lines.text;
     const std::size_t start = lines.at;
-    const void* found = start < text.size() ? std::memchr(text.data() + start, '\n', text.size() - start) : nullptr;
-    const std::size_t end =
-        found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : text.size();
+    const std::size_t end = line_end(lines, start);
     std::size_t content_end = end;
     if (content_end > start && text[content_end - 1] == '\r') --content_end;
     return {text.substr(start, content_end - start), end + 1};
@@ -61,7 +125,7 @@ std::optional<std::string_view> peek_line(const TextLines& lines) {
 
 bool lines_left(const TextLines& lines) { return !no_line_left(lines); }
 
-std::size_t next_line_offset(const TextLines& lines) { return no_line_left(lines) ? lines.text.size() : lines.at; }
+std::size_t next_line_offset(const TextLines& lines) { return no_line_left(lines) ? text_size(lines) : lines.at; }
 
 std::uint64_t current_line(const TextLines& lines) {
     return lines.next == 0 ? 1 : static_cast<std::uint64_t>(lines.next);

@@ -4,10 +4,13 @@
 // lines, number tokens and the writers' plain decimal output. Every reading
 // error is a FormatError naming its line.
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,19 +29,64 @@ using text::TextFileKind;
 // A text read line by line. Lines are found as they are read, so that the
 // bookkeeping stays the same size whatever the text holds. The text is not
 // owned: whoever holds a TextLines keeps the text alive and unchanged.
+// A text that comes in pieces while it is read from its file, and how far
+// it has come: its lines are read as they come. Past `ahead` bytes beyond
+// what its reader has let go, the file's reading waits, unless the reader
+// waits for it.
+class TextArrival {
+public:
+    explicit TextArrival(std::size_t size, std::size_t ahead = std::numeric_limits<std::size_t>::max());
+    TextArrival(const TextArrival&) = delete;
+    TextArrival& operator=(const TextArrival&) = delete;
+
+    std::size_t size() const { return size_; }
+    // Where the text ends: its size, or where its reading stopped short.
+    std::size_t end() const { return end_.load(std::memory_order_acquire); }
+    // The bytes in place, from the text's start.
+    std::size_t available() const { return arrived_.load(std::memory_order_acquire); }
+    // Waits until more than `have` bytes are in place or the text has ended.
+    std::size_t wait_past(std::size_t have) const;
+    // The reader needs nothing before `offset` again.
+    void let_go(std::size_t offset);
+
+    // The file's side: the bytes up to `offset` are in place; `ended` when
+    // no more will come (short of the size if the reading stopped short).
+    void arrived(std::size_t offset, bool ended = false);
+    // Waits while the file's reading is too far ahead of the reader; false
+    // once the reader has stopped.
+    bool wait_for_room(std::size_t offset) const;
+    // The reader is gone: the file's reading ends.
+    void stop();
+
+private:
+    std::size_t size_;
+    std::size_t ahead_;
+    std::atomic<std::size_t> arrived_{0};
+    std::atomic<std::size_t> end_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable bool waiting_ = false;  // the reader waits for bytes
+    std::size_t let_go_ = 0;
+    bool stopped_ = false;
+};
+
 struct TextLines {
     std::string_view text;
     // Where the next line starts; past the text's end when none is left.
     std::size_t at = 0;
     // Also the number of lines consumed, the 1-based number of the last one read.
     std::size_t next = 0;
+    // When the text is still coming; it outlives the lines.
+    const TextArrival* arrival = nullptr;
 };
 
 inline constexpr std::size_t no_byte_limit = std::numeric_limits<std::size_t>::max();
 
 // Lines end at line feeds, each without a carriage return before its line
 // feed; a byte-order mark at the very start is skipped.
-TextLines make_text_lines(std::string_view text);
+TextLines make_text_lines(std::string_view text, const TextArrival* arrival = nullptr);
+// Where the bytes known to be in place end: rows read with look-ahead stop there.
+const char* readable_end(const TextLines& lines);
 
 // The next line as written and advances, or FileUnexpectedEnd.
 std::expected<std::string_view, FormatError> next_line(TextLines& lines);

@@ -28,54 +28,100 @@ std::uint32_t parse_steps(std::uint64_t size) {
 // it.
 void release_parsed_text(PathOpenJob& job) {
     const std::string& text = *job.parse->text;
-    if (text.size() < job.release_from || !job.hash) return;
-    const std::size_t done =
-        std::min(io::project_text_done(*job.parse), job.hash->hashed.load(std::memory_order_acquire));
+    const std::size_t parsed = io::project_text_done(*job.parse);
+    if (job.reading) job.reading->arrival()->let_go(parsed);
+    if (text.size() < job.release_from) return;
+    std::size_t hashed = 0;
+    if (job.parse->arrival) hashed = job.parse->arrival->available();
+    else if (job.hash) hashed = job.hash->hashed.load(std::memory_order_acquire);
+    const std::size_t done = std::min(parsed, hashed);
     if (done < job.released + job.release_step) return;
     core::release_pages(text.data() + job.released, done - job.released);
     job.released = done;
 }
 
+OpenJobResult read_error_result(const std::filesystem::path& path, const ReadError& e) {
+    return OpenJobResult(std::unexpected(file_error_text(
+        path, e.too_big ? file_too_big_text(text::ShellTextKind::ProjectFile, project_file_limit >> 20) : e.reason)));
+}
+
+void begin_parse(PathOpenJob& job, std::shared_ptr<const std::string> text,
+                 std::shared_ptr<const io::TextArrival> arrival) {
+    const std::uint64_t size = text->size();
+    job.parse = io::new_project_open_job(std::move(text), job.pool.get(), std::move(arrival));
+    job.parse->steps_in_all = parse_steps(size);
+    job.progress = Progress{0, job.parse->steps_in_all};
+    job.released = 0;
+}
+
+// The first step: the file's start checked, then the reading begun.
+std::optional<OpenJobResult> start_path_open(PathOpenJob& job) {
+    std::error_code error;
+    auto modified = std::filesystem::last_write_time(job.path, error);
+    std::optional<std::filesystem::file_time_type> when;
+    if (!error) when = modified;
+    // A file that is no project is refused from its first line, unread.
+    auto start = read_file_start(job.path, project_start_bytes);
+    if (!start) return read_error_result(job.path, start.error());
+    if (auto refusal = io::project_start_refusal(start->bytes, start->whole)) {
+        return OpenJobResult(
+            std::unexpected(std::format("{}: {}", job.path.string(), text::format_error_text(*refusal))));
+    }
+    // Only a regular file within the limit: a device or a huge file is refused unread.
+    if (!job.read_whole && job.pool && job.pool->size() > 1) {
+        auto reading = FileInPieces::start(job.path, project_file_limit, job.read_ahead);
+        if (!reading) return read_error_result(job.path, reading.error());
+        job.watch = FileWatch{reading->text()->size(), 0, when};
+        begin_parse(job, reading->text(), reading->arrival());
+        job.reading = std::move(*reading);
+        return std::nullopt;
+    }
+    auto bytes = read_file_limited(job.path, project_file_limit);
+    if (!bytes) return read_error_result(job.path, bytes.error());
+    auto text = std::make_shared<const std::string>(std::move(*bytes));
+    job.watch = FileWatch{text->size(), 0, when};
+    // The hash is made on one of the pool's threads while the text is parsed.
+    job.hash = std::make_shared<TextHash>();
+    job.hashing = std::make_shared<core::WorkerTask>(
+        job.pool.get(), [text, hash = job.hash] { hash->value = file_hash(*text, hash->hashed); });
+    begin_parse(job, std::move(text), nullptr);
+    return std::nullopt;
+}
+
+// The reading's end once the parse has ended. False when the file changed
+// size while it was read: it is read again, whole.
+std::expected<bool, ReadError> end_reading(PathOpenJob& job, bool parsed) {
+    auto read = job.reading->finish(!parsed);
+    job.reading.reset();
+    if (!read) return std::unexpected(read.error());
+    if (read->ending == FileInPieces::Ending::Resized) {
+        job.parse.reset();
+        job.read_whole = true;
+        return false;
+    }
+    job.watch.hash = read->hash;
+    return true;
+}
+
 }  // namespace
 
 StepResult<OpenJobResult> step_path_open(PathOpenJob& job) {
-    const std::string name = job.path.string();
-    if (!job.parse) {
-        std::error_code error;
-        auto modified = std::filesystem::last_write_time(job.path, error);
-        std::optional<std::filesystem::file_time_type> when;
-        if (!error) when = modified;
-        const auto read_error = [&](const ReadError& e) {
-            return OpenJobResult(std::unexpected(file_error_text(
-                job.path, e.too_big ? file_too_big_text(text::ShellTextKind::ProjectFile, project_file_limit >> 20)
-                                    : e.reason)));
-        };
-        // A file that is no project is refused from its first line, unread.
-        auto start = read_file_start(job.path, project_start_bytes);
-        if (!start) return read_error(start.error());
-        if (auto refusal = io::project_start_refusal(start->bytes, start->whole))
-            return OpenJobResult(std::unexpected(std::format("{}: {}", name, text::format_error_text(*refusal))));
-        // Only a regular file within the limit: a device or a huge file is refused unread.
-        auto bytes = read_file_limited(job.path, project_file_limit);
-        if (!bytes) return read_error(bytes.error());
-        const std::uint64_t size = bytes->size();
-        auto text = std::make_shared<const std::string>(std::move(*bytes));
-        job.watch = FileWatch{size, 0, when};
-        // The hash is made on one of the pool's threads while the text is parsed.
-        job.hash = std::make_shared<TextHash>();
-        job.hashing = std::make_shared<core::WorkerTask>(
-            job.pool.get(), [text, hash = job.hash] { hash->value = file_hash(*text, hash->hashed); });
-        job.parse = io::new_project_open_job(std::move(text), job.pool.get());
-        job.parse->steps_in_all = parse_steps(size);
-        job.progress = Progress{0, job.parse->steps_in_all};
-        return std::nullopt;
-    }
+    if (!job.parse) return start_path_open(job);
     auto outcome = io::open_project_job(*job.parse);
     job.progress = Progress{job.parse->steps_done, std::max(job.parse->steps_done, job.parse->steps_in_all)};
-    if (!outcome) return OpenJobResult(std::unexpected(std::format("{}: {}", name, text::format_error_text(outcome.error()))));
-    if (!outcome->document) {
+    if (outcome && !outcome->document) {
         release_parsed_text(job);
         return std::nullopt;
+    }
+    // A fault of the reading comes before the parse's.
+    if (job.reading) {
+        auto read = end_reading(job, outcome.has_value());
+        if (!read) return read_error_result(job.path, read.error());
+        if (!*read) return std::nullopt;
+    }
+    if (!outcome) {
+        return OpenJobResult(
+            std::unexpected(std::format("{}: {}", job.path.string(), text::format_error_text(outcome.error()))));
     }
     if (job.hashing) {
         job.hashing->wait();

@@ -39,12 +39,17 @@ struct TextHash {
     std::uint64_t value = 0;  // once the task has ended
 };
 
-// A project read from its path on the worker: the file first, then its text,
-// hashed for the changed-on-disk check while it is parsed. The text of a
-// large file is let go as it is parsed and hashed.
+// A project read from its path on the worker. With a pool of threads, the
+// file is read and hashed for the changed-on-disk check in pieces while the
+// parse reads the pieces that came; otherwise (and again whole when the file
+// changed size while it was read) the file first, then its text, hashed
+// while it is parsed. The text of a large file is let go as it is parsed
+// and hashed.
 struct PathOpenJob {
     std::filesystem::path path;
     std::optional<io::ProjectOpenJob> parse;
+    std::optional<FileInPieces> reading;
+    bool read_whole = false;  // the file is read before it is parsed
     FileWatch watch;
     Progress progress{0, 1};
     std::shared_ptr<core::WorkerPool> pool;  // kept alive for the parse
@@ -54,6 +59,8 @@ struct PathOpenJob {
     // Texts from this size on are let go, this much at a time at least.
     std::size_t release_from = std::size_t{32} << 20;
     std::size_t release_step = std::size_t{8} << 20;
+    // How far the reading goes past the text the parse still reads.
+    std::size_t read_ahead = std::size_t{32} << 20;
 };
 // One step: the file read, then the parse's steps; the opened project at the end.
 StepResult<OpenJobResult> step_path_open(PathOpenJob& job);

@@ -393,6 +393,101 @@ std::expected<FileStart, ReadError> read_file_start(const std::filesystem::path&
     return start;
 }
 
+struct FileInPieces::State {
+    OpenFile file;
+    std::shared_ptr<std::string> text;
+    std::shared_ptr<io::TextArrival> arrival;
+    // Written by the reading, read once it has ended.
+    Read read;
+    int error = 0;
+    std::jthread thread;  // last: it ends before what it reads goes
+
+    ~State() {
+        if (arrival) arrival->stop();
+    }
+    void run(const std::stop_token& stop);
+};
+
+void FileInPieces::State::run(const std::stop_token& stop) {
+    // Pieces small enough to be hashed while they are still in the cache.
+    constexpr std::size_t piece = std::size_t{1} << 20;
+    std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> hash(XXH3_createState(), XXH3_freeState);
+    if (!hash) {
+        error = ENOMEM;
+        arrival->arrived(0, true);
+        return;
+    }
+    XXH3_64bits_reset(hash.get());
+    char* const data = text->data();
+    const std::size_t size = text->size();
+    std::size_t at = 0;
+    read.ending = Ending::Whole;
+    while (at < size) {
+        if (stop.stop_requested() || !arrival->wait_for_room(at)) {
+            read.ending = Ending::Stopped;
+            break;
+        }
+        const ssize_t got = ::read(file.fd, data + at, std::min(piece, size - at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = errno;
+            break;
+        }
+        if (got == 0) {
+            read.ending = Ending::Resized;  // shorter than it was
+            break;
+        }
+        XXH3_64bits_update(hash.get(), data + at, static_cast<std::size_t>(got));
+        at += static_cast<std::size_t>(got);
+        arrival->arrived(at, at == size);
+    }
+    if (at == size && error == 0 && read.ending == Ending::Whole) {
+        // A byte more: the file grew while it was read.
+        char more = 0;
+        ssize_t got = 0;
+        do got = ::read(file.fd, &more, 1);
+        while (got < 0 && errno == EINTR);
+        if (got < 0) error = errno;
+        if (got > 0) read.ending = Ending::Resized;
+        read.hash = XXH3_64bits_digest(hash.get());
+    } else {
+        arrival->arrived(at, true);
+    }
+}
+
+FileInPieces::FileInPieces(std::unique_ptr<State> state) : state_(std::move(state)) {}
+FileInPieces::FileInPieces(FileInPieces&&) noexcept = default;
+FileInPieces& FileInPieces::operator=(FileInPieces&&) noexcept = default;
+FileInPieces::~FileInPieces() = default;
+
+std::expected<FileInPieces, ReadError> FileInPieces::start(const std::filesystem::path& path, std::uint64_t limit,
+                                                           std::size_t ahead) {
+    auto state = std::make_unique<State>();
+    if (auto opened = open_regular_file(path, state->file); !opened) return std::unexpected(opened.error());
+    if (state->file.size > limit) return std::unexpected(ReadError{true, {}});
+    const auto size = static_cast<std::size_t>(state->file.size);
+    // The text's pages come in only as the reading fills them.
+    state->text = std::make_shared<std::string>();
+    state->text->resize_and_overwrite(size, [](char*, std::size_t n) { return n; });
+    state->arrival = std::make_shared<io::TextArrival>(size, ahead);
+    State* running = state.get();
+    state->thread = std::jthread([running](const std::stop_token& stop) { running->run(stop); });
+    return FileInPieces(std::move(state));
+}
+
+std::shared_ptr<const std::string> FileInPieces::text() const { return state_->text; }
+std::shared_ptr<io::TextArrival> FileInPieces::arrival() const { return state_->arrival; }
+
+std::expected<FileInPieces::Read, ReadError> FileInPieces::finish(bool stop) {
+    if (stop) {
+        state_->thread.request_stop();
+        state_->arrival->stop();
+    }
+    if (state_->thread.joinable()) state_->thread.join();
+    if (state_->error != 0) return std::unexpected(ReadError{false, std::strerror(state_->error)});
+    return state_->read;
+}
+
 bool file_changed_on_disk(const FileWatch& watch, const std::filesystem::path& path) {
     std::error_code error;
     const auto length = std::filesystem::file_size(path, error);

@@ -10,11 +10,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_core/font.hpp"
 #include "quillmere_io/picture.hpp"
+#include "quillmere_io/tokeniser.hpp"
 
 namespace quillmere::app {
 
@@ -203,5 +205,38 @@ struct FileStart {
     bool whole = false;  // nothing follows them
 };
 std::expected<FileStart, ReadError> read_file_start(const std::filesystem::path& path, std::uint64_t count);
+
+// A regular file within a limit read on a thread of its own in pieces,
+// each hashed as it comes, so that its text is parsed while the rest is
+// read; the reading keeps at most `ahead` bytes past what its reader has
+// let go (TextArrival). Dropping it stops the reading.
+class FileInPieces {
+public:
+    static std::expected<FileInPieces, ReadError> start(const std::filesystem::path& path, std::uint64_t limit,
+                                                        std::size_t ahead);
+    FileInPieces(FileInPieces&&) noexcept;
+    FileInPieces& operator=(FileInPieces&&) noexcept;
+    ~FileInPieces();
+
+    // The size the file had when it was opened, its bytes in place as the
+    // arrival says.
+    std::shared_ptr<const std::string> text() const;
+    std::shared_ptr<io::TextArrival> arrival() const;
+
+    enum class Ending : std::uint8_t { Whole, Resized, Stopped };
+    struct Read {
+        Ending ending = Ending::Whole;
+        std::uint64_t hash = 0;  // file_hash of the whole file, when whole
+    };
+    // Waits for the reading's end (with `stop`, stops it first): how it
+    // ended (the file's size changed while it was read, or it was stopped),
+    // or the system's error.
+    std::expected<Read, ReadError> finish(bool stop);
+
+private:
+    struct State;
+    explicit FileInPieces(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace quillmere::app

@@ -363,6 +363,17 @@ bool PngStreamWriter::take_oldest() {
     pending_.pop_front();
     held_ -= oldest->bytes;
     try {
+        if (oldest->task && !oldest->task->try_run()) {
+            // Rather than only wait, this thread makes the pieces behind
+            // that no thread has begun (a busy machine leaves some unbegun).
+            std::vector<const core::WorkerTask*> behind;
+            for (const auto& p : pending_) {
+                if (p->task) behind.push_back(p->task.get());
+            }
+            core::work_while_waiting(*oldest->task, [&](std::size_t i) -> const core::WorkerTask* {
+                return i < behind.size() ? behind[i] : nullptr;
+            });
+        }
         if (oldest->task) oldest->task->wait();
     } catch (const std::bad_alloc&) {
         oldest->piece->error = "out of memory";

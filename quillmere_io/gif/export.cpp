@@ -16,7 +16,9 @@ namespace {
 using K = GifError::Kind;
 
 // Frames come at scale 1, the size of the screen divided by the scale.
-void check_size(const GifExport& job, const GifFrame& frame) {
+void check_size(const GifExport& job, const GifFrame* given) {
+    if (given == nullptr) text::fail("GIF frame missing");
+    const GifFrame& frame = *given;
     if (std::uint64_t{frame.width} * job.scale != job.width || std::uint64_t{frame.height} * job.scale != job.height ||
         frame.pixels.size() != std::size_t{frame.width} * frame.height * 4) {
         text::fail("GIF frame of another size than the export's");
@@ -34,7 +36,7 @@ GifResult<GifSourceFrame> render_gif_frame(GifExport& job, std::uint64_t k) {
         if (picture.error() == render::RenderError::OutOfMemory) return std::unexpected(GifError::OutOfMemory);
         return std::unexpected(GifError::internal(GifFault::RenderFailed));
     }
-    return GifSourceFrame{std::move(*picture), document.frames[k]};
+    return GifSourceFrame{std::make_shared<const GifFrame>(std::move(*picture)), document.frames[k]};
 }
 
 // After the last frame: the transparent entry, and the writer with the
@@ -56,7 +58,7 @@ GifResult<GifEncoder> start_encoding(GifExport& job, GifScan& scan) {
                                   job.looping);
     if (!writer) return std::unexpected(gif_encoding_error(writer.error()));
     return GifEncoder{std::move(*writer), std::move(scan.table), scan.shared_palette, {}, {}, 0, 0, {},
-                      scan.transparency, false, job.pool, {}, {}, std::move(scan.repeats)};
+                      scan.transparency, false, job.pool, {}, {}, std::move(scan.repeats), {}};
 }
 
 // Frame k against frame k - 1 (none for the first).
@@ -115,10 +117,10 @@ GifResult<GifStep> scan_step(GifExport& job, std::uint64_t frame_count, const Gi
             if (auto taken = take_scanned_beyond(scan, 0); !taken) return std::unexpected(taken.error());
             return std::unexpected(frame.error());
         }
-        check_size(job, frame->pixels);
-        work = std::uint64_t{frame->pixels.width} * frame->pixels.height;
-        const std::size_t frame_bytes = frame->pixels.pixels.size();
-        auto current = std::make_shared<const GifFrame>(std::move(frame->pixels));
+        check_size(job, frame->pixels.get());
+        work = std::uint64_t{frame->pixels->width} * frame->pixels->height;
+        const std::size_t frame_bytes = frame->pixels->pixels.size();
+        std::shared_ptr<const GifFrame> current = std::move(frame->pixels);
         GifScanning scanning{std::make_shared<GifFrameFacts>(), nullptr};
         scanning.task = std::make_unique<core::WorkerTask>(
             job.pool, [facts = scanning.facts, current, previous = scan.last] {
@@ -140,7 +142,7 @@ GifResult<GifStep> scan_step(GifExport& job, std::uint64_t frame_count, const Gi
         // A file far too large is refused now rather than at the end of the work.
         if (scan.first) {
             const std::uint64_t pixels = encoder->transparency ? scan.opaque_pixels : scan.changed_pixels;
-            auto estimate = estimate_gif_bytes(*encoder, *scan.first, job.scale, pixels);
+            auto estimate = estimate_gif_bytes(*encoder, *scan.first, job.scale, pixels, &encoder->first_image);
             if (!estimate) return std::unexpected(estimate.error());
             if (*estimate > gif_estimate_limit) return std::unexpected(GifError::FileTooLarge);
         }
@@ -180,12 +182,12 @@ GifResult<GifStep> encode_step(GifExport& job, std::uint64_t frame_count, const 
         if (auto written = write_queued_images(encoder); !written) return std::unexpected(written.error());
         return std::unexpected(frame.error());
     }
-    check_size(job, frame->pixels);
-    const std::uint64_t w1h1 = std::uint64_t{frame->pixels.width} * frame->pixels.height;
+    check_size(job, frame->pixels.get());
+    const std::uint64_t w1h1 = std::uint64_t{frame->pixels->width} * frame->pixels->height;
     std::uint64_t work = w1h1;
     const std::uint64_t k = encoder.next_frame;
     const bool repeat =
-        k < encoder.repeats.size() ? encoder.repeats[k] : encoder.pending && *encoder.pending == frame->pixels;
+        k < encoder.repeats.size() ? encoder.repeats[k] : encoder.pending && *encoder.pending == *frame->pixels;
     if (encoder.pending && repeat) {
         encoder.pending_ms += frame->duration_ms;  // a run of identical frames is one image
     } else {
@@ -197,7 +199,7 @@ GifResult<GifStep> encode_step(GifExport& job, std::uint64_t frame_count, const 
             encoder.pending_ms = 0;
             work += std::uint64_t{job.width} * job.height + 3 * w1h1;
         }
-        auto current = std::make_shared<const GifFrame>(std::move(frame->pixels));
+        std::shared_ptr<const GifFrame> current = std::move(frame->pixels);
         encoder.pending_image = start_gif_image(encoder, current, encoder.pending, job.scale);
         encoder.pending = std::move(current);
         encoder.pending_ms += frame->duration_ms;

@@ -89,9 +89,10 @@ GifResult<GifExport> prepare_gif_export(std::shared_ptr<const core::Document> do
 // One step; the export is finished after the bytes or an error.
 GifResult<GifStep> export_gif(GifExport& job);
 
-// The frame at scale 1 and its time; export_gif renders them from the drawing.
+// The frame at scale 1 and its time; export_gif renders them from the
+// drawing. The frame is shared with the images made from it, never copied.
 struct GifSourceFrame {
-    GifFrame pixels;
+    std::shared_ptr<const GifFrame> pixels;
     std::uint64_t duration_ms = 0;
 };
 using GifFrameSource = std::function<GifResult<GifSourceFrame>(std::uint64_t frame)>;

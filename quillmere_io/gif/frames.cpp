@@ -541,21 +541,45 @@ std::optional<GifRect> changed_bounds(const GifFrame& frame, const GifFrame& pre
     return box.rect();
 }
 
-GifResult<std::uint64_t> estimate_gif_bytes(const GifEncoder& encoder, const GifFrame& first, std::uint32_t scale,
-                                            std::uint64_t image_pixels) {
-    std::optional<ColorTable> local;
-    if (!encoder.shared_palette) {
-        auto table = local_table(first, encoder.transparency, encoder.pool);
-        if (!table) return std::unexpected(table.error());
-        local = std::move(*table);
-    }
-    const GifRect rect = (encoder.transparency ? opaque_bounds(first) : GifRect{0, 0, first.width, first.height})
-                             .value_or(GifRect{0, 0, 1, 1});
-    auto image = index_gif_frame(first, local ? &*local : &encoder.shared,
-                                 local ? PaletteUse::Local : PaletteUse::Global, scale, rect,
-                                 encoder.transparency ? 2 : 1, encoder.pool);
+namespace {
+
+GifPalettePlan palette_plan(const GifEncoder& encoder) {
+    return GifPalettePlan{encoder.shared, encoder.shared_palette, encoder.transparency};
+}
+
+// The rectangle's image, or the whole frame's when its data is no longer;
+// `rect_bytes` takes the size of the rectangle's data.
+GifResult<GifImage> compress_prepared(const ColorTable& table, PaletteUse use, std::uint32_t scale,
+                                      std::uint8_t disposal, GifPreparedFrame& prepared,
+                                      std::size_t* rect_bytes = nullptr) {
+    auto image = compress_image(table, use, scale, prepared.rect, disposal, *prepared.indices);
     if (!image) return std::unexpected(image.error());
-    const long double per_pixel = static_cast<long double>(image->lzw.size()) / static_cast<long double>(area(rect));
+    if (rect_bytes != nullptr) *rect_bytes = image->lzw.size();
+    if (prepared.whole) {
+        if (!*prepared.whole) return std::unexpected(prepared.whole->error());
+        auto full = compress_image(table, use, scale, prepared.whole_rect, disposal, **prepared.whole);
+        if (!full) return std::unexpected(full.error());
+        if (full->lzw.size() <= image->lzw.size()) image = std::move(full);
+    }
+    return image;
+}
+
+}  // namespace
+
+GifResult<std::uint64_t> estimate_gif_bytes(const GifEncoder& encoder, const GifFrame& first, std::uint32_t scale,
+                                            std::uint64_t image_pixels, std::optional<GifImage>* first_image) {
+    // The first frame prepared as the encoder prepares it: its rectangle is
+    // the whole frame, or the opaque pixels' bounds with transparency.
+    const GifPalettePlan plan = palette_plan(encoder);
+    GifPreparedFrame prepared = prepare_gif_frame(plan, first, nullptr, encoder.pool);
+    if (!prepared.indices) return std::unexpected(prepared.indices.error());
+    const ColorTable& table = prepared.local ? *prepared.local : plan.shared;
+    const PaletteUse use = prepared.local ? PaletteUse::Local : PaletteUse::Global;
+    std::size_t rect_bytes = 0;
+    auto image = compress_prepared(table, use, scale, plan.transparency ? 2 : 1, prepared, &rect_bytes);
+    if (!image) return std::unexpected(image.error());
+    if (first_image != nullptr) *first_image = std::move(*image);
+    const long double per_pixel = static_cast<long double>(rect_bytes) / static_cast<long double>(area(prepared.rect));
     const long double bytes = per_pixel * static_cast<long double>(image_pixels);
     if (bytes >= static_cast<long double>(std::numeric_limits<std::uint64_t>::max())) {
         return std::numeric_limits<std::uint64_t>::max();
@@ -598,20 +622,6 @@ GifPreparedFrame prepare_gif_frame(const GifPalettePlan& encoder, const GifFrame
 
 namespace {
 
-// The rectangle's image, or the whole frame's when its data is no longer.
-GifResult<GifImage> compress_prepared(const ColorTable& table, PaletteUse use, std::uint32_t scale,
-                                      std::uint8_t disposal, GifPreparedFrame& prepared) {
-    auto image = compress_image(table, use, scale, prepared.rect, disposal, *prepared.indices);
-    if (!image) return std::unexpected(image.error());
-    if (prepared.whole) {
-        if (!*prepared.whole) return std::unexpected(prepared.whole->error());
-        auto full = compress_image(table, use, scale, prepared.whole_rect, disposal, **prepared.whole);
-        if (!full) return std::unexpected(full.error());
-        if (full->lzw.size() <= image->lzw.size()) image = std::move(full);
-    }
-    return image;
-}
-
 GifResult<void> write_oldest_image(GifEncoder& encoder) {
     std::unique_ptr<GifQueuedImage> oldest = std::move(encoder.queued.front());
     encoder.queued.pop_front();
@@ -644,13 +654,17 @@ std::size_t gif_frames_in_flight(const core::WorkerPool* pool, std::size_t frame
     return std::clamp<std::size_t>(fit, 1, pool->size() + 1);
 }
 
-std::unique_ptr<GifQueuedImage> start_gif_image(const GifEncoder& encoder, std::shared_ptr<const GifFrame> frame,
+std::unique_ptr<GifQueuedImage> start_gif_image(GifEncoder& encoder, std::shared_ptr<const GifFrame> frame,
                                                 std::shared_ptr<const GifFrame> previous, std::uint32_t scale) {
     auto queued = std::make_unique<GifQueuedImage>();
+    if (previous == nullptr && encoder.first_image) {
+        queued->image = std::make_shared<GifResult<GifImage>>(std::move(*encoder.first_image));
+        encoder.first_image.reset();
+        return queued;
+    }
     queued->image = std::make_shared<GifResult<GifImage>>(std::unexpected(GifError::internal(GifFault::LostState)));
     // The task holds what it reads: the export may move between steps.
-    auto plan = std::make_shared<const GifPalettePlan>(
-        GifPalettePlan{encoder.shared, encoder.shared_palette, encoder.transparency});
+    auto plan = std::make_shared<const GifPalettePlan>(palette_plan(encoder));
     queued->task = std::make_unique<core::WorkerTask>(
         encoder.pool, [image = queued->image, plan = std::move(plan), frame = std::move(frame),
                        previous = std::move(previous), scale] {

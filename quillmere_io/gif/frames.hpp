@@ -243,6 +243,8 @@ struct GifEncoder {
     // Frame k is the same as frame k - 1, as the scan found: the frames come
     // again as the scan saw them.
     std::vector<bool> repeats;
+    // The first frame's image, made by the estimate: it is not made again.
+    std::optional<GifImage> first_image;
 };
 
 // What preparing a frame reads of the encoder.
@@ -259,7 +261,7 @@ struct GifPalettePlan {
 // long delay, once the images before it are: the same bytes either way.
 GifPreparedFrame prepare_gif_frame(const GifPalettePlan& plan, const GifFrame& frame, const GifFrame* previous,
                                    core::WorkerPool* pool);
-std::unique_ptr<GifQueuedImage> start_gif_image(const GifEncoder& encoder, std::shared_ptr<const GifFrame> frame,
+std::unique_ptr<GifQueuedImage> start_gif_image(GifEncoder& encoder, std::shared_ptr<const GifFrame> frame,
                                                 std::shared_ptr<const GifFrame> previous, std::uint32_t scale);
 GifResult<void> write_gif_image(GifEncoder& encoder, std::unique_ptr<GifQueuedImage> image);
 // Writes every image still being compressed; the first fault among them.
@@ -268,8 +270,10 @@ GifResult<void> write_queued_images(GifEncoder& encoder);
 // The bytes the images of an export will take, judged before they are
 // written: the first frame indexed at the export's scale, as the encoder
 // would write it, gives what a pixel at scale 1 costs, times the pixels of
-// every image to come (`image_pixels`, at scale 1).
+// every image to come (`image_pixels`, at scale 1). With `first_image`, the
+// first frame's image as the encoder writes it is kept there.
 GifResult<std::uint64_t> estimate_gif_bytes(const GifEncoder& encoder, const GifFrame& first, std::uint32_t scale,
-                                            std::uint64_t image_pixels);
+                                            std::uint64_t image_pixels,
+                                            std::optional<GifImage>* first_image = nullptr);
 
 }  // namespace quillmere::io

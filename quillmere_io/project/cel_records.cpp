@@ -232,7 +232,6 @@ GatheredRows gather_rows(CelProgress& progress, const CelSection& section, TextL
         out.batch = std::make_shared<RowBatch>();
         out.batch->section = section;
         out.batch->glyph_bits = progress.glyph_bits;
-        out.batch->readable_end = lines.text.data() + lines.text.size();
         out.batch->first_offset = next_line_offset(lines);
         if (progress.unfinished) out.batch->cels.push_back(std::move(progress.unfinished));
         out.batch->first_fresh = out.batch->cels.size();
@@ -267,6 +266,8 @@ GatheredRows gather_rows(CelProgress& progress, const CelSection& section, TextL
         batch.rows.push_back({*line, current_line(lines), cels.back().get(), cels.back()->rows++});
     }
 
+    // Rows read past their end stop where the text in place ends.
+    batch.readable_end = readable_end(lines);
     const std::size_t cel_cells = std::size_t{section.width} * section.height;
     for (std::size_t i = first_fresh; i < cels.size(); ++i) {
         CelBeingRead& cel = *cels[i];

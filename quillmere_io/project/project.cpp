@@ -368,11 +368,16 @@ std::optional<FormatError> project_start_refusal(std::string_view start, bool wh
     return FormatError{1, ErrorMessage::file_not_of_kind(TextFileKind::Project)};
 }
 
-ProjectOpenJob new_project_open_job(std::shared_ptr<const std::string> text, core::WorkerPool* pool) {
+ProjectOpenJob new_project_open_job(std::shared_ptr<const std::string> text, core::WorkerPool* pool,
+                                    std::shared_ptr<const TextArrival> arrival) {
     ProjectOpenJob job;
     job.pool = pool;
-    if (!text) text = std::make_shared<const std::string>();
-    job.lines = make_text_lines(*text);
+    if (!text) {
+        text = std::make_shared<const std::string>();
+        arrival.reset();
+    }
+    job.lines = make_text_lines(*text, arrival.get());
+    job.arrival = std::move(arrival);
     job.text = std::move(text);
     return job;
 }

@@ -66,6 +66,7 @@ std::optional<FormatError> project_start_refusal(std::string_view start, bool wh
 
 struct ProjectOpenJob {
     std::shared_ptr<const std::string> text;
+    std::shared_ptr<const TextArrival> arrival;  // while the text is still coming
     TextLines lines;
     ProjectReadState state;
     std::uint32_t steps_done = 0;
@@ -74,7 +75,9 @@ struct ProjectOpenJob {
     std::shared_ptr<core::WorkerPool> pool_owner;  // keeps the pool alive when set
 };
 
-ProjectOpenJob new_project_open_job(std::shared_ptr<const std::string> text, core::WorkerPool* pool = nullptr);
+// With `arrival`, the text is parsed as it comes: each line once it is in place.
+ProjectOpenJob new_project_open_job(std::shared_ptr<const std::string> text, core::WorkerPool* pool = nullptr,
+                                    std::shared_ptr<const TextArrival> arrival = nullptr);
 
 struct ProjectStep {
     std::optional<core::Document> document;  // none while not finished

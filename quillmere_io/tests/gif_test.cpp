@@ -76,7 +76,7 @@ GifFinished export_frames(const Animation& animation, std::uint32_t scale, bool 
         return {};
     }
     const GifFrameSource source = [&](std::uint64_t k) -> GifResult<GifSourceFrame> {
-        return GifSourceFrame{animation.frames[k], animation.durations[k]};
+        return GifSourceFrame{std::make_shared<const GifFrame>(animation.frames[k]), animation.durations[k]};
     };
     for (int i = 0; i < 10'000; ++i) {
         auto step = export_gif_frames(*job, animation.frames.size(), source);
@@ -98,7 +98,7 @@ GifError export_error(const Animation& animation, core::WorkerPool* pool = nullp
     const GifFrame& first = animation.frames.front();
     auto job = *prepare_gif_export(canvas(first.width, first.height), 1, false, pool);
     const GifFrameSource source = [&](std::uint64_t k) -> GifResult<GifSourceFrame> {
-        return GifSourceFrame{animation.frames[k], animation.durations[k]};
+        return GifSourceFrame{std::make_shared<const GifFrame>(animation.frames[k]), animation.durations[k]};
     };
     for (int i = 0; i < 1'000; ++i) {
         auto step = export_gif_frames(job, animation.frames.size(), source);
@@ -590,7 +590,7 @@ TEST(GifExport, AFileFarTooLargeIsRefusedWhenTheScanEnds) {
     constexpr std::uint32_t scale = 4;
     const std::vector<GifFrame> frames{noise(side, 1), noise(side, 2)};
     const GifFrameSource source = [&](std::uint64_t k) -> GifResult<GifSourceFrame> {
-        return GifSourceFrame{frames[k % 2], 40};
+        return GifSourceFrame{std::make_shared<const GifFrame>(frames[k % 2]), 40};
     };
     // What one frame's image costs, as the estimate sees it.
     auto probe = *prepare_gif_export(canvas(side, side), scale, false);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quillmere_io/project/motionblock.hpp"
@@ -41,6 +44,47 @@ TEST(SplitLines, LineFeedsCarriageReturnsAndTheByteOrderMark) {
     // Only a mark at the very start is skipped, and only one.
     EXPECT_EQ(lines_of("\xEF\xBB\xBF\xEF\xBB\xBFx"), (V{"\xEF\xBB\xBFx"}));
     EXPECT_EQ(lines_of("\xEF\xBB"), (V{"\xEF\xBB"}));
+}
+
+// The lines of a text as it comes in pieces of `piece` bytes, only the
+// first `comes` of them (the reading stopping short there); the bytes not
+// yet in place are line feeds, which a reader looking past what came
+// would take for lines.
+std::vector<std::string> lines_as_it_comes(const std::string& text, std::size_t piece, std::size_t comes) {
+    std::string buffer(text.size(), '\n');
+    TextArrival arrival(text.size());
+    std::jthread reading([&] {
+        for (std::size_t at = 0; at < comes;) {
+            const std::size_t next = std::min(comes, at + piece);
+            std::memcpy(buffer.data() + at, text.data() + at, next - at);
+            arrival.arrived(next, next == comes);
+            at = next;
+        }
+        if (comes == 0) arrival.arrived(0, true);
+    });
+    std::vector<std::string> out;
+    TextLines lines = make_text_lines(buffer, &arrival);
+    while (lines_left(lines)) out.emplace_back(*next_line(lines));
+    return out;
+}
+
+TEST(SplitLines, ATextStillComingGivesTheLinesOfWhatCame) {
+    const std::vector<std::string> texts{
+        "",
+        "a\nb",
+        "a\r\nbb\r\n\n\nccc\n",
+        "\xEF\xBB\xBFquillmere 1\ncanvas 2 2",
+        std::string(5000, 'x') + "\n" + std::string(3, 'y'),
+    };
+    for (const std::string& text : texts) {
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{1} << 20}) {
+            SCOPED_TRACE(testing::Message() << text.size() << " bytes in pieces of " << piece);
+            EXPECT_EQ(lines_as_it_comes(text, piece, text.size()), lines_of(text));
+            // Stopped short: the text ends where the bytes did.
+            const std::size_t half = text.size() / 2;
+            EXPECT_EQ(lines_as_it_comes(text, piece, half), lines_of(std::string_view(text).substr(0, half)));
+        }
+    }
 }
 
 TEST(Tokens, RunsOfUnicodeWhiteSpaceSeparate) {
