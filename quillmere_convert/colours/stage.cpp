@@ -386,6 +386,28 @@ bool adjust_picks(ColourChoice& c, const std::vector<ColourPick>& picks, core::W
     return true;
 }
 
+// The picks by adjusted lightness, a tie in pick order: the order the chunks
+// and merges end with, from one stable radix sort of the keys in three
+// digits of 11 bits, a fraction of their time.
+std::vector<std::uint32_t> sorted_picks(const std::vector<core::Oklab>& adjusted) {
+    constexpr unsigned kDigit = 11;
+    const std::size_t n = adjusted.size();
+    std::vector<std::uint64_t> from(n);
+    std::vector<std::uint64_t> to(n);
+    for (std::size_t i = 0; i < n; ++i) from[i] = std::uint64_t{total_order_key(adjusted[i].L)} << 32 | i;
+    for (unsigned shift = 32; shift < 64; shift += kDigit) {
+        std::array<std::uint32_t, std::size_t{1} << kDigit> starts{};
+        for (const std::uint64_t v : from) ++starts[(v >> shift) & (starts.size() - 1)];
+        std::uint32_t sum = 0;
+        for (std::uint32_t& s : starts) sum += std::exchange(s, sum);
+        for (const std::uint64_t v : from) to[starts[(v >> shift) & (starts.size() - 1)]++] = v;
+        std::swap(from, to);
+    }
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(from[i]);
+    return order;
+}
+
 // A stable sort by adjusted lightness: chunks of 4,096 first, then single
 // merges of two runs, each a piece of its own. The pieces paid in a step are
 // done together over the pool: no two touch the same picks.
@@ -399,6 +421,11 @@ bool sort_picks(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
     auto pair = [&](std::uint32_t pick) {
         return std::uint64_t{total_order_key(c.adjusted[pick].L)} << 32 | pick;
     };
+    // The whole order at once; the steps still pay piece by piece.
+    if (!c.sorted && c.merge_width == 0 && c.position == 0 && n <= 0xFFFF'FFFFu) {
+        order = sorted_picks(c.adjusted);
+        c.sorted = true;
+    }
     while (c.merge_width == 0) {
         const std::uint64_t first = c.position;
         std::uint64_t end = first;
@@ -411,7 +438,8 @@ bool sort_picks(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
             }
             end = next;
         } while (end < n);
-        core::parallel_for(pool, (end - first + kChunk - 1) / kChunk, 1, [&](std::size_t from, std::size_t to) {
+        const std::uint64_t chunks = c.sorted ? 0 : (end - first + kChunk - 1) / kChunk;
+        core::parallel_for(pool, chunks, 1, [&](std::size_t from, std::size_t to) {
             std::vector<std::uint64_t> pairs;
             for (std::size_t chunk = from; chunk < to; ++chunk) {
                 const std::uint64_t a = first + chunk * kChunk;
@@ -442,7 +470,7 @@ bool sort_picks(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
         }
         // The merges on this thread: each is a fraction of a millisecond,
         // less than a meeting of the threads costs on a busy machine.
-        const std::uint64_t pieces = (end - first + 2 * width - 1) / (2 * width);
+        const std::uint64_t pieces = c.sorted ? 0 : (end - first + 2 * width - 1) / (2 * width);
         core::parallel_for(nullptr, pieces, 1, [&](std::size_t from, std::size_t to) {
             std::vector<std::uint64_t> pairs;
             std::vector<std::uint64_t> merged;
@@ -459,7 +487,7 @@ bool sort_picks(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
         });
         c.position = end;
         if (stopped) return false;
-        std::swap(c.scratch, order);
+        if (!c.sorted) std::swap(c.scratch, order);
         c.merge_width *= 2;
         c.position = 0;
     }

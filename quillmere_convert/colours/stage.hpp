@@ -100,6 +100,7 @@ struct ColourChoice {
     std::vector<std::uint32_t> scratch;
     std::uint64_t merge_width = 0;
     std::uint64_t position = 0;
+    bool sorted = false;  // the order is final already; the pieces are only paid for
     std::vector<core::Oklab> colours;  // the current centres
     std::vector<std::uint8_t> labels;  // per pick
     // A k-means pass under way.
