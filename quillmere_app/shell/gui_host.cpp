@@ -24,7 +24,9 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "quillmere_app/shell/interface_font.hpp"
@@ -98,16 +100,16 @@ private:
 // When QUILLMERE_FRAME_COUNT_FILE names a file, the number of frames drawn
 // so far is kept in it, for the tests that watch an idle window from outside.
 // When QUILLMERE_FRAME_TIME_FILE names one, each frame adds a line with the
-// milliseconds from the end of its wait to the end of its swap. Both are
-// written by a thread of their own: a rename waits behind a save's sync,
-// and the frames measured must not.
+// milliseconds from the end of its wait to the end of its swap. These and
+// the state report are written by a thread of their own: a rename waits
+// behind a save's sync (ours or another program's), and the frames must not.
 class FrameCounter {
 public:
-    FrameCounter() {
+    explicit FrameCounter(std::optional<std::filesystem::path> report_path) : report_path_(std::move(report_path)) {
         if (const char* path = std::getenv("QUILLMERE_FRAME_COUNT_FILE"); path && path[0]) path_ = path;
         if (const char* path = std::getenv("QUILLMERE_FRAME_TIME_FILE"); path && path[0])
             times_.open(path, std::ios::trunc);
-        if (!path_.empty() || times_.is_open()) {
+        if (!path_.empty() || times_.is_open() || report_path_) {
             writer_ = std::thread([this] { write_loop(); });
             name_thread(writer_, "quillmere-frames");
         }
@@ -134,21 +136,37 @@ public:
         }
         wake_.notify_one();
     }
+    // The state report's new text; a newer one replaces one not yet written.
+    void report(std::string text) {
+        if (!writer_.joinable() || !report_path_) return;
+        {
+            std::lock_guard lock(mutex_);
+            pending_report_ = std::move(text);
+        }
+        wake_.notify_one();
+    }
 
 private:
     void write_loop() {
         std::uint64_t written = 0;
         std::vector<double> times;
+        std::optional<std::string> report;
         for (;;) {
             std::uint64_t count = 0;
             bool stop = false;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stop_ || count_ != written || !pending_times_.empty(); });
+                wake_.wait(lock, [&] {
+                    return stop_ || count_ != written || !pending_times_.empty() || pending_report_;
+                });
                 count = count_;
                 stop = stop_;
                 times.swap(pending_times_);
+                if (pending_report_) report = std::exchange(pending_report_, std::nullopt);
             }
+            // One that could not be written is tried again at the next wake,
+            // unless a newer one came.
+            if (report && write_state_report(*report_path_, *report)) report.reset();
             for (const double ms : times) times_ << std::format("{:.1f}\n", ms);
             if (!times.empty()) times_.flush();
             times.clear();
@@ -164,11 +182,13 @@ private:
 
     std::string path_;
     std::ofstream times_;
+    std::optional<std::filesystem::path> report_path_;
     double start_ = 0;
     std::mutex mutex_;  // guards the fields below between the loop and the writer
     std::condition_variable wake_;
     std::uint64_t count_ = 0;
     std::vector<double> pending_times_;
+    std::optional<std::string> pending_report_;
     bool stop_ = false;
     std::thread writer_;  // last: started once the rest is made
 };
@@ -295,10 +315,11 @@ struct EventCollector {
     GLFWwindowfocusfun previous_focus = nullptr;
     GLFWcursorenterfun previous_enter = nullptr;
     bool input_seen = false;  // since the last frame
-    // The pointer as of the last event read, and where it was at the first
-    // button change since the last frame.
-    std::optional<ImVec2> pointer;
-    std::optional<ImVec2> button_at;
+    // The pointer as of the last event read (none once it left the window
+    // or the window moved), and where it was at the first button change
+    // since the last frame.
+    std::optional<ui::Point> pointer;
+    std::optional<ui::Point> button_at;
 };
 
 EventCollector* collector_of(GLFWwindow* window) {
@@ -379,7 +400,7 @@ void on_cursor_pos(GLFWwindow* window, double x, double y) {
     EventCollector* collector = collector_of(window);
     if (!collector) return;
     collector->input_seen = true;
-    collector->pointer = ImVec2(static_cast<float>(x), static_cast<float>(y));
+    collector->pointer = ui::Point{static_cast<float>(x), static_cast<float>(y)};
     if (collector->previous_cursor) collector->previous_cursor(window, x, y);
 }
 
@@ -394,12 +415,20 @@ void on_cursor_enter(GLFWwindow* window, int entered) {
     EventCollector* collector = collector_of(window);
     if (!collector) return;
     collector->input_seen = true;
+    if (!entered) collector->pointer.reset();
     if (collector->previous_enter) collector->previous_enter(window, entered);
 }
 
 // A size change or an uncovered window shows its new pixels settled too.
 void on_window_change(GLFWwindow* window, int, int) {
     if (EventCollector* collector = collector_of(window)) collector->input_seen = true;
+}
+// Under a pointer at rest the window's own coordinates of it change.
+void on_window_moved(GLFWwindow* window, int, int) {
+    if (EventCollector* collector = collector_of(window)) {
+        collector->input_seen = true;
+        collector->pointer.reset();
+    }
 }
 void on_refresh(GLFWwindow* window) {
     if (EventCollector* collector = collector_of(window)) collector->input_seen = true;
@@ -489,6 +518,14 @@ private:
 };
 
 }  // namespace
+
+std::optional<FramePointer> frame_pointer(std::optional<ui::Point> live, std::optional<ui::Point> read,
+                                          std::optional<ui::Point> button_at) {
+    if (!live) return std::nullopt;
+    const ui::Point events = read.value_or(*live);
+    if (button_at && *button_at != events) return FramePointer{*button_at, true};
+    return FramePointer{events, false};
+}
 
 ui::Size fit_window_size(ui::Size requested, ui::Size minimum, std::optional<ui::Size> work_area) {
     auto fit = [](float want, float least, std::optional<float> most) {
@@ -580,6 +617,7 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
     collector.previous_focus = glfwSetWindowFocusCallback(window, on_focus);
     collector.previous_enter = glfwSetCursorEnterCallback(window, on_cursor_enter);
     glfwSetFramebufferSizeCallback(window, on_window_change);
+    glfwSetWindowPosCallback(window, on_window_moved);
     glfwSetWindowRefreshCallback(window, on_refresh);
     glfwSetWindowCloseCallback(window, on_close);
 
@@ -595,9 +633,10 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
     ui::set_waker(post_empty_event);
     SignalWatcher signals;
     if (g_stop_requested.load()) glfwPostEmptyEvent();  // a signal before the watcher started
-    FrameCounter frames;
-    std::optional<StateReportFile> report;
-    if (auto path = state_report_path()) report.emplace(std::move(*path));
+    const std::optional<std::filesystem::path> report_path = state_report_path();
+    FrameCounter frames(report_path);
+    std::optional<StateReportChanges> report;
+    if (report_path) report.emplace();
     std::uint64_t frames_drawn = 0;
     // The installed fonts' coverage is read on a worker thread, before a drawing asks for it.
     (void)spawn_named_thread(std::string(work_thread_name), [] { (void)installed_font_for(U' '); });
@@ -630,14 +669,11 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
 
         ImGui_ImplOpenGL2_NewFrame();
         ImGui_ImplGlfw_NewFrame();
-        // The toolkit reads the pointer once a frame: a press followed by moves
-        // read in the same frame would land where the moves end (a drag begun
-        // on a handle would start beside it). Such a frame sees the pointer
-        // where the button changed; the next one, at once, where it is now.
-        if (collector.button_at && ImGui::IsMousePosValid() && ImGui::IsMousePosValid(&*collector.button_at) &&
-            (collector.button_at->x != io.MousePos.x || collector.button_at->y != io.MousePos.y)) {
-            io.MousePos = *collector.button_at;
-            settling = std::max(settling, 1);
+        const std::optional<ui::Point> live =
+            ImGui::IsMousePosValid() ? std::optional(ui::Point{io.MousePos.x, io.MousePos.y}) : std::nullopt;
+        if (const auto seen = frame_pointer(live, collector.pointer, collector.button_at)) {
+            io.MousePos = ImVec2(seen->at.x, seen->at.y);
+            if (seen->at_button) settling = std::max(settling, 1);
         }
         collector.button_at.reset();
         ImGui::NewFrame();
@@ -655,7 +691,9 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
         glfwSwapBuffers(window);
         frames.drawn();
         ++frames_drawn;
-        if (report) report->offer(state_report(window, scale, frames_drawn, frame.output));
+        if (report)
+            if (auto text = report->offer(state_report(window, scale, frames_drawn, frame.output)))
+                frames.report(std::move(*text));
 
         const ui::FrameOutput& out = frame.output;
         if (out.title) glfwSetWindowTitle(window, out.title->c_str());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "quillmere_app/ui/input.hpp"
+#include "quillmere_app/ui/painter.hpp"
 
 struct GLFWwindow;
 struct ImGuiContext;
@@ -64,6 +65,21 @@ using AppCreator = std::function<std::unique_ptr<HostedApp>(const CreationContex
 // A requested inner size that fits the screen's work area and is not below
 // the minimum; a size that is not a number becomes the minimum.
 ui::Size fit_window_size(ui::Size requested, ui::Size minimum, std::optional<ui::Size> work_area);
+
+// Where a frame shows the pointer to the toolkit, which reads it once a
+// frame. The window system's live position can be ahead of events not yet
+// read: a frame that saw the pointer past a handle before reading the press
+// made on it would give the press to what lies past it. So a frame sees the
+// pointer where the events it read leave it (live where none said), and
+// where the first button change was when the pointer moved after it (a
+// press and moves read together); the next frame then comes at once. None
+// while the pointer is out of the toolkit's reach.
+struct FramePointer {
+    ui::Point at;
+    bool at_button = false;
+};
+std::optional<FramePointer> frame_pointer(std::optional<ui::Point> live, std::optional<ui::Point> read,
+                                          std::optional<ui::Point> button_at);
 
 // Opens the window and runs the loop until the application closes it. The
 // window's close button reaches the application as the viewport's

@@ -62,23 +62,26 @@ std::optional<std::filesystem::path> state_report_path() {
     return std::filesystem::path(path);
 }
 
-bool StateReportFile::offer(const StateReport& report) {
+std::optional<std::string> StateReportChanges::offer(const StateReport& report) {
     note_state_changes(report, since_);
     std::string body = state_report_body(report, since_);
-    if (last_body_ == body) return false;
-    // Renamed into place: a test reading it never sees it half written.
-    std::filesystem::path part = path_;
+    if (last_body_ == body) return std::nullopt;
+    std::string text = std::format("frames\t{}\n", report.frames) + body;
+    last_body_ = std::move(body);
+    return text;
+}
+
+bool write_state_report(const std::filesystem::path& path, std::string_view text) {
+    std::filesystem::path part = path;
     part += ".part";
     {
         std::ofstream out(part, std::ios::trunc);
-        out << "frames\t" << report.frames << '\n' << body;
+        out << text;
         if (!out.flush()) return false;
     }
     std::error_code error;
-    std::filesystem::rename(part, path_, error);
-    if (error) return false;
-    last_body_ = std::move(body);
-    return true;
+    std::filesystem::rename(part, path, error);
+    return !error;
 }
 
 std::vector<ReportedPanel> shown_panels() {

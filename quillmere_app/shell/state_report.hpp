@@ -10,13 +10,15 @@
 //   widget  NAME  X  Y  WIDTH  HEIGHT  VALUE
 //   state   NAME  VALUE  SINCE          SINCE: the frame that first showed the value
 // The file is rewritten (renamed into place) only when a line other than the
-// frame count changed: an idle window writes nothing.
+// frame count changed: an idle window writes nothing. The writing is not done
+// on the interface thread: a rename can wait behind another program's sync.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,18 +56,21 @@ std::string state_report_body(const StateReport& report, const StateSince& since
 // The file QUILLMERE_STATE_FILE names, if any.
 std::optional<std::filesystem::path> state_report_path();
 
-class StateReportFile {
+// Decides frame by frame whether the report changed; the file is written
+// elsewhere, beside the interface.
+class StateReportChanges {
 public:
-    explicit StateReportFile(std::filesystem::path path) : path_(std::move(path)) {}
-    // Writes the report when its body differs from the last one written;
-    // true when it wrote.
-    bool offer(const StateReport& report);
+    // The file's whole text when its body differs from the last one taken.
+    std::optional<std::string> offer(const StateReport& report);
 
 private:
-    std::filesystem::path path_;
     StateSince since_;
     std::optional<std::string> last_body_;
 };
+
+// Writes the text through a part file renamed into place, so that a test
+// reading it never sees it half written; false when it could not.
+bool write_state_report(const std::filesystem::path& path, std::string_view text);
 
 // The toolkit windows shown in the current frame, child windows and hidden
 // ones left out.

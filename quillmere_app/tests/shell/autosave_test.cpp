@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -411,11 +413,14 @@ TEST_F(Recovery, TheStateReportSaysWhetherTheBackupHoldsTheDrawing) {
         core::tool_press(app.editor.session, 0, row, 1);
         core::tool_release(app.editor.session, 0, row, 1);
     };
-    // Frames until the write started at ten seconds has been collected.
+    // Frames until the write started at ten seconds has been collected: its
+    // sync can take seconds on a busy disk, so the wait is long and the
+    // frames' clock stops a second after the tick.
     const auto write_backup = [&app, &reported](double now) {
-        for (int i = 0; i < 2000 && reported() != "current"; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int i = 0; reported() != "current" && std::chrono::steady_clock::now() < deadline; ++i) {
             ui::Tick frame;
-            frame.input.time = now + 0.01 * i;
+            frame.input.time = now + 0.01 * std::min(i, 100);
             update_frame(app, frame);
             ::usleep(1000);
         }

@@ -1,5 +1,5 @@
-// The tests' state report: its lines, a file rewritten only when more than
-// the frame count changed, the App's state and the widgets that name
+// The tests' state report: its lines, a text given only when more than
+// the frame count changed, the file replaced whole, the App's state and the widgets that name
 // themselves in a real toolkit frame.
 #include "quillmere_app/shell/state_report.hpp"
 
@@ -45,35 +45,37 @@ TEST(StateReport, LinesAreTabSeparatedInPixels) {
         << "a value not yet noted is the frame's own";
 }
 
-class Report : public testing::AppTest {};
-
-TEST_F(Report, TheFileIsWrittenOnlyWhenMoreThanTheFrameCountChanged) {
-    const std::filesystem::path path = folder / "state";
-    StateReportFile file(path);
+TEST(StateReport, ATextIsGivenOnlyWhenMoreThanTheFrameCountChanged) {
+    StateReportChanges changes;
     StateReport report = two_points_a_pixel();
-    ASSERT_TRUE(file.offer(report));
-    EXPECT_EQ(read_all(path), "frames\t7\n" + state_report_body(report, {}));
-    EXPECT_FALSE(std::filesystem::exists(folder / "state.part"));
+    EXPECT_EQ(changes.offer(report), "frames\t7\n" + state_report_body(report, {}));
     report.frames = 8;
-    EXPECT_FALSE(file.offer(report)) << "an idle window writes nothing";
-    EXPECT_EQ(read_all(path).substr(0, 9), "frames\t7\n");
+    EXPECT_EQ(changes.offer(report), std::nullopt) << "an idle window writes nothing";
     // Each value keeps the frame that first showed it.
     report.frames = 9;
     report.state[0].second = "eraser";
-    ASSERT_TRUE(file.offer(report));
-    const std::string written = read_all(path);
-    EXPECT_EQ(written.substr(0, 9), "frames\t9\n");
-    EXPECT_NE(written.find("state\ttool\teraser\t9\n"), std::string::npos) << written;
-    EXPECT_NE(written.find("state\tfile\t/tmp/a b.quillmere\t7\n"), std::string::npos) << written;
+    const std::string text = changes.offer(report).value_or("");
+    EXPECT_EQ(text.substr(0, 9), "frames\t9\n");
+    EXPECT_NE(text.find("state\ttool\teraser\t9\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("state\tfile\t/tmp/a b.quillmere\t7\n"), std::string::npos) << text;
     report.frames = 10;
     report.state[0].second = "pencil";
-    ASSERT_TRUE(file.offer(report));
-    EXPECT_NE(read_all(path).find("state\ttool\tpencil\t10\n"), std::string::npos) << "a value seen before starts again";
-    // A folder that cannot be written: the next offer tries again.
-    StateReportFile nowhere(folder / "missing" / "state");
-    EXPECT_FALSE(nowhere.offer(report));
+    EXPECT_NE(changes.offer(report).value_or("").find("state\ttool\tpencil\t10\n"), std::string::npos)
+        << "a value seen before starts again";
+}
+
+class Report : public testing::AppTest {};
+
+TEST_F(Report, TheFileIsReplacedWhole) {
+    const std::filesystem::path path = folder / "state";
+    ASSERT_TRUE(write_state_report(path, "frames\t7\nwindow\t0\t0\t10\t10\t1\n"));
+    ASSERT_TRUE(write_state_report(path, "frames\t8\n"));
+    EXPECT_EQ(read_all(path), "frames\t8\n") << "a shorter text leaves nothing of the longer one";
+    EXPECT_FALSE(std::filesystem::exists(folder / "state.part"));
+    // A folder that cannot be written: false, and a later try succeeds.
+    EXPECT_FALSE(write_state_report(folder / "missing" / "state", "frames\t8\n"));
     std::filesystem::create_directories(folder / "missing");
-    EXPECT_TRUE(nowhere.offer(report));
+    EXPECT_TRUE(write_state_report(folder / "missing" / "state", "frames\t8\n"));
 }
 
 std::string state_of(const ui::Tick& frame, std::string_view name) {

@@ -91,11 +91,11 @@ wait_state() {
   return 1
 }
 
-# Prints the report's state lines, for a failing test's log.
+# Prints the report, for a failing test's log.
 show_report() {
   [ -n "${QUILLMERE_STATE_FILE:-}" ] || return 0
   echo "the program's state:"
-  awk -F'\t' '$1 == "state" || $1 == "frames" {print "  " $0}' "$QUILLMERE_STATE_FILE" 2>/dev/null
+  sed 's/^/  /' "$QUILLMERE_STATE_FILE" 2>/dev/null
 }
 
 # find_widget NAME: the last widget of that name on the screen; sets rx, ry,

@@ -13,7 +13,7 @@ program="$1"
 private_folder
 state_report_on
 export QUILLMERE_NO_MESSAGE_BOX=1
-fail() { echo "FAIL: $*"; [ -f "$out/stderr" ] && cat "$out/stderr"; exit 1; }
+fail() { echo "FAIL: $*"; show_report; [ -f "$out/stderr" ] && cat "$out/stderr"; exit 1; }
 
 # An 8 x 4 drawing in a 2 x 2 font that holds A, B, C, D, E and x; an A at (0, 0).
 write_drawing() {
@@ -78,17 +78,15 @@ save() {
   fail "the file was not written"
 }
 
-# Sends a key group and waits until the report shows it was handled (the
-# typing cursor, the tool or the undo steps change).
+# Sends a key group and waits until the typing cursor stands where the
+# group leaves it: the next group must not reach the program in the frame
+# that handles this one (another change, such as the backup being written,
+# says nothing about the keys).
 keys_handled() {
-  local before; before="$(grep -v '^frames' "$QUILLMERE_STATE_FILE")"
   # shellcheck disable=SC2086
   xdotool key --delay 200 $1
-  for _ in $(seq 1 200); do
-    [ "$(grep -v '^frames' "$QUILLMERE_STATE_FILE")" != "$before" ] && return 0
-    sleep 0.05
-  done
-  fail "nothing changed after the keys $1"
+  wait_state typing "$2" 30 || fail "after the keys $1 the typing cursor is not at $2"
+  echo "after $1: typing $2 from frame $(report_since typing)"
 }
 
 rows_of() {
@@ -160,10 +158,23 @@ park_pointer || fail "the window never saw the pointer"
 # End go past the B, where x is typed; Home and Down come back under the A,
 # where E is typed; after Escape, B is the pencil's key, not a letter.
 # One key group a frame: an arrow in a frame that also typed text is not a
-# cursor move.
-for keys in "shift+a shift+b" Return "shift+c shift+d" Left BackSpace Up End x Home Down shift+e Escape; do
-  keys_handled "$keys"
-done
+# cursor move. Each line: where the typing cursor is after the keys.
+while read -r at keys; do
+  keys_handled "$keys" "$at"
+done <<'KEYS'
+3,0 shift+a shift+b
+1,1 Return
+3,1 shift+c shift+d
+2,1 Left
+1,1 BackSpace
+1,0 Up
+3,0 End
+4,0 x
+1,0 Home
+1,1 Down
+2,1 shift+e
+no Escape
+KEYS
 wait_state typing no || fail "Escape did not end the typing"
 # B after it changes nothing that the report shows: the frame that sees the
 # pointer move after it has handled it.
