@@ -4,13 +4,12 @@
 
 #include "quillmere_core/op.hpp"
 #include "quillmere_text/hex.hpp"
+#include "quillmere_text/utf8.hpp"
 
 namespace quillmere::io {
 namespace {
 
 using text::ErrorMessageKind;
-
-bool is_scalar_value(std::uint64_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
 // The character token: "-" for none, or "U+" and hexadecimal digits naming
 // a scalar value. False for any other token.
@@ -28,7 +27,7 @@ bool parse_character(std::string_view token, bool& has_character, char32_t& char
 
 void append_character(std::string& out, std::optional<char32_t> character) {
     // A character the reader could not take back is written as none.
-    if (!character || !is_scalar_value(*character)) {
+    if (!character || !text::is_scalar_value(*character)) {
         out += '-';
         return;
     }

@@ -159,6 +159,24 @@ private:
 std::optional<std::string_view> first_token(std::string_view line);
 bool first_token_is(std::string_view line, std::string_view word);
 
+// A line's first N tokens kept, and how many it has in all: a longer line is
+// counted only, so its reader can refuse it by the count.
+template <std::size_t N>
+struct FirstTokens {
+    std::array<std::string_view, N> tokens{};
+    std::size_t count = 0;
+};
+template <std::size_t N>
+FirstTokens<N> first_tokens(std::string_view line) {
+    FirstTokens<N> first;
+    Tokens reader(line);
+    while (auto token = reader.next()) {
+        if (first.count < N) first.tokens[first.count] = *token;
+        ++first.count;
+    }
+    return first;
+}
+
 // The few values of a keyword line.
 inline constexpr std::size_t max_keyword_values = 5;
 struct KeywordValues {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "quillmere_text/utf8.hpp"
+
 namespace quillmere::text {
 
 int hex_digit_value(char c) {
@@ -21,7 +23,7 @@ std::optional<char32_t> parse_hex_scalar(std::string_view digits) {
         value = value * 16 + static_cast<std::uint64_t>(digit);
         if (value > 0xFFFF'FFFFull) return std::nullopt;  // long runs of digits stop here
     }
-    if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
+    if (!is_scalar_value(value)) return std::nullopt;
     return static_cast<char32_t>(value);
 }
 

@@ -31,9 +31,16 @@ std::optional<char32_t> decode_utf8_at(std::string_view bytes, std::size_t& pos)
         if ((b & 0xC0) != 0x80) return std::nullopt;
         value = (value << 6) | (b & 0x3F);
     }
-    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
+    if (value < min || !is_scalar_value(value)) return std::nullopt;
     pos += length;
     return value;
+}
+
+std::optional<char32_t> single_character(std::string_view bytes) {
+    std::size_t pos = 0;
+    const auto c = decode_utf8_at(bytes, pos);
+    if (!c || pos != bytes.size()) return std::nullopt;
+    return c;
 }
 
 std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
@@ -137,17 +144,17 @@ std::optional<std::u32string> decode_utf8_strict(std::string_view bytes) {
     return out;
 }
 
+char32_t decode_utf8_lossy_at(std::string_view bytes, std::size_t& pos) {
+    if (pos >= bytes.size()) return U'\uFFFD';
+    if (const auto c = decode_utf8_at(bytes, pos)) return *c;
+    ++pos;
+    return U'\uFFFD';
+}
+
 std::u32string decode_utf8_lossy(std::string_view bytes) {
     std::u32string out;
     out.reserve(bytes.size());
-    for (std::size_t pos = 0; pos < bytes.size();) {
-        if (const auto c = decode_utf8_at(bytes, pos)) {
-            out.push_back(*c);
-        } else {
-            out.push_back(U'\uFFFD');
-            ++pos;
-        }
-    }
+    for (std::size_t pos = 0; pos < bytes.size();) out.push_back(decode_utf8_lossy_at(bytes, pos));
     return out;
 }
 
@@ -174,7 +181,7 @@ std::string lossy_utf8(std::string_view bytes) {
 
 void append_utf8(std::string& out, char32_t c) {
     // A surrogate or a value past U+10FFFF has no UTF-8 form; never write broken bytes.
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+    if (!is_scalar_value(c)) c = 0xFFFD;
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {

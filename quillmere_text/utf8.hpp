@@ -2,6 +2,7 @@
 // UTF-8 for the whole program: one decoder, one encoder, and the Unicode
 // White_Space test and trim the name and list filters share.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,8 +12,14 @@ namespace quillmere::text {
 // Decodes one scalar value at pos and advances pos; none (pos unchanged)
 // for a malformed, overlong or surrogate sequence, or at the end.
 std::optional<char32_t> decode_utf8_at(std::string_view bytes, std::size_t& pos);
+// The one scalar value that is the whole text; none for an empty text, a
+// longer one or a malformed one.
+std::optional<char32_t> single_character(std::string_view bytes);
 // The whole text decoded, or none at the first malformed sequence.
 std::optional<std::u32string> decode_utf8_strict(std::string_view bytes);
+// The character at pos, pos moved past it; a byte that starts no valid
+// sequence reads as U+FFFD on its own. U+FFFD, pos unchanged, at the end.
+char32_t decode_utf8_lossy_at(std::string_view bytes, std::size_t& pos);
 // Malformed bytes become U+FFFD, one per byte.
 std::u32string decode_utf8_lossy(std::string_view bytes);
 bool is_valid_utf8(std::string_view bytes);
@@ -36,6 +43,8 @@ std::optional<Utf8Fault> first_utf8_fault(std::string_view bytes);
 // and ICU read it. U+FFFD, pos unchanged, at the end.
 char32_t decode_utf8_or_replacement(std::string_view bytes, std::size_t& pos);
 
+// A Unicode scalar value: at most U+10FFFF and no surrogate.
+constexpr bool is_scalar_value(std::uint64_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 // A byte of the form 10xxxxxx continues a sequence and starts no character.
 constexpr bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 // The characters of the text, counted as the bytes that start one.

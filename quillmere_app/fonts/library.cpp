@@ -29,14 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The code point at pos and the byte after it; invalid bytes read as U+FFFD, one at a time.
-char32_t next_char(std::string_view s, std::size_t& pos) {
-    const auto c = text::decode_utf8_at(s, pos);
-    if (c) return *c;
-    ++pos;
-    return U'\uFFFD';
-}
-
 bool is_letter_or_digit(char32_t c) { return text::is_alphabetic(c) || text::is_number(c); }
 
 // At most `bytes` bytes, cut at a character boundary.
@@ -45,7 +37,7 @@ std::string_view cut_at_boundary(std::string_view s, std::size_t bytes) {
     std::size_t end = 0;
     for (std::size_t pos = 0; pos < s.size();) {
         std::size_t next = pos;
-        next_char(s, next);
+        text::decode_utf8_lossy_at(s, next);
         if (next > bytes) break;
         end = pos = next;
     }
@@ -76,7 +68,7 @@ std::string font_file_name(std::string_view name) { return std::string(name) + "
 LibraryEntry read_entry(const fs::path& path) {
     const std::string file_name = path.filename().string();
     const std::string stem_bytes = file_name.substr(0, file_name.rfind('.'));
-    LibraryEntry entry{io::lossy_utf8(stem_bytes), std::string(), path, GlyphCache{}, file_stamp(path)};
+    LibraryEntry entry{text::lossy_utf8(stem_bytes), std::string(), path, GlyphCache{}, file_stamp(path)};
     auto bytes = read_file_limited(path, font_read_limit(stem_bytes));
     if (!bytes) {
         entry.font = bytes.error().too_big ? font_too_big_text(stem_bytes) : bytes.error().reason;
@@ -115,9 +107,9 @@ std::optional<fs::path> fonts_folder() {
 std::expected<std::string, std::string> valid_font_name(std::string_view typed) {
     const std::string_view name = text::trim_white_space(typed);
     const auto refused = [] { return std::unexpected(text::current_text(text::FontTextKind::UseShortName)); };
-    if (name.empty() || name.size() > max_font_name_bytes || !io::is_valid_utf8(name)) return refused();
+    if (name.empty() || name.size() > max_font_name_bytes || !text::is_valid_utf8(name)) return refused();
     for (std::size_t pos = 0; pos < name.size();) {
-        const char32_t c = next_char(name, pos);
+        const char32_t c = text::decode_utf8_lossy_at(name, pos);
         if (c == U' ' || c == U'-' || c == U'_') continue;
         if (!is_letter_or_digit(c)) return refused();
     }
@@ -129,7 +121,7 @@ std::string font_name_from_file(std::string_view stem) {
     std::string spaced;
     for (std::size_t pos = 0; pos < stem.size();) {
         const std::size_t start = pos;
-        const char32_t c = next_char(stem, pos);
+        const char32_t c = text::decode_utf8_lossy_at(stem, pos);
         const bool kept = c != U'\uFFFD' && (c == U'-' || c == U'_' || is_letter_or_digit(c));
         if (kept)
             spaced.append(stem.substr(start, pos - start));
@@ -156,7 +148,7 @@ std::string file_stem_text(std::string_view path) {
     const std::string_view name = last_component(path);
     const std::size_t dot = name.rfind('.');
     const std::string_view stem = (dot == std::string_view::npos || dot == 0) ? name : name.substr(0, dot);
-    return io::lossy_utf8(stem);
+    return text::lossy_utf8(stem);
 }
 
 std::expected<WrittenFont, std::string> write_font_file(const fs::path& folder, std::string_view typed,

@@ -39,9 +39,8 @@ std::vector<std::pair<char32_t, std::string_view>> characters_of(std::string_vie
     std::vector<std::pair<char32_t, std::string_view>> out;
     for (std::size_t i = 0; i < s.size();) {
         std::size_t next = i;
-        const auto c = text::decode_utf8_at(s, next);
-        if (!c) next = i + 1;
-        out.emplace_back(c.value_or(U'\uFFFD'), s.substr(i, next - i));
+        const char32_t c = text::decode_utf8_lossy_at(s, next);
+        out.emplace_back(c, s.substr(i, next - i));
         i = next;
     }
     return out;

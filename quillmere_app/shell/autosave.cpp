@@ -13,6 +13,7 @@
 #include "quillmere_io/safe_write.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/shell_text.hpp"
+#include "quillmere_text/utf8.hpp"
 
 namespace quillmere::app {
 namespace {
@@ -282,7 +283,7 @@ std::expected<io::RecoveryLock, io::IoError> lock_backup(const AutosaveState& st
     if (same_path(path, state.file_path) || !same_path(path.parent_path(), state.file_path.parent_path()))
         return std::unexpected(shell_io_error(ShellTextKind::NotAnEarlierBackup));
     auto name = backup_name_of(path);
-    if (!name || !io::is_valid_utf8(*name)) return std::unexpected(shell_io_error(ShellTextKind::InvalidBackupName));
+    if (!name || !text::is_valid_utf8(*name)) return std::unexpected(shell_io_error(ShellTextKind::InvalidBackupName));
     return io::lock_recovery_name(state.store, *name);
 }
 

@@ -356,8 +356,7 @@ void on_char(GLFWwindow* window, unsigned int codepoint) {
     if (!collector) return;
     collector->input_seen = true;
     if (collector->previous_char) collector->previous_char(window, codepoint);
-    if (codepoint < 0x20 || codepoint == 0x7F || codepoint > 0x10FFFF || (codepoint >= 0xD800 && codepoint <= 0xDFFF))
-        return;
+    if (codepoint < 0x20 || codepoint == 0x7F || !text::is_scalar_value(codepoint)) return;
     std::string text;
     text::append_utf8(text, static_cast<char32_t>(codepoint));
     // Consecutive characters of one frame make one text event.

@@ -10,7 +10,7 @@
 namespace quillmere::app {
 
 std::optional<text::Language> parse_language_file(std::string_view bytes) {
-    if (!io::is_valid_utf8(bytes)) return std::nullopt;
+    if (!text::is_valid_utf8(bytes)) return std::nullopt;
     while (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     const std::string_view code = text::trim_white_space(bytes);
     if (code == "en") return text::Language::English;

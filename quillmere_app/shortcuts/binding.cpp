@@ -149,15 +149,6 @@ constexpr std::array<BindingPair, action_count> defaults = {{
     {none, none},                      // customize-shortcuts
 }};
 
-// The one scalar value that is the whole text, or none.
-std::optional<char32_t> single_character(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    std::size_t pos = 0;
-    const auto c = text::decode_utf8_at(text, pos);
-    if (!c || pos != text.size()) return std::nullopt;
-    return c;
-}
-
 }  // namespace
 
 std::optional<KeyCode> key_of_code(std::size_t code) {
@@ -252,7 +243,7 @@ std::optional<Binding> parse_binding(std::string_view text) {
     if (text.size() > 4 && text.starts_with(char_prefix)) {
         const std::string_view rest = text.substr(char_prefix.size());
         if (rest.empty()) return std::nullopt;
-        if (const auto c = single_character(rest); c && *c != U' ' && *c != U'|') return Binding::char_binding(*c);
+        if (const auto c = text::single_character(rest); c && *c != U' ' && *c != U'|') return Binding::char_binding(*c);
         if (rest == "bar") return Binding::char_binding(U'|');
         if (rest == "space") return Binding::char_binding(U' ');
         return std::nullopt;

@@ -51,14 +51,6 @@ bool browser_keeps(const Binding& b) {
     return b.ctrl && b.shift && (b.key == KeyCode::Delete || b.key == KeyCode::S);
 }
 
-std::optional<char32_t> single_character(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    std::size_t pos = 0;
-    const auto c = text::decode_utf8_at(text, pos);
-    if (!c || pos != text.size()) return std::nullopt;
-    return c;
-}
-
 // The first action, slot A then B, whose slot passes the test.
 std::optional<Action> first_action_where(bool in_page, const std::function<bool(const Binding&)>& test) {
     for (std::size_t code = 0; code < action_count; ++code) {
@@ -371,7 +363,7 @@ std::optional<Action> action_for_key(bool in_page, KeyCode key, const ui::Modifi
 }
 
 std::optional<Action> action_for_char(bool in_page, std::string_view text) {
-    const auto c = single_character(text);
+    const auto c = text::single_character(text);
     if (!c) return std::nullopt;
     return first_action_where(in_page, [&](const Binding& b) { return b.is_char() && b.ch == *c; });
 }

@@ -258,7 +258,7 @@ std::expected<FigletFont, FigletError> parse_figlet_font(std::string_view bytes)
             break;  // blank lines at the very end
         }
         const auto code = parse_code(*token);
-        const bool scalar = code && *code >= 0 && *code <= 0x10FFFF && !(*code >= 0xD800 && *code <= 0xDFFF);
+        const bool scalar = code && *code >= 0 && text::is_scalar_value(static_cast<std::uint64_t>(*code));
         if (!code || *code == -1 || (*code >= 0 && !scalar)) {
             return unexpected(FigletError{Kind::BadCode, index + 1, text::utf8_of(*token)});
         }

@@ -91,14 +91,9 @@ void write_effect_lines(std::string& out, std::span<const core::EffectInstance> 
 std::expected<void, FormatError> read_effect_line(std::string_view line, std::uint64_t line_number,
                                                   core::LayerSettings& settings, ParamLineOrder& order,
                                                   std::vector<KeyFrameLine>& key_frames) {
-    constexpr std::size_t kept = 7;
-    std::array<std::string_view, kept> tokens{};
-    std::size_t count = 0;
-    Tokens reader(line);
-    while (auto token = reader.next()) {
-        if (count < kept) tokens[count] = *token;
-        ++count;
-    }
+    const auto first = first_tokens<7>(line);
+    const auto& tokens = first.tokens;
+    const std::size_t count = first.count;
     const auto fail = [&](ErrorMessage message) {
         return std::unexpected(error_at(line_number, std::move(message)));
     };

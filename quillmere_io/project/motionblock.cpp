@@ -160,14 +160,9 @@ std::expected<void, FormatError> read_motion_line(std::string_view line, std::ui
                                                   std::uint32_t version, core::LayerSettings& settings,
                                                   MotionLineOrder& order) {
     // Keyword, property, frame, two values, curve: a longer line is counted only.
-    constexpr std::size_t kept = 6;
-    std::array<std::string_view, kept> tokens{};
-    std::size_t count = 0;
-    Tokens reader(line);
-    while (auto token = reader.next()) {
-        if (count < kept) tokens[count] = *token;
-        ++count;
-    }
+    const auto first = first_tokens<6>(line);
+    const auto& tokens = first.tokens;
+    const std::size_t count = first.count;
     const std::string_view keyword = tokens[0];
     const bool is_key = keyword == "key";
     const auto fail = [&](ErrorMessage message) {

@@ -28,6 +28,9 @@ TEST(Utf8, EncodesScalarValuesAndReplacesTheRest) {
     append_utf8(out, 0xD800);
     append_utf8(out, 0x110000);
     EXPECT_EQ(out, "\xEF\xBF\xBD\xEF\xBF\xBD");
+    for (std::uint64_t c : {0x0ull, 0xD7FFull, 0xE000ull, 0x10FFFFull}) EXPECT_TRUE(is_scalar_value(c)) << c;
+    for (std::uint64_t c : {0xD800ull, 0xDFFFull, 0x110000ull, 0xFFFFFFFFull, 0x1'0000'0041ull})
+        EXPECT_FALSE(is_scalar_value(c)) << c;
 }
 
 TEST(Utf8, CountsCutsAndStepsByCharacters) {
@@ -80,6 +83,36 @@ TEST(Utf8, TheFaultSaysHowMuchOfTheSequenceWasWellFormed) {
         {"\xC0\xAF", Utf8Fault{0, 1, false}},
     };
     for (const Case& c : cases) EXPECT_EQ(first_utf8_fault(c.bytes), c.fault) << testing::PrintToString(c.bytes);
+}
+
+// Two ways to read past broken bytes: one U+FFFD per byte, or one per broken
+// sequence (its lead and the continuation bytes that fit it).
+TEST(Utf8, StepsReadBrokenBytesAsReplacements) {
+    struct Case {
+        std::string_view bytes;
+        std::u32string per_byte;
+        std::u32string per_sequence;
+    };
+    const Case cases[] = {
+        {"a\xC3\xA9", U"a\u00E9", U"a\u00E9"},
+        {"a\xE2\x82" "b", U"a\uFFFD\uFFFDb", U"a\uFFFDb"},
+        {"\xF0\x9F\x98", U"\uFFFD\uFFFD\uFFFD", U"\uFFFD"},
+        {"\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD", U"\uFFFD\uFFFD\uFFFD"},
+        {"\xFF\x80", U"\uFFFD\uFFFD", U"\uFFFD\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        std::u32string per_byte;
+        for (std::size_t pos = 0; pos < c.bytes.size();) per_byte.push_back(decode_utf8_lossy_at(c.bytes, pos));
+        std::u32string per_sequence;
+        for (std::size_t pos = 0; pos < c.bytes.size();) per_sequence.push_back(decode_utf8_or_replacement(c.bytes, pos));
+        EXPECT_EQ(per_byte, c.per_byte) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(per_sequence, c.per_sequence) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(decode_utf8_lossy(c.bytes), c.per_byte);
+    }
+    std::size_t end = 3;
+    EXPECT_EQ(decode_utf8_lossy_at("abc", end), U'\uFFFD');
+    EXPECT_EQ(decode_utf8_or_replacement("abc", end), U'\uFFFD');
+    EXPECT_EQ(end, 3u);
 }
 
 TEST(Utf8, WhiteSpaceIsTheUnicodeSet) {

@@ -19,7 +19,7 @@ std::optional<std::string_view> env_text(const char* name) {
     if (!value || !*value) return std::nullopt;
     const std::string_view text(value);
     // A folder name that is not text cannot be shown or written back.
-    if (!io::is_valid_utf8(text)) return std::nullopt;
+    if (!text::is_valid_utf8(text)) return std::nullopt;
     return text;
 }
 
@@ -231,7 +231,7 @@ std::string write_preferences(const Preferences& p) {
     line("text-shape", word_of(text_words, p.text_shape));
     line("big-font", p.big_font);
     if (p.pixel_ink) line("pixel-ink", format_codepoints({*p.pixel_ink}));
-    if (p.last_dir) line("last-dir", io::lossy_utf8(*p.last_dir));
+    if (p.last_dir) line("last-dir", text::lossy_utf8(*p.last_dir));
     line("export-format", word_of(format_words, p.export_format));
     line("export-scale", std::to_string(p.export_scale));
     flag("export-loop", p.export_loop);
