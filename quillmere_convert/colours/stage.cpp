@@ -726,6 +726,8 @@ bool run_colour_task(Engine& engine, WorkBudget& budget) {
         if (!done) return true;  // the plan reads the next frame, sampling it first
         cursor.state = GatherCursor::Ready{std::move(done->picks)};
     }
+    // The choice keeps this thread, mostly alone: the pool adjusts meanwhile.
+    start_adjust_ahead(engine);
     return choose_colours(engine, key, budget);
 }
 

@@ -154,6 +154,7 @@ std::uint64_t sample_rows(const Engine& engine) {
 
 bool run_task(Engine& engine, EngineTask task, WorkBudget& budget) {
     if (task.kind != TaskKind::Colours && task.frame >= engine.frames.size()) text::fail();
+    if (task.kind != TaskKind::Colours && task.kind != TaskKind::Adjust) drop_adjust_ahead(engine);
     switch (task.kind) {
         case TaskKind::Sample:
             return run_sample_task(engine, task.frame, budget);
