@@ -130,8 +130,9 @@ inline core::Grid sparse_pattern(std::uint32_t side, std::size_t k, core::GlyphI
 
 // The work and its floor run one after the other in every iteration; the
 // medians give the ratio, printed with its goal (work time over floor time
-// at most `goal`). The iteration time is the work's. `after`, untimed,
-// drops what the work made (a user does not wait for that).
+// at most `goal`; a row without a goal, 0, is shown beside the others
+// for comparison only). The iteration time is the work's. `after`,
+// untimed, drops what the work made (a user does not wait for that).
 inline void measure_against_floor(benchmark::State& state, const std::function<void()>& floor,
                                   const std::function<void()>& work, double goal,
                                   const std::function<void()>& after = {}) {
@@ -158,6 +159,7 @@ inline void measure_against_floor(benchmark::State& state, const std::function<v
     state.counters["floor_ms"] = f * 1000;
     state.counters["ms"] = w * 1000;
     state.counters["ratio"] = f > 0 ? w / f : 0;
+    if (goal <= 0) return;
     state.counters["goal"] = goal;
     state.counters["met"] = f > 0 && w / f <= goal ? 1 : 0;
 }

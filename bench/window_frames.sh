@@ -18,7 +18,9 @@
 #         layers at scale 4 (a GIF of 247 MB, just under the largest file):
 #         preparing, then playing.
 # The damage monitor is looked for in the build folder of MAKE_DRAWING. With QUILLMERE_FRAMES_SHOTS
-# set to a folder, a screenshot after each action.
+# set to a folder, a screenshot after each action. With QUILLMERE_FRAMES_PERF set to a folder,
+# perf samples the interface thread during each action into NAME.data there, and
+# NAME.txt lists where its time went.
 set -u
 program="$(realpath "$1")"
 maker="$(realpath "$2")"
@@ -34,7 +36,7 @@ if [ "${QUILLMERE_FRAMES_INNER:-}" != 1 ]; then
 fi
 out="$(mktemp -d)"
 monitor_pid=""
-trap '[ -n "$monitor_pid" ] && kill "$monitor_pid" 2>/dev/null; rm -rf "$out"' EXIT
+trap '[ -n "$monitor_pid" ] && kill "$monitor_pid" 2>/dev/null; [ -n "${perf_pid:-}" ] && kill -INT "$perf_pid" 2>/dev/null; rm -rf "$out"' EXIT
 export XDG_CONFIG_HOME="$out/config"
 unset APPDATA
 # The program's own count of its frames, to check the monitor against.
@@ -96,15 +98,36 @@ report() {
           printf "%-14s longest gap %7.1f ms, %4d frames, %5.1f a second (load %s)\n", n, m, c, c * 1000 / (b - a), load }' \
     "$out/damage"
 }
+# perf on the interface thread (the program's first) from profile_start to
+# profile_end, when asked for.
+perf_pid=""
+profile_start() {
+  [ -n "${QUILLMERE_FRAMES_PERF:-}" ] || return 0
+  command -v perf >/dev/null || return 0
+  perf record -q -F 500 --call-graph dwarf,32768 -t "$pid" -o "$QUILLMERE_FRAMES_PERF/$1.data" >/dev/null 2>&1 &
+  perf_pid=$!
+  sleep 0.3
+}
+profile_end() {
+  [ -n "$perf_pid" ] || return 0
+  kill -INT "$perf_pid" 2>/dev/null
+  wait "$perf_pid" 2>/dev/null
+  perf_pid=""
+  perf report -q -i "$QUILLMERE_FRAMES_PERF/$1.data" --children --no-demangle -g none --percent-limit 2 \
+    2>/dev/null | c++filt | cut -c1-200 >"$QUILLMERE_FRAMES_PERF/$1.txt"
+}
+file_name() { tr -c "a-z0-9\n" _ <<<"$1"; }
 # Runs an action while the pointer moves for $2 seconds after it.
 measure() {
   local name="$1" seconds="$2" from
   shift 2
+  profile_start "$(file_name "$name")"
   from="$(ms)"
   "$@"
   wiggle "$seconds"
   report "$name" "$from" "$(ms)"
-  [ -n "${QUILLMERE_FRAMES_SHOTS:-}" ] && import -window root "$QUILLMERE_FRAMES_SHOTS/$(tr -c "a-z0-9\n" _ <<<"$name").png"
+  profile_end "$(file_name "$name")"
+  [ -n "${QUILLMERE_FRAMES_SHOTS:-}" ] && import -window root "$QUILLMERE_FRAMES_SHOTS/$(file_name "$name").png"
   return 0
 }
 # The longest of the program's own frames (from the end of its wait to the
@@ -124,6 +147,7 @@ drag() {
   local x="$1" y="$2" from
   xdotool mousemove --sync "$x" "$y"
   sleep 0.2
+  profile_start "$(file_name "$6")"
   from="$(ms)"
   xdotool mousedown 1
   for _ in $(seq 1 "$5"); do
@@ -132,6 +156,7 @@ drag() {
     sleep 0.015
   done
   report "$6" "$from" "$(ms)"
+  profile_end "$(file_name "$6")"
   [ "${7:-}" = held ] || xdotool mouseup 1
 }
 # Chooses the file in the open dialog, through its location field.
@@ -189,11 +214,13 @@ case "$kind" in
   reopen)
     echo "memory after the first opening: $(rss)"
     for i in 1 2 3 4 5 6; do
+      profile_start "open_same_$i"
       from="$(ms)"
       open_file "$out/second.quillmere"
       title_is second || echo "FAIL: no opening"
       wiggle 2
       report "open same $i" "$from" "$(ms)"
+      profile_end "open_same_$i"
       echo "memory: $(rss)"
       open_file "$out/reopen.quillmere"
       title_is reopen || echo "FAIL: no opening"
@@ -208,11 +235,13 @@ case "$kind" in
     ;;
   glyphs)
     measure "glyphs shown" 4 true
+    profile_start open_glyphs
     from="$(ms)"
     open_file "$out/again.quillmere"
     title_is again || echo "FAIL: no opening"
     wiggle 3
     report "open glyphs" "$from" "$(ms)"
+    profile_end open_glyphs
     ;;
   anim)
     measure "GIF tab" 60 key ctrl+e

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -35,6 +37,35 @@ std::uint64_t pay_samples(WorkBudget& budget, const std::vector<float>& weights,
     return pay_pieces(budget, first, weights.size(), kPriceBlock, sum, cost);
 }
 
+// The first pass's values of samples from .. to - 1, into out's lists,
+// which hold them.
+void first_pass_values(std::span<const core::LinearRgb> colours, std::span<const float> weights,
+                       const AdjustParams& p, std::uint64_t from, std::uint64_t to, AdjustedGrid& out) {
+    const std::span<core::Oklab> labs = std::span(out.samples).subspan(from, to - from);
+    core::oklab_from_linear_many(colours.subspan(from, to - from), labs);
+    std::copy(weights.begin() + static_cast<std::ptrdiff_t>(from), weights.begin() + static_cast<std::ptrdiff_t>(to),
+              out.weights.begin() + static_cast<std::ptrdiff_t>(from));
+    for (std::uint64_t i = from; i < to; ++i) {
+        core::Oklab& lab = labs[i - from];
+        if (!(weights[i] > 0.0f)) {
+            lab = {0.0f, 0.0f, 0.0f};
+        } else if (p.sharpen == 0) {
+            lab.L = adjust_lightness(lab.L, 0.0f, p, false);
+        }
+    }
+}
+
+// The first pass worked out ahead for this frame and these bytes, once its
+// task has ended; none when there is none or it was made for other ones.
+std::optional<AdjustedGrid> take_adjust_ahead(Engine& engine, std::uint64_t frame, const AdjustBytes& bytes,
+                                              std::uint64_t total) {
+    std::optional<AdjustAhead> taken = engine.adjust_ahead.take();
+    if (!taken) return std::nullopt;
+    AdjustAhead& ahead = *taken;
+    if (ahead.frame != frame || !(ahead.bytes == bytes) || ahead.grid->samples.size() != total) return std::nullopt;
+    return std::move(*ahead.grid);
+}
+
 // The first pass: OKLab of every covered sample, its lightness adjusted
 // here unless sharpening needs the unadjusted neighbours first.
 bool first_pass(Adjusting& a, const SampleGrid& grid, core::WorkerPool* pool, WorkBudget& budget) {
@@ -53,19 +84,7 @@ bool first_pass(Adjusting& a, const SampleGrid& grid, core::WorkerPool* pool, Wo
         }
         a.worked_out = to;
         core::parallel_for(pool, to - from, kGrain, [&](std::size_t lo, std::size_t hi) {
-            const std::span<core::Oklab> labs = std::span(a.result.samples).subspan(from + lo, hi - lo);
-            core::oklab_from_linear_many(std::span(grid.colours).subspan(from + lo, hi - lo), labs);
-            std::copy(grid.weights.begin() + static_cast<std::ptrdiff_t>(from + lo),
-                      grid.weights.begin() + static_cast<std::ptrdiff_t>(from + hi),
-                      a.result.weights.begin() + static_cast<std::ptrdiff_t>(from + lo));
-            for (std::uint64_t i = from + lo; i < from + hi; ++i) {
-                core::Oklab& lab = labs[i - from - lo];
-                if (!(grid.weights[i] > 0.0f)) {
-                    lab = {0.0f, 0.0f, 0.0f};
-                } else if (p.sharpen == 0) {
-                    lab.L = adjust_lightness(lab.L, 0.0f, p, false);
-                }
-            }
+            first_pass_values(grid.colours, grid.weights, p, from + lo, from + hi, a.result);
         });
     });
     a.position = end;
@@ -190,6 +209,72 @@ float adjust_lightness(float L, float mean, const AdjustParams& params, bool wit
     return L;
 }
 
+void start_adjust_ahead(Engine& engine) {
+    core::WorkerPool* pool = engine.pool.get();
+    if (!pool || pool->size() < 2 || engine.adjust_ahead.has_pass() || !engine.key) return;
+    const AdjustBytes bytes = engine.key->adjust;
+    for (const EngineTask& task : plan_tasks(engine)) {
+        if (task.kind != TaskKind::Adjust) continue;
+        const FrameState& state = engine.frames[task.frame];
+        const auto* grid = std::get_if<SampleGrid>(&state.sampling);
+        const bool under_way = std::holds_alternative<Adjusting>(state.adjusted) && state.adjusted_for == bytes;
+        if (!grid || under_way) return;
+        const std::uint64_t total = sample_columns(engine) * sample_rows(engine);
+        if (grid->colours.size() != total || grid->weights.size() != total) return;
+        auto out = std::make_shared<AdjustedGrid>();
+        GridLists& spare = engine.spare;
+        if (spare.adjusted.size() == total && spare.adjusted_weights.size() == total) {
+            out->samples = std::move(spare.adjusted);
+            out->weights = std::move(spare.adjusted_weights);
+        }
+        const std::span<const core::LinearRgb> colours(grid->colours);
+        const std::span<const float> weights(grid->weights);
+        const AdjustParams params = adjust_params(bytes);
+        auto work = [pool, colours, weights, params, out, total] {
+            if (out->samples.size() != total) {
+                reserve_large(out->samples, total, pool);
+                reserve_large(out->weights, total, pool);
+                out->samples.resize(total);
+                out->weights.resize(total);
+            }
+            core::parallel_for(pool, total, kGrain, [&](std::size_t lo, std::size_t hi) {
+                first_pass_values(colours, weights, params, lo, hi, *out);
+            });
+        };
+        engine.adjust_ahead.start(AdjustAhead{task.frame, bytes, out, std::make_unique<core::WorkerTask>(pool, work)});
+        return;
+    }
+}
+
+void drop_adjust_ahead(Engine& engine) { engine.adjust_ahead.wait_and_drop(); }
+
+AheadSlot& AheadSlot::operator=(const AheadSlot& other) {
+    if (this != &other) wait_and_drop();
+    return *this;
+}
+
+AheadSlot& AheadSlot::operator=(AheadSlot&& other) noexcept {
+    if (this != &other) {
+        wait_and_drop();
+        pass_ = std::exchange(other.pass_, std::nullopt);
+    }
+    return *this;
+}
+
+void AheadSlot::start(AdjustAhead pass) {
+    wait_and_drop();
+    pass_ = std::move(pass);
+}
+
+std::optional<AdjustAhead> AheadSlot::take() {
+    std::optional<AdjustAhead> pass = std::exchange(pass_, std::nullopt);
+    if (pass) pass->task->wait();
+    return pass;
+}
+
+// A pass no thread has begun is dropped unrun; one under way is waited for.
+void AheadSlot::wait_and_drop() noexcept { pass_.reset(); }
+
 bool run_adjust_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     const AdjustBytes bytes = key_of(engine).adjust;
     FrameState& state = engine.frames[frame];
@@ -207,7 +292,10 @@ bool run_adjust_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
         a.sw = sample_columns(engine);
         a.sh = sample_rows(engine);
         GridLists& spare = engine.spare;
-        if (spare.adjusted.size() == a.sw * a.sh && spare.adjusted_weights.size() == a.sw * a.sh) {
+        if (std::optional<AdjustedGrid> ready = take_adjust_ahead(engine, frame, bytes, a.sw * a.sh)) {
+            a.result = std::move(*ready);
+            a.worked_out = a.sw * a.sh;
+        } else if (spare.adjusted.size() == a.sw * a.sh && spare.adjusted_weights.size() == a.sw * a.sh) {
             a.result.samples = std::move(spare.adjusted);
             a.result.weights = std::move(spare.adjusted_weights);
         } else {

@@ -3,6 +3,9 @@
 // sharpening applied to the lightness; and the edge map, a Sobel gradient of
 // the adjusted lightness.
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "quillmere_core/colour.hpp"
@@ -64,6 +67,48 @@ struct EdgeMapping {
     std::uint64_t sh = 0;
     WorkAhead<float> ahead;  // with a pool, values ahead of those paid for
 };
+
+// The first pass of a frame's adjustment, worked out over the pool while
+// the colour stage keeps the caller's thread to itself; its task reads the
+// frame's samples until it ends.
+struct AdjustAhead {
+    std::uint64_t frame = 0;
+    AdjustBytes bytes;
+    std::shared_ptr<AdjustedGrid> grid;
+    std::unique_ptr<core::WorkerTask> task;
+};
+
+// The engine's place for that pass, its first member: an engine assigned
+// over waits here for the pass before its frames (and the samples the pass
+// reads) are replaced. A copy starts without a pass; a move takes it along,
+// since the samples it reads move with their lists. The engine's own end
+// waits for it before any member goes.
+class AheadSlot {
+public:
+    AheadSlot() = default;
+    AheadSlot(const AheadSlot&) {}
+    AheadSlot(AheadSlot&& other) noexcept : pass_(std::exchange(other.pass_, std::nullopt)) {}
+    AheadSlot& operator=(const AheadSlot& other);
+    AheadSlot& operator=(AheadSlot&& other) noexcept;
+    ~AheadSlot() { wait_and_drop(); }
+
+    bool has_pass() const { return pass_.has_value(); }
+    const AdjustAhead* pass() const { return pass_ ? &*pass_ : nullptr; }
+    void start(AdjustAhead pass);
+    // Waits for the pass and hands it over; none when there is none.
+    std::optional<AdjustAhead> take();
+    void wait_and_drop() noexcept;
+
+private:
+    std::optional<AdjustAhead> pass_;
+};
+
+// Starts the first pass of the frame the plan adjusts next, when a pool can
+// take it and that frame's samples are there.
+void start_adjust_ahead(Engine& engine);
+// Waits for the pass under way ahead and lets it go: before any work that
+// could drop the samples it reads or that would not use it.
+void drop_adjust_ahead(Engine& engine);
 
 bool run_adjust_task(Engine& engine, std::uint64_t frame, WorkBudget& budget);
 bool run_edge_task(Engine& engine, std::uint64_t frame, WorkBudget& budget);

@@ -136,22 +136,26 @@ std::uint8_t srgb_byte_from_linear(float x) {
 namespace {
 
 // The two matrices of the forward transform, shared by the single and the
-// batched conversion so that both give the same bits.
-struct Cone {
-    float l = 0;
-    float m = 0;
-    float s = 0;
+// batched conversion (a float, or eight side by side) so that both give the
+// same bits.
+template <class V>
+struct Three {
+    V x;
+    V y;
+    V z;
 };
 
-Cone cone_from_linear(LinearRgb c) {
+template <class V>
+[[gnu::always_inline]] inline Three<V> cone_from_linear(const V& r, const V& g, const V& b) {
     return {
-        0.4122214708f * c.r + 0.5363325363f * c.g + 0.0514459929f * c.b,
-        0.2119034982f * c.r + 0.6806995451f * c.g + 0.1073969566f * c.b,
-        0.0883024619f * c.r + 0.2817188376f * c.g + 0.6299787005f * c.b,
+        0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b,
+        0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b,
+        0.0883024619f * r + 0.2817188376f * g + 0.6299787005f * b,
     };
 }
 
-Oklab lab_from_roots(float l_, float m_, float s_) {
+template <class V>
+[[gnu::always_inline]] inline Three<V> lab_from_roots(const V& l_, const V& m_, const V& s_) {
     return {
         0.2104542553f * l_ + 0.7936177850f * m_ - 0.0040720468f * s_,
         1.9779984951f * l_ - 2.4285922050f * m_ + 0.4505937099f * s_,
@@ -181,36 +185,51 @@ typedef std::uint32_t Words8 __attribute__((vector_size(32)));
     }
 }
 
-// The three cones' roots of eight colours in one call, so that their
-// chains of divisions overlap in time.
-__attribute__((target_clones("avx2", "default"))) void cone_roots8(const float* l, const float* m, const float* s,
-                                                                    float* l_, float* m_, float* s_) {
-    cube_roots8(l, l_);
-    cube_roots8(m, m_);
-    cube_roots8(s, s_);
-}
-
 }  // namespace
 
 Oklab oklab_from_linear(LinearRgb c) {
-    const Cone cone = cone_from_linear(c);
-    return lab_from_roots(cube_root(cone.l), cube_root(cone.m), cube_root(cone.s));
+    const Three<float> cone = cone_from_linear(c.r, c.g, c.b);
+    const Three<float> lab = lab_from_roots(cube_root(cone.x), cube_root(cone.y), cube_root(cone.z));
+    return {lab.x, lab.y, lab.z};
 }
 
-void oklab_from_linear_many(std::span<const LinearRgb> colours, std::span<Oklab> out) {
+// Eight colours at a time, lane by lane the steps of the single
+// conversion (the same products and sums in the same order), so the same
+// bits; the three cones' roots side by side, so that their chains of
+// divisions overlap in time.
+__attribute__((target_clones("avx2", "default"))) void oklab_from_linear_many(std::span<const LinearRgb> colours,
+                                                                             std::span<Oklab> out) {
     const std::size_t n = std::min(colours.size(), out.size());
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        float l[8], m[8], s[8];
+        alignas(32) float r[8], g[8], b[8];
         for (std::size_t j = 0; j < 8; ++j) {
-            const Cone cone = cone_from_linear(colours[i + j]);
-            l[j] = cone.l;
-            m[j] = cone.m;
-            s[j] = cone.s;
+            r[j] = colours[i + j].r;
+            g[j] = colours[i + j].g;
+            b[j] = colours[i + j].b;
         }
-        float l_[8], m_[8], s_[8];
-        cone_roots8(l, m, s, l_, m_, s_);
-        for (std::size_t j = 0; j < 8; ++j) out[i + j] = lab_from_roots(l_[j], m_[j], s_[j]);
+        Floats8 vr, vg, vb;
+        std::memcpy(&vr, r, sizeof vr);
+        std::memcpy(&vg, g, sizeof vg);
+        std::memcpy(&vb, b, sizeof vb);
+        const Three<Floats8> cone = cone_from_linear(vr, vg, vb);
+        alignas(32) float l[8], m[8], s[8], l_[8], m_[8], s_[8];
+        std::memcpy(l, &cone.x, sizeof l);
+        std::memcpy(m, &cone.y, sizeof m);
+        std::memcpy(s, &cone.z, sizeof s);
+        cube_roots8(l, l_);
+        cube_roots8(m, m_);
+        cube_roots8(s, s_);
+        Floats8 rl, rm, rs;
+        std::memcpy(&rl, l_, sizeof rl);
+        std::memcpy(&rm, m_, sizeof rm);
+        std::memcpy(&rs, s_, sizeof rs);
+        const Three<Floats8> lab = lab_from_roots(rl, rm, rs);
+        alignas(32) float lo[8], ao[8], bo[8];
+        std::memcpy(lo, &lab.x, sizeof lo);
+        std::memcpy(ao, &lab.y, sizeof ao);
+        std::memcpy(bo, &lab.z, sizeof bo);
+        for (std::size_t j = 0; j < 8; ++j) out[i + j] = {lo[j], ao[j], bo[j]};
     }
     for (; i < n; ++i) out[i] = oklab_from_linear(colours[i]);
 }

@@ -13,7 +13,7 @@ struct WholePages {
     std::size_t count = 0;
 };
 
-WholePages advise_large_pages(void* data, std::size_t bytes) {
+WholePages advise_whole_pages(void* data, std::size_t bytes) {
     constexpr std::uintptr_t large_page = large_page_bytes;
     const auto start = reinterpret_cast<std::uintptr_t>(data);
     const std::uintptr_t first = (start + large_page - 1) & ~(large_page - 1);
@@ -45,7 +45,7 @@ constexpr std::uint8_t ready_state = 2;
 }  // namespace
 
 void reserve_large_pages(void* data, std::size_t bytes, WorkerPool* pool) {
-    const WholePages pages = advise_large_pages(data, bytes);
+    const WholePages pages = advise_whole_pages(data, bytes);
     if (pages.count == 0) return;
     // Brought in here in one pass rather than a fault at a time in the
     // middle of the writing.
@@ -59,7 +59,7 @@ void reserve_large_pages(void* data, std::size_t bytes, WorkerPool* pool) {
 }
 
 LargePagesOnDemand::LargePagesOnDemand(void* data, std::size_t bytes) {
-    const WholePages pages = advise_large_pages(data, bytes);
+    const WholePages pages = advise_whole_pages(data, bytes);
     if (pages.count == 0) return;
     first_ = pages.first;
     count_ = pages.count;
@@ -114,6 +114,8 @@ void LargePagesOnDemand::ready(const void* from, const void* to) {
         }
     }
 }
+
+void advise_large_pages(void* data, std::size_t bytes) { (void)advise_whole_pages(data, bytes); }
 
 void release_pages(const void* data, std::size_t bytes) {
     constexpr std::uintptr_t page = 4096;

@@ -18,6 +18,11 @@ inline constexpr std::size_t large_page_bytes = std::size_t{2} * 1024 * 1024;
 // written.
 void reserve_large_pages(void* data, std::size_t bytes, WorkerPool* pool);
 
+// Asks for large pages over the whole 2 MiB pages inside [data, data +
+// bytes), which still come only as they are written: for a buffer that a
+// read fills, where small fresh pages cost a fault each 4 KiB.
+void advise_large_pages(void* data, std::size_t bytes);
+
 // Gives the whole 4 KiB pages inside [data, data + bytes) back to the
 // system, for a big buffer whose first part nothing reads again (a text
 // already parsed): they read as zeros afterwards.

@@ -28,6 +28,7 @@ TextArrival::TextArrival(std::size_t size, std::size_t ahead) : size_(size), ahe
 std::size_t TextArrival::wait_past(std::size_t have) const {
     std::unique_lock lock(mutex_);
     waiting_ = true;
+    waiting_past_ = have;
     changed_.notify_all();
     changed_.wait(lock, [&] { return available() > have || available() >= end(); });
     waiting_ = false;
@@ -51,7 +52,11 @@ void TextArrival::arrived(std::size_t offset, bool ended) {
 
 bool TextArrival::wait_for_room(std::size_t offset) const {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return stopped_ || waiting_ || offset - std::min(offset, let_go_) <= ahead_; });
+    // Once the bytes it waits for are in place, the reader may be slow to
+    // wake: the reading goes on only as far as it may.
+    changed_.wait(lock, [&] {
+        return stopped_ || (waiting_ && available() <= waiting_past_) || offset - std::min(offset, let_go_) <= ahead_;
+    });
     return !stopped_;
 }
 

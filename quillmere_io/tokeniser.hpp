@@ -52,8 +52,9 @@ public:
     // The file's side: the bytes up to `offset` are in place; `ended` when
     // no more will come (short of the size if the reading stopped short).
     void arrived(std::size_t offset, bool ended = false);
-    // Waits while the file's reading is too far ahead of the reader; false
-    // once the reader has stopped.
+    // Waits while the file's reading is too far ahead of the reader and
+    // the reader does not wait for bytes not yet in place; false once the
+    // reader has stopped.
     bool wait_for_room(std::size_t offset) const;
     // The reader is gone: the file's reading ends.
     void stop();
@@ -66,6 +67,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     mutable bool waiting_ = false;  // the reader waits for bytes
+    mutable std::size_t waiting_past_ = 0;  // past this many
     std::size_t let_go_ = 0;
     bool stopped_ = false;
 };

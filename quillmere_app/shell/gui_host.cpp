@@ -194,6 +194,42 @@ private:
     std::thread writer_;  // last: started once the rest is made
 };
 
+// The interface atlas built on a worker thread: rasterising both faces over
+// every base block takes a tenth of a second or more, which at the start
+// runs beside the window's creation and later beside the frames. Nothing of
+// the toolkit's context is touched there but its allocation count.
+class AtlasBuilder {
+public:
+    AtlasBuilder() = default;
+    AtlasBuilder(const AtlasBuilder&) = delete;
+    AtlasBuilder& operator=(const AtlasBuilder&) = delete;
+    ~AtlasBuilder() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+    bool running() const { return thread_.joinable(); }
+    void start(float scale, InterfaceFontSet set) {
+        done_.store(false);
+        thread_ = std::thread([this, scale, set = std::move(set)] {
+            built_ = build_interface_atlas(scale, set);
+            done_.store(true);
+            ui::wake_ui();
+        });
+        name_thread(thread_, work_thread_name);
+    }
+    // The atlas once built; with `wait`, waits for it.
+    std::optional<InterfaceAtlas> take(bool wait) {
+        if (!thread_.joinable() || (!wait && !done_.load())) return std::nullopt;
+        thread_.join();
+        return std::exchange(built_, std::nullopt);
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::optional<InterfaceAtlas> built_;
+    std::thread thread_;
+};
+
 // After any input the toolkit needs a few frames to settle its layout (a
 // window that appears measures itself in its first frame); then the loop
 // sleeps until an event or the soonest deadline the program asked for.
@@ -586,6 +622,9 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
         glfwGetMonitorContentScale(monitor, &sx, &sy);
         if (sx > 0.0f) scale = sx;
     }
+    InterfaceFontSet font_set;
+    AtlasBuilder atlas_builder;
+    atlas_builder.start(scale, font_set);
     // A saved size that no longer fits the screen must not stop every start.
     const ui::Size size = fit_window_size({options.width, options.height}, {options.min_width, options.min_height},
                                           work_area_points(scale));
@@ -611,11 +650,13 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
     glfwSwapInterval(1);
 
     IMGUI_CHECKVERSION();
+    // Taken before the context exists: its building counts its allocations in the context.
+    InterfaceAtlas first_atlas = std::move(*atlas_builder.take(true));
     ImGuiContext* imgui = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
-    InterfaceFontSet font_set;
-    load_interface_fonts(io, scale, font_set);
+    InterfaceAtlas installed_atlas;
+    install_interface_atlas(io, installed_atlas, std::move(first_atlas));
     install_style(imgui);
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     auto shut_down = [&] {
@@ -669,6 +710,7 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
     // The installed fonts' coverage is read on a worker thread, before a drawing asks for it.
     (void)spawn_named_thread(std::string(work_thread_name), [] { (void)installed_font_for(U' '); });
     std::optional<double> wait = 0.0;
+    bool atlas_wanted = false;
     int settling = settle_frames;
     int exit_code = 0;
     for (;;) {
@@ -737,14 +779,20 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
                               static_cast<int>(out.inner_size->height * scale));
         if (out.clipboard_text) glfwSetClipboardString(window, out.clipboard_text->c_str());
         if (out.cursor != ui::Cursor::Default) glfwSetCursor(window, standard_cursor(out.cursor, cursors));
-        // Characters the atlas lacks join it before the next frame, which shows them.
-        const bool grown = want_characters(
-            font_set, out.wanted_characters, [&io](char32_t c) { return interface_font_has(io, c); },
-            installed_font_for);
-        if (grown) {
+        // Characters the atlas lacks join it once an atlas built with them
+        // on a worker has come; the frame after shows them.
+        if (want_characters(
+                font_set, out.wanted_characters, [&io](char32_t c) { return interface_font_has(io, c); },
+                installed_font_for))
+            atlas_wanted = true;
+        if (auto built = atlas_builder.take(false)) {
             ImGui_ImplOpenGL2_DestroyFontsTexture();
-            load_interface_fonts(io, scale, font_set);
+            install_interface_atlas(io, installed_atlas, std::move(*built));
             settling = std::max(settling, 1);
+        }
+        if (atlas_wanted && !atlas_builder.running()) {
+            atlas_builder.start(scale, font_set);
+            atlas_wanted = false;
         }
         // The soonest of: the deadline the program asked for, the caret's
         // next blink, the frames input still needs; else until an event.
@@ -761,6 +809,8 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
             break;
         }
     }
+    // Its building must not outlive the context it counts its allocations in.
+    (void)atlas_builder.take(true);
     ui::set_waker(nullptr);
     app.reset();
     for (GLFWcursor* cursor : cursors)

@@ -43,36 +43,49 @@ std::vector<ImWchar> single_ranges(const std::set<char32_t>& chars) {
     return out;
 }
 
-// The ranges handed to the atlas must live until it is built again.
-struct KeptRanges {
-    std::vector<std::vector<ImWchar>> lists;
-};
-KeptRanges& kept_ranges() {
-    static KeptRanges kept;
+// The ranges handed to an atlas must live as long as it does.
+using RangeLists = std::vector<std::vector<ImWchar>>;
+RangeLists& kept_ranges() {
+    static RangeLists kept;
     return kept;
 }
 
-ImFont* add_face(ImGuiIO& io, const char* path, float size, const ImWchar* ranges, bool merge) {
+ImFont* add_face(ImFontAtlas& atlas, const char* path, float size, const ImWchar* ranges, bool merge) {
     ImFontConfig config;
     config.OversampleH = 2;
     config.MergeMode = merge;
     std::error_code missing;
     if (!std::filesystem::exists(path, missing)) return nullptr;
-    return io.Fonts->AddFontFromFileTTF(path, size, &config, ranges);
+    return atlas.AddFontFromFileTTF(path, size, &config, ranges);
 }
 
 // One face with its fallbacks: the base ranges from the main file, then the
 // other DejaVu file, then each extra file for its own characters.
-ImFont* add_family(ImGuiIO& io, const char* main, const char* fallback, float size, const InterfaceFontSet& set) {
-    ImFont* font = add_face(io, main, size, base_ranges, false);
+ImFont* add_family(ImFontAtlas& atlas, RangeLists& kept, const char* main, const char* fallback, float size,
+                   const InterfaceFontSet& set) {
+    ImFont* font = add_face(atlas, main, size, base_ranges, false);
     if (!font) return nullptr;
-    add_face(io, fallback, size, base_ranges, true);
+    add_face(atlas, fallback, size, base_ranges, true);
     for (const auto& [file, chars] : set.extra) {
         if (chars.empty()) continue;
-        kept_ranges().lists.push_back(single_ranges(chars));
-        add_face(io, file.c_str(), size, kept_ranges().lists.back().data(), true);
+        kept.push_back(single_ranges(chars));
+        add_face(atlas, file.c_str(), size, kept.back().data(), true);
     }
     return font;
+}
+
+void fill_atlas(ImFontAtlas& atlas, RangeLists& kept, float scale, const InterfaceFontSet& set) {
+    atlas.Clear();
+    kept.clear();
+    const float size = point_size * scale;
+    if (!add_family(atlas, kept, QUILLMERE_UI_FONT, QUILLMERE_MONO_FONT, size, set)) {
+        std::fprintf(stderr, "Quillmere: cannot read the interface font %s\n", QUILLMERE_UI_FONT);
+        atlas.AddFontDefault();
+    }
+    // Key caps of the shortcut sheet and editor and the text export preview
+    // are set in monospace; without the file they fall back to the interface font.
+    add_family(atlas, kept, QUILLMERE_MONO_FONT, QUILLMERE_UI_FONT, size, set);
+    atlas.Build();
 }
 
 }  // namespace
@@ -165,17 +178,26 @@ bool want_characters(InterfaceFontSet& set, std::span<const char32_t> wanted,
 }
 
 void load_interface_fonts(ImGuiIO& io, float scale, const InterfaceFontSet& set) {
-    io.Fonts->Clear();
-    kept_ranges().lists.clear();
-    const float size = point_size * scale;
-    if (!add_family(io, QUILLMERE_UI_FONT, QUILLMERE_MONO_FONT, size, set)) {
-        std::fprintf(stderr, "Quillmere: cannot read the interface font %s\n", QUILLMERE_UI_FONT);
-        io.Fonts->AddFontDefault();
-    }
-    // Key caps of the shortcut sheet and editor and the text export preview
-    // are set in monospace; without the file they fall back to the interface font.
-    add_family(io, QUILLMERE_MONO_FONT, QUILLMERE_UI_FONT, size, set);
-    io.Fonts->Build();
+    fill_atlas(*io.Fonts, kept_ranges(), scale, set);
+}
+
+void InterfaceAtlas::Free::operator()(ImFontAtlas* atlas) const { IM_DELETE(atlas); }
+
+InterfaceAtlas build_interface_atlas(float scale, const InterfaceFontSet& set) {
+    InterfaceAtlas built;
+    built.atlas.reset(IM_NEW(ImFontAtlas)());
+    fill_atlas(*built.atlas, built.ranges, scale, set);
+    // The texture is made from these; made here, the window need not convert them.
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    built.atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+    return built;
+}
+
+void install_interface_atlas(ImGuiIO& io, InterfaceAtlas& installed, InterfaceAtlas built) {
+    IM_DELETE(io.Fonts);
+    io.Fonts = built.atlas.release();
+    installed.ranges = std::move(built.ranges);
 }
 
 bool interface_font_has(const ImGuiIO& io, char32_t c) {

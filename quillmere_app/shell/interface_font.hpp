@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -45,6 +46,23 @@ bool want_characters(InterfaceFontSet& set, std::span<const char32_t> wanted,
 // Clears the atlas and loads the two faces with the base ranges and the
 // extra characters, at 15 points times the scale; builds it.
 void load_interface_fonts(ImGuiIO& io, float scale, const InterfaceFontSet& set);
+
+// An atlas loaded as above but apart from the toolkit's context, so that a
+// worker thread can build it while the window draws; its pixels are made
+// ready for the font texture. The ranges it was given live with it.
+struct InterfaceAtlas {
+    struct Free {
+        void operator()(ImFontAtlas* atlas) const;
+    };
+    std::unique_ptr<ImFontAtlas, Free> atlas;
+    std::vector<std::vector<ImWchar>> ranges;
+};
+InterfaceAtlas build_interface_atlas(float scale, const InterfaceFontSet& set);
+
+// Puts a built atlas in the toolkit's place between frames, freeing the one
+// it had; `installed` keeps the ranges of the atlas in use. The font texture
+// must have been let go first: the toolkit's backend makes it anew.
+void install_interface_atlas(ImGuiIO& io, InterfaceAtlas& installed, InterfaceAtlas built);
 
 // Whether the interface face can show a character without the fallback.
 bool interface_font_has(const ImGuiIO& io, char32_t c);

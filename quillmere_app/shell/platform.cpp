@@ -15,6 +15,7 @@
 
 #include "quillmere_app/shell/gtk_thread.hpp"
 #include "quillmere_app/widgets/ellipsis.hpp"
+#include "quillmere_core/large_pages.hpp"
 #include "quillmere_text/action_text.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/dialog_text.hpp"
@@ -360,6 +361,7 @@ std::expected<std::string, ReadError> read_file_limited(const std::filesystem::p
     int error = 0;
     bool grew = false;
     bytes.resize_and_overwrite(static_cast<std::size_t>(file.size) + 1, [&](char* data, std::size_t room) {
+        core::advise_large_pages(data, room);
         std::size_t filled = 0;
         while (filled < room) {
             const ssize_t got = ::read(file.fd, data + filled, room - filled);
@@ -466,9 +468,11 @@ std::expected<FileInPieces, ReadError> FileInPieces::start(const std::filesystem
     if (auto opened = open_regular_file(path, state->file); !opened) return std::unexpected(opened.error());
     if (state->file.size > limit) return std::unexpected(ReadError{true, {}});
     const auto size = static_cast<std::size_t>(state->file.size);
-    // The text's pages come in only as the reading fills them.
+    // The text's pages come in only as the reading fills them, large where
+    // the system gives them: small fresh pages made the read twice as long.
     state->text = std::make_shared<std::string>();
     state->text->resize_and_overwrite(size, [](char*, std::size_t n) { return n; });
+    core::advise_large_pages(state->text->data(), size);
     state->arrival = std::make_shared<io::TextArrival>(size, ahead);
     State* running = state.get();
     state->thread = std::jthread([running](const std::stop_token& stop) { running->run(stop); });

@@ -172,12 +172,14 @@ GatherPicking::Ahead find_picks(const SampleGrid& grid, std::uint64_t frame, std
                 if (!(grid.weights[j] >= kEligible)) continue;
                 if (until == 0) {
                     ahead.indices[at] = j;
-                    ahead.picks[at] = pick_neighbourhood(grid, j);
                     ++at;
                     until = stride;
                 }
                 until -= 1;
             }
+            const std::size_t count = first_pick[b + 1] - first_pick[b];
+            pick_neighbourhoods(grid, std::span(ahead.indices).subspan(first_pick[b], count),
+                                std::span(ahead.picks).subspan(first_pick[b], count));
         }
     });
     return ahead;
@@ -344,7 +346,8 @@ bool read_frame(Engine& engine, WorkBudget& budget) {
         const std::size_t before = picking->picks.size();
         picking->picks.resize(before + picked.size());
         core::parallel_for(pool, picked.size(), 256, [&](std::size_t from, std::size_t to) {
-            for (std::size_t j = from; j < to; ++j) picking->picks[before + j] = pick_neighbourhood(grid, picked[j]);
+            pick_neighbourhoods(grid, std::span(picked).subspan(from, to - from),
+                                std::span(picking->picks).subspan(before + from, to - from));
         });
         picking->seen = seen;
         picking->position = end;
@@ -680,7 +683,11 @@ ColourChoice fresh_colour_choice(const ColourKey& key) {
     return c;
 }
 
-ColourPick pick_neighbourhood(const SampleGrid& samples, std::uint64_t index) {
+namespace {
+
+// The nine samples around i, row by row, left to right; at the grid's
+// edge the edge row or column counts twice.
+std::array<std::uint64_t, 9> neighbourhood(const SampleGrid& samples, std::uint64_t index) {
     const std::uint64_t sw = static_cast<std::uint64_t>(samples.cols) * samples.cell_width;
     const std::uint64_t sh = static_cast<std::uint64_t>(samples.rows) * samples.cell_height;
     if (sw == 0 || index >= samples.weights.size() || samples.weights.size() != sw * sh) text::fail();
@@ -688,17 +695,20 @@ ColourPick pick_neighbourhood(const SampleGrid& samples, std::uint64_t index) {
     const std::uint64_t y = index / sw;
     const std::uint64_t rows[3] = {y == 0 ? 0 : y - 1, y, std::min(y + 1, sh - 1)};
     const std::uint64_t cols[3] = {x == 0 ? 0 : x - 1, x, std::min(x + 1, sw - 1)};
-    // The nine conversions in one batch; a sample of weight 0 counts as
-    // lightness 0 whatever its colour converts to.
-    std::array<core::LinearRgb, 9> colours{};
-    std::array<core::Oklab, 9> labs{};
-    for (std::size_t k = 0; k < 9; ++k) colours[k] = samples.colours[rows[k / 3] * sw + cols[k % 3]];
-    core::oklab_from_linear_many(colours, labs);
+    std::array<std::uint64_t, 9> at{};
+    for (std::size_t k = 0; k < 9; ++k) at[k] = rows[k / 3] * sw + cols[k % 3];
+    return at;
+}
+
+// The pick of sample i from its neighbourhood's OKLab colours; a sample of
+// weight 0 counts as lightness 0 whatever its colour converts to.
+ColourPick pick_from(const SampleGrid& samples, std::uint64_t index, const std::array<std::uint64_t, 9>& at,
+                     const core::Oklab* labs) {
     const core::Oklab centre = samples.weights[index] > 0.0f ? labs[4] : core::Oklab{0.0f, 0.0f, 0.0f};
     float weighted = 0.0f;
     float weight_sum = 0.0f;
     for (std::size_t k = 0; k < 9; ++k) {
-        const std::uint64_t j = rows[k / 3] * sw + cols[k % 3];
+        const std::uint64_t j = at[k];
         const float w = samples.weights[j];
         float lightness = 0.0f;
         if (j == index) {
@@ -710,6 +720,38 @@ ColourPick pick_neighbourhood(const SampleGrid& samples, std::uint64_t index) {
         weight_sum += w;
     }
     return {centre.L, centre.a, centre.b, weighted / weight_sum};
+}
+
+}  // namespace
+
+ColourPick pick_neighbourhood(const SampleGrid& samples, std::uint64_t index) {
+    const std::array<std::uint64_t, 9> at = neighbourhood(samples, index);
+    std::array<core::LinearRgb, 9> colours{};
+    std::array<core::Oklab, 9> labs{};
+    for (std::size_t k = 0; k < 9; ++k) colours[k] = samples.colours[at[k]];
+    core::oklab_from_linear_many(colours, labs);
+    return pick_from(samples, index, at, labs.data());
+}
+
+void pick_neighbourhoods(const SampleGrid& samples, std::span<const std::uint64_t> indices,
+                         std::span<ColourPick> out) {
+    // Eight picks' 72 colours fill nine batches of the batched conversion,
+    // where one pick's nine leave one colour to the slower single one.
+    constexpr std::size_t kBatch = 8;
+    const std::size_t n = std::min(indices.size(), out.size());
+    std::size_t p = 0;
+    for (; p + kBatch <= n; p += kBatch) {
+        std::array<std::array<std::uint64_t, 9>, kBatch> at{};
+        std::array<core::LinearRgb, 9 * kBatch> colours{};
+        std::array<core::Oklab, 9 * kBatch> labs{};
+        for (std::size_t q = 0; q < kBatch; ++q) {
+            at[q] = neighbourhood(samples, indices[p + q]);
+            for (std::size_t k = 0; k < 9; ++k) colours[9 * q + k] = samples.colours[at[q][k]];
+        }
+        core::oklab_from_linear_many(colours, labs);
+        for (std::size_t q = 0; q < kBatch; ++q) out[p + q] = pick_from(samples, indices[p + q], at[q], &labs[9 * q]);
+    }
+    for (; p < n; ++p) out[p] = pick_neighbourhood(samples, indices[p]);
 }
 
 bool run_colour_task(Engine& engine, WorkBudget& budget) {
@@ -726,6 +768,8 @@ bool run_colour_task(Engine& engine, WorkBudget& budget) {
         if (!done) return true;  // the plan reads the next frame, sampling it first
         cursor.state = GatherCursor::Ready{std::move(done->picks)};
     }
+    // The choice keeps this thread, mostly alone: the pool adjusts meanwhile.
+    start_adjust_ahead(engine);
     return choose_colours(engine, key, budget);
 }
 

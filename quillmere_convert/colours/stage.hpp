@@ -4,6 +4,7 @@
 // lightness quantiles refined by k-means in OKLab.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -123,6 +124,8 @@ ColourKey colour_key(const ImageColourKey& key);
 ColourChoice fresh_colour_choice(const ColourKey& key);
 
 ColourPick pick_neighbourhood(const SampleGrid& samples, std::uint64_t index);
+// pick_neighbourhood of each index, into out.
+void pick_neighbourhoods(const SampleGrid& samples, std::span<const std::uint64_t> indices, std::span<ColourPick> out);
 
 bool run_colour_task(Engine& engine, WorkBudget& budget);
 

@@ -137,10 +137,19 @@ GridLists ready_grid_lists(std::uint64_t samples, core::WorkerPool* pool) {
         reserve_large(values, samples, pool);
         values.resize(samples);
     };
-    ready(lists.colours);
-    ready(lists.sample_weights);
-    ready(lists.adjusted);
-    ready(lists.adjusted_weights);
+    // Each list is filled with zeros by a thread of its own, the largest
+    // first: one thread writes tens of megabytes in milliseconds, and four
+    // lists one after another took longer than the picture's decoding.
+    core::parallel_for(pool, 4, 1, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            switch (i) {
+                case 0: ready(lists.colours); break;
+                case 1: ready(lists.adjusted); break;
+                case 2: ready(lists.sample_weights); break;
+                default: ready(lists.adjusted_weights); break;
+            }
+        }
+    });
     return lists;
 }
 
@@ -154,6 +163,7 @@ std::uint64_t sample_rows(const Engine& engine) {
 
 bool run_task(Engine& engine, EngineTask task, WorkBudget& budget) {
     if (task.kind != TaskKind::Colours && task.frame >= engine.frames.size()) text::fail();
+    if (task.kind != TaskKind::Colours && task.kind != TaskKind::Adjust) drop_adjust_ahead(engine);
     switch (task.kind) {
         case TaskKind::Sample:
             return run_sample_task(engine, task.frame, budget);

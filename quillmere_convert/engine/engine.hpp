@@ -112,6 +112,9 @@ struct GridLists {
 };
 
 struct Engine {
+    // First, so that an engine assigned over waits for the pass before its
+    // frames are replaced.
+    AheadSlot adjust_ahead;
     std::optional<EngineSettings> settings;
     std::optional<StageKey> key;  // no work while absent
     GatherCursor gathering;
@@ -131,6 +134,14 @@ struct Engine {
     // from one thread at a time, and results never depend on the pool.
     std::shared_ptr<core::WorkerPool> pool;
     GridLists spare;  // empty unless made ready ahead
+
+    Engine() = default;
+    Engine(const Engine&) = default;
+    Engine(Engine&&) = default;
+    Engine& operator=(const Engine&) = default;
+    Engine& operator=(Engine&&) = default;
+    // The pass ahead ends before any member, the samples it reads among them.
+    ~Engine() { adjust_ahead.wait_and_drop(); }
 };
 
 // The whole palette, the shared font, the size and cell shape of the drawing;

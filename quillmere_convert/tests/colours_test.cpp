@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <vector>
 
 #include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_convert/tests/fixture.hpp"
@@ -230,6 +234,39 @@ TEST(PickNeighbourhoodTest, MeanOfTheNineWithEdgesTwice) {
     const float expected =
         (L(0) + L(0) + L(1) + L(0) + L(0) + L(1) + L(3) + L(3) + L(4)) / 9.0f;
     EXPECT_FLOAT_EQ(corner.mean, expected);
+}
+
+// Picks worked out eight at a time are those worked out one by one, to the
+// bit: at the grid's edges, beside transparent and half-covered samples,
+// and for a list whose length is not a multiple of eight, in any order.
+TEST(PickNeighbourhoodTest, PicksInBatchesAreThoseOneByOne) {
+    const SourceFrame frame = make_frame(13, 7, [](std::uint32_t x, std::uint32_t y) {
+        const std::uint32_t n = (x * 73856093u) ^ (y * 19349663u);
+        const std::uint8_t alpha = n % 5 == 0 ? 0 : (n % 5 == 1 ? 128 : 255);
+        return std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
+                                           static_cast<std::uint8_t>(n >> 16), alpha};
+    });
+    Engine e = make_engine(make_source(simple_font(1, 1), {frame}, 13, 7, {0, 0, 13, 7}));
+    run_to_end(e, {TaskKind::Sample, 0}, unlimited);
+    const SampleGrid& s = samples_of(e, 0);
+    ASSERT_EQ(s.weights.size(), 91u);
+    std::vector<std::uint64_t> indices;
+    for (std::uint64_t i = 91; i-- > 0;) {
+        if (s.weights[i] > 0.0f) indices.push_back(i);
+    }
+    ASSERT_NE(indices.size() % 8, 0u);
+    ASSERT_TRUE(std::any_of(s.weights.begin(), s.weights.end(), [](float w) { return w > 0.0f && w < 1.0f; }));
+    std::vector<ColourPick> batched(indices.size());
+    pick_neighbourhoods(s, indices, batched);
+    for (std::size_t p = 0; p < indices.size(); ++p) {
+        const ColourPick one = pick_neighbourhood(s, indices[p]);
+        const std::array<float, 4> got{batched[p].L, batched[p].a, batched[p].b, batched[p].mean};
+        const std::array<float, 4> want{one.L, one.a, one.b, one.mean};
+        for (std::size_t f = 0; f < 4; ++f) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got[f]), std::bit_cast<std::uint32_t>(want[f]))
+                << "sample " << indices[p] << " field " << f;
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "quillmere_convert/engine/engine.hpp"
@@ -119,6 +121,142 @@ TEST(ThreadsTest, ListsMadeReadyAheadGiveTheSameConversion) {
                 EXPECT_TRUE(ready.words == fresh.words);
                 EXPECT_EQ(ready.steps, fresh.steps);
             }
+        }
+    }
+}
+
+// With a pool the first adjustment pass is worked out while the colours are
+// chosen. A request whose adjustment changes in the meantime, or that is
+// dropped for another frame, is converted from its own samples all the same.
+TEST(ThreadsTest, WorkDoneAheadForAnOldRequestIsNotTaken) {
+    struct Case {
+        const char* name;
+        std::uint8_t sharpen;
+        std::int8_t brightness_after;
+        std::uint64_t frame_after;
+    };
+    const Case cases[] = {
+        {"brightness changed", 0, -20, 1},
+        {"brightness changed, sharpened", 35, 30, 1},
+        {"same request", 0, 8, 1},
+        {"another frame", 35, 8, 0},
+    };
+    const auto seven = std::make_shared<core::WorkerPool>(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConvertSettings before = busy_settings(ConvertMethod::Shape);
+        before.sharpen = c.sharpen;
+        ConvertSettings after = before;
+        after.brightness = c.brightness_after;
+        auto finish = [&](Engine& e) {
+            change_settings(e, engine_settings(after, true, ConvertTarget::one_frame(c.frame_after)));
+            step_until_finished(e, 200'000);
+            Outcome out;
+            out.ranking(*e.frames[c.frame_after].ranking->ranking);
+            out.palette(*e.frames[c.frame_after].ranking->palette);
+            return out;
+        };
+        Engine fresh = busy_two_frames(nullptr);
+        const Outcome wanted = finish(fresh);
+        ASSERT_GT(wanted.words.size(), 1000u);
+
+        Engine e = busy_two_frames(seven);
+        change_settings(e, engine_settings(before, true, ConvertTarget::one_frame(1)));
+        // Into the colour choice, where the pool starts on the adjustment.
+        while (!(e.choosing && e.choosing->phase == ChoicePhase::KMeans)) {
+            ASSERT_FALSE(step_engine(e, 200'000).finished);
+        }
+        EXPECT_TRUE(finish(e).words == wanted.words);
+    }
+}
+
+// The first adjustment pass runs ahead over the pool, reading the frame's
+// samples, while the colours are chosen. An engine copied, moved, assigned
+// over or dropped meanwhile converts its own picture: the pass never
+// outlives the samples it reads, and a pass over one picture is never taken
+// for another.
+TEST(ThreadsTest, EnginesCopiedMovedOrAssignedOverWhileThePoolAdjustsConvertTheirOwnPicture) {
+    const auto seven = std::make_shared<core::WorkerPool>(7);
+    const ConvertSettings s = busy_settings(ConvertMethod::Shape);
+    // Enough samples that the pass is still running when the test goes on.
+    auto picture = [](std::shared_ptr<core::WorkerPool> pool, std::uint32_t salt) {
+        Engine e = make_engine(make_source(shapes_font(), {busy_frame(400, 240, salt)}, 100, 60, {0, 0, 800, 480}));
+        e.pool = std::move(pool);
+        return e;
+    };
+    auto finish = [&](Engine& e) {
+        change_settings(e, engine_settings(s, true, ConvertTarget::one_frame(0)));
+        step_until_finished(e);
+        Outcome out;
+        out.ranking(*e.frames[0].ranking->ranking);
+        out.palette(*e.frames[0].ranking->palette);
+        return out;
+    };
+    auto into_pass = [&](Engine& e) {
+        change_settings(e, engine_settings(s, true, ConvertTarget::one_frame(0)));
+        // Steps small enough that the one starting the pass returns at once.
+        for (int i = 0; i < 1'000'000 && !e.adjust_ahead.has_pass(); ++i) {
+            ASSERT_FALSE(step_engine(e, 200'000).finished);
+        }
+        ASSERT_TRUE(e.adjust_ahead.has_pass());
+    };
+    Engine fresh_a = picture(nullptr, 1);
+    Engine fresh_b = picture(nullptr, 2);
+    const Outcome a = finish(fresh_a);
+    const Outcome b = finish(fresh_b);
+    ASSERT_FALSE(a.words == b.words);
+
+    enum class Op { Copy, Move, AssignCopy, AssignMove, AssignFresh, Drop };
+    struct Case {
+        const char* name;
+        Op op;
+        bool keeps_pass;  // the engine converted goes on with a pass under way
+    };
+    const Case cases[] = {
+        {"copied", Op::Copy, false},
+        {"moved", Op::Move, true},
+        {"assigned a copy of another picture's engine", Op::AssignCopy, false},
+        {"assigned another picture's engine by move", Op::AssignMove, true},
+        {"assigned a fresh engine", Op::AssignFresh, false},
+        {"dropped", Op::Drop, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto e = std::make_unique<Engine>(picture(seven, 1));
+        into_pass(*e);
+        Engine other = picture(seven, 2);
+        if (c.op == Op::AssignCopy || c.op == Op::AssignMove) into_pass(other);
+        std::optional<Engine> result;
+        const Outcome* wanted = &b;
+        switch (c.op) {
+            case Op::Copy:
+                result.emplace(*e);
+                wanted = &a;
+                break;
+            case Op::Move:
+                result.emplace(std::move(*e));
+                wanted = &a;
+                break;
+            case Op::AssignCopy:
+                *e = other;
+                EXPECT_TRUE(finish(other).words == b.words);
+                break;
+            case Op::AssignMove:
+                *e = std::move(other);
+                break;
+            case Op::AssignFresh:
+                *e = picture(seven, 2);
+                break;
+            case Op::Drop:
+                e.reset();
+                continue;
+        }
+        Engine& converted = result ? *result : *e;
+        EXPECT_EQ(converted.adjust_ahead.has_pass(), c.keeps_pass);
+        EXPECT_TRUE(finish(converted).words == wanted->words);
+        // The engine copied from converts its own picture too.
+        if (c.op == Op::Copy) {
+            EXPECT_TRUE(finish(*e).words == a.words);
         }
     }
 }

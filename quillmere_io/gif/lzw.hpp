@@ -2,11 +2,12 @@
 // GIF's LZW over a stream of colour indices, code for code as giflib's own
 // writer makes it (a clear code first, the table cleared when code 4095 is
 // reached, the code width raised at the same points), so that files are the
-// same bytes; a direct hash table in place of giflib's makes it several
-// times faster.
+// same bytes, with a flat table indexed by prefix code and index in place
+// of giflib's hashing.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -19,19 +20,24 @@ class LzwEncoder {
 public:
     // `code_size` from 2 to 8; indices are taken modulo 2^code_size.
     explicit LzwEncoder(std::uint8_t code_size);
+    LzwEncoder(LzwEncoder&&) noexcept;
+    LzwEncoder& operator=(LzwEncoder&&) noexcept;
+    ~LzwEncoder();
 
     void put(std::span<const std::uint8_t> indices);
     // The code size byte, the data in sub-blocks of at most 255 bytes and the
     // empty block that ends them. The encoder is spent.
     std::vector<std::uint8_t> finish();
 
-private:
-    static constexpr std::size_t table_bits = 13;
-    static constexpr std::uint32_t empty = 0xFFFF'FFFF;
+    // The code table, kept by each thread for its next encoder.
+    struct Table;
 
+private:
     void output(std::uint32_t code);
-    void put_byte(std::uint8_t byte);
     void clear_table();
+    // Room for `bytes` more past what is written, and the eight that each
+    // store of the bit buffer writes.
+    void make_room(std::size_t bytes);
 
     std::uint32_t code_size_;
     std::uint32_t mask_;
@@ -42,12 +48,14 @@ private:
     std::uint32_t max_code1_;
     std::uint32_t current_ = 0;
     bool started_ = false;
-    std::uint64_t shift_ = 0;
-    std::uint32_t shift_bits_ = 0;
-    std::size_t block_ = 0;  // where the open sub-block's length byte is
+    std::uint64_t bits_ = 0;  // fewer than 8 not yet written
+    std::uint32_t bit_count_ = 0;
+    // The codes as one run of bytes; cut into sub-blocks when finished.
     std::vector<std::uint8_t> out_;
-    // (prefix << 8 | index) << 12 | code, by a hash of the key.
-    std::vector<std::uint32_t> table_;
+    std::size_t written_ = 0;
+    // The code of each prefix code followed by an index: large and all but
+    // empty, so it is handed on rather than made again.
+    std::unique_ptr<Table> table_;
 };
 
 }  // namespace quillmere::io

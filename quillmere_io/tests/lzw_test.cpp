@@ -87,6 +87,36 @@ TEST(Lzw, TheSameBytesAsGiflib) {
     }
 }
 
+// Encoders hand their code tables on to the next ones: whatever an earlier
+// encoder left (dropped half-way, finished, of another code size, or still
+// open beside it), the next one starts from an empty table.
+TEST(Lzw, EachEncoderStartsFromAnEmptyTable) {
+    std::mt19937 random(11);
+    const auto noise = [&](std::size_t n, int colours) {
+        std::vector<std::uint8_t> v(n);
+        std::uniform_int_distribution<int> pick(0, colours - 1);
+        for (auto& x : v) x = static_cast<std::uint8_t>(pick(random));
+        return v;
+    };
+    const auto picture = noise(3000, 16);
+    const auto expected = giflib_lzw(picture, 100, 4);
+    {
+        LzwEncoder dropped(8);
+        dropped.put(noise(50'000, 256));  // past several clears, then mid-table
+    }
+    EXPECT_EQ(ours(picture, 4, picture.size()), expected) << "after one dropped half-way";
+    {
+        LzwEncoder wide(8);
+        wide.put(noise(2000, 256));
+        wide.finish();
+    }
+    EXPECT_EQ(ours(picture, 4, picture.size()), expected) << "after one of another code size";
+    LzwEncoder open(4);
+    open.put(picture);
+    EXPECT_EQ(ours(picture, 4, 64), expected) << "beside one still open";
+    EXPECT_EQ(open.finish(), expected) << "the one left open";
+}
+
 TEST(Lzw, CodeSizeOfAPalette) {
     const std::vector<std::pair<std::size_t, int>> sizes{{0, 2}, {1, 2}, {2, 2}, {4, 2}, {5, 3},
                                                          {16, 4}, {17, 5}, {129, 8}, {256, 8}};

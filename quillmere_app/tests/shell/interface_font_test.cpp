@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace quillmere::app {
 namespace {
@@ -91,6 +93,37 @@ TEST_F(InterfaceFont, ADrawingsCharacterJoinsTheAtlasFromAnInstalledFont) {
     // Asked again, nothing is looked up and nothing is built.
     EXPECT_FALSE(want_characters(set, wanted, shown, find));
     EXPECT_EQ(asked, 2);
+}
+
+// Built on a worker, away from the context, and put in the toolkit's place
+// between frames: it must hold what the loader's own atlas holds, the
+// drawing's characters included, with its pixels ready for the texture.
+TEST_F(InterfaceFont, AnAtlasBuiltApartTakesTheToolkitsPlace) {
+    const std::optional<std::string> hebrew = installed_font_for(U'\u05D0');
+    if (!hebrew) GTEST_SKIP() << "no installed font has Hebrew";
+    InterfaceFontSet wanted;
+    wanted.extra[*hebrew].insert(U'\u05D0');
+    InterfaceAtlas built;
+    std::thread([&] { built = build_interface_atlas(1.0f, wanted); }).join();
+    ASSERT_TRUE(built.atlas);
+    EXPECT_NE(built.atlas->TexPixelsRGBA32, nullptr) << "the window would convert its pixels itself";
+    ASSERT_EQ(built.atlas->Fonts.size(), 2u) << "the interface face and the monospace one";
+    EXPECT_FALSE(has(U'\u05D0'));
+    InterfaceAtlas installed;
+    install_interface_atlas(ImGui::GetIO(), installed, std::move(built));
+    EXPECT_FALSE(built.atlas);
+    for (const char32_t c : std::u32string_view(U"A▒−\u05D0")) {
+        EXPECT_TRUE(has(c)) << "U+" << std::hex << static_cast<std::uint32_t>(c);
+        EXPECT_TRUE(mono_has(c)) << "monospace U+" << std::hex << static_cast<std::uint32_t>(c);
+    }
+    // The toolkit can make a frame with it.
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(200, 100);
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(std::uintptr_t{1}));
+    ImGui::NewFrame();
+    ImGui::TextUnformatted("\u05D0 A");
+    ImGui::Render();
+    EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
 }
 
 TEST(InterfaceFontSet, StopsGrowingAtItsLimit) {
