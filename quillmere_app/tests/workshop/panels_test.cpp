@@ -408,7 +408,7 @@ TEST_F(WorkshopHarness, TypingIntoANumberFieldAsksForAThoroughPreview) {
     HeadlessUi ui;
     open_workshop(app, file_source({gradient_picture(32, 16)}), app.convert_settings);
     Workshop& w = workshop();
-    SeedPass pass{ui, w, app};
+    SeedPass pass{ui, w, app, {}};
     const std::optional<ui::ReportedWidget> seed = pass.seed();
     ASSERT_TRUE(seed);
     click_at(ui, seed->x + seed->width / 2, seed->y + seed->height / 2, pass);
@@ -430,7 +430,7 @@ TEST_F(WorkshopHarness, KeysReadWithTheClickOnAFieldTypeIntoIt) {
     HeadlessUi ui;
     open_workshop(app, file_source({gradient_picture(32, 16)}), app.convert_settings);
     Workshop& w = workshop();
-    SeedPass pass{ui, w, app};
+    SeedPass pass{ui, w, app, {}};
     const std::optional<ui::ReportedWidget> seed = pass.seed();
     ASSERT_TRUE(seed);
     ui.pointer(seed->x + seed->width / 2, seed->y + seed->height / 2);
