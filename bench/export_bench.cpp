@@ -267,11 +267,14 @@ void BM_GifExportAgainstGiflib(benchmark::State& state) {
 }
 BENCHMARK(BM_GifExportAgainstGiflib)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
-// The whole export from the drawing, rendering included.
+// The whole export from the drawing, rendering included, as the program
+// runs it on every core; for comparison only. Argument: threads (0: every
+// core, 1: one).
 void BM_GifExportFromTheDrawing(benchmark::State& state) {
     const auto document = gif_drawing();
+    core::WorkerPool* threads = state.range(0) == 1 ? nullptr : &pool();
     for (auto _ : state) {
-        auto job = prepare_gif_export(document, 1, true);
+        auto job = prepare_gif_export(document, 1, true, threads);
         for (;;) {
             auto step = export_gif(*job);
             if (!step) state.SkipWithError("export failed");
@@ -279,15 +282,16 @@ void BM_GifExportFromTheDrawing(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_GifExportFromTheDrawing)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GifExportFromTheDrawing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // 200 x 60 cells in 6 layers, 300 distinct frames, at the default scale 4:
-// far past the largest GIF, which the export says when its scan ends.
+// far past the largest GIF, which the export says when its scan ends; on
+// every core, as the program runs it.
 void BM_GifTooLargeRefusedAfterTheScan(benchmark::State& state) {
     const auto document = std::make_shared<const core::Document>(
         bench::busy_document(200, 60, 6, bench::patterned_font(8, 8, 64), 300));
     for (auto _ : state) {
-        auto job = prepare_gif_export(document, 4, true);
+        auto job = prepare_gif_export(document, 4, true, &pool());
         std::uint32_t steps = 0;
         for (;;) {
             auto step = export_gif(*job);
@@ -304,7 +308,7 @@ void BM_GifTooLargeRefusedAfterTheScan(benchmark::State& state) {
         state.counters["steps"] = steps;
     }
 }
-BENCHMARK(BM_GifTooLargeRefusedAfterTheScan)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GifTooLargeRefusedAfterTheScan)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 }  // namespace quillmere::io

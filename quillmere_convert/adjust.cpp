@@ -45,11 +45,13 @@ void first_pass_values(std::span<const core::LinearRgb> colours, std::span<const
     core::oklab_from_linear_many(colours.subspan(from, to - from), labs);
     std::copy(weights.begin() + static_cast<std::ptrdiff_t>(from), weights.begin() + static_cast<std::ptrdiff_t>(to),
               out.weights.begin() + static_cast<std::ptrdiff_t>(from));
+    // Neutral bytes leave the lightness as it is: no call per sample then.
+    const bool lighten = p.sharpen == 0 && (p.brightness != 0 || p.contrast != 0 || p.gamma != 10);
     for (std::uint64_t i = from; i < to; ++i) {
         core::Oklab& lab = labs[i - from];
         if (!(weights[i] > 0.0f)) {
             lab = {0.0f, 0.0f, 0.0f};
-        } else if (p.sharpen == 0) {
+        } else if (lighten) {
             lab.L = adjust_lightness(lab.L, 0.0f, p, false);
         }
     }

@@ -130,8 +130,8 @@ std::vector<std::uint8_t> png_of(const core::Document& d, std::uint64_t frame, s
     }
 }
 
-std::vector<std::uint8_t> gif_of(const core::Document& d, std::uint32_t scale) {
-    auto job = prepare_gif_export(std::make_shared<const core::Document>(d), scale, true);
+std::vector<std::uint8_t> gif_of(const core::Document& d, std::uint32_t scale, core::WorkerPool* pool = nullptr) {
+    auto job = prepare_gif_export(std::make_shared<const core::Document>(d), scale, true, pool);
     EXPECT_TRUE(job);
     if (!job) return {};
     for (;;) {
@@ -206,8 +206,14 @@ TEST(UnchangedOutput, ExportsKeepTheirBytes) {
     // The PNG's bytes are those of the writer that compresses bands on every
     // core, with or without a pool; its pixels are the frame's.
     EXPECT_EQ(digest(png_of(d, 3, 8)), 689221363589534595u) << "PNG";
-    EXPECT_EQ(digest(gif_of(d, 1)), 10970682604006243085u) << "GIF at scale 1";
-    EXPECT_EQ(digest(gif_of(d, 2)), 15189723312348757375u) << "GIF at scale 2";
+    // The GIF's images are made over the pool when there is one, into the
+    // same bytes.
+    core::WorkerPool pool(4);
+    for (core::WorkerPool* threads : {static_cast<core::WorkerPool*>(nullptr), &pool}) {
+        SCOPED_TRACE(threads ? "with a pool" : "without a pool");
+        EXPECT_EQ(digest(gif_of(d, 1, threads)), 10970682604006243085u) << "GIF at scale 1";
+        EXPECT_EQ(digest(gif_of(d, 2, threads)), 15189723312348757375u) << "GIF at scale 2";
+    }
 }
 
 }  // namespace
