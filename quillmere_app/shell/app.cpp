@@ -55,6 +55,9 @@ public:
         report_app_state(app_, frame);
         for (const std::string& link : frame.output.open_links) open_link(link);
     }
+    void frame_rendered() override {
+        if (app_.textures) app_.textures->frame_rendered();
+    }
     std::array<float, 4> clear_colour() const override {
         return {8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f};
     }
@@ -126,7 +129,7 @@ App start_app(std::unique_ptr<PlatformServices> services, StartOptions start) {
 std::unique_ptr<HostedApp> create_app(const CreationContext& context, StartOptions start) {
     if (context.imgui) install_style(context.imgui);
     App app = start_app(std::make_unique<DesktopServices>(context.x_window), std::move(start));
-    if (context.window) app.textures = std::make_unique<ui::GlTextures>();
+    if (context.window) app.textures = std::make_unique<ui::DeferredTextures<ui::GlTextures>>();
     // The real eyedropper; tests keep the colour column's stand-in.
     app.colour_column.pick_start = start_screen_pick;
     return std::make_unique<HostedShell>(std::move(app));

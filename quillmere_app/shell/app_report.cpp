@@ -68,6 +68,10 @@ void report_app_state(const App& app, ui::Tick& frame) {
     const auto& workshop = app.workshop.workshop;
     state.emplace_back("workshop-busy",
                        yes_no(workshop && (workshop->running_job || workshop->next_request || workshop->held_preview)));
+    if (workshop) {
+        state.emplace_back("workshop-count", std::to_string(workshop->remembered_count));
+        state.emplace_back("workshop-message", workshop->message.value_or(""));
+    }
 }
 
 }  // namespace quillmere::app

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "quillmere_app/shell/after_click.hpp"
 #include "quillmere_app/shell/interface_font.hpp"
 #include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_app/shell/state_report.hpp"
@@ -351,6 +352,10 @@ struct EventCollector {
     GLFWwindowfocusfun previous_focus = nullptr;
     GLFWcursorenterfun previous_enter = nullptr;
     bool input_seen = false;  // since the last frame
+    AfterClick after_click;
+    // The toolkit's pointer buttons follow the frames the changes are given in.
+    GivenButtons buttons;
+    std::uint8_t buttons_shown = 0;
     // The pointer as of the last event read (none once it left the window
     // or the window moved), and where it was at the first button change
     // since the last frame.
@@ -362,23 +367,28 @@ EventCollector* collector_of(GLFWwindow* window) {
     return static_cast<EventCollector*>(glfwGetWindowUserPointer(window));
 }
 
+// A key as the toolkit and the program get it, once its frame has come.
+void give_key(GLFWwindow* window, EventCollector& collector, const HeldKey& held) {
+    if (collector.previous_key) collector.previous_key(window, held.key, held.scancode, held.action, held.mods);
+    ui::KeyEvent event;
+    event.physical = key_from_glfw(held.key);
+    event.key = logical_key(held.key, held.scancode, event.physical);
+    event.pressed = held.action != GLFW_RELEASE;
+    event.repeat = held.action == GLFW_REPEAT;
+    event.modifiers.alt = (held.mods & GLFW_MOD_ALT) != 0;
+    event.modifiers.ctrl = (held.mods & GLFW_MOD_CONTROL) != 0;
+    event.modifiers.shift = (held.mods & GLFW_MOD_SHIFT) != 0;
+    event.modifiers.command = event.modifiers.ctrl;
+    // Ctrl+C, X and V stay key presses: copy, cut and paste go through the
+    // shortcut table like every other action, so that their bindings hold.
+    if (event.key != ui::Key::Unknown || event.physical != ui::Key::Unknown) collector.events.emplace_back(event);
+}
+
 void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
     EventCollector* collector = collector_of(window);
     if (!collector) return;
     collector->input_seen = true;
-    if (collector->previous_key) collector->previous_key(window, key, scancode, action, mods);
-    ui::KeyEvent event;
-    event.physical = key_from_glfw(key);
-    event.key = logical_key(key, scancode, event.physical);
-    event.pressed = action != GLFW_RELEASE;
-    event.repeat = action == GLFW_REPEAT;
-    event.modifiers.alt = (mods & GLFW_MOD_ALT) != 0;
-    event.modifiers.ctrl = (mods & GLFW_MOD_CONTROL) != 0;
-    event.modifiers.shift = (mods & GLFW_MOD_SHIFT) != 0;
-    event.modifiers.command = event.modifiers.ctrl;
-    // Ctrl+C, X and V stay key presses: copy, cut and paste go through the
-    // shortcut table like every other action, so that their bindings hold.
-    if (event.key != ui::Key::Unknown || event.physical != ui::Key::Unknown) collector->events.emplace_back(event);
+    collector->after_click.add(HeldKey{key, scancode, action, mods, action != GLFW_RELEASE});
 }
 
 std::optional<std::string> clipboard_of(GLFWwindow* window) {
@@ -387,21 +397,38 @@ std::optional<std::string> clipboard_of(GLFWwindow* window) {
     return std::string(text);
 }
 
-void on_char(GLFWwindow* window, unsigned int codepoint) {
-    EventCollector* collector = collector_of(window);
-    if (!collector) return;
-    collector->input_seen = true;
-    if (collector->previous_char) collector->previous_char(window, codepoint);
+void give_character(GLFWwindow* window, EventCollector& collector, unsigned int codepoint) {
+    if (collector.previous_char) collector.previous_char(window, codepoint);
     if (codepoint < 0x20 || codepoint == 0x7F || !text::is_scalar_value(codepoint)) return;
     std::string text;
     text::append_utf8(text, static_cast<char32_t>(codepoint));
     // Consecutive characters of one frame make one text event.
-    if (!collector->events.empty())
-        if (auto* last = std::get_if<ui::TextEvent>(&collector->events.back())) {
+    if (!collector.events.empty())
+        if (auto* last = std::get_if<ui::TextEvent>(&collector.events.back())) {
             last->text += text;
             return;
         }
-    collector->events.emplace_back(ui::TextEvent{std::move(text)});
+    collector.events.emplace_back(ui::TextEvent{std::move(text)});
+}
+
+void on_char(GLFWwindow* window, unsigned int codepoint) {
+    EventCollector* collector = collector_of(window);
+    if (!collector) return;
+    collector->input_seen = true;
+    collector->after_click.add(HeldCharacter{codepoint});
+}
+
+// The keys, characters and button changes whose frame has come; true when
+// more wait.
+bool give_frame_input(GLFWwindow* window, EventCollector& collector) {
+    const std::vector<HeldInput> inputs = collector.after_click.frame();
+    for (const HeldInput& input : inputs) {
+        if (const auto* key = std::get_if<HeldKey>(&input)) give_key(window, collector, *key);
+        else if (const auto* character = std::get_if<HeldCharacter>(&input))
+            give_character(window, collector, character->codepoint);
+    }
+    collector.buttons_shown = collector.buttons.frame(inputs);
+    return collector.after_click.waiting();
 }
 
 std::optional<std::uint8_t> canvas_button(int button) {
@@ -419,6 +446,7 @@ void on_mouse_button(GLFWwindow* window, int button, int action, int mods) {
     collector->input_seen = true;
     if (!collector->button_at) collector->button_at = collector->pointer;
     if (collector->previous_button) collector->previous_button(window, button, action, mods);
+    collector->after_click.add(HeldButton{button, action == GLFW_PRESS});
     if (auto b = canvas_button(button)) collector->pointer_events.emplace_back(ui::ButtonEvent{*b, action == GLFW_PRESS});
 }
 
@@ -693,6 +721,7 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
         if (stop_signal) glfwPollEvents();
         if (collector.input_seen) settling = settle_frames;
         collector.input_seen = false;
+        if (give_frame_input(window, collector)) settling = std::max(settling, 1);
         ui::Tick frame;
         frame.input.time = glfwGetTime();
         frame.input.events = std::move(collector.events);
@@ -711,6 +740,7 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
 
         ImGui_ImplOpenGL2_NewFrame();
         ImGui_ImplGlfw_NewFrame();
+        for (int b = 0; b < GivenButtons::count; ++b) io.MouseDown[b] = ((collector.buttons_shown >> b) & 1) != 0;
         const std::optional<ui::Point> live =
             ImGui::IsMousePosValid() ? std::optional(ui::Point{io.MousePos.x, io.MousePos.y}) : std::nullopt;
         if (const auto seen = frame_pointer(live, collector.pointer, collector.button_at)) {
@@ -730,6 +760,7 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
         glClearColor(clear[0], clear[1], clear[2], clear[3]);
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+        app->frame_rendered();
         glfwSwapBuffers(window);
         frames.drawn();
         ++frames_drawn;

@@ -57,6 +57,8 @@ class HostedApp {
 public:
     virtual ~HostedApp() = default;
     virtual void update(ui::Tick& frame) = 0;
+    // The frame that update built has been drawn.
+    virtual void frame_rendered() {}
     virtual std::array<float, 4> clear_colour() const { return {13 / 255.0f, 17 / 255.0f, 23 / 255.0f, 1.0f}; }
 };
 

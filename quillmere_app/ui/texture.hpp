@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace quillmere::app::ui {
@@ -92,6 +93,8 @@ public:
     // True when the driver keeps textures in this process's own memory, as
     // software OpenGL does.
     virtual bool textures_in_memory() const { return false; }
+    // The frame built since the last call has been drawn.
+    virtual void frame_rendered() {}
 };
 
 class GlTextures final : public Textures {
@@ -117,6 +120,70 @@ public:
 
 private:
     std::unordered_set<std::uint32_t> own_levels_;  // textures whose levels came with their image
+};
+
+// A frame's draw list names its textures and is drawn only after the whole
+// frame was built: a texture let go while the frame is built (a window that
+// closes after it drew its picture) may still be drawn by it. Those are
+// deleted once the frame has been rendered; the name is not reused before.
+template <class Owner>
+class DeferredTextures final : public Textures {
+public:
+    template <class... Args>
+    explicit DeferredTextures(Args&&... args) : owner_(std::forward<Args>(args)...) {}
+    ~DeferredTextures() override { frame_rendered(); }
+    DeferredTextures(const DeferredTextures&) = delete;
+    DeferredTextures& operator=(const DeferredTextures&) = delete;
+
+    TextureId create(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
+                     TextureOptions options = {}, std::string_view name = {}) override {
+        return owner_.create(width, height, rgba, options, name);
+    }
+    void update(TextureId id, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                std::span<const std::uint8_t> rgba) override {
+        owner_.update(id, x, y, width, height, rgba);
+    }
+    void replace(TextureId id, std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
+                 TextureOptions options) override {
+        owner_.replace(id, width, height, rgba, options);
+    }
+    void set_options(TextureId id, TextureOptions options) override { owner_.set_options(id, options); }
+    void replace_levels(TextureId id, std::span<const TextureLevel> levels, TextureOptions options) override {
+        owner_.replace_levels(id, levels, options);
+    }
+    TextureId create_with_levels(std::span<const TextureLevel> levels, TextureOptions options,
+                                 std::string_view name = {}) override {
+        return owner_.create_with_levels(levels, options, name);
+    }
+    void update_levels(TextureId id, std::uint32_t x, std::uint32_t y, std::span<const TextureLevel> levels) override {
+        owner_.update_levels(id, x, y, levels);
+    }
+    TextureId create_levels(std::span<const LevelSize> sizes, TextureOptions options,
+                            std::string_view name = {}) override {
+        return owner_.create_levels(sizes, options, name);
+    }
+    void update_level(TextureId id, std::uint32_t level, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                      std::uint32_t height, std::span<const std::uint8_t> rgba) override {
+        owner_.update_level(id, level, x, y, width, height, rgba);
+    }
+    void destroy(TextureId id) override {
+        if (id.value) let_go_.push_back(id);
+    }
+    std::uint32_t max_side() const override { return owner_.max_side(); }
+    bool textures_in_memory() const override { return owner_.textures_in_memory(); }
+    // Deletes what the frame let go, right after it was drawn: a large
+    // picture's memory does not wait for the next frame.
+    void frame_rendered() override {
+        for (const TextureId id : std::exchange(let_go_, {})) owner_.destroy(id);
+        owner_.frame_rendered();
+    }
+
+    Owner& owner() { return owner_; }
+    const Owner& owner() const { return owner_; }
+
+private:
+    Owner owner_;
+    std::vector<TextureId> let_go_;
 };
 
 // Counts what would have gone to the graphics card.

@@ -9,6 +9,7 @@
 #include <imgui_internal.h>
 
 #include "quillmere_app/glyphs/glyph_grid.hpp"
+#include "quillmere_app/shell/after_click.hpp"
 #include "quillmere_app/tests/headless_ui.hpp"
 #include "quillmere_app/tests/recording_textures.hpp"
 #include "quillmere_app/tests/workshop/fixture.hpp"
@@ -376,26 +377,40 @@ TEST_F(WorkshopHarness, TheGlyphSheetComesBackAfterAnApply) {
     EXPECT_FALSE(sheet->Hidden) << "the sheet is on screen in the last frame drawn";
 }
 
+// The settings side drawn headless over 240 x 900 points where the pointer
+// is, and where its Seed field lies.
+struct SeedPass {
+    HeadlessUi& ui;
+    Workshop& workshop;
+    App& app;
+    std::vector<ui::ReportedWidget> widgets;
+    int operator()() {
+        ui::Tick tick;
+        widgets.clear();
+        ui.frame([&] {
+            ui::collect_reported_widgets(&widgets);
+            settings_side(tick, ImVec2(240, 900), workshop, app);
+            ui::collect_reported_widgets(nullptr);
+        });
+        return 0;
+    }
+    std::optional<ui::ReportedWidget> seed() {
+        (*this)();
+        for (const ui::ReportedWidget& r : widgets)
+            if (r.name == "##seed") return r;
+        return std::nullopt;
+    }
+};
+
 // A value typed into a field, which keeps the keyboard until it is left, is
 // no drag: its preview is the thorough kind, which the colour count follows.
 TEST_F(WorkshopHarness, TypingIntoANumberFieldAsksForAThoroughPreview) {
     HeadlessUi ui;
     open_workshop(app, file_source({gradient_picture(32, 16)}), app.convert_settings);
     Workshop& w = workshop();
-    std::vector<ui::ReportedWidget> widgets;
-    auto pass = [&] {
-        ui::Tick tick;
-        widgets.clear();
-        ui.frame([&] {
-            ui::collect_reported_widgets(&widgets);
-            settings_side(tick, ImVec2(240, 900), w, app);
-            ui::collect_reported_widgets(nullptr);
-        });
-        return 0;
-    };
-    pass();
-    const auto seed = std::find_if(widgets.begin(), widgets.end(), [](const auto& r) { return r.name == "##seed"; });
-    ASSERT_NE(seed, widgets.end());
+    SeedPass pass{ui, w, app, {}};
+    const std::optional<ui::ReportedWidget> seed = pass.seed();
+    ASSERT_TRUE(seed);
     click_at(ui, seed->x + seed->width / 2, seed->y + seed->height / 2, pass);
     ui.type("7");
     pass();
@@ -406,6 +421,40 @@ TEST_F(WorkshopHarness, TypingIntoANumberFieldAsksForAThoroughPreview) {
     const auto* preview = std::get_if<PreviewRequest>(&*w.next_request);
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(preview->settings.fine);
+}
+
+// Under load a click on a field and the keys typed after it are read in one
+// go; the field turns into a text field only in the frame that sees the
+// button go up.
+TEST_F(WorkshopHarness, KeysReadWithTheClickOnAFieldTypeIntoIt) {
+    HeadlessUi ui;
+    open_workshop(app, file_source({gradient_picture(32, 16)}), app.convert_settings);
+    Workshop& w = workshop();
+    SeedPass pass{ui, w, app, {}};
+    const std::optional<ui::ReportedWidget> seed = pass.seed();
+    ASSERT_TRUE(seed);
+    ui.pointer(seed->x + seed->width / 2, seed->y + seed->height / 2);
+    pass();
+    AfterClick after;
+    GivenButtons buttons;
+    for (const HeldInput& input :
+         {HeldInput{HeldButton{0, true}}, HeldInput{HeldButton{0, false}}, HeldInput{HeldCharacter{'4'}},
+          HeldInput{HeldCharacter{'2'}}, HeldInput{HeldKey{ImGuiKey_Enter, 0, 1, 0, true}},
+          HeldInput{HeldKey{ImGuiKey_Enter, 0, 0, 0, false}}})
+        after.add(input);
+    for (int frame = 0; after.waiting() && frame < 20; ++frame) {
+        const std::vector<HeldInput> inputs = after.frame();
+        ui.primary((buttons.frame(inputs) & 1) != 0);
+        for (const HeldInput& input : inputs) {
+            if (const auto* key = std::get_if<HeldKey>(&input)) ui.key(static_cast<ImGuiKey>(key->key), key->down);
+            else if (const auto* c = std::get_if<HeldCharacter>(&input))
+                ui.type(std::string(1, static_cast<char>(c->codepoint)).c_str());
+        }
+        pass();
+    }
+    pass();
+    EXPECT_EQ(w.request.settings.seed, 42u) << "the keys read with the click reach the field";
+    EXPECT_FALSE(ImGui::GetIO().WantTextInput) << "Enter left the field";
 }
 
 TEST_F(WorkshopHarness, TheFooterButtonsAskForCancelAndApply) {

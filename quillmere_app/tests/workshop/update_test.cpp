@@ -3,7 +3,15 @@
 // arriving, and the apply accepted, refused or made for another drawing.
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+
+#include <algorithm>
+#include <format>
+#include <set>
+
 #include "quillmere_app/shell/failure.hpp"
+#include "quillmere_app/tests/headless_ui.hpp"
+#include "quillmere_app/ui/sense.hpp"
 #include "quillmere_app/tests/workshop/fixture.hpp"
 #include "quillmere_core/session/history.hpp"
 
@@ -352,6 +360,105 @@ TEST_F(WorkshopHarness, EditsOfTheShadePanelChangeTheRequest) {
     EXPECT_EQ(workshop().request.replacements.size(), 1u);
     apply_workshop_edit(workshop(), app, RemoveRule{0});
     EXPECT_TRUE(workshop().request.replacements.empty());
+}
+
+// Knows which textures exist; a name is never given twice, so that drawing
+// one already deleted shows.
+class TextureOwner final : public ui::Textures {
+public:
+    std::set<std::uint32_t> live;
+    std::set<std::uint32_t> deleted;
+
+    ui::TextureId create(std::uint32_t, std::uint32_t, std::span<const std::uint8_t>, ui::TextureOptions = {},
+                         std::string_view = {}) override {
+        live.insert(++next_);
+        return ui::TextureId{next_};
+    }
+    void update(ui::TextureId, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+                std::span<const std::uint8_t>) override {}
+    void replace(ui::TextureId, std::uint32_t, std::uint32_t, std::span<const std::uint8_t>,
+                 ui::TextureOptions) override {}
+    void set_options(ui::TextureId, ui::TextureOptions) override {}
+    void destroy(ui::TextureId id) override {
+        live.erase(id.value);
+        deleted.insert(id.value);
+    }
+    std::uint32_t max_side() const override { return 16384; }
+
+private:
+    std::uint32_t next_ = 0;
+};
+
+// The frame in which an Apply's engine comes back drew the preview, then
+// closed the workshop, which let its textures go before the frame was
+// rendered: the preview showed white.
+TEST_F(WorkshopHarness, NoFrameDrawsATextureAlreadyDeleted) {
+    struct Case {
+        std::uint32_t images;
+        bool enter;  // else the Apply button
+        bool on_ui_thread;
+    };
+    const Case cases[] = {{4, true, false}, {4, false, false}, {4, true, true}, {4, false, true}, {1, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::format("{} images, {}, {}", c.images, c.enter ? "Enter" : "button",
+                                 c.on_ui_thread ? "stepped in frames" : "on a worker"));
+        testing::HeadlessUi ui;
+        use_drawing(16, 8);
+        auto owned = std::make_unique<ui::DeferredTextures<TextureOwner>>();
+        ui::DeferredTextures<TextureOwner>& textures = *owned;
+        const TextureOwner& owner = textures.owner();
+        app.textures = std::move(owned);
+        app.editor.view.canvas_rect = ui::Rect{{320, 0}, {480, 600}};
+        app.workshop.work_mode.ui_steps.reset();
+        if (c.on_ui_thread) app.workshop.work_mode.ui_steps = 20'000;  // an apply of several frames
+        std::vector<SourcePicture> pictures;
+        for (std::uint32_t i = 0; i < c.images; ++i) pictures.push_back(gradient_picture(32, 16, i));
+        open_workshop(app, file_source(std::move(pictures)), app.convert_settings);
+
+        std::vector<ui::ReportedWidget> widgets;
+        int deleted_drawn = 0;
+        auto pass = [&](bool enter = false) {
+            ui::Tick tick;
+            if (enter) tick.input.events.push_back(ui::KeyEvent{ui::Key::Enter, ui::Key::Enter, true, false, {}});
+            widgets.clear();
+            ui.frame([&] {
+                ui::collect_reported_widgets(&widgets);
+                show_workshop(app, tick);
+                ui::collect_reported_widgets(nullptr);
+            });
+            const ImDrawData* data = ImGui::GetDrawData();
+            for (int l = 0; l < data->CmdListsCount; ++l)
+                for (const ImDrawCmd& command : data->CmdLists[l]->CmdBuffer)
+                    if (owner.deleted.contains(
+                            static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(command.TextureId))))
+                        ++deleted_drawn;
+            textures.frame_rendered();
+            if (!c.on_ui_thread) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return false;
+        };
+        for (int i = 0; i < 20000 && app.workshop.workshop; ++i) {
+            const Workshop& w = workshop();
+            const bool busy = running(w) || w.next_request || w.held_preview;
+            if (w.preview_texture && !busy && (c.images < 2 || w.prepared)) break;
+            pass();
+        }
+        ASSERT_TRUE(app.workshop.workshop);
+        ASSERT_TRUE(workshop().preview_texture) << "the preview is on screen";
+        pass();
+        if (c.enter) {
+            pass(true);
+        } else {
+            const auto apply = std::find_if(widgets.begin(), widgets.end(), [](const auto& r) { return r.name == "Apply"; });
+            ASSERT_NE(apply, widgets.end());
+            testing::click_at(ui, apply->x + apply->width / 2, apply->y + apply->height / 2, pass);
+        }
+        ASSERT_TRUE(!app.workshop.workshop || apply_pending(workshop())) << "the Apply was asked for";
+        for (int i = 0; i < 20000 && app.workshop.workshop; ++i) pass();
+        EXPECT_FALSE(app.workshop.workshop) << "the apply was accepted";
+        EXPECT_EQ(app.editor.session.document.layers.size(), 2u);
+        EXPECT_EQ(deleted_drawn, 0) << "a frame drew a texture deleted before it was rendered";
+        EXPECT_TRUE(owner.live.empty()) << "every texture of the workshop is deleted once it closed";
+    }
 }
 
 }  // namespace
