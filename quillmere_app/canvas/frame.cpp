@@ -609,7 +609,8 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> frame_textures(FrameTextu
             textures.own_levels = true;
             textures.stale_levels = Damage::None{};
             d = std::move(band_upload.since);
-            core::free_on_worker(pass.pool, std::move(band_upload.levels));
+            // The texture let go (the last drawing's, or of another size) left its memory in the heap.
+            core::free_on_worker_and_give_back(pass.pool, std::move(band_upload.levels));
             textures.band_upload.reset();
         }
     }

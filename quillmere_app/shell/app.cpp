@@ -1,6 +1,5 @@
 #include "quillmere_app/shell/app.hpp"
 
-#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -203,15 +202,8 @@ void start_new_session(App& app, EditorState editor) {
         core::Session session;
         GlyphEditorState glyph_editor;
     };
-    // Then the heaps give back what they hold free: the old drawing's many
-    // small blocks, scattered over every thread's heap, kept each opening
-    // hundreds of megabytes above the last.
-    auto leaving = std::make_shared<Leaving>(std::move(app.editor.session), std::exchange(app.glyph_editor, {}));
-    if (app.pool && app.pool->size() >= 2)
-        app.pool->post([leaving = std::move(leaving)]() mutable {
-            leaving.reset();
-            malloc_trim(0);
-        });
+    core::free_on_worker_and_give_back(app.pool.get(),
+                                       Leaving{std::move(app.editor.session), std::exchange(app.glyph_editor, {})});
     app.editor = std::move(editor);
     // The per-drawing view state starts afresh; the library and its folder stay.
     reset_timeline_state(app.timeline);
