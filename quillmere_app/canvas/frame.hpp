@@ -203,6 +203,9 @@ struct FramePass {
 
 // Frames this large render on a worker thread in the application.
 inline constexpr std::uint64_t worker_frame_texels = std::uint64_t{1} << 22;
+// While an animation plays every step renders a whole frame: from this size
+// on, on a worker, so that a busy machine slows the pictures and not the window.
+inline constexpr std::uint64_t playing_worker_frame_texels = std::uint64_t{1} << 20;
 
 // The frame painter's answer for one damage.
 struct NoPixels {};

@@ -241,6 +241,44 @@ TEST(WorkerRender, AFrameForAnotherKeyIsDroppedAndSmallDamageStaysInThePass) {
     t.expect_same_pixels();
 }
 
+// An animation played with its frames rendered on a worker thread: steps
+// taken while a frame renders are not lost, and once the steps stop the
+// canvas shows the frame the playback stopped on.
+TEST(WorkerRender, PlaybackStepsTakenWhileAFrameRendersEndOnTheCurrentFrame) {
+    core::Session session = two_layers();
+    core::Document& d = session.document;
+    d.frames.assign(4, 40);
+    d.cel_slots.clear();
+    const std::vector<core::Grid> first = d.cels;
+    d.cels.clear();
+    for (std::size_t f = 0; f < d.frames.size(); ++f) {
+        for (std::size_t l = 0; l < 2; ++l) {
+            core::Grid cel = first[l];
+            // Each frame its own: a column of cells moved along.
+            core::set_grid_cell(cel, static_cast<std::int32_t>(3 + 5 * f), static_cast<std::int32_t>(2 + l),
+                                core::Cell(std::nullopt, static_cast<core::ColorId>(6 + f)));
+            d.cel_slots.push_back(static_cast<std::uint32_t>(d.cels.size()));
+            d.cels.push_back(std::move(cel));
+        }
+    }
+    core::Session reference = session;
+    Canvas on_worker(0);
+    on_worker.settle(session);
+    for (const std::uint64_t frame : {1, 2, 3, 2}) {
+        ASSERT_TRUE(core::set_current_frame(session, frame));
+        on_worker.refresh(session);
+    }
+    on_worker.settle(session);
+    ASSERT_TRUE(core::set_current_frame(reference, 2));
+    Canvas in_pass(std::nullopt);
+    in_pass.refresh(reference);
+    EXPECT_EQ(on_worker.shown(), in_pass.shown());
+    Canvas stale(std::nullopt);
+    ASSERT_TRUE(core::set_current_frame(reference, 3));
+    stale.refresh(reference);
+    EXPECT_NE(on_worker.shown(), stale.shown()) << "the frames differ, or the test shows nothing";
+}
+
 // Shown smaller than its texels, the frame brings its mipmap levels from
 // on a worker thread: each the mean of 2 x 2 texels of the one before.
 TEST(WorkerRender, AFrameShownSmallBringsItsSmallerLevels) {

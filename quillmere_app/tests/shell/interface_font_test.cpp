@@ -116,13 +116,17 @@ TEST_F(InterfaceFont, AnAtlasBuiltApartTakesTheToolkitsPlace) {
         EXPECT_TRUE(has(c)) << "U+" << std::hex << static_cast<std::uint32_t>(c);
         EXPECT_TRUE(mono_has(c)) << "monospace U+" << std::hex << static_cast<std::uint32_t>(c);
     }
-    // The toolkit can make a frame with it.
+    // The toolkit draws with it (a new window shows from its second frame).
     ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
     io.DisplaySize = ImVec2(200, 100);
+    io.DeltaTime = 1.0f / 60.0f;
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(std::uintptr_t{1}));
-    ImGui::NewFrame();
-    ImGui::TextUnformatted("\u05D0 A");
-    ImGui::Render();
+    for (int frame = 0; frame < 2; ++frame) {
+        ImGui::NewFrame();
+        ImGui::TextUnformatted("\u05D0 A");
+        ImGui::Render();
+    }
     EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
 }
 
