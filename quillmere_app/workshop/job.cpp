@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "quillmere_convert/layer.hpp"
 #include "quillmere_text/convert_text.hpp"
 #include "quillmere_text/current_text.hpp"
 #include "quillmere_text/failure.hpp"
@@ -47,6 +48,17 @@ std::uint64_t pack(std::uint32_t steps, std::uint32_t bound) { return (std::uint
 
 }  // namespace
 
+std::optional<BuiltResult> build_result(const convert::Engine& engine, const std::optional<ApplyTarget>& target) {
+    if (!target) return std::nullopt;
+    auto layer = convert::result_layer(engine, target->document, target->layer_name, target->durations);
+    if (!layer) return std::nullopt;
+    BuiltResult built{target->state, target->font, std::unexpected(core::DocumentErrorKind::Outdated)};
+    if (!*layer) built.result = std::unexpected(layer->error());
+    else built.result = core::prepare_conversion_result(std::move(**layer), target->document, target->font,
+                                                        target->state);
+    return built;
+}
+
 JobStep step_job(Job& job) {
     if (stop_set(job)) return {hand_back(job), 1};
     std::uint64_t cost = 1;
@@ -54,7 +66,7 @@ JobStep step_job(Job& job) {
     return {std::nullopt, cost};
 }
 
-void run_job_thread(Sender<convert::Engine> sender, Job job, std::shared_ptr<WorkerShared> shared) {
+void run_job_thread(Sender<JobEnd> sender, Job job, std::shared_ptr<WorkerShared> shared) {
     std::optional<convert::Engine> engine;
     for (;;) {
         if (shared->abandoned.load(std::memory_order_relaxed)) return;
@@ -70,18 +82,20 @@ void run_job_thread(Sender<convert::Engine> sender, Job job, std::shared_ptr<Wor
         shared->progress.store(pack(job.steps, job.bound), std::memory_order_relaxed);
     }
     shared->progress.store(pack(job.bound, job.bound), std::memory_order_relaxed);
+    // The result is built and checked here, not in a frame of the window.
+    std::optional<BuiltResult> built = build_result(*engine, job.target);
     job = Job{};
     // When the UI has gone, the engine is dropped here.
-    sender.send(std::move(*engine));
+    sender.send(JobEnd{std::move(*engine), std::move(built)});
 }
 
-void start_job(Workshop& workshop, EngineRequest request, convert::Engine engine) {
+void start_job(Workshop& workshop, EngineRequest request, convert::Engine engine, std::optional<ApplyTarget> target) {
     std::shared_ptr<std::atomic<bool>> stop;
     if (std::holds_alternative<PrepareRequest>(request)) stop = std::make_shared<std::atomic<bool>>(false);
     SharedJobToken token = workshop.job_token.lock();
     if (!token) token = std::make_shared<JobToken>();
     const std::uint32_t bound = starting_bound(engine);
-    Job job{std::move(token), std::move(engine), 0, bound, stop};
+    Job job{std::move(token), std::move(engine), 0, bound, stop, std::move(target)};
     workshop.stop_flag = stop;
     if (workshop.work_mode.ui_steps) {
         workshop.running_job = RunningJob{OnUiThread{*workshop.work_mode.ui_steps, std::move(job)}, std::move(request)};
@@ -89,8 +103,8 @@ void start_job(Workshop& workshop, EngineRequest request, convert::Engine engine
     }
     auto shared = std::make_shared<WorkerShared>();
     shared->progress.store(pack(0, bound), std::memory_order_relaxed);
-    auto [sender, receiver] = make_channel<convert::Engine>();
-    auto body = [sender = std::make_shared<Sender<convert::Engine>>(std::move(sender)),
+    auto [sender, receiver] = make_channel<JobEnd>();
+    auto body = [sender = std::make_shared<Sender<JobEnd>>(std::move(sender)),
                  job = std::make_shared<Job>(std::move(job)), shared]() mutable {
         run_job_thread(std::move(*sender), std::move(*job), std::move(shared));
         sender.reset();
@@ -114,16 +128,19 @@ JobPollResult poll_job(Workshop& workshop, ui::Tick* frame) {
             spent = step.cost > std::numeric_limits<std::uint64_t>::max() - spent
                         ? std::numeric_limits<std::uint64_t>::max()
                         : spent + step.cost;
-            if (step.engine) return {JobPoll::WithEngine, std::move(step.engine)};
+            if (step.engine) {
+                std::optional<BuiltResult> built = build_result(*step.engine, here->job.target);
+                return {JobPoll::WithEngine, std::move(step.engine), std::move(built)};
+            }
         } while (spent < here->budget);
         if (frame) frame->repaint_after(0);
         return {JobPoll::Running, std::nullopt};
     }
     if (auto* worker = std::get_if<OnWorker>(&runner)) {
         auto received = worker->receiver.try_receive();
-        if (auto* engine = std::get_if<convert::Engine>(&received)) {
+        if (auto* end = std::get_if<JobEnd>(&received)) {
             if (worker->shared->abandoned.load(std::memory_order_relaxed)) return {JobPoll::WithoutEngine, std::nullopt};
-            return {JobPoll::WithEngine, std::move(*engine)};
+            return {JobPoll::WithEngine, std::move(end->engine), std::move(end->built)};
         }
         if (std::holds_alternative<ChannelEmpty>(received)) {
             if (frame) frame->repaint_after(job_repaint_seconds);

@@ -2,7 +2,8 @@
 // Conversion jobs: the engine moved out of the workshop into a job, stepped
 // on a worker thread of its own (or on the UI thread within a budget per
 // frame) until it has nothing left to do or is told to stop, and taken back.
-// Progress is one atomic word; the channel carries only the engine.
+// Progress is one atomic word; the channel carries the engine, with an
+// Apply's result built beside the window.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,17 +22,23 @@ struct JobStep {
 // One step; the engine handed back when the job is over.
 JobStep step_job(Job& job);
 
+// An Apply's result built from its finished engine over the target's copy
+// of the drawing; none for another job, or when the apply is not complete.
+std::optional<BuiltResult> build_result(const convert::Engine& engine, const std::optional<ApplyTarget>& target);
+
 // The body of a "quillmere-work" thread.
-void run_job_thread(Sender<convert::Engine> sender, Job job, std::shared_ptr<WorkerShared> shared);
+void run_job_thread(Sender<JobEnd> sender, Job job, std::shared_ptr<WorkerShared> shared);
 
 // Builds the job for a request already handed to the engine and starts its
 // runner; a failed start turns the workshop into its failed state.
-void start_job(Workshop& workshop, EngineRequest request, convert::Engine engine);
+void start_job(Workshop& workshop, EngineRequest request, convert::Engine engine,
+               std::optional<ApplyTarget> target = std::nullopt);
 
 enum class JobPoll : std::uint8_t { Running, WithEngine, WithoutEngine };
 struct JobPollResult {
     JobPoll state = JobPoll::Running;
     std::optional<convert::Engine> engine;
+    std::optional<BuiltResult> built = std::nullopt;
 };
 // Drives or polls the running job once; asks the frame for the next repaint.
 JobPollResult poll_job(Workshop& workshop, ui::Tick* frame);

@@ -19,6 +19,7 @@
 #include "quillmere_app/ui/texture.hpp"
 #include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_convert/engine/engine.hpp"
+#include "quillmere_core/session/conversion.hpp"
 
 namespace quillmere::app {
 
@@ -67,6 +68,33 @@ struct PrepareRequest {
 };
 using EngineRequest = std::variant<PreviewRequest, ApplyRequest, PrepareRequest>;
 
+// What an Apply's job needs of the drawing to build and check its result
+// beside the window: a copy of the drawing as it was when the job started
+// (cheap: its buffers are shared), its font and state, the layer's name and
+// the source durations.
+struct ApplyTarget {
+    core::Document document;
+    core::FontHandle font;
+    core::DrawingState state;
+    std::string layer_name;
+    std::vector<std::uint32_t> durations;
+};
+
+// An Apply's result built where the job ran, for the drawing's state it
+// names: ready to be written, or why it cannot be.
+struct BuiltResult {
+    core::DrawingState state;
+    core::FontHandle font;
+    std::expected<core::PreparedConversion, core::DocumentError> result;
+};
+
+// What a job hands back: the engine and, for an Apply, its result when the
+// engine finished it.
+struct JobEnd {
+    convert::Engine engine;
+    std::optional<BuiltResult> built;
+};
+
 // One run of the engine.
 struct Job {
     SharedJobToken token;
@@ -74,6 +102,7 @@ struct Job {
     std::uint32_t steps = 0;
     std::uint32_t bound = 0;  // never decreases
     std::shared_ptr<std::atomic<bool>> stop;
+    std::optional<ApplyTarget> target = std::nullopt;  // an Apply's
 };
 
 // What a worker thread shares with the UI thread.
@@ -87,7 +116,7 @@ struct OnUiThread {
     Job job;
 };
 struct OnWorker {
-    Receiver<convert::Engine> receiver;
+    Receiver<JobEnd> receiver;
     std::shared_ptr<WorkerShared> shared;
 };
 struct FinishedJob {
@@ -180,6 +209,9 @@ struct Workshop {
 
     // Results.
     std::optional<PreviewState> preview;
+    // Arrived while an Apply waited: selected and shown only if the
+    // workshop stays open after it.
+    std::optional<PreviewState> waiting_preview;
     std::optional<PreparedResult> prepared;
     std::optional<std::string> message;
 

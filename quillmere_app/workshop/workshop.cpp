@@ -75,6 +75,7 @@ struct Outcome {
     std::uint64_t target = 0;
     bool fine = false;
     ConvertRequest request;
+    std::optional<BuiltResult> built;  // an Apply's
 };
 
 Outcome take_engine_back(Workshop& w, convert::Engine engine) {
@@ -106,7 +107,7 @@ Outcome take_engine_back(Workshop& w, convert::Engine engine) {
     return out;
 }
 
-void start_next_job(Workshop& w) {
+void start_next_job(Workshop& w, const App& app) {
     if (w.running_job && !std::holds_alternative<FinishedJob>(w.running_job->runner)) return;
     if (!w.engine || !w.next_request) return;
     EngineRequest request = std::move(*w.next_request);
@@ -120,7 +121,13 @@ void start_next_job(Workshop& w) {
             is_apply(request) ? std::get<ApplyRequest>(request).request : std::get<PrepareRequest>(request).request;
         convert::start_apply(r.settings, r.replacements, engine);
     }
-    start_job(w, std::move(request), std::move(engine));
+    std::optional<ApplyTarget> target;
+    if (is_apply(request)) {
+        const core::Session& session = app.editor.session;
+        target = ApplyTarget{session.document, core::drawing_font(session), core::drawing_state(session), w.layer_name,
+                             w.durations};
+    }
+    start_job(w, std::move(request), std::move(engine), std::move(target));
 }
 
 void count_prepared(Workshop& w, const App& app, ConvertRequest request) {
@@ -137,23 +144,45 @@ void count_prepared(Workshop& w, const App& app, ConvertRequest request) {
     w.prepared = std::move(result);
 }
 
+// Built beside the window for the drawing as it still is.
+bool built_for(const BuiltResult& built, const core::Session& session) {
+    return built.state == core::drawing_state(session) && built.font.shares_with(core::drawing_font(session));
+}
+
 // True when the workshop is to close.
-bool apply_result(Workshop& w, App& app) {
+bool apply_result(Workshop& w, App& app, std::optional<BuiltResult> built) {
     if (w.failed || !w.engine) return false;
     core::Session& session = app.editor.session;
-    auto layer = convert::result_layer(*w.engine, session.document, w.layer_name, w.durations);
-    if (!layer) return false;
-    if (!*layer) {
-        w.message = document_error_text(layer->error());
-        return false;
+    std::expected<void, core::DocumentError> applied;
+    if (built && built_for(*built, session)) {
+        // Only written here: it was built and checked where the job ran.
+        if (!built->result) {
+            w.message = document_error_text(built->result.error());
+            return false;
+        }
+        applied = core::apply_prepared_conversion(session, std::move(*built->result));
+    } else {
+        // The drawing changed while the job ran: built again for it.
+        auto layer = convert::result_layer(*w.engine, session.document, w.layer_name, w.durations);
+        if (!layer) return false;
+        if (!*layer) {
+            w.message = document_error_text(layer->error());
+            return false;
+        }
+        applied = core::apply_conversion_result(session, std::move(**layer));
     }
-    auto applied = core::apply_conversion_result(session, std::move(**layer));
     if (!applied) {
         w.message = document_error_text(applied.error());
         return false;
     }
     core::set_current_frame(session, w.frames.size() >= 2 ? w.shown_frame : w.opening_frame);
     return true;
+}
+
+void show_preview(Workshop& w, App& app, PreviewState preview) {
+    w.preview = std::move(preview);
+    select_preview(w);
+    preview_image(w, app);
 }
 
 bool wants_preparation(const Workshop& w) {
@@ -315,10 +344,11 @@ void run_workshop_frame(App& app, ui::Tick* frame, const BodyResult& body, bool 
                 return;
             }
             outcome = take_engine_back(*w, std::move(*polled.engine));
+            outcome.built = std::move(polled.built);
         }
     }
     if (!job_running(*w) && (outcome.kind == Outcome::Kind::None || outcome.kind == Outcome::Kind::PreviewReady)) {
-        start_next_job(*w);
+        start_next_job(*w, app);
         if (w->failed) return;
     }
     switch (outcome.kind) {
@@ -329,9 +359,13 @@ void run_workshop_frame(App& app, ui::Tick* frame, const BodyResult& body, bool 
         p.colours = outcome.colours;
         p.frame = preview_frame_for(*w, outcome.target);
         p.fine = outcome.fine;
-        w->preview = std::move(p);
-        select_preview(*w);
-        preview_image(*w, app);
+        if (apply_pending(*w)) {
+            // An accepted apply closes the workshop: its picture would not be seen.
+            w->waiting_preview = std::move(p);
+            break;
+        }
+        w->waiting_preview.reset();
+        show_preview(*w, app, std::move(p));
         if (frame) frame->repaint_after(0);
         break;
     }
@@ -346,10 +380,11 @@ void run_workshop_frame(App& app, ui::Tick* frame, const BodyResult& body, bool 
             refresh_workshop(app, std::move(outdated));
             return;
         }
-        if (apply_result(*w, app)) {
+        if (apply_result(*w, app, std::move(outcome.built))) {
             close_workshop(app);
             return;
         }
+        if (w->waiting_preview) show_preview(*w, app, *std::exchange(w->waiting_preview, std::nullopt));
         break;
     }
     if (wants_preparation(*w) && !job_running(*w) && !w->next_request && !w->held_preview)

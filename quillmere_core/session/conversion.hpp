@@ -13,6 +13,35 @@
 
 namespace quillmere::core {
 
+// Where the drawing is in its history: its state and the colours added to
+// its palette, which the state does not count.
+struct DrawingState {
+    std::uint64_t state_id = 0;
+    std::uint64_t palette_additions = 0;
+    friend bool operator==(const DrawingState&, const DrawingState&) = default;
+};
+DrawingState drawing_state(const Session& session);
+
+// A result checked against the drawing at one state, with its Ops made:
+// the work that needs the whole result, done beside the window.
+struct PreparedConversion {
+    std::vector<Op> ops;
+    std::uint64_t frames = 0;    // the drawing's frame count after the edit
+    DrawingState state;          // of the drawing it was checked against
+    FontHandle font;             // the font it was checked with
+};
+
+// On any thread, over a copy of the drawing: the errors of
+// apply_conversion_result but the cell limit, which is the session's.
+std::expected<PreparedConversion, DocumentError> prepare_conversion_result(ConvertedLayer result,
+                                                                           const Document& document,
+                                                                           const FontHandle& font,
+                                                                           DrawingState state);
+
+// Writes a prepared result as apply_conversion_result does; Outdated when
+// the drawing left the state it was prepared for or its font changed.
+std::expected<void, DocumentError> apply_prepared_conversion(Session& session, PreparedConversion prepared);
+
 // Outdated, UnknownGlyph or UnknownColor when the result no longer fits the
 // drawing's own font and palette; TooManyCells (with the notice) past the
 // cell limit. On success the new layer is current and nothing is selected;

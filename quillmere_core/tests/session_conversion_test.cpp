@@ -130,5 +130,61 @@ TEST(ApplyConversionResult, RefusesPastTheCellLimitWithTheNotice) {
     EXPECT_TRUE(apply_conversion_result(s, result_for(s.document, {30, 40}))) << "equal is allowed";
 }
 
+// Prepared beside the window over a copy of the drawing, a result is
+// written only while the drawing is in the state it was checked against.
+TEST(ApplyPreparedConversion, IsWrittenOnlyIntoTheStateItWasPreparedFor) {
+    struct Case {
+        const char* what;
+        void (*change)(Session&);
+        bool written;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](Session&) {}, true},
+        {"a colour was added since", [](Session& s) { find_or_add_color(s, Rgb{9, 8, 7}); }, false},
+        {"a frame was added since",
+         [](Session& s) {
+             InsertFrame frame{3, true, 100, {}, {}, std::nullopt};
+             for (std::size_t l = 0; l < 2; ++l) frame.cels.push_back(NewFrameCel::fresh(new_grid(3, 2)));
+             apply_ok(s, Structure{std::move(frame)});
+         },
+         false},
+        {"the font is tried",
+         [](Session& s) {
+             s.font_trial = FontTrial{s.document.font, std::nullopt, {}, false};
+             s.document.font = font_with({U'x'});
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s = three_frames();
+        const Document copy = s.document;
+        auto prepared = prepare_conversion_result(result_for(copy, {30}), copy, drawing_font(s), drawing_state(s));
+        ASSERT_TRUE(prepared);
+        c.change(s);
+        const Document before = clone_document(s.document);
+        const std::size_t steps = s.undo.size();
+        const auto applied = apply_prepared_conversion(s, std::move(*prepared));
+        if (c.written) {
+            ASSERT_TRUE(applied);
+            EXPECT_EQ(s.document.layers.size(), 3u);
+            EXPECT_EQ(s.document.frames.size(), 4u);
+            EXPECT_EQ(s.undo.size(), steps + 1) << "one step";
+            ASSERT_TRUE(validate_document(s.document));
+        } else {
+            ASSERT_FALSE(applied);
+            EXPECT_EQ(applied.error(), DocumentError(DocumentErrorKind::Outdated));
+            EXPECT_TRUE(same_document(s.document, before));
+            EXPECT_EQ(s.undo.size(), steps);
+        }
+    }
+    // Checked when prepared: a glyph the font lacks is refused there.
+    Session s = three_frames();
+    ConvertedLayer unknown = result_for(s.document, {});
+    set_grid_cell(unknown.cels[0], 0, 0, glyph_cell(5000, 0));
+    EXPECT_EQ(prepare_conversion_result(std::move(unknown), s.document, drawing_font(s), drawing_state(s)).error(),
+              DocumentError::unknown_glyph(5000));
+}
+
 }  // namespace
 }  // namespace quillmere::core

@@ -11,6 +11,7 @@
 
 #include "quillmere_app/shell/failure.hpp"
 #include "quillmere_app/tests/headless_ui.hpp"
+#include "quillmere_app/tests/recording_textures.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_app/tests/workshop/fixture.hpp"
 #include "quillmere_core/session/history.hpp"
@@ -133,6 +134,67 @@ TEST_F(WorkshopHarness, AnAcceptedApplyAddsOneLayerThatOneUndoRemoves) {
     EXPECT_EQ(app.editor.session.document.layers.size(), layers);
 }
 
+// The worker builds and checks an Apply's result for the drawing as it was
+// when the job started; an edit made meanwhile has it built again here.
+TEST_F(WorkshopHarness, AnApplyBuiltBesideTheWindowIsWrittenIntoTheDrawingAsItIs) {
+    for (const bool edit_meanwhile : {false, true}) {
+        SCOPED_TRACE(edit_meanwhile ? "edited while the apply ran" : "unchanged");
+        use_drawing(16, 8);
+        open_workshop(app, file_source({gradient_picture(32, 16, 0), gradient_picture(32, 16, 1)}),
+                      app.convert_settings);
+        settle();
+        const std::size_t colours = app.editor.session.document.palette.size();
+        BodyResult body;
+        body.action = FooterAction::Apply;
+        frame(body);
+        ASSERT_TRUE(running(workshop()));
+        ASSERT_TRUE(std::holds_alternative<OnWorker>(workshop().running_job->runner));
+        if (edit_meanwhile) core::find_or_add_color(app.editor.session, core::Rgb{1, 2, 3});
+        settle();
+        EXPECT_FALSE(app.workshop.workshop) << "the apply was accepted";
+        const core::Document& d = app.editor.session.document;
+        EXPECT_EQ(d.layers.size(), 2u);
+        EXPECT_EQ(d.frames.size(), 2u);
+        EXPECT_GT(d.palette.size(), colours + (edit_meanwhile ? 1 : 0)) << "the colour added meanwhile is kept";
+        EXPECT_TRUE(core::validate_document(d));
+    }
+}
+
+// Apply pressed before the first preview came: the preview's selection and
+// picture, a long frame over a large drawing, wait for the apply's outcome.
+TEST_F(WorkshopHarness, APreviewArrivingWhileAnApplyWaitsIsShownOnlyIfTheWorkshopStays) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "accepted");
+        use_drawing(16, 8);
+        auto owned = std::make_unique<testing::RecordingTextures>();
+        const testing::RecordingTextures& textures = *owned;
+        app.textures = std::move(owned);
+        app.workshop.work_mode.ui_steps = 1;  // the preview takes some frames
+        open_workshop(app, file_source({gradient_picture(64, 32)}), app.convert_settings);
+        frame();
+        ASSERT_TRUE(running(workshop()));
+        app.workshop.work_mode.ui_steps = ui_budget;
+        workshop().work_mode.ui_steps = ui_budget;
+        if (refused) app.editor.session.cell_limit = 16 * 8;
+        BodyResult body;
+        body.action = FooterAction::Apply;
+        frame(body);
+        settle();
+        const auto created = textures.of(testing::RecordingTextures::Kind::Create);
+        const bool drawn = std::any_of(created.begin(), created.end(),
+                                       [](const auto& c) { return c.name == "workshop-preview"; });
+        if (refused) {
+            ASSERT_TRUE(app.workshop.workshop);
+            ASSERT_TRUE(workshop().preview) << "the preview shows once the apply was refused";
+            EXPECT_EQ(workshop().preview->selection.shades.size(), 16u * 8u);
+            EXPECT_TRUE(drawn);
+        } else {
+            EXPECT_FALSE(app.workshop.workshop);
+            EXPECT_FALSE(drawn) << "no picture was made for a workshop that closed";
+        }
+    }
+}
+
 TEST_F(WorkshopHarness, ARefusedApplyKeepsTheWorkshopOpenWithTheReason) {
     app.workshop.work_mode.ui_steps = ui_budget;
     open_workshop(app, file_source({gradient_picture(64, 32)}), app.convert_settings);
@@ -163,7 +225,7 @@ TEST_F(WorkshopHarness, TheFrameInWhichAJobEndsAsksForTheNextAtOnce) {
         Workshop& w = workshop();
         if (ending == Ending::WithoutEngine) {
             // A worker that ended without handing the engine back.
-            auto [sender, receiver] = make_channel<convert::Engine>();
+            auto [sender, receiver] = make_channel<JobEnd>();
             { auto gone = std::move(sender); }
             app.workshop.work_mode.ui_steps.reset();
             w.running_job.emplace();
@@ -316,8 +378,8 @@ TEST_F(WorkshopHarness, AWorkerThatFailsStopsOnlyTheConversion) {
     w.next_request.reset();
     // A job without its engine fails inside the worker's first step.
     auto shared = std::make_shared<WorkerShared>();
-    auto [sender, receiver] = make_channel<convert::Engine>();
-    auto body = [sender = std::make_shared<Sender<convert::Engine>>(std::move(sender)), shared]() mutable {
+    auto [sender, receiver] = make_channel<JobEnd>();
+    auto body = [sender = std::make_shared<Sender<JobEnd>>(std::move(sender)), shared]() mutable {
         run_job_thread(std::move(*sender), Job{}, shared);
     };
     ::testing::internal::CaptureStderr();
