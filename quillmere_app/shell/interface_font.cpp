@@ -45,10 +45,6 @@ std::vector<ImWchar> single_ranges(const std::set<char32_t>& chars) {
 
 // The ranges handed to an atlas must live as long as it does.
 using RangeLists = std::vector<std::vector<ImWchar>>;
-RangeLists& kept_ranges() {
-    static RangeLists kept;
-    return kept;
-}
 
 ImFont* add_face(ImFontAtlas& atlas, const char* path, float size, const ImWchar* ranges, bool merge) {
     ImFontConfig config;
@@ -175,10 +171,6 @@ bool want_characters(InterfaceFontSet& set, std::span<const char32_t> wanted,
         grown = true;
     }
     return grown;
-}
-
-void load_interface_fonts(ImGuiIO& io, float scale, const InterfaceFontSet& set) {
-    fill_atlas(*io.Fonts, kept_ranges(), scale, set);
 }
 
 void InterfaceAtlas::Free::operator()(ImFontAtlas* atlas) const { IM_DELETE(atlas); }

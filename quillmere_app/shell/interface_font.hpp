@@ -43,13 +43,10 @@ std::optional<std::string> installed_font_for(char32_t c);
 bool want_characters(InterfaceFontSet& set, std::span<const char32_t> wanted,
                      const std::function<bool(char32_t)>& shown, const FontFinder& find);
 
-// Clears the atlas and loads the two faces with the base ranges and the
-// extra characters, at 15 points times the scale; builds it.
-void load_interface_fonts(ImGuiIO& io, float scale, const InterfaceFontSet& set);
-
-// An atlas loaded as above but apart from the toolkit's context, so that a
-// worker thread can build it while the window draws; its pixels are made
-// ready for the font texture. The ranges it was given live with it.
+// An atlas of the two faces with the base ranges and the extra characters,
+// at 15 points times the scale, built apart from the toolkit's context, so
+// that a worker thread can build it while the window draws; its pixels are
+// made ready for the font texture. The ranges it was given live with it.
 struct InterfaceAtlas {
     struct Free {
         void operator()(ImFontAtlas* atlas) const;

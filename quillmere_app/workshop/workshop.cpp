@@ -144,17 +144,12 @@ void count_prepared(Workshop& w, const App& app, ConvertRequest request) {
     w.prepared = std::move(result);
 }
 
-// Built beside the window for the drawing as it still is.
-bool built_for(const BuiltResult& built, const core::Session& session) {
-    return built.state == core::drawing_state(session) && built.font.shares_with(core::drawing_font(session));
-}
-
 // True when the workshop is to close.
 bool apply_result(Workshop& w, App& app, std::optional<BuiltResult> built) {
     if (w.failed || !w.engine) return false;
     core::Session& session = app.editor.session;
     std::expected<void, core::DocumentError> applied;
-    if (built && built_for(*built, session)) {
+    if (built && core::drawing_is_at(session, built->state, built->font)) {
         // Only written here: it was built and checked where the job ran.
         if (!built->result) {
             w.message = document_error_text(built->result.error());

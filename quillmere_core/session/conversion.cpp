@@ -12,6 +12,10 @@ namespace quillmere::core {
 
 DrawingState drawing_state(const Session& s) { return DrawingState{s.state_id, s.palette_additions}; }
 
+bool drawing_is_at(const Session& s, const DrawingState& state, const FontHandle& font) {
+    return state == drawing_state(s) && font.shares_with(drawing_font(s));
+}
+
 std::expected<PreparedConversion, DocumentError> prepare_conversion_result(ConvertedLayer result,
                                                                            const Document& d,
                                                                            const FontHandle& font,
@@ -26,7 +30,7 @@ std::expected<PreparedConversion, DocumentError> prepare_conversion_result(Conve
 }
 
 std::expected<void, DocumentError> apply_prepared_conversion(Session& s, PreparedConversion prepared) {
-    if (prepared.state != drawing_state(s) || !prepared.font.shares_with(drawing_font(s)))
+    if (!drawing_is_at(s, prepared.state, prepared.font))
         return std::unexpected(DocumentErrorKind::Outdated);
     const Document& d = s.document;
     const std::uint64_t cells = canvas_cells(d.layers.size() + 1, prepared.frames, d.width, d.height);

@@ -21,6 +21,8 @@ struct DrawingState {
     friend bool operator==(const DrawingState&, const DrawingState&) = default;
 };
 DrawingState drawing_state(const Session& session);
+// Whether the drawing is still at that state, in that font.
+bool drawing_is_at(const Session& session, const DrawingState& state, const FontHandle& font);
 
 // A result checked against the drawing at one state, with its Ops made:
 // the work that needs the whole result, done beside the window.

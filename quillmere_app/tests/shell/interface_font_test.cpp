@@ -50,7 +50,10 @@ class InterfaceFont : public ::testing::Test {
 protected:
     void SetUp() override {
         context = ImGui::CreateContext();
-        load_interface_fonts(ImGui::GetIO(), 1.0f, set);
+        load(set);
+    }
+    void load(const InterfaceFontSet& with) {
+        install_interface_atlas(ImGui::GetIO(), atlas, build_interface_atlas(1.0f, with));
     }
     void TearDown() override { ImGui::DestroyContext(context); }
     bool has(char32_t c) const { return interface_font_has(ImGui::GetIO(), c); }
@@ -61,6 +64,7 @@ protected:
 
     ImGuiContext* context = nullptr;
     InterfaceFontSet set;
+    InterfaceAtlas atlas;  // the ranges of the one in use
 };
 
 TEST_F(InterfaceFont, HoldsTheBlocksTextsAndDrawingsUse) {
@@ -86,7 +90,7 @@ TEST_F(InterfaceFont, ADrawingsCharacterJoinsTheAtlasFromAnInstalledFont) {
     EXPECT_TRUE(want_characters(set, wanted, shown, find));
     EXPECT_EQ(asked, 2) << "only what the atlas lacks is looked up";
     EXPECT_TRUE(set.unavailable.contains(*none));
-    load_interface_fonts(ImGui::GetIO(), 1.0f, set);
+    load(set);
     EXPECT_TRUE(has(U'\u05D0'));
     EXPECT_TRUE(has(U'█')) << "the base blocks stay";
     EXPECT_FALSE(has(*none)) << "it shows as the fallback";
