@@ -5,13 +5,15 @@
 # the pointer keeps moving over the window, which gives it cause to draw
 # every frame; each row gives the longest gap between two drawn frames and
 # the frames a second.
-#   bench/window_frames.sh PROGRAM MAKE_DRAWING [large|moving|reopen|glyphs|anim]
+#   bench/window_frames.sh PROGRAM MAKE_DRAWING [large|busy|moving|reopen|glyphs|anim]
 # Every kind starts with two rows: the time from the launch to the window's
 # first frame (the window system and the OpenGL driver take most of it), and
 # the longest gap after that frame until the drawing is shown.
 # large: fit, zoom, a new layer, its fill, undo, redo, a pencil stroke, the
 #        export dialog, then the whole drawing selected, dragged, resting
 #        with the button held, set down, copied, pasted and the paste set down.
+# busy:   the whole of a drawing of 1024 x 1024 busy cells in one layer
+#         selected, dragged, resting with the button held, and set down.
 # moving: play the animation for four seconds.
 # reopen: Ctrl+O of a drawing of the same size six times, then of one of
 #         another size, each chosen in the file dialog; the memory after each.
@@ -231,6 +233,16 @@ case "$kind" in
     measure "copy" 2 key ctrl+c
     measure "paste" 3 key ctrl+v
     measure "paste set down" 3 key Return
+    ;;
+  busy)
+    # A selection of a million busy cells, every other one without a
+    # background: the backdrop under the dragged piece is some hundreds of
+    # thousands of rectangles.
+    key m
+    measure "select all" 2 key ctrl+a
+    drag "$cx" "$cy" 3 2 60 "drag busy" held
+    frame_report "rest" sleep 2
+    measure "set down" 3 xdotool mouseup 1
     ;;
   reopen)
     echo "memory after the first opening: $(rss)"

@@ -33,6 +33,7 @@
 #include "quillmere_app/shell/interface_font.hpp"
 #include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_app/shell/state_report.hpp"
+#include "quillmere_app/ui/draw_lists.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_app/ui/wake.hpp"
 #include "quillmere_app/widgets/icons.hpp"
@@ -691,6 +692,9 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
         glfwTerminate();
         return std::unexpected(WindowError{WindowErrorKind::PainterFailed, "the OpenGL 2 painter did not start"});
     }
+    // Lists cut at their vertex offsets let a window pass the 65,536 vertices
+    // of 16-bit indices, which the backend draws only from a list's start.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
 
     // After ImGui's own callbacks, so that ImGui sees every event first.
     EventCollector collector;
@@ -777,7 +781,10 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
         const auto clear = app->clear_colour();
         glClearColor(clear[0], clear[1], clear[2], clear[3]);
         glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+        {
+            ui::DrawListViews lists(*ImGui::GetDrawData());
+            ImGui_ImplOpenGL2_RenderDrawData(lists.data());
+        }
         app->frame_rendered();
         glfwSwapBuffers(window);
         frames.drawn();
