@@ -388,10 +388,14 @@ struct BatchCell {
     float n = 0;
     float e = 0;
     std::size_t colours = 0;
-    std::array<float, kMaxColours> cl{};
-    std::array<float, kMaxColours> ca{};
-    std::array<float, kMaxColours> cb{};
-    std::array<std::int32_t, kMaxColours> index{};  // the palette index, for ties
+    // The candidate colours' offsets in ascending palette index, a slot each.
+    alignas(32) std::array<float, kMaxColours> cl{};
+    alignas(32) std::array<float, kMaxColours> ca{};
+    alignas(32) std::array<float, kMaxColours> cb{};
+    // By slot: bit t set when slot t's colour has this one's RGB; the
+    // uniform score.
+    alignas(32) std::int32_t same[kMaxColours]{};
+    alignas(32) float uniform[kMaxColours]{};
 };
 
 // Each lane's glyph: its bitmap cut into 32-pixel halves (half h of lane l
@@ -414,29 +418,35 @@ struct BatchFits {
     alignas(64) std::int32_t f1[kLanes];
     alignas(64) std::int32_t b0[kLanes];
     alignas(64) std::int32_t b1[kLanes];
+    // Each lane's best pair by ranked_order with its score's key (unsigned
+    // total order), and its best pair that draws the glyph (4: none).
+    alignas(64) std::uint32_t best_key[kLanes];
+    alignas(64) std::int32_t best_pair[kLanes];
+    alignas(64) std::int32_t glyph_pair[kLanes];
 };
 
-// two_nearest lane by lane: the squared distance's total order, then the
-// palette index; before the first offer both positions are 0.
+// two_nearest lane by lane. The cell's colours are offered in ascending
+// palette index, so that of equal distances the first offered is the one
+// of the lower index: a later colour comes first or second only when
+// strictly nearer. Positions are slots in that order.
 struct LaneNearest {
-    Ints k0 = splat_int(0x7FFF'FFFF);
-    Ints i0 = splat_int(0xFFFF);
+    Ints k0 = splat_int(0);
     Ints p0 = splat_int(0);
-    Ints k1 = splat_int(0x7FFF'FFFF);
-    Ints i1 = splat_int(0xFFFF);
+    Ints k1 = splat_int(0);
     Ints p1 = splat_int(0);
 };
 
-[[gnu::always_inline]] inline void offer(LaneNearest& n, const Ints& key, std::int32_t index, std::int32_t position) {
-    const Ints idx = splat_int(index);
-    const Ints pos = splat_int(position);
-    const Ints before_first = (key < n.k0) | ((key == n.k0) & (idx < n.i0));
-    const Ints before_second = (key < n.k1) | ((key == n.k1) & (idx < n.i1));
+[[gnu::always_inline]] inline void offer(LaneNearest& n, const Ints& key, std::int32_t slot) {
+    const Ints pos = splat_int(slot);
+    if (slot == 0) {
+        n.k0 = key;
+        return;
+    }
+    const Ints before_first = key < n.k0;
+    const Ints before_second = slot == 1 ? splat_int(-1) : key < n.k1;
     n.k1 = pick_int(before_first, n.k0, pick_int(before_second, key, n.k1));
-    n.i1 = pick_int(before_first, n.i0, pick_int(before_second, idx, n.i1));
     n.p1 = pick_int(before_first, n.p0, pick_int(before_second, pos, n.p1));
     n.k0 = pick_int(before_first, key, n.k0);
-    n.i0 = pick_int(before_first, idx, n.i0);
     n.p0 = pick_int(before_first, pos, n.p0);
 }
 
@@ -446,12 +456,6 @@ struct Colours {
     Floats a;
     Floats b;
 };
-
-[[gnu::always_inline]] inline void take_where(const Ints& m, const Colours& value, Colours& into) {
-    into.L = pick(m, value.L, into.L);
-    into.a = pick(m, value.a, into.a);
-    into.b = pick(m, value.b, into.b);
-}
 
 // One group of eight lanes from its sums of the deviations under the ink.
 [[gnu::always_inline]] inline void finish_group(const BatchCell& cell, const BatchGlyphs& glyphs, std::size_t g,
@@ -508,23 +512,21 @@ struct Colours {
             const Floats cb = splat(cell.cb[c]);
             const Floats dfL = cl - fL, dfa = ca - fa, dfb = cb - fb;
             const Floats dbL = cl - gfL, dba = ca - gfa, dbb = cb - gfb;
-            const auto position = static_cast<std::int32_t>(c);
-            offer(near_f, order_key((dfL * dfL + dfa * dfa) + dfb * dfb), cell.index[c], position);
-            offer(near_b, order_key((dbL * dbL + dba * dba) + dbb * dbb), cell.index[c], position);
+            const auto slot = static_cast<std::int32_t>(c);
+            offer(near_f, order_key((dfL * dfL + dfa * dfa) + dfb * dfb), slot);
+            offer(near_b, order_key((dbL * dbL + dba * dba) + dbb * dbb), slot);
         }
     }
-    // The offsets of the four colours, in named vectors rather than arrays,
-    // which GCC would keep in memory.
-    Colours F0{zero, zero, zero}, F1{zero, zero, zero};
-    Colours B0{zero, zero, zero}, B1{zero, zero, zero};
-    for (std::size_t c = 0; c < cell.colours; ++c) {
-        const Ints position = splat_int(static_cast<std::int32_t>(c));
-        const Colours value{splat(cell.cl[c]), splat(cell.ca[c]), splat(cell.cb[c])};
-        take_where(near_f.p0 == position, value, F0);
-        take_where(near_f.p1 == position, value, F1);
-        take_where(near_b.p0 == position, value, B0);
-        take_where(near_b.p1 == position, value, B1);
-    }
+    // The offsets of the four colours, each lane's taken from its slot.
+    Floats all_L, all_a, all_b;
+    std::memcpy(&all_L, cell.cl.data(), sizeof all_L);
+    std::memcpy(&all_a, cell.ca.data(), sizeof all_a);
+    std::memcpy(&all_b, cell.cb.data(), sizeof all_b);
+    auto colours_at = [&](const Ints& slot) __attribute__((always_inline)) {
+        return Colours{__builtin_shuffle(all_L, slot), __builtin_shuffle(all_a, slot), __builtin_shuffle(all_b, slot)};
+    };
+    const Colours F0 = colours_at(near_f.p0), F1 = colours_at(near_f.p1);
+    const Colours B0 = colours_at(near_b.p0), B1 = colours_at(near_b.p1);
     const Floats two = splat(2.0f);
     const Floats e = splat(cell.e);
     // Inlined even unoptimised: called across the clones' instruction sets,
@@ -538,14 +540,54 @@ struct Colours {
         const Floats error = a11 * ff + two * a12 * fg_bg + a22 * bb - two * (f_b1 + b_b2) + e;
         return error / n + zero;
     };
-    store(out.score[0] + at, score(F0, B0));
-    store(out.score[1] + at, score(F0, B1));
-    store(out.score[2] + at, score(F1, B0));
-    store(out.score[3] + at, score(F1, B1));
+    const Floats scores[4] = {score(F0, B0), score(F0, B1), score(F1, B0), score(F1, B1)};
+    const Ints fgs[4] = {near_f.p0, near_f.p0, near_f.p1, near_f.p1};
+    const Ints bgs[4] = {near_b.p0, near_b.p1, near_b.p0, near_b.p1};
+    for (std::size_t p = 0; p < 4; ++p) store(out.score[p] + at, scores[p]);
     store_int(out.f0 + at, near_f.p0);
     store_int(out.f1 + at, near_f.p1);
     store_int(out.b0 + at, near_b.p0);
     store_int(out.b1 + at, near_b.p1);
+
+    // ranked_order among the four pairs: the score, uniform before glyph,
+    // then fg and bg, which order as their slots do. A pair of one RGB is
+    // the uniform cell of its foreground.
+    Ints same_rgb, uniform_key;
+    std::memcpy(&same_rgb, cell.same, sizeof same_rgb);
+    {
+        Floats u;
+        std::memcpy(&u, cell.uniform, sizeof u);
+        uniform_key = order_key(u);
+    }
+    const Ints one = splat_int(1);
+    Ints best_key{}, best_low{}, best_pair{}, glyph_key{}, glyph_low{}, glyph_pair = splat_int(4);
+    Ints drawn = splat_int(0);  // a pair so far draws the glyph
+    for (std::size_t p = 0; p < 4; ++p) {
+        const Ints uniform = ((__builtin_shuffle(same_rgb, fgs[p]) >> bgs[p]) & one) != 0;
+        const Ints key = pick_int(uniform, __builtin_shuffle(uniform_key, fgs[p]), order_key(scores[p]));
+        const Ints low = (pick_int(uniform, splat_int(0), splat_int(1 << 8)) | fgs[p] << 4) |
+                         pick_int(uniform, fgs[p], bgs[p]);
+        const Ints pair = splat_int(static_cast<std::int32_t>(p));
+        if (p == 0) {
+            best_key = key;
+            best_low = low;
+            best_pair = pair;
+        } else {
+            const Ints better = (key < best_key) | ((key == best_key) & (low < best_low));
+            best_key = pick_int(better, key, best_key);
+            best_low = pick_int(better, low, best_low);
+            best_pair = pick_int(better, pair, best_pair);
+        }
+        const Ints better_glyph = ~uniform & (~drawn | (key < glyph_key) | ((key == glyph_key) & (low < glyph_low)));
+        glyph_key = pick_int(better_glyph, key, glyph_key);
+        glyph_low = pick_int(better_glyph, low, glyph_low);
+        glyph_pair = pick_int(better_glyph, pair, glyph_pair);
+        drawn |= ~uniform;
+    }
+    const Words unsigned_key = reinterpret_cast<Words>(best_key) ^ (Words{} + 0x8000'0000u);
+    std::memcpy(out.best_key + at, &unsigned_key, sizeof unsigned_key);
+    store_int(out.best_pair + at, best_pair);
+    store_int(out.glyph_pair + at, glyph_pair);
 }
 
 QUILLMERE_LANE_CLONES void fit_lanes(const BatchCell& cell, const BatchGlyphs& glyphs,
@@ -584,15 +626,34 @@ QUILLMERE_LANE_CLONES void fit_lanes(const BatchCell& cell, const BatchGlyphs& g
 }
 
 // A fitted glyph: its best pair and its best pair that draws the glyph
-// (none when glyph_pair is 4), ordered among the glyph's pairs by a number
-// whose top half is the score's total order key.
+// (none when glyph_pair is 4); the top half of best is the best pair's
+// score key.
 struct LaneFit {
     std::uint64_t best = 0;
-    std::uint64_t glyph = 0;
     std::uint64_t index = 0;
     std::uint8_t best_pair = 0;
     std::uint8_t glyph_pair = 4;
 };
+
+// Four rows of four floats, the rows of the glyphs at lanes[at .. at + 4)
+// of a table of rows `stride` bytes apart, stored as four columns.
+typedef float Four __attribute__((vector_size(16)));
+
+void transpose_four(const float* table, std::size_t stride, std::size_t at, std::array<float*, 4> columns,
+                    const std::uint64_t* lanes) {
+    Four r[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::memcpy(&r[i], reinterpret_cast<const unsigned char*>(table) + lanes[at + i] * stride, sizeof r[i]);
+    }
+    typedef std::int32_t FourInts __attribute__((vector_size(16)));
+    const Four t0 = __builtin_shuffle(r[0], r[1], FourInts{0, 4, 1, 5});
+    const Four t1 = __builtin_shuffle(r[0], r[1], FourInts{2, 6, 3, 7});
+    const Four t2 = __builtin_shuffle(r[2], r[3], FourInts{0, 4, 1, 5});
+    const Four t3 = __builtin_shuffle(r[2], r[3], FourInts{2, 6, 3, 7});
+    const Four c[4] = {__builtin_shuffle(t0, t2, FourInts{0, 1, 4, 5}), __builtin_shuffle(t0, t2, FourInts{2, 3, 6, 7}),
+                       __builtin_shuffle(t1, t3, FourInts{0, 1, 4, 5}), __builtin_shuffle(t1, t3, FourInts{2, 3, 6, 7})};
+    for (std::size_t i = 0; i < 4; ++i) std::memcpy(columns[i], &c[i], sizeof c[i]);
+}
 
 // Fits glyphs kLanes at a time. Lanes past the last glyph repeat it.
 class GlyphBatches {
@@ -616,18 +677,23 @@ public:
         cell_.n = context.n;
         cell_.e = context.e;
         cell_.colours = candidates.size();
+        // Slots in ascending palette index (the lists hold each colour once).
         for (std::size_t i = 0; i < candidates.size(); ++i) {
-            cell_.cl[i] = candidates[i].offset.L;
-            cell_.ca[i] = candidates[i].offset.a;
-            cell_.cb[i] = candidates[i].offset.b;
-            cell_.index[i] = candidates[i].colour;
+            std::size_t slot = 0;
+            for (std::size_t j = 0; j < candidates.size(); ++j) slot += candidates[j].colour < candidates[i].colour ? 1 : 0;
+            position_[slot] = static_cast<std::uint8_t>(i);
         }
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            for (std::size_t j = 0; j < candidates.size(); ++j) {
-                const bool same = colours[candidates[i].colour] == colours[candidates[j].colour];
-                same_[i] |= static_cast<std::uint32_t>(same ? 1u : 0u) << j;
-                place_[i] += candidates[j].colour < candidates[i].colour ? 1u : 0u;
+        for (std::size_t t = 0; t < candidates.size(); ++t) {
+            const ColourCandidate& c = candidates[position_[t]];
+            cell_.cl[t] = c.offset.L;
+            cell_.ca[t] = c.offset.a;
+            cell_.cb[t] = c.offset.b;
+            cell_.uniform[t] = c.uniform_score;
+            std::uint32_t same = 0;
+            for (std::size_t u = 0; u < candidates.size(); ++u) {
+                same |= static_cast<std::uint32_t>(colours[c.colour] == colours[candidates[position_[u]].colour] ? 1u : 0u) << u;
             }
+            cell_.same[t] = static_cast<std::int32_t>(same);
         }
         halves_per_glyph_ = (cell_.pixels + 31) / 32;
         if (halves_per_glyph_ * kLanes > small_.size()) large_.resize(halves_per_glyph_ * kLanes);
@@ -635,72 +701,81 @@ public:
         use_terms_ = atlas.terms.size() == atlas.entries.size() && atlas.term_counts == c.quadrant_counts;
     }
 
-    // Fits of indices[0 .. n), n at most kLanes, into out.
-    void fit(std::span<const std::uint64_t> indices, std::span<LaneFit> out) {
+    // Fits indices[0 .. n), n at most kLanes; gives the lanes below n whose
+    // best pair's score key is at most `bound`, one bit a lane.
+    std::uint32_t fit(std::span<const std::uint64_t> indices, std::uint32_t bound) {
         const std::size_t n = indices.size();
         std::uint32_t* halves = large_.empty() ? small_.data() : large_.data();
-        for (std::size_t l = 0; l < kLanes; ++l) {
-            const std::uint64_t index = indices[std::min(l, n - 1)];
-            const auto words = glyph_bits(atlas_, index);
-            for (std::size_t h = 0; h < halves_per_glyph_; ++h) {
-                halves[h * kLanes + l] = static_cast<std::uint32_t>(words[h / 2] >> (32 * (h % 2)));
+        for (std::size_t l = 0; l < kLanes; ++l) lanes_[l] = indices[std::min(l, n - 1)];
+        if (halves_per_glyph_ == 2 && atlas_.words_per_glyph == 1) {
+            for (std::size_t l = 0; l < kLanes; ++l) {
+                const std::uint64_t word = atlas_.bits[lanes_[l]];
+                halves[l] = static_cast<std::uint32_t>(word);
+                halves[kLanes + l] = static_cast<std::uint32_t>(word >> 32);
             }
-            const auto& dq = atlas_.quadrants[index];
-            const QuadrantTerms terms =
-                use_terms_ ? atlas_.terms[index] : quadrant_terms(dq, context_.cell->quadrant_counts);
-            glyphs_.k[l] = static_cast<float>(atlas_.entries[index].ink);
-            for (std::size_t q = 0; q < 4; ++q) glyphs_.dq[q][l] = dq[q];
-            glyphs_.qa[l] = terms.a;
-            glyphs_.qb[l] = terms.b;
-            glyphs_.qc[l] = terms.c;
-            glyphs_.qp[l] = terms.p;
+        } else {
+            for (std::size_t l = 0; l < kLanes; ++l) {
+                const auto words = glyph_bits(atlas_, lanes_[l]);
+                for (std::size_t h = 0; h < halves_per_glyph_; ++h) {
+                    halves[h * kLanes + l] = static_cast<std::uint32_t>(words[h / 2] >> (32 * (h % 2)));
+                }
+            }
+        }
+        for (std::size_t l = 0; l < kLanes; ++l) glyphs_.k[l] = static_cast<float>(atlas_.entries[lanes_[l]].ink);
+        // The four densities and four terms of four glyphs at a time, turned
+        // from one row a glyph into one row a value.
+        static_assert(sizeof(QuadrantTerms) == 4 * sizeof(float));
+        for (std::size_t l = 0; l < kLanes; l += 4) {
+            transpose_four(&atlas_.quadrants[0][0], sizeof(atlas_.quadrants[0]), l,
+                           {glyphs_.dq[0] + l, glyphs_.dq[1] + l, glyphs_.dq[2] + l, glyphs_.dq[3] + l},
+                           lanes_.data());
+            if (use_terms_) {
+                transpose_four(&atlas_.terms[0].a, sizeof(QuadrantTerms), l,
+                               {glyphs_.qa + l, glyphs_.qb + l, glyphs_.qc + l, glyphs_.qp + l}, lanes_.data());
+            }
+        }
+        if (!use_terms_) {
+            for (std::size_t l = 0; l < kLanes; ++l) {
+                const QuadrantTerms terms = quadrant_terms(atlas_.quadrants[lanes_[l]], context_.cell->quadrant_counts);
+                glyphs_.qa[l] = terms.a;
+                glyphs_.qb[l] = terms.b;
+                glyphs_.qc[l] = terms.c;
+                glyphs_.qp[l] = terms.p;
+            }
         }
         fit_lanes(cell_, glyphs_, fits_);
-        for (std::size_t l = 0; l < n; ++l) {
-            // ranked_order among one glyph's pairs: the score, uniform before
-            // glyph, then fg and bg, which order as their places among the
-            // cell's colours do. Kept in locals and chosen without branches,
-            // which the scores would mispredict.
-            const std::size_t fgs[4] = {pair_colour(l, 0, true), pair_colour(l, 1, true), pair_colour(l, 2, true),
-                                        pair_colour(l, 3, true)};
-            const std::size_t bgs[4] = {pair_colour(l, 0, false), pair_colour(l, 1, false), pair_colour(l, 2, false),
-                                        pair_colour(l, 3, false)};
-            std::uint64_t best = ~std::uint64_t{0};
-            std::uint64_t glyph = ~std::uint64_t{0};
-            std::uint8_t best_pair = 0;
-            std::uint8_t glyph_pair = 4;
-            for (std::uint8_t p = 0; p < 4; ++p) {
-                const std::size_t i = fgs[p];
-                const std::size_t j = bgs[p];
-                const bool uniform = ((same_[i] >> j) & 1u) != 0;
-                const float score = uniform ? candidates_[i].uniform_score : fits_.score[p][l];
-                const std::uint64_t number = std::uint64_t{total_order_key(score)} << 32 |
-                                             std::uint64_t{uniform ? 0u : 1u} << 8 | place_[i] << 4 |
-                                             place_[uniform ? i : j];
-                const bool better = number < best;
-                best = better ? number : best;
-                best_pair = better ? p : best_pair;
-                const bool better_glyph = !uniform && number < glyph;
-                glyph = better_glyph ? number : glyph;
-                glyph_pair = better_glyph ? p : glyph_pair;
-            }
-            LaneFit& fit = out[l];
-            fit.index = indices[l];
-            fit.best = best;
-            fit.glyph = glyph;
-            fit.best_pair = best_pair;
-            fit.glyph_pair = glyph_pair;
-        }
+        std::uint32_t passing = 0;
+        for (std::size_t l = 0; l < n; ++l) passing |= static_cast<std::uint32_t>(fits_.best_key[l] <= bound ? 1u : 0u) << l;
+        return passing;
+    }
+
+    // The fit of lane l of the last batch.
+    LaneFit lane_fit(std::size_t l) const {
+        LaneFit fit;
+        fit.index = lanes_[l];
+        fit.best = std::uint64_t{fits_.best_key[l]} << 32;
+        fit.best_pair = static_cast<std::uint8_t>(fits_.best_pair[l]);
+        fit.glyph_pair = static_cast<std::uint8_t>(fits_.glyph_pair[l]);
+        return fit;
     }
 
     // The entry of pair p of a lane's fit.
     ScoredEntry entry(const LaneFit& fit, std::size_t lane, std::uint8_t p) const {
-        const std::size_t i = pair_colour(lane, p, true);
-        const std::size_t j = pair_colour(lane, p, false);
-        const ColourCandidate& fg = candidates_[i];
-        if (((same_[i] >> j) & 1u) != 0) return uniform_entry(fg);
+        const std::size_t i = pair_slot(lane, p, true);
+        const std::size_t j = pair_slot(lane, p, false);
+        const ColourCandidate& fg = candidates_[position_[i]];
+        if (((static_cast<std::uint32_t>(cell_.same[i]) >> j) & 1u) != 0) return uniform_entry(fg);
         return {fit.index, RankedCandidate{1, atlas_.entries[fit.index].glyph, fits_.score[p][lane], fg.colour,
-                                           candidates_[j].colour}};
+                                           candidates_[position_[j]].colour}};
+    }
+
+    // The candidate position whose uniform cell a lane's best pair is; -1
+    // when the best pair draws the glyph.
+    int uniform_position(const LaneFit& fit, std::size_t lane) const {
+        const std::size_t i = pair_slot(lane, fit.best_pair, true);
+        const std::size_t j = pair_slot(lane, fit.best_pair, false);
+        if (((static_cast<std::uint32_t>(cell_.same[i]) >> j) & 1u) == 0) return -1;
+        return position_[i];
     }
 
     GlyphFit glyph_fit(const LaneFit& fit, std::size_t lane) const {
@@ -710,8 +785,8 @@ public:
     }
 
 private:
-    // The candidate position of pair p's foreground (or background).
-    std::size_t pair_colour(std::size_t lane, std::uint8_t p, bool foreground) const {
+    // The slot of pair p's foreground (or background).
+    std::size_t pair_slot(std::size_t lane, std::uint8_t p, bool foreground) const {
         if (foreground) return static_cast<std::size_t>(p / 2 == 0 ? fits_.f0[lane] : fits_.f1[lane]);
         return static_cast<std::size_t>(p % 2 == 0 ? fits_.b0[lane] : fits_.b1[lane]);
     }
@@ -722,12 +797,60 @@ private:
     BatchCell cell_;
     BatchGlyphs glyphs_;
     BatchFits fits_;
-    std::array<std::uint32_t, kMaxColours> same_{};  // bit j of i: candidates i and j have one RGB
-    std::array<std::uint64_t, kMaxColours> place_{};  // how many candidate colours have a lower index
+    std::array<std::uint8_t, kMaxColours> position_{};  // the candidate position of each slot
+    std::array<std::uint64_t, kLanes> lanes_{};  // the atlas index of each lane
     std::size_t halves_per_glyph_ = 0;
     bool use_terms_ = false;
     alignas(64) std::array<std::uint32_t, 4 * kLanes> small_{};  // a cell of up to 128 pixels
     std::vector<std::uint32_t> large_;
+};
+
+// rank_candidates' bounded list: insert_ranked's rule, on entries kept
+// with one number that orders them as ranked_order does (score key, glyph
+// or not, atlas index, fg, bg), so that placing one takes a few compares.
+class BoundedList {
+public:
+    void insert(const ScoredEntry& e) {
+        const Order key = order_number(e);
+        if (size_ == max_ranked_entries && key > keys_[size_ - 1]) return;
+        std::size_t at = size_;
+        while (at > 0 && keys_[at - 1] > key) --at;
+        if (at > 0 && keys_[at - 1] == key) return;  // a uniform cell reached through several glyphs
+        if (at == max_ranked_entries) return;
+        for (std::size_t i = std::min(size_, max_ranked_entries - 1); i > at; --i) {
+            keys_[i] = keys_[i - 1];
+            entries_[i] = entries_[i - 1];
+        }
+        keys_[at] = key;
+        entries_[at] = e;
+        size_ = std::min(size_ + 1, max_ranked_entries);
+    }
+
+    // The score key that an entry must not pass to join the list.
+    std::uint32_t eighth() const {
+        return size_ == max_ranked_entries ? static_cast<std::uint32_t>(keys_[size_ - 1] >> 96) : 0xFFFF'FFFFu;
+    }
+
+    std::vector<ScoredEntry> entries() const {
+        std::vector<ScoredEntry> list = new_ranked_list();
+        list.assign(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(size_));
+        return list;
+    }
+
+private:
+    __extension__ typedef unsigned __int128 Order;
+
+    static Order order_number(const ScoredEntry& e) {
+        // Atlas indices are far below 2^63.
+        const std::uint64_t glyph = e.atlas_index ? std::uint64_t{1} << 63 | *e.atlas_index : 0;
+        const std::uint64_t high = std::uint64_t{total_order_key(e.candidate.score)} << 32 | glyph >> 32;
+        const std::uint64_t low = glyph << 32 | std::uint64_t{e.candidate.fg} << 16 | e.candidate.bg;
+        return Order{high} << 64 | low;
+    }
+
+    std::array<Order, max_ranked_entries> keys_{};
+    std::array<ScoredEntry, max_ranked_entries> entries_{};
+    std::size_t size_ = 0;
 };
 
 }  // namespace
@@ -740,11 +863,10 @@ void fit_glyphs(const FitContext& context, const GlyphAtlas& atlas, std::span<co
         return;
     }
     GlyphBatches batches(context, atlas, candidates, colours);
-    std::array<LaneFit, kLanes> fits;
     for (std::size_t i = 0; i < indices.size(); i += kLanes) {
         const std::size_t n = std::min(kLanes, indices.size() - i);
-        batches.fit(indices.subspan(i, n), fits);
-        for (std::size_t l = 0; l < n; ++l) out[i + l] = batches.glyph_fit(fits[l], l);
+        batches.fit(indices.subspan(i, n), 0);
+        for (std::size_t l = 0; l < n; ++l) out[i + l] = batches.glyph_fit(batches.lane_fit(l), l);
     }
 }
 
@@ -757,8 +879,8 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
     const std::vector<ColourCandidate> colours = colour_candidates(context, lists, table);
     if (colours.empty()) return {};
 
-    std::vector<ScoredEntry> list = new_ranked_list();
-    list.push_back(uniform_entry(colours.front()));
+    BoundedList ranked;
+    ranked.insert(uniform_entry(colours.front()));
     const std::uint16_t fallback = colours.front().colour;
 
     std::vector<std::uint64_t> favs;
@@ -776,25 +898,41 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
     std::optional<GlyphBatches> batches;
     if (batched) batches.emplace(context, atlas, colours, table.colours);
     std::array<std::uint64_t, kLanes> batch;
-    std::array<LaneFit, kLanes> lane_fits;
     std::size_t in_batch = 0;
     // The score key of the list's eighth entry: an entry of a greater one
     // orders after it.
     std::uint32_t eighth = 0xFFFF'FFFFu;
     auto offer = [&](const ScoredEntry& e) {
-        insert_ranked(list, e);
-        if (list.size() >= max_ranked_entries) eighth = total_order_key(list[max_ranked_entries - 1].candidate.score);
+        ranked.insert(e);
+        eighth = ranked.eighth();
     };
     auto keep_favourite = [&](std::uint64_t index, auto&& make_fit) {
         const auto at = std::lower_bound(favs.begin(), favs.end(), index);
         if (at != favs.end() && *at == index) fits[static_cast<std::size_t>(at - favs.begin())] = make_fit();
     };
+    std::uint32_t offered_uniform = 1;  // by candidate position; the first is in the list
     auto flush = [&] {
-        batches->fit(std::span(batch.data(), in_batch), lane_fits);
-        for (std::size_t l = 0; l < in_batch; ++l) {
-            const LaneFit& f = lane_fits[l];
-            if ((f.best >> 32) <= eighth) offer(batches->entry(f, l, f.best_pair));
-            if (!favs.empty()) keep_favourite(f.index, [&] { return batches->glyph_fit(f, l); });
+        // The lanes whose best pair can join the list as it stands; joining
+        // only ever lowers the bar.
+        for (std::uint32_t passing = batches->fit(std::span(batch.data(), in_batch), eighth); passing != 0;
+             passing &= passing - 1) {
+            const auto l = static_cast<std::size_t>(std::countr_zero(passing));
+            const LaneFit f = batches->lane_fit(l);
+            if ((f.best >> 32) > eighth) continue;
+            // A uniform cell is one entry however many glyphs reach it:
+            // offered again it would be dropped again.
+            const int u = batches->uniform_position(f, l);
+            if (u < 0) {
+                offer(batches->entry(f, l, f.best_pair));
+            } else if (((offered_uniform >> u) & 1u) == 0) {
+                offered_uniform |= 1u << u;
+                offer(uniform_entry(colours[static_cast<std::size_t>(u)]));
+            }
+        }
+        if (!favs.empty()) {
+            for (std::size_t l = 0; l < in_batch; ++l) {
+                keep_favourite(batch[l], [&] { return batches->glyph_fit(batches->lane_fit(l), l); });
+            }
         }
         in_batch = 0;
     };
@@ -817,6 +955,7 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
     }
     if (in_batch > 0) flush();
 
+    std::vector<ScoredEntry> list = ranked.entries();
     // A favourite that can be drawn in two colours always reaches the
     // selection, even when the 8 best do not show it.
     std::vector<ScoredEntry> extras;
