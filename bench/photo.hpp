@@ -80,8 +80,9 @@ inline convert::ConvertSettings photo_settings(convert::ConvertMethod method) {
 }
 
 // The engine's conversion of decoded pixels into the drawing's cells; the
-// lists are made ready over the pool while `decode` runs, as the preview
-// does while the file is read. None when the pixels do not convert.
+// lists are made ready over the pool while `decode` runs, as the picture
+// import does for the workshop's first preview while it decodes the file.
+// None when the pixels do not convert.
 template <class Decode>
 std::optional<convert::ConvertedOutput> convert_photo(const PhotoRun& run, const Decode& decode) {
     using namespace convert;

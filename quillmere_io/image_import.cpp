@@ -819,11 +819,11 @@ PictureResult<std::vector<PictureFrame>> one_frame(Picture picture) {
 
 }  // namespace
 
-PictureResult<FittedPicture> read_picture(std::span<const std::uint8_t> bytes) {
+PictureResult<FittedPicture> read_picture(std::span<const std::uint8_t> bytes, core::WorkerPool* pool) {
     auto format = sniff_picture_format(bytes);
     if (!format) return std::unexpected(format.error());
-    PictureResult<Picture> picture = *format == PictureFormat::Png    ? read_png_pixels(bytes)
-                                     : *format == PictureFormat::Jpeg ? read_jpeg_pixels(bytes)
+    PictureResult<Picture> picture = *format == PictureFormat::Png    ? read_png_pixels(bytes, pool)
+                                     : *format == PictureFormat::Jpeg ? read_jpeg_pixels(bytes, pool)
                                                                       : first_gif_frame(bytes);
     if (!picture) return std::unexpected(picture.error());
     return fit_picture(picture->width, picture->height, picture->pixels);

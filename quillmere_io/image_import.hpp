@@ -98,7 +98,7 @@ private:
 PictureResult<GifImport> open_gif_import(std::span<const std::uint8_t> bytes);
 
 // A PNG, a JPEG or the first frame of a GIF, fitted for a reference picture.
-PictureResult<FittedPicture> read_picture(std::span<const std::uint8_t> bytes);
+PictureResult<FittedPicture> read_picture(std::span<const std::uint8_t> bytes, core::WorkerPool* pool = nullptr);
 
 // Every frame at its decoded size: one for a PNG or JPEG, each frame of a GIF
 // composed onto its screen.
