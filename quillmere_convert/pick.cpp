@@ -388,10 +388,14 @@ struct BatchCell {
     float n = 0;
     float e = 0;
     std::size_t colours = 0;
-    std::array<float, kMaxColours> cl{};
-    std::array<float, kMaxColours> ca{};
-    std::array<float, kMaxColours> cb{};
-    std::array<std::int32_t, kMaxColours> index{};  // the palette index, for ties
+    // The candidate colours' offsets in ascending palette index, a slot each.
+    alignas(32) std::array<float, kMaxColours> cl{};
+    alignas(32) std::array<float, kMaxColours> ca{};
+    alignas(32) std::array<float, kMaxColours> cb{};
+    // By slot: bit t set when slot t's colour has this one's RGB; the
+    // uniform score.
+    alignas(32) std::int32_t same[kMaxColours]{};
+    alignas(32) float uniform[kMaxColours]{};
 };
 
 // Each lane's glyph: its bitmap cut into 32-pixel halves (half h of lane l
@@ -414,29 +418,35 @@ struct BatchFits {
     alignas(64) std::int32_t f1[kLanes];
     alignas(64) std::int32_t b0[kLanes];
     alignas(64) std::int32_t b1[kLanes];
+    // Each lane's best pair by ranked_order with its score's key (unsigned
+    // total order), and its best pair that draws the glyph (4: none).
+    alignas(64) std::uint32_t best_key[kLanes];
+    alignas(64) std::int32_t best_pair[kLanes];
+    alignas(64) std::int32_t glyph_pair[kLanes];
 };
 
-// two_nearest lane by lane: the squared distance's total order, then the
-// palette index; before the first offer both positions are 0.
+// two_nearest lane by lane. The cell's colours are offered in ascending
+// palette index, so that of equal distances the first offered is the one
+// of the lower index: a later colour comes first or second only when
+// strictly nearer. Positions are slots in that order.
 struct LaneNearest {
-    Ints k0 = splat_int(0x7FFF'FFFF);
-    Ints i0 = splat_int(0xFFFF);
+    Ints k0 = splat_int(0);
     Ints p0 = splat_int(0);
-    Ints k1 = splat_int(0x7FFF'FFFF);
-    Ints i1 = splat_int(0xFFFF);
+    Ints k1 = splat_int(0);
     Ints p1 = splat_int(0);
 };
 
-[[gnu::always_inline]] inline void offer(LaneNearest& n, const Ints& key, std::int32_t index, std::int32_t position) {
-    const Ints idx = splat_int(index);
-    const Ints pos = splat_int(position);
-    const Ints before_first = (key < n.k0) | ((key == n.k0) & (idx < n.i0));
-    const Ints before_second = (key < n.k1) | ((key == n.k1) & (idx < n.i1));
+[[gnu::always_inline]] inline void offer(LaneNearest& n, const Ints& key, std::int32_t slot) {
+    const Ints pos = splat_int(slot);
+    if (slot == 0) {
+        n.k0 = key;
+        return;
+    }
+    const Ints before_first = key < n.k0;
+    const Ints before_second = slot == 1 ? splat_int(-1) : key < n.k1;
     n.k1 = pick_int(before_first, n.k0, pick_int(before_second, key, n.k1));
-    n.i1 = pick_int(before_first, n.i0, pick_int(before_second, idx, n.i1));
     n.p1 = pick_int(before_first, n.p0, pick_int(before_second, pos, n.p1));
     n.k0 = pick_int(before_first, key, n.k0);
-    n.i0 = pick_int(before_first, idx, n.i0);
     n.p0 = pick_int(before_first, pos, n.p0);
 }
 
@@ -446,12 +456,6 @@ struct Colours {
     Floats a;
     Floats b;
 };
-
-[[gnu::always_inline]] inline void take_where(const Ints& m, const Colours& value, Colours& into) {
-    into.L = pick(m, value.L, into.L);
-    into.a = pick(m, value.a, into.a);
-    into.b = pick(m, value.b, into.b);
-}
 
 // One group of eight lanes from its sums of the deviations under the ink.
 [[gnu::always_inline]] inline void finish_group(const BatchCell& cell, const BatchGlyphs& glyphs, std::size_t g,
@@ -508,23 +512,21 @@ struct Colours {
             const Floats cb = splat(cell.cb[c]);
             const Floats dfL = cl - fL, dfa = ca - fa, dfb = cb - fb;
             const Floats dbL = cl - gfL, dba = ca - gfa, dbb = cb - gfb;
-            const auto position = static_cast<std::int32_t>(c);
-            offer(near_f, order_key((dfL * dfL + dfa * dfa) + dfb * dfb), cell.index[c], position);
-            offer(near_b, order_key((dbL * dbL + dba * dba) + dbb * dbb), cell.index[c], position);
+            const auto slot = static_cast<std::int32_t>(c);
+            offer(near_f, order_key((dfL * dfL + dfa * dfa) + dfb * dfb), slot);
+            offer(near_b, order_key((dbL * dbL + dba * dba) + dbb * dbb), slot);
         }
     }
-    // The offsets of the four colours, in named vectors rather than arrays,
-    // which GCC would keep in memory.
-    Colours F0{zero, zero, zero}, F1{zero, zero, zero};
-    Colours B0{zero, zero, zero}, B1{zero, zero, zero};
-    for (std::size_t c = 0; c < cell.colours; ++c) {
-        const Ints position = splat_int(static_cast<std::int32_t>(c));
-        const Colours value{splat(cell.cl[c]), splat(cell.ca[c]), splat(cell.cb[c])};
-        take_where(near_f.p0 == position, value, F0);
-        take_where(near_f.p1 == position, value, F1);
-        take_where(near_b.p0 == position, value, B0);
-        take_where(near_b.p1 == position, value, B1);
-    }
+    // The offsets of the four colours, each lane's taken from its slot.
+    Floats all_L, all_a, all_b;
+    std::memcpy(&all_L, cell.cl.data(), sizeof all_L);
+    std::memcpy(&all_a, cell.ca.data(), sizeof all_a);
+    std::memcpy(&all_b, cell.cb.data(), sizeof all_b);
+    auto colours_at = [&](const Ints& slot) __attribute__((always_inline)) {
+        return Colours{__builtin_shuffle(all_L, slot), __builtin_shuffle(all_a, slot), __builtin_shuffle(all_b, slot)};
+    };
+    const Colours F0 = colours_at(near_f.p0), F1 = colours_at(near_f.p1);
+    const Colours B0 = colours_at(near_b.p0), B1 = colours_at(near_b.p1);
     const Floats two = splat(2.0f);
     const Floats e = splat(cell.e);
     // Inlined even unoptimised: called across the clones' instruction sets,
@@ -538,14 +540,54 @@ struct Colours {
         const Floats error = a11 * ff + two * a12 * fg_bg + a22 * bb - two * (f_b1 + b_b2) + e;
         return error / n + zero;
     };
-    store(out.score[0] + at, score(F0, B0));
-    store(out.score[1] + at, score(F0, B1));
-    store(out.score[2] + at, score(F1, B0));
-    store(out.score[3] + at, score(F1, B1));
+    const Floats scores[4] = {score(F0, B0), score(F0, B1), score(F1, B0), score(F1, B1)};
+    const Ints fgs[4] = {near_f.p0, near_f.p0, near_f.p1, near_f.p1};
+    const Ints bgs[4] = {near_b.p0, near_b.p1, near_b.p0, near_b.p1};
+    for (std::size_t p = 0; p < 4; ++p) store(out.score[p] + at, scores[p]);
     store_int(out.f0 + at, near_f.p0);
     store_int(out.f1 + at, near_f.p1);
     store_int(out.b0 + at, near_b.p0);
     store_int(out.b1 + at, near_b.p1);
+
+    // ranked_order among the four pairs: the score, uniform before glyph,
+    // then fg and bg, which order as their slots do. A pair of one RGB is
+    // the uniform cell of its foreground.
+    Ints same_rgb, uniform_key;
+    std::memcpy(&same_rgb, cell.same, sizeof same_rgb);
+    {
+        Floats u;
+        std::memcpy(&u, cell.uniform, sizeof u);
+        uniform_key = order_key(u);
+    }
+    const Ints one = splat_int(1);
+    Ints best_key{}, best_low{}, best_pair{}, glyph_key{}, glyph_low{}, glyph_pair = splat_int(4);
+    Ints drawn = splat_int(0);  // a pair so far draws the glyph
+    for (std::size_t p = 0; p < 4; ++p) {
+        const Ints uniform = ((__builtin_shuffle(same_rgb, fgs[p]) >> bgs[p]) & one) != 0;
+        const Ints key = pick_int(uniform, __builtin_shuffle(uniform_key, fgs[p]), order_key(scores[p]));
+        const Ints low = (pick_int(uniform, splat_int(0), splat_int(1 << 8)) | fgs[p] << 4) |
+                         pick_int(uniform, fgs[p], bgs[p]);
+        const Ints pair = splat_int(static_cast<std::int32_t>(p));
+        if (p == 0) {
+            best_key = key;
+            best_low = low;
+            best_pair = pair;
+        } else {
+            const Ints better = (key < best_key) | ((key == best_key) & (low < best_low));
+            best_key = pick_int(better, key, best_key);
+            best_low = pick_int(better, low, best_low);
+            best_pair = pick_int(better, pair, best_pair);
+        }
+        const Ints better_glyph = ~uniform & (~drawn | (key < glyph_key) | ((key == glyph_key) & (low < glyph_low)));
+        glyph_key = pick_int(better_glyph, key, glyph_key);
+        glyph_low = pick_int(better_glyph, low, glyph_low);
+        glyph_pair = pick_int(better_glyph, pair, glyph_pair);
+        drawn |= ~uniform;
+    }
+    const Words unsigned_key = reinterpret_cast<Words>(best_key) ^ (Words{} + 0x8000'0000u);
+    std::memcpy(out.best_key + at, &unsigned_key, sizeof unsigned_key);
+    store_int(out.best_pair + at, best_pair);
+    store_int(out.glyph_pair + at, glyph_pair);
 }
 
 QUILLMERE_LANE_CLONES void fit_lanes(const BatchCell& cell, const BatchGlyphs& glyphs,
@@ -584,11 +626,10 @@ QUILLMERE_LANE_CLONES void fit_lanes(const BatchCell& cell, const BatchGlyphs& g
 }
 
 // A fitted glyph: its best pair and its best pair that draws the glyph
-// (none when glyph_pair is 4), ordered among the glyph's pairs by a number
-// whose top half is the score's total order key.
+// (none when glyph_pair is 4); the top half of best is the best pair's
+// score key.
 struct LaneFit {
     std::uint64_t best = 0;
-    std::uint64_t glyph = 0;
     std::uint64_t index = 0;
     std::uint8_t best_pair = 0;
     std::uint8_t glyph_pair = 4;
@@ -616,18 +657,23 @@ public:
         cell_.n = context.n;
         cell_.e = context.e;
         cell_.colours = candidates.size();
+        // Slots in ascending palette index (the lists hold each colour once).
         for (std::size_t i = 0; i < candidates.size(); ++i) {
-            cell_.cl[i] = candidates[i].offset.L;
-            cell_.ca[i] = candidates[i].offset.a;
-            cell_.cb[i] = candidates[i].offset.b;
-            cell_.index[i] = candidates[i].colour;
+            std::size_t slot = 0;
+            for (std::size_t j = 0; j < candidates.size(); ++j) slot += candidates[j].colour < candidates[i].colour ? 1 : 0;
+            position_[slot] = static_cast<std::uint8_t>(i);
         }
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            for (std::size_t j = 0; j < candidates.size(); ++j) {
-                const bool same = colours[candidates[i].colour] == colours[candidates[j].colour];
-                same_[i] |= static_cast<std::uint32_t>(same ? 1u : 0u) << j;
-                place_[i] += candidates[j].colour < candidates[i].colour ? 1u : 0u;
+        for (std::size_t t = 0; t < candidates.size(); ++t) {
+            const ColourCandidate& c = candidates[position_[t]];
+            cell_.cl[t] = c.offset.L;
+            cell_.ca[t] = c.offset.a;
+            cell_.cb[t] = c.offset.b;
+            cell_.uniform[t] = c.uniform_score;
+            std::uint32_t same = 0;
+            for (std::size_t u = 0; u < candidates.size(); ++u) {
+                same |= static_cast<std::uint32_t>(colours[c.colour] == colours[candidates[position_[u]].colour] ? 1u : 0u) << u;
             }
+            cell_.same[t] = static_cast<std::int32_t>(same);
         }
         halves_per_glyph_ = (cell_.pixels + 31) / 32;
         if (halves_per_glyph_ * kLanes > small_.size()) large_.resize(halves_per_glyph_ * kLanes);
@@ -657,50 +703,31 @@ public:
         }
         fit_lanes(cell_, glyphs_, fits_);
         for (std::size_t l = 0; l < n; ++l) {
-            // ranked_order among one glyph's pairs: the score, uniform before
-            // glyph, then fg and bg, which order as their places among the
-            // cell's colours do. Kept in locals and chosen without branches,
-            // which the scores would mispredict.
-            const std::size_t fgs[4] = {pair_colour(l, 0, true), pair_colour(l, 1, true), pair_colour(l, 2, true),
-                                        pair_colour(l, 3, true)};
-            const std::size_t bgs[4] = {pair_colour(l, 0, false), pair_colour(l, 1, false), pair_colour(l, 2, false),
-                                        pair_colour(l, 3, false)};
-            std::uint64_t best = ~std::uint64_t{0};
-            std::uint64_t glyph = ~std::uint64_t{0};
-            std::uint8_t best_pair = 0;
-            std::uint8_t glyph_pair = 4;
-            for (std::uint8_t p = 0; p < 4; ++p) {
-                const std::size_t i = fgs[p];
-                const std::size_t j = bgs[p];
-                const bool uniform = ((same_[i] >> j) & 1u) != 0;
-                const float score = uniform ? candidates_[i].uniform_score : fits_.score[p][l];
-                const std::uint64_t number = std::uint64_t{total_order_key(score)} << 32 |
-                                             std::uint64_t{uniform ? 0u : 1u} << 8 | place_[i] << 4 |
-                                             place_[uniform ? i : j];
-                const bool better = number < best;
-                best = better ? number : best;
-                best_pair = better ? p : best_pair;
-                const bool better_glyph = !uniform && number < glyph;
-                glyph = better_glyph ? number : glyph;
-                glyph_pair = better_glyph ? p : glyph_pair;
-            }
             LaneFit& fit = out[l];
             fit.index = indices[l];
-            fit.best = best;
-            fit.glyph = glyph;
-            fit.best_pair = best_pair;
-            fit.glyph_pair = glyph_pair;
+            fit.best = std::uint64_t{fits_.best_key[l]} << 32;
+            fit.best_pair = static_cast<std::uint8_t>(fits_.best_pair[l]);
+            fit.glyph_pair = static_cast<std::uint8_t>(fits_.glyph_pair[l]);
         }
     }
 
     // The entry of pair p of a lane's fit.
     ScoredEntry entry(const LaneFit& fit, std::size_t lane, std::uint8_t p) const {
-        const std::size_t i = pair_colour(lane, p, true);
-        const std::size_t j = pair_colour(lane, p, false);
-        const ColourCandidate& fg = candidates_[i];
-        if (((same_[i] >> j) & 1u) != 0) return uniform_entry(fg);
+        const std::size_t i = pair_slot(lane, p, true);
+        const std::size_t j = pair_slot(lane, p, false);
+        const ColourCandidate& fg = candidates_[position_[i]];
+        if (((static_cast<std::uint32_t>(cell_.same[i]) >> j) & 1u) != 0) return uniform_entry(fg);
         return {fit.index, RankedCandidate{1, atlas_.entries[fit.index].glyph, fits_.score[p][lane], fg.colour,
-                                           candidates_[j].colour}};
+                                           candidates_[position_[j]].colour}};
+    }
+
+    // The candidate position whose uniform cell a lane's best pair is; -1
+    // when the best pair draws the glyph.
+    int uniform_position(const LaneFit& fit, std::size_t lane) const {
+        const std::size_t i = pair_slot(lane, fit.best_pair, true);
+        const std::size_t j = pair_slot(lane, fit.best_pair, false);
+        if (((static_cast<std::uint32_t>(cell_.same[i]) >> j) & 1u) == 0) return -1;
+        return position_[i];
     }
 
     GlyphFit glyph_fit(const LaneFit& fit, std::size_t lane) const {
@@ -710,8 +737,8 @@ public:
     }
 
 private:
-    // The candidate position of pair p's foreground (or background).
-    std::size_t pair_colour(std::size_t lane, std::uint8_t p, bool foreground) const {
+    // The slot of pair p's foreground (or background).
+    std::size_t pair_slot(std::size_t lane, std::uint8_t p, bool foreground) const {
         if (foreground) return static_cast<std::size_t>(p / 2 == 0 ? fits_.f0[lane] : fits_.f1[lane]);
         return static_cast<std::size_t>(p % 2 == 0 ? fits_.b0[lane] : fits_.b1[lane]);
     }
@@ -722,8 +749,7 @@ private:
     BatchCell cell_;
     BatchGlyphs glyphs_;
     BatchFits fits_;
-    std::array<std::uint32_t, kMaxColours> same_{};  // bit j of i: candidates i and j have one RGB
-    std::array<std::uint64_t, kMaxColours> place_{};  // how many candidate colours have a lower index
+    std::array<std::uint8_t, kMaxColours> position_{};  // the candidate position of each slot
     std::size_t halves_per_glyph_ = 0;
     bool use_terms_ = false;
     alignas(64) std::array<std::uint32_t, 4 * kLanes> small_{};  // a cell of up to 128 pixels
@@ -789,11 +815,22 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
         const auto at = std::lower_bound(favs.begin(), favs.end(), index);
         if (at != favs.end() && *at == index) fits[static_cast<std::size_t>(at - favs.begin())] = make_fit();
     };
+    std::uint32_t offered_uniform = 1;  // by candidate position; the first is in the list
     auto flush = [&] {
         batches->fit(std::span(batch.data(), in_batch), lane_fits);
         for (std::size_t l = 0; l < in_batch; ++l) {
             const LaneFit& f = lane_fits[l];
-            if ((f.best >> 32) <= eighth) offer(batches->entry(f, l, f.best_pair));
+            if ((f.best >> 32) <= eighth) {
+                // A uniform cell is one entry however many glyphs reach it:
+                // offered again it would be dropped again.
+                const int u = batches->uniform_position(f, l);
+                if (u < 0) {
+                    offer(batches->entry(f, l, f.best_pair));
+                } else if (((offered_uniform >> u) & 1u) == 0) {
+                    offered_uniform |= 1u << u;
+                    offer(uniform_entry(colours[static_cast<std::size_t>(u)]));
+                }
+            }
             if (!favs.empty()) keep_favourite(f.index, [&] { return batches->glyph_fit(f, l); });
         }
         in_batch = 0;

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "quillmere_convert/lanes.hpp"
 #include "quillmere_convert/pick.hpp"
 #include "quillmere_text/failure.hpp"
@@ -134,6 +138,98 @@ QUILLMERE_LANE_CLONES KeyRange score_keys(const float* inks, const std::uint32_t
     return range;
 }
 
+// The positions of the keys below `first` and of those from `first` up to
+// (not including) `end` go to the two lists, in position order; the counts
+// come back. Eight keys at a time where the processor has the instructions;
+// the lists have room for eight more than n.
+struct Split {
+    std::size_t below = 0;
+    std::size_t edge = 0;
+};
+
+Split split_positions_scalar(const std::uint32_t* keys, std::size_t n, std::uint32_t first, std::uint64_t end,
+                             std::uint32_t* below, std::uint32_t* edge) {
+    Split s;
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::uint32_t key = keys[j];
+        below[s.below] = static_cast<std::uint32_t>(j);
+        edge[s.edge] = static_cast<std::uint32_t>(j);
+        const bool is_below = key < first;
+        s.below += is_below ? 1 : 0;
+        s.edge += !is_below && key < end ? 1 : 0;
+    }
+    return s;
+}
+
+#if defined(__x86_64__)
+// For each pattern of eight lanes, the lanes that are set, packed: byte i
+// holds the i-th set lane.
+constexpr std::array<std::uint64_t, 256> packed_lanes = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (unsigned m = 0; m < 256; ++m) {
+        unsigned c = 0;
+        for (unsigned b = 0; b < 8; ++b) {
+            if (((m >> b) & 1u) != 0) table[m] |= std::uint64_t{b} << (8 * c++);
+        }
+    }
+    return table;
+}();
+
+__attribute__((target("avx2,popcnt"))) Split split_positions_avx2(const std::uint32_t* keys, std::size_t n,
+                                                                  std::uint32_t first, std::uint64_t end,
+                                                                  std::uint32_t* below, std::uint32_t* edge) {
+    // Unsigned order as signed by flipping the top bit.
+    const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x8000'0000u));
+    const __m256i v_first = _mm256_set1_epi32(static_cast<int>(first ^ 0x8000'0000u));
+    const bool endless = end > 0xFFFF'FFFFu;
+    const __m256i v_end = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(end) ^ 0x8000'0000u));
+    __m256i at = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i eight = _mm256_set1_epi32(8);
+    Split s;
+    std::size_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m256i key =
+            _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys + j)), flip);
+        const __m256i is_below = _mm256_cmpgt_epi32(v_first, key);
+        const __m256i before_end = endless ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(v_end, key);
+        const __m256i is_edge = _mm256_andnot_si256(is_below, before_end);
+        const auto mb = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(is_below)));
+        const auto me = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(is_edge)));
+        const __m256i pick_b =
+            _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(packed_lanes[mb])));
+        const __m256i pick_e =
+            _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(packed_lanes[me])));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(below + s.below), _mm256_permutevar8x32_epi32(at, pick_b));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(edge + s.edge), _mm256_permutevar8x32_epi32(at, pick_e));
+        s.below += static_cast<std::size_t>(__builtin_popcount(mb));
+        s.edge += static_cast<std::size_t>(__builtin_popcount(me));
+        at = _mm256_add_epi32(at, eight);
+    }
+    const Split rest = split_positions_scalar(keys + j, n - j, first, end, below + s.below, edge + s.edge);
+    for (std::size_t i = 0; i < rest.below; ++i) below[s.below + i] += static_cast<std::uint32_t>(j);
+    for (std::size_t i = 0; i < rest.edge; ++i) edge[s.edge + i] += static_cast<std::uint32_t>(j);
+    s.below += rest.below;
+    s.edge += rest.edge;
+    return s;
+}
+#endif
+
+Split split_positions(const std::uint32_t* keys, std::size_t n, std::uint32_t first, std::uint64_t end,
+                      std::uint32_t* below, std::uint32_t* edge) {
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    if (wide) return split_positions_avx2(keys, n, first, end, below, edge);
+#endif
+    return split_positions_scalar(keys, n, first, end, below, edge);
+}
+
+// Room for n pair keys; it only grows, so that a cell after a larger one
+// writes nothing it does not use.
+std::uint64_t* pair_room(PreselectRoom& room, std::size_t n) {
+    if (room.best.size() < n) room.best.resize(n);
+    return room.best.data();
+}
+
 // The pair keys (score, atlas index) of the k smallest pairs into
 // room.best, in no particular order. The same as keeping the best in a
 // buffer of 2k cut back by a quickselect whenever it fills up, but quicker:
@@ -143,52 +239,65 @@ QUILLMERE_LANE_CLONES KeyRange score_keys(const float* inks, const std::uint32_t
 void smallest_pairs(std::span<const std::uint32_t> scores, std::span<const std::uint64_t> indices, KeyRange range,
                     std::uint64_t k, PreselectRoom& room) {
     const std::size_t n = scores.size();
-    room.best.resize(n + 1);
-    std::uint64_t* best = room.best.data();
+    std::uint64_t* best = pair_room(room, n);
     if (n <= k) {
         for (std::size_t j = 0; j < n; ++j) best[j] = std::uint64_t{scores[j]} << 32 | indices[j];
-        room.best.resize(n);
+        room.chosen = n;
         return;
     }
     const std::uint32_t lo = range.lo;
     unsigned shift = 0;
     while (((range.hi - lo) >> shift) >= 256) ++shift;
     // Four tables, so that keys of one bucket in a row do not wait on each
-    // other's counts.
-    std::array<std::array<std::uint32_t, 256>, 4> tables{};
-    std::size_t j = 0;
-    for (; j + 4 <= n; j += 4) {
-        for (std::size_t t = 0; t < 4; ++t) tables[t][(scores[j + t] - lo) >> shift] += 1;
-    }
-    for (; j < n; ++j) tables[0][(scores[j] - lo) >> shift] += 1;
+    // other's counts; 16-bit counts while they cannot overflow, as there is
+    // less to clear.
     std::uint64_t below = 0;
     std::uint32_t edge = 0;
-    auto count = [&](std::uint32_t b) {
-        return std::uint64_t{tables[0][b]} + tables[1][b] + tables[2][b] + tables[3][b];
+    auto find_edge = [&](auto& tables) {
+        std::size_t j = 0;
+        for (; j + 4 <= n; j += 4) {
+            for (std::size_t t = 0; t < 4; ++t) tables[t][(scores[j + t] - lo) >> shift] += 1;
+        }
+        for (; j < n; ++j) tables[0][(scores[j] - lo) >> shift] += 1;
+        auto count = [&](std::uint32_t b) {
+            return std::uint64_t{tables[0][b]} + tables[1][b] + tables[2][b] + tables[3][b];
+        };
+        while (below + count(edge) < k) below += count(edge++);
     };
-    while (below + count(edge) < k) below += count(edge++);
-    // Every pair of the buckets up to the edge, without branches, then the
-    // edge bucket's ones behind the others and the rest selected from it.
-    const std::uint64_t first = std::uint64_t{lo} + (std::uint64_t{edge} << shift);
-    const std::uint64_t end = first + (std::uint64_t{1} << shift);
-    std::size_t taken = 0;
-    for (j = 0; j < n; ++j) {
-        const std::uint64_t score = scores[j];
-        best[taken] = score << 32 | indices[j];
-        taken += score < end ? 1 : 0;
+    if (n <= 0xFFFF) {
+        std::array<std::array<std::uint16_t, 256>, 4> tables{};
+        find_edge(tables);
+    } else {
+        std::array<std::array<std::uint32_t, 256>, 4> tables{};
+        find_edge(tables);
     }
-    std::uint64_t* boundary =
-        std::partition(best, best + taken, [&](std::uint64_t pair) { return (pair >> 32) < first; });
+    // Every pair of the buckets before the edge, then the edge bucket's
+    // ones behind them and the rest selected from those.
+    const std::uint32_t first = lo + (edge << shift);
+    const std::uint64_t end = std::uint64_t{first} + (std::uint64_t{1} << shift);
+    if (room.below.size() < n + 8) room.below.resize(n + 8);
+    if (room.edge.size() < n + 8) room.edge.resize(n + 8);
+    const Split split = split_positions(scores.data(), n, first, end, room.below.data(), room.edge.data());
+    if (split.below != below || below + split.edge < k) text::fail();  // the buckets counted them
+    for (std::size_t i = 0; i < split.below; ++i) {
+        const std::uint32_t j = room.below[i];
+        best[i] = std::uint64_t{scores[j]} << 32 | indices[j];
+    }
+    for (std::size_t i = 0; i < split.edge; ++i) {
+        const std::uint32_t j = room.edge[i];
+        best[split.below + i] = std::uint64_t{scores[j]} << 32 | indices[j];
+    }
+    std::uint64_t* boundary = best + split.below;
     const auto needed = static_cast<std::ptrdiff_t>(k - below);
-    std::nth_element(boundary, boundary + needed - 1, best + taken);
-    room.best.resize(below + static_cast<std::size_t>(needed));
+    std::nth_element(boundary, boundary + needed - 1, boundary + split.edge);
+    room.chosen = below + static_cast<std::size_t>(needed);
 }
 
 // The pair keys of the chosen candidates into room.best.
 void preselect_pairs(CellPixels& cell, std::span<const std::uint64_t> candidates, std::span<const float> inks,
                      std::uint64_t k, const PaletteTable& palette, const GlyphAtlas& atlas, float x,
                      PreselectRoom& room) {
-    room.best.clear();
+    room.chosen = 0;
     if (k == 0) return;
     if (inks.size() != candidates.size()) text::fail();  // one ink a candidate
     CellColourLists once;
@@ -258,10 +367,11 @@ std::vector<std::uint64_t> preselect(CellPixels& cell, std::span<const std::uint
                                      const GlyphAtlas& atlas, float x) {
     PreselectRoom room;
     preselect_pairs(cell, candidates, inks, k, palette, atlas, x, room);
-    std::sort(room.best.begin(), room.best.end());
+    const auto chosen = room.best.begin() + static_cast<std::ptrdiff_t>(room.chosen);
+    std::sort(room.best.begin(), chosen);
     std::vector<std::uint64_t> kept;
-    kept.reserve(room.best.size());
-    for (std::uint64_t pair : room.best) kept.push_back(pair & 0xFFFF'FFFFu);
+    kept.reserve(room.chosen);
+    for (auto pair = room.best.begin(); pair != chosen; ++pair) kept.push_back(*pair & 0xFFFF'FFFFu);
     return kept;
 }
 
@@ -270,8 +380,8 @@ std::span<const std::uint64_t> preselect_set(CellPixels& cell, std::span<const s
                                              const PaletteTable& palette, const GlyphAtlas& atlas, float x,
                                              PreselectRoom& room) {
     preselect_pairs(cell, candidates, inks, k, palette, atlas, x, room);
-    room.kept.resize(room.best.size());
-    for (std::size_t i = 0; i < room.best.size(); ++i) room.kept[i] = room.best[i] & 0xFFFF'FFFFu;
+    room.kept.resize(room.chosen);
+    for (std::size_t i = 0; i < room.chosen; ++i) room.kept[i] = room.best[i] & 0xFFFF'FFFFu;
     return room.kept;
 }
 

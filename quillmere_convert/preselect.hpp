@@ -30,7 +30,10 @@ struct PreselectRoom {
     std::vector<std::uint32_t> mismatches;
     std::vector<std::uint32_t> scores;  // total order keys
     std::vector<std::uint64_t> drawable;
-    std::vector<std::uint64_t> best;  // (score, atlas index) pair keys
+    std::vector<std::uint32_t> below;  // positions of the buckets before the k-th pair's
+    std::vector<std::uint32_t> edge;   // positions in the k-th pair's bucket
+    std::vector<std::uint64_t> best;  // (score, atlas index) pair keys, the first `chosen` of them
+    std::size_t chosen = 0;
     std::vector<std::uint64_t> kept;
 };
 
