@@ -635,6 +635,26 @@ struct LaneFit {
     std::uint8_t glyph_pair = 4;
 };
 
+// Four rows of four floats, the rows of the glyphs at lanes[at .. at + 4)
+// of a table of rows `stride` bytes apart, stored as four columns.
+typedef float Four __attribute__((vector_size(16)));
+
+void transpose_four(const float* table, std::size_t stride, std::size_t at, std::array<float*, 4> columns,
+                    const std::uint64_t* lanes) {
+    Four r[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::memcpy(&r[i], reinterpret_cast<const unsigned char*>(table) + lanes[at + i] * stride, sizeof r[i]);
+    }
+    typedef std::int32_t FourInts __attribute__((vector_size(16)));
+    const Four t0 = __builtin_shuffle(r[0], r[1], FourInts{0, 4, 1, 5});
+    const Four t1 = __builtin_shuffle(r[0], r[1], FourInts{2, 6, 3, 7});
+    const Four t2 = __builtin_shuffle(r[2], r[3], FourInts{0, 4, 1, 5});
+    const Four t3 = __builtin_shuffle(r[2], r[3], FourInts{2, 6, 3, 7});
+    const Four c[4] = {__builtin_shuffle(t0, t2, FourInts{0, 1, 4, 5}), __builtin_shuffle(t0, t2, FourInts{2, 3, 6, 7}),
+                       __builtin_shuffle(t1, t3, FourInts{0, 1, 4, 5}), __builtin_shuffle(t1, t3, FourInts{2, 3, 6, 7})};
+    for (std::size_t i = 0; i < 4; ++i) std::memcpy(columns[i], &c[i], sizeof c[i]);
+}
+
 // Fits glyphs kLanes at a time. Lanes past the last glyph repeat it.
 class GlyphBatches {
 public:
@@ -681,34 +701,62 @@ public:
         use_terms_ = atlas.terms.size() == atlas.entries.size() && atlas.term_counts == c.quadrant_counts;
     }
 
-    // Fits of indices[0 .. n), n at most kLanes, into out.
-    void fit(std::span<const std::uint64_t> indices, std::span<LaneFit> out) {
+    // Fits indices[0 .. n), n at most kLanes; gives the lanes below n whose
+    // best pair's score key is at most `bound`, one bit a lane.
+    std::uint32_t fit(std::span<const std::uint64_t> indices, std::uint32_t bound) {
         const std::size_t n = indices.size();
         std::uint32_t* halves = large_.empty() ? small_.data() : large_.data();
-        for (std::size_t l = 0; l < kLanes; ++l) {
-            const std::uint64_t index = indices[std::min(l, n - 1)];
-            const auto words = glyph_bits(atlas_, index);
-            for (std::size_t h = 0; h < halves_per_glyph_; ++h) {
-                halves[h * kLanes + l] = static_cast<std::uint32_t>(words[h / 2] >> (32 * (h % 2)));
+        for (std::size_t l = 0; l < kLanes; ++l) lanes_[l] = indices[std::min(l, n - 1)];
+        if (halves_per_glyph_ == 2 && atlas_.words_per_glyph == 1) {
+            for (std::size_t l = 0; l < kLanes; ++l) {
+                const std::uint64_t word = atlas_.bits[lanes_[l]];
+                halves[l] = static_cast<std::uint32_t>(word);
+                halves[kLanes + l] = static_cast<std::uint32_t>(word >> 32);
             }
-            const auto& dq = atlas_.quadrants[index];
-            const QuadrantTerms terms =
-                use_terms_ ? atlas_.terms[index] : quadrant_terms(dq, context_.cell->quadrant_counts);
-            glyphs_.k[l] = static_cast<float>(atlas_.entries[index].ink);
-            for (std::size_t q = 0; q < 4; ++q) glyphs_.dq[q][l] = dq[q];
-            glyphs_.qa[l] = terms.a;
-            glyphs_.qb[l] = terms.b;
-            glyphs_.qc[l] = terms.c;
-            glyphs_.qp[l] = terms.p;
+        } else {
+            for (std::size_t l = 0; l < kLanes; ++l) {
+                const auto words = glyph_bits(atlas_, lanes_[l]);
+                for (std::size_t h = 0; h < halves_per_glyph_; ++h) {
+                    halves[h * kLanes + l] = static_cast<std::uint32_t>(words[h / 2] >> (32 * (h % 2)));
+                }
+            }
+        }
+        for (std::size_t l = 0; l < kLanes; ++l) glyphs_.k[l] = static_cast<float>(atlas_.entries[lanes_[l]].ink);
+        // The four densities and four terms of four glyphs at a time, turned
+        // from one row a glyph into one row a value.
+        static_assert(sizeof(QuadrantTerms) == 4 * sizeof(float));
+        for (std::size_t l = 0; l < kLanes; l += 4) {
+            transpose_four(&atlas_.quadrants[0][0], sizeof(atlas_.quadrants[0]), l,
+                           {glyphs_.dq[0] + l, glyphs_.dq[1] + l, glyphs_.dq[2] + l, glyphs_.dq[3] + l},
+                           lanes_.data());
+            if (use_terms_) {
+                transpose_four(&atlas_.terms[0].a, sizeof(QuadrantTerms), l,
+                               {glyphs_.qa + l, glyphs_.qb + l, glyphs_.qc + l, glyphs_.qp + l}, lanes_.data());
+            }
+        }
+        if (!use_terms_) {
+            for (std::size_t l = 0; l < kLanes; ++l) {
+                const QuadrantTerms terms = quadrant_terms(atlas_.quadrants[lanes_[l]], context_.cell->quadrant_counts);
+                glyphs_.qa[l] = terms.a;
+                glyphs_.qb[l] = terms.b;
+                glyphs_.qc[l] = terms.c;
+                glyphs_.qp[l] = terms.p;
+            }
         }
         fit_lanes(cell_, glyphs_, fits_);
-        for (std::size_t l = 0; l < n; ++l) {
-            LaneFit& fit = out[l];
-            fit.index = indices[l];
-            fit.best = std::uint64_t{fits_.best_key[l]} << 32;
-            fit.best_pair = static_cast<std::uint8_t>(fits_.best_pair[l]);
-            fit.glyph_pair = static_cast<std::uint8_t>(fits_.glyph_pair[l]);
-        }
+        std::uint32_t passing = 0;
+        for (std::size_t l = 0; l < n; ++l) passing |= static_cast<std::uint32_t>(fits_.best_key[l] <= bound ? 1u : 0u) << l;
+        return passing;
+    }
+
+    // The fit of lane l of the last batch.
+    LaneFit lane_fit(std::size_t l) const {
+        LaneFit fit;
+        fit.index = lanes_[l];
+        fit.best = std::uint64_t{fits_.best_key[l]} << 32;
+        fit.best_pair = static_cast<std::uint8_t>(fits_.best_pair[l]);
+        fit.glyph_pair = static_cast<std::uint8_t>(fits_.glyph_pair[l]);
+        return fit;
     }
 
     // The entry of pair p of a lane's fit.
@@ -750,10 +798,59 @@ private:
     BatchGlyphs glyphs_;
     BatchFits fits_;
     std::array<std::uint8_t, kMaxColours> position_{};  // the candidate position of each slot
+    std::array<std::uint64_t, kLanes> lanes_{};  // the atlas index of each lane
     std::size_t halves_per_glyph_ = 0;
     bool use_terms_ = false;
     alignas(64) std::array<std::uint32_t, 4 * kLanes> small_{};  // a cell of up to 128 pixels
     std::vector<std::uint32_t> large_;
+};
+
+// rank_candidates' bounded list: insert_ranked's rule, on entries kept
+// with one number that orders them as ranked_order does (score key, glyph
+// or not, atlas index, fg, bg), so that placing one takes a few compares.
+class BoundedList {
+public:
+    void insert(const ScoredEntry& e) {
+        const Order key = order_number(e);
+        if (size_ == max_ranked_entries && key > keys_[size_ - 1]) return;
+        std::size_t at = size_;
+        while (at > 0 && keys_[at - 1] > key) --at;
+        if (at > 0 && keys_[at - 1] == key) return;  // a uniform cell reached through several glyphs
+        if (at == max_ranked_entries) return;
+        for (std::size_t i = std::min(size_, max_ranked_entries - 1); i > at; --i) {
+            keys_[i] = keys_[i - 1];
+            entries_[i] = entries_[i - 1];
+        }
+        keys_[at] = key;
+        entries_[at] = e;
+        size_ = std::min(size_ + 1, max_ranked_entries);
+    }
+
+    // The score key that an entry must not pass to join the list.
+    std::uint32_t eighth() const {
+        return size_ == max_ranked_entries ? static_cast<std::uint32_t>(keys_[size_ - 1] >> 96) : 0xFFFF'FFFFu;
+    }
+
+    std::vector<ScoredEntry> entries() const {
+        std::vector<ScoredEntry> list = new_ranked_list();
+        list.assign(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(size_));
+        return list;
+    }
+
+private:
+    __extension__ typedef unsigned __int128 Order;
+
+    static Order order_number(const ScoredEntry& e) {
+        // Atlas indices are far below 2^63.
+        const std::uint64_t glyph = e.atlas_index ? std::uint64_t{1} << 63 | *e.atlas_index : 0;
+        const std::uint64_t high = std::uint64_t{total_order_key(e.candidate.score)} << 32 | glyph >> 32;
+        const std::uint64_t low = glyph << 32 | std::uint64_t{e.candidate.fg} << 16 | e.candidate.bg;
+        return Order{high} << 64 | low;
+    }
+
+    std::array<Order, max_ranked_entries> keys_{};
+    std::array<ScoredEntry, max_ranked_entries> entries_{};
+    std::size_t size_ = 0;
 };
 
 }  // namespace
@@ -766,11 +863,10 @@ void fit_glyphs(const FitContext& context, const GlyphAtlas& atlas, std::span<co
         return;
     }
     GlyphBatches batches(context, atlas, candidates, colours);
-    std::array<LaneFit, kLanes> fits;
     for (std::size_t i = 0; i < indices.size(); i += kLanes) {
         const std::size_t n = std::min(kLanes, indices.size() - i);
-        batches.fit(indices.subspan(i, n), fits);
-        for (std::size_t l = 0; l < n; ++l) out[i + l] = batches.glyph_fit(fits[l], l);
+        batches.fit(indices.subspan(i, n), 0);
+        for (std::size_t l = 0; l < n; ++l) out[i + l] = batches.glyph_fit(batches.lane_fit(l), l);
     }
 }
 
@@ -783,8 +879,8 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
     const std::vector<ColourCandidate> colours = colour_candidates(context, lists, table);
     if (colours.empty()) return {};
 
-    std::vector<ScoredEntry> list = new_ranked_list();
-    list.push_back(uniform_entry(colours.front()));
+    BoundedList ranked;
+    ranked.insert(uniform_entry(colours.front()));
     const std::uint16_t fallback = colours.front().colour;
 
     std::vector<std::uint64_t> favs;
@@ -802,14 +898,13 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
     std::optional<GlyphBatches> batches;
     if (batched) batches.emplace(context, atlas, colours, table.colours);
     std::array<std::uint64_t, kLanes> batch;
-    std::array<LaneFit, kLanes> lane_fits;
     std::size_t in_batch = 0;
     // The score key of the list's eighth entry: an entry of a greater one
     // orders after it.
     std::uint32_t eighth = 0xFFFF'FFFFu;
     auto offer = [&](const ScoredEntry& e) {
-        insert_ranked(list, e);
-        if (list.size() >= max_ranked_entries) eighth = total_order_key(list[max_ranked_entries - 1].candidate.score);
+        ranked.insert(e);
+        eighth = ranked.eighth();
     };
     auto keep_favourite = [&](std::uint64_t index, auto&& make_fit) {
         const auto at = std::lower_bound(favs.begin(), favs.end(), index);
@@ -817,21 +912,27 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
     };
     std::uint32_t offered_uniform = 1;  // by candidate position; the first is in the list
     auto flush = [&] {
-        batches->fit(std::span(batch.data(), in_batch), lane_fits);
-        for (std::size_t l = 0; l < in_batch; ++l) {
-            const LaneFit& f = lane_fits[l];
-            if ((f.best >> 32) <= eighth) {
-                // A uniform cell is one entry however many glyphs reach it:
-                // offered again it would be dropped again.
-                const int u = batches->uniform_position(f, l);
-                if (u < 0) {
-                    offer(batches->entry(f, l, f.best_pair));
-                } else if (((offered_uniform >> u) & 1u) == 0) {
-                    offered_uniform |= 1u << u;
-                    offer(uniform_entry(colours[static_cast<std::size_t>(u)]));
-                }
+        // The lanes whose best pair can join the list as it stands; joining
+        // only ever lowers the bar.
+        for (std::uint32_t passing = batches->fit(std::span(batch.data(), in_batch), eighth); passing != 0;
+             passing &= passing - 1) {
+            const auto l = static_cast<std::size_t>(std::countr_zero(passing));
+            const LaneFit f = batches->lane_fit(l);
+            if ((f.best >> 32) > eighth) continue;
+            // A uniform cell is one entry however many glyphs reach it:
+            // offered again it would be dropped again.
+            const int u = batches->uniform_position(f, l);
+            if (u < 0) {
+                offer(batches->entry(f, l, f.best_pair));
+            } else if (((offered_uniform >> u) & 1u) == 0) {
+                offered_uniform |= 1u << u;
+                offer(uniform_entry(colours[static_cast<std::size_t>(u)]));
             }
-            if (!favs.empty()) keep_favourite(f.index, [&] { return batches->glyph_fit(f, l); });
+        }
+        if (!favs.empty()) {
+            for (std::size_t l = 0; l < in_batch; ++l) {
+                keep_favourite(batch[l], [&] { return batches->glyph_fit(batches->lane_fit(l), l); });
+            }
         }
         in_batch = 0;
     };
@@ -854,6 +955,7 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
     }
     if (in_batch > 0) flush();
 
+    std::vector<ScoredEntry> list = ranked.entries();
     // A favourite that can be drawn in two colours always reaches the
     // selection, even when the 8 best do not show it.
     std::vector<ScoredEntry> extras;

@@ -193,39 +193,38 @@ std::optional<CellPixels> gather_cell(const AdjustedGrid& adjusted, std::uint32_
     CellPixels cell;
     cell.width = width;
     cell.height = height;
-    cell.pixels.reserve(n);
+    cell.pixels.resize(n);
     // The weights of a cell of up to 1024 pixels stay on the stack.
     std::array<float, 1024> small;
     std::vector<float> large(n > small.size() ? n : 0);
     float* weights = n > small.size() ? large.data() : small.data();
+    // The rows copied and summed in one pass, in pixel order, the sums in
+    // locals: kept in the cell they would go through memory on every pixel.
+    float ws = 0.0f, sL = 0.0f, sa = 0.0f, sb = 0.0f;
+    bool partial = false;  // a pixel of weight below 1
+    Oklab* gathered = cell.pixels.data();
     for (std::uint32_t y = 0; y < height; ++y) {
         const std::uint64_t first =
             ((std::uint64_t{row} * height + y) * columns + column) * std::uint64_t{width};
         if (first + width > adjusted.samples.size() || first + width > adjusted.weights.size()) text::fail();
-        cell.pixels.insert(cell.pixels.end(), adjusted.samples.begin() + static_cast<std::ptrdiff_t>(first),
-                           adjusted.samples.begin() + static_cast<std::ptrdiff_t>(first + width));
-        std::copy_n(adjusted.weights.begin() + static_cast<std::ptrdiff_t>(first), width,
-                    weights + std::uint64_t{y} * width);
-    }
-    // The sums once the rows are copied, in pixel order: across the copies'
-    // calls they would go through memory on every pixel.
-    float weight_sum = 0.0f;
-    bool partial = false;  // a pixel of weight below 1
-    Oklab sum{0.0f, 0.0f, 0.0f};  // of the pixels as gathered, the mean's when none is partial
-    {
-        float ws = 0.0f, sL = 0.0f, sa = 0.0f, sb = 0.0f;
-        const Oklab* gathered = cell.pixels.data();
-        for (std::uint64_t i = 0; i < n; ++i) {
-            const float w = weights[i];
+        const Oklab* from = adjusted.samples.data() + first;
+        const float* weighed = adjusted.weights.data() + first;
+        Oklab* to = gathered + std::uint64_t{y} * width;
+        float* weights_to = weights + std::uint64_t{y} * width;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const Oklab p = from[x];
+            const float w = weighed[x];
+            to[x] = p;
+            weights_to[x] = w;
             ws += w;
             partial = partial || w < 1.0f;
-            sL += gathered[i].L;
-            sa += gathered[i].a;
-            sb += gathered[i].b;
+            sL += p.L;
+            sa += p.a;
+            sb += p.b;
         }
-        weight_sum = ws;
-        sum = {sL, sa, sb};
     }
+    const float weight_sum = ws;
+    Oklab sum{sL, sa, sb};  // of the pixels as gathered, the mean's when none is partial
     const auto count = static_cast<float>(n);
     if (weight_sum / count < 0.5f) return std::nullopt;
 

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
+#include <optional>
+#include <random>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "quillmere_convert/pick.hpp"
 #include "quillmere_convert/preselect.hpp"
@@ -205,6 +213,85 @@ TEST(PreselectTest, KeepsTheKBestInScoreOrder) {
     const std::vector<std::uint64_t> everything = preselect(cell, all, 100, bw, atlas, 0.5f);
     EXPECT_EQ(everything.size(), all.size());
     EXPECT_TRUE(preselect(cell, all, 0, bw, atlas, 0.5f).empty());
+}
+
+// The preselection's k best against the scores worked out one candidate at
+// a time from their definition and sorted, with one room kept from cell to
+// cell as the ranking keeps it: glyphs of few inks and shapes tie often, so
+// the k-th often falls among equal scores, and the candidates come in
+// another order than their atlas indices too.
+TEST(PreselectTest, TheKBestOfEveryCellWithOneRoom) {
+    std::mt19937 random(3);
+    std::vector<TestGlyph> glyphs;
+    for (int g = 0; g < 300; ++g) {
+        std::vector<std::uint8_t> bitmap(64, 0);
+        const int rows = 1 + g % 7;
+        for (int i = 0; i < 8 * rows; ++i) bitmap[static_cast<std::size_t>(i)] = 1;
+        if (g % 3 == 0) bitmap[static_cast<std::size_t>(random() % 64)] ^= 1;
+        glyphs.push_back({std::nullopt, bitmap});
+    }
+    const GlyphAtlas atlas = build_glyph_atlas(*make_font(8, 8, glyphs), false);
+    const PaletteTable palette = build_palette_table({{0, 0, 0}, {255, 255, 255}, {200, 30, 30}, {20, 90, 200}});
+    std::vector<std::uint64_t> ascending;
+    for (std::uint64_t i = 0; i < atlas.entries.size(); ++i) {
+        if (atlas.entries[i].ink != 0 && atlas.entries[i].ink != 64) ascending.push_back(i);
+    }
+    std::vector<std::uint64_t> shuffled = ascending;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    PreselectRoom room;
+    for (int n = 0; n < 120; ++n) {
+        const float x = n % 3 == 0 ? 0.0f : n % 3 == 1 ? 0.5f : 1.0f;
+        const std::uint64_t k = std::array<std::uint64_t, 6>{1, 7, 32, 100, ascending.size() - 1, ascending.size()}[n % 6];
+        const std::vector<std::uint64_t>& candidates = n % 2 == 0 ? ascending : shuffled;
+        SCOPED_TRACE(testing::Message() << "cell " << n << ", x " << x << ", k " << k);
+        std::vector<Oklab> pixels;
+        const int edge = static_cast<int>(random() % 64);
+        for (int i = 0; i < 64; ++i) pixels.push_back({(i < edge ? 0.8f : 0.2f) + 0.1f * unit(random), 0.0f, 0.0f});
+        CellPixels cell = one_cell(pixels, 8, 8);
+
+        // The scores from their definition.
+        CellColourLists once;
+        const CellColourLists& lists = colour_lists_for(cell, palette, once);
+        const std::uint64_t membership = cell_split(cell).membership.at(0);
+        const Oklab q = cell_target(cell);
+        auto point = [&](std::uint16_t i) { return palette.points[i]; };
+        auto minus = [](const Oklab& u, const Oklab& v) { return Oklab{u.L - v.L, u.a - v.a, u.b - v.b}; };
+        auto dot = [](const Oklab& u, const Oklab& v) { return (u.L * v.L + u.a * v.a) + u.b * v.b; };
+        std::optional<std::pair<Oklab, Oklab>> pair;
+        if (lists.around_first && lists.around_second && !lists.around_first->empty() && !lists.around_second->empty()) {
+            const Oklab p1 = point(lists.around_first->front()), p2 = point(lists.around_second->front());
+            if (dot(minus(p2, p1), minus(p2, p1)) > 0.0f) pair = {p1, p2};
+        }
+        if (!pair && lists.around_mean.size() >= 2) {
+            const Oklab p1 = point(lists.around_mean[0]), p2 = point(lists.around_mean[1]);
+            if (dot(minus(p2, p1), minus(p2, p1)) > 0.0f) pair = {p1, p2};
+        }
+        float t = 0.0f;
+        if (pair) {
+            const Oklab d = minus(pair->second, pair->first);
+            t = std::clamp(dot(minus(q, pair->first), d) / dot(d, d), 0.0f, 1.0f);
+        }
+        const float ta = t * 64.0f, ua = (1.0f - t) * 64.0f;
+        std::vector<std::pair<std::uint32_t, std::uint64_t>> scored;
+        for (std::uint64_t i : ascending) {
+            const auto hd = static_cast<std::uint32_t>(std::popcount(glyph_bits(atlas, i)[0] ^ membership));
+            const float ink = static_cast<float>(atlas.entries[i].ink);
+            const float score = std::min(std::fabs(ink - ta), std::fabs(ink - ua)) * x +
+                                static_cast<float>(std::min(hd, 64 - hd)) * (1.0f - x);
+            scored.push_back({total_order_key(score), i});
+        }
+        std::sort(scored.begin(), scored.end());
+        std::vector<std::uint64_t> want;
+        for (std::size_t i = 0; i < std::min<std::size_t>(k, scored.size()); ++i) want.push_back(scored[i].second);
+        std::sort(want.begin(), want.end());
+
+        const std::vector<float> inks = candidate_inks(atlas, candidates);
+        const std::span<const std::uint64_t> chosen = preselect_set(cell, candidates, inks, k, palette, atlas, x, room);
+        std::vector<std::uint64_t> got(chosen.begin(), chosen.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want);
+    }
 }
 
 TEST(PreselectTest, ShapeSendsKCandidatesToTheExactRanking) {

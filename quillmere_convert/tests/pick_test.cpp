@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -34,9 +35,13 @@ GlyphAtlas tiny_atlas() {
     return build_glyph_atlas(*make_font(3, 2, glyphs), false);
 }
 
-std::vector<ColourCandidate> all_colours(const FitContext& context, const PaletteTable& table) {
+// Every colour of the table, in index order or, as a cell's lists give
+// them, in another.
+std::vector<ColourCandidate> all_colours(const FitContext& context, const PaletteTable& table,
+                                         std::mt19937* shuffle = nullptr) {
     CellColourLists lists;
     for (std::size_t i = 0; i < table.points.size(); ++i) lists.around_mean.push_back(static_cast<std::uint16_t>(i));
+    if (shuffle) std::shuffle(lists.around_mean.begin(), lists.around_mean.end(), *shuffle);
     return colour_candidates(context, lists, table);
 }
 
@@ -203,20 +208,25 @@ TEST(FitGlyphTest, SideBySideGivesTheBitsOfOneAtATime) {
         }
         const CellPixels cell = gathered(pixels, c.w, c.h, c.flat ? 0.0f : 0.03f);
         const FitContext context = fit_context(cell, c.texture);
-        const std::vector<ColourCandidate> candidates = all_colours(context, table);
         std::vector<std::uint64_t> indices;
         for (std::uint64_t g = 0; g < atlas.entries.size(); ++g) {
             const std::uint64_t ink = atlas.entries[g].ink;
             if (ink != 0 && ink != area) indices.push_back(g);
         }
-        std::vector<GlyphFit> fits(indices.size());
-        fit_glyphs(context, atlas, indices, candidates, table.colours, fits);
-        for (std::size_t i = 0; i < indices.size(); ++i) {
-            SCOPED_TRACE(testing::Message() << "glyph " << indices[i]);
-            const GlyphFit one = fit_glyph(context, atlas, indices[i], candidates, table.colours);
-            expect_same_entry(fits[i].best, one.best);
-            ASSERT_EQ(fits[i].best_glyph.has_value(), one.best_glyph.has_value());
-            if (one.best_glyph) expect_same_entry(*fits[i].best_glyph, *one.best_glyph);
+        // The colours in index order, and in the order of distances a cell's
+        // lists have, which the lanes must not depend on.
+        for (const bool shuffled : {false, true}) {
+            SCOPED_TRACE(shuffled ? "colours in another order" : "colours in index order");
+            const std::vector<ColourCandidate> candidates = all_colours(context, table, shuffled ? &random : nullptr);
+            std::vector<GlyphFit> fits(indices.size());
+            fit_glyphs(context, atlas, indices, candidates, table.colours, fits);
+            for (std::size_t i = 0; i < indices.size(); ++i) {
+                SCOPED_TRACE(testing::Message() << "glyph " << indices[i]);
+                const GlyphFit one = fit_glyph(context, atlas, indices[i], candidates, table.colours);
+                expect_same_entry(fits[i].best, one.best);
+                ASSERT_EQ(fits[i].best_glyph.has_value(), one.best_glyph.has_value());
+                if (one.best_glyph) expect_same_entry(*fits[i].best_glyph, *one.best_glyph);
+            }
         }
     }
 }
@@ -269,6 +279,67 @@ TEST(RankCandidatesTest, BlankAndFullGlyphsAreNeverListed) {
     }
     ASSERT_FALSE(r.entries.empty());
     EXPECT_EQ(r.entries[0].glyph, atlas.entries[kTopHalf].glyph);
+}
+
+// The ranked list is the insert_ranked list of every glyph's best pair
+// after the uniform cell of the nearest colour, fitted one glyph at a time:
+// on noisy cells, smooth ones (where many glyphs reach the same uniform
+// cells) and palettes with repeated colours.
+TEST(RankCandidatesTest, KeepsTheBestEightOfTheGlyphsOneByOne) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_real_distribution<float> chroma(-0.1f, 0.1f);
+    std::vector<TestGlyph> glyphs;
+    for (int g = 0; g < 70; ++g) {
+        std::vector<std::uint8_t> bitmap(64);
+        for (std::size_t i = 0; i < 64; ++i) bitmap[i] = random() % (2 + g % 5) == 0;
+        glyphs.push_back({std::nullopt, bitmap});
+    }
+    const GlyphAtlas atlas = build_glyph_atlas(*make_font(8, 8, glyphs), false);
+    std::vector<std::uint64_t> all(atlas.entries.size());
+    for (std::uint64_t i = 0; i < all.size(); ++i) all[i] = i;
+    std::vector<Rgb> rgb;
+    for (int i = 0; i < 12; ++i) {
+        rgb.push_back(i % 4 == 3 ? rgb[static_cast<std::size_t>(i - 2)]
+                                 : Rgb{static_cast<std::uint8_t>(random() % 256), static_cast<std::uint8_t>(random() % 256),
+                                       static_cast<std::uint8_t>(random() % 256)});
+    }
+    const PaletteTable table = build_palette_table(rgb);
+    for (int n = 0; n < 60; ++n) {
+        const float spread = n % 3 == 0 ? 0.002f : n % 3 == 1 ? 0.05f : 0.5f;
+        const std::uint8_t texture = static_cast<std::uint8_t>(n % 4 * 40);
+        SCOPED_TRACE(testing::Message() << "cell " << n << ", spread " << spread << ", texture " << int{texture});
+        const Oklab base{unit(random), chroma(random), chroma(random)};
+        std::vector<Oklab> pixels;
+        for (int i = 0; i < 64; ++i) pixels.push_back({base.L + spread * (unit(random) - 0.5f), base.a, base.b});
+        CellPixels cell = gathered(pixels, 8, 8);
+        const CellRanking ranking = rank_candidates(cell, atlas, all, {}, table, texture);
+
+        CellPixels same = gathered(pixels, 8, 8);
+        const FitContext context = fit_context(same, texture);
+        CellColourLists once;
+        const std::vector<ColourCandidate> colours = colour_candidates(context, colour_lists_for(same, table, once), table);
+        std::vector<ScoredEntry> list = new_ranked_list();
+        const ColourCandidate& nearest = colours.front();
+        list.push_back({std::nullopt, RankedCandidate{0, 0, nearest.uniform_score, nearest.colour, nearest.colour}});
+        for (std::uint64_t g : all) {
+            if (atlas.entries[g].ink == 0 || atlas.entries[g].ink == 64) continue;
+            insert_ranked(list, fit_glyph(context, atlas, g, colours, table.colours).best);
+        }
+
+        EXPECT_EQ(ranking.fallback, nearest.colour);
+        ASSERT_EQ(ranking.entries.size(), list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "entry " << i);
+            const RankedCandidate& got = ranking.entries[i];
+            const RankedCandidate& want = list[i].candidate;
+            EXPECT_EQ(got.kind, want.kind);
+            EXPECT_EQ(got.glyph, want.glyph);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got.score), std::bit_cast<std::uint32_t>(want.score));
+            EXPECT_EQ(got.fg, want.fg);
+            EXPECT_EQ(got.bg, want.bg);
+        }
+    }
 }
 
 // A favourite outside the candidates is still fitted; one the 8 best do not
