@@ -20,11 +20,6 @@ constexpr std::uint64_t kChunk = 4096;
 constexpr std::uint64_t kMaxPasses = 12;
 constexpr float kEligible = 0.5f;
 constexpr std::uint64_t kReadBlock = 4096;
-// A pass of fewer distances is quicker on one thread than with a meeting of
-// them all, which on a busy machine waits for the slowest: 65,536 picks and
-// 16 colours take about a millisecond alone, and two or three times that
-// over every core of a loaded machine.
-constexpr std::uint64_t kParallelDistances = 2'097'152;
 
 std::uint64_t bitlen(std::uint64_t m) { return static_cast<std::uint64_t>(std::bit_width(m)); }
 
@@ -137,6 +132,27 @@ QUILLMERE_LANE_CLONES std::uint64_t eligible_between(const SampleGrid& grid, std
 // division per sample.
 std::uint64_t until_pick(std::uint64_t passed, std::uint64_t stride) { return (stride - passed % stride) % stride; }
 
+// Pays for samples i .. end - 1 one by one while the budget lasts, `seen`
+// eligible samples having been passed before i, and calls picked(j) for
+// each pick paid for; gives the end of those paid. It counts down to the
+// next pick: a division at every sample made a step's few thousand samples
+// cost a tenth of a millisecond.
+template <class Picked>
+std::uint64_t pay_one_by_one(const SampleGrid& grid, std::uint64_t i, std::uint64_t end, std::uint64_t stride,
+                             std::uint64_t& seen, WorkBudget& budget, const Picked& picked) {
+    std::uint64_t until = until_pick(seen, stride);
+    for (; i < end; ++i) {
+        const bool eligible = grid.weights[i] >= kEligible;
+        const bool pick = eligible && until == 0;
+        if (!budget.charge(pick ? 2135 : 15)) break;
+        if (!eligible) continue;
+        if (pick) picked(i);
+        seen += 1;
+        until = (until == 0 ? stride : until) - 1;
+    }
+    return i;
+}
+
 // Every pick of the frame from `origin` on, `seen` eligible samples having
 // been passed before it, found over the pool block by block: which samples
 // the pass picks depends on the weights alone, not on the budget.
@@ -197,23 +213,23 @@ bool read_picks_ahead(GatherPicking& picking, const SampleGrid& grid, std::uint6
     }
     std::uint64_t seen = picking.seen;
     std::uint64_t i = picking.position;
+    auto no_record = [](std::uint64_t) {};
     while (i < n) {
+        if (budget.spent == 0) {
+            // The first sample of a step runs whatever it costs; the rest
+            // of its block can then be paid whole.
+            i = pay_one_by_one(grid, i, i + 1, stride, seen, budget, no_record);
+            continue;
+        }
         const std::uint64_t block_end = std::min(n, i + kReadBlock);
-        if (budget.spent != 0) {
-            const std::uint64_t eligible = eligible_between(grid, i, block_end);
-            const WorkSum cost = WorkSum{15} * (block_end - i) + WorkSum{2120} * picks_among(seen, eligible, stride);
-            if (cost <= budget.remaining && budget.charge(static_cast<std::uint64_t>(cost))) {
-                seen += eligible;
-                i = block_end;
-                continue;
-            }
+        const std::uint64_t eligible = eligible_between(grid, i, block_end);
+        const WorkSum cost = WorkSum{15} * (block_end - i) + WorkSum{2120} * picks_among(seen, eligible, stride);
+        if (cost <= budget.remaining && budget.charge(static_cast<std::uint64_t>(cost))) {
+            seen += eligible;
+            i = block_end;
+            continue;
         }
-        for (; i < block_end; ++i) {
-            const bool eligible = grid.weights[i] >= kEligible;
-            const bool pick = eligible && seen % stride == 0;
-            if (!budget.charge(pick ? 2135 : 15)) break;
-            if (eligible) seen += 1;
-        }
+        i = pay_one_by_one(grid, i, block_end, stride, seen, budget, no_record);
         if (i < block_end) break;
     }
     const std::vector<std::uint64_t>& indices = picking.ahead->indices;
@@ -309,17 +325,10 @@ bool read_frame(Engine& engine, WorkBudget& budget) {
                     continue;
                 }
             }
-            std::uint64_t j = i;
-            for (; j < block_end; ++j) {
-                const bool is_eligible = grid.weights[j] >= kEligible;
-                const bool pick = is_eligible && seen % stride == 0;
-                if (!budget.charge(pick ? 2135 : 15)) break;
-                if (pick) {
-                    picked.resize(picks_total + 1);
-                    picked[picks_total++] = j;
-                }
-                if (is_eligible) seen += 1;
-            }
+            const std::uint64_t j = pay_one_by_one(grid, i, block_end, stride, seen, budget, [&](std::uint64_t at) {
+                picked.resize(picks_total + 1);
+                picked[picks_total++] = at;
+            });
             block.end = j;
             blocks.push_back(block);
             i = j;
@@ -515,47 +524,129 @@ bool seed_centres(ColourChoice& c, WorkBudget& budget) {
     return true;
 }
 
+// A centre's new place: the mean of the picks it was given.
+core::Oklab mean_of(const ColourChoice::Sums& s) {
+    const double count = static_cast<double>(s.count);
+    return {static_cast<float>(s.L / count), static_cast<float>(s.a / count), static_cast<float>(s.b / count)};
+}
+
 // Stores the labels of picks first .. first + nearest.size() - 1 and adds
-// each pick to its centre's sums. Every centre adds its own picks in pick
-// order, whichever thread does it, so the sums are those of one pick at a
-// time.
-void take_labels(ColourChoice& c, std::span<const std::uint8_t> nearest, std::uint64_t first,
-                 core::WorkerPool* pool) {
-    auto add = [&](ColourChoice::Sums& s, std::uint64_t i) {
+// each pick to its centre's sums, in pick order.
+void take_labels(ColourChoice& c, std::span<const std::uint8_t> nearest, std::uint64_t first) {
+    for (std::uint64_t i = first; i < first + nearest.size(); ++i) {
+        const std::uint8_t best = nearest[i - first];
+        if (c.labels[i] != best) c.changed = true;
+        c.labels[i] = best;
+        ColourChoice::Sums& s = c.sums[best];
         const core::Oklab& p = c.adjusted[i];
         s.L += static_cast<double>(p.L);
         s.a += static_cast<double>(p.a);
         s.b += static_cast<double>(p.b);
         s.count += 1;
-    };
-    const std::uint64_t end = first + nearest.size();
-    if (!pool) {
-        for (std::uint64_t i = first; i < end; ++i) {
-            const std::uint8_t best = nearest[i - first];
-            if (c.labels[i] != best) c.changed = true;
-            c.labels[i] = best;
-            add(c.sums[best], i);
-        }
-        return;
     }
-    const auto labels = c.labels.begin() + static_cast<std::ptrdiff_t>(first);
-    if (!std::equal(nearest.begin(), nearest.end(), labels)) c.changed = true;
-    std::copy(nearest.begin(), nearest.end(), labels);
-    core::parallel_for(pool, c.sums.size(), 1, [&](std::size_t from, std::size_t to) {
-        for (std::size_t j = from; j < to; ++j) {
-            ColourChoice::Sums s = c.sums[j];
-            for (std::uint64_t i = first; i < end; ++i) {
-                if (nearest[i - first] == j) add(s, i);
-            }
-            c.sums[j] = s;
-        }
-    });
 }
 
+// The passes from the choice's own on, worked out over the pool: the
+// nearest centres block by block, each block's picks put in order by
+// centre, then each centre's sums over its picks block after block, so
+// that every centre adds its picks in pick order as one pass at a time
+// does.
+ColourChoice::Settled settle_kmeans(const ColourChoice& c, core::WorkerPool* pool) {
+    constexpr std::uint64_t kBlock = 4096;
+    const std::uint64_t n = c.adjusted.size();
+    const std::uint64_t k = c.colours.size();
+    const std::uint64_t blocks = (n + kBlock - 1) / kBlock;
+    ColourChoice::Settled s{c.iterations, false, c.colours, c.labels};
+    std::vector<std::uint8_t> nearest(n);
+    std::vector<std::uint32_t> by_centre(n);
+    std::vector<std::uint32_t> starts(blocks * (k + 1));
+    std::vector<char> block_changed(blocks);
+    std::vector<float> centre_l(k), centre_a(k), centre_b(k);
+    std::vector<core::Oklab> next(k);
+    while (s.passes < kMaxPasses) {
+        for (std::size_t j = 0; j < k; ++j) {
+            centre_l[j] = s.colours[j].L;
+            centre_a[j] = s.colours[j].a;
+            centre_b[j] = s.colours[j].b;
+        }
+        core::parallel_for(pool, blocks, 1, [&](std::size_t from, std::size_t to) {
+            for (std::size_t b = from; b < to; ++b) {
+                const std::uint64_t first = b * kBlock;
+                const std::uint64_t end = std::min(n, first + kBlock);
+                nearest_centres(c.adjusted.data() + first, end - first, centre_l.data(), centre_a.data(),
+                                centre_b.data(), k, nearest.data() + first);
+                block_changed[b] = !std::equal(nearest.begin() + static_cast<std::ptrdiff_t>(first),
+                                               nearest.begin() + static_cast<std::ptrdiff_t>(end),
+                                               s.labels.begin() + static_cast<std::ptrdiff_t>(first));
+                std::uint32_t* at = &starts[b * (k + 1)];
+                std::fill(at, at + k + 1, 0u);
+                for (std::uint64_t i = first; i < end; ++i) ++at[nearest[i] + 1];
+                for (std::size_t j = 0; j < k; ++j) at[j + 1] += at[j];
+                std::vector<std::uint32_t> fill(at, at + k);
+                for (std::uint64_t i = first; i < end; ++i) {
+                    by_centre[first + fill[nearest[i]]++] = static_cast<std::uint32_t>(i);
+                }
+            }
+        });
+        const bool changed = s.passes == 0 || std::find(block_changed.begin(), block_changed.end(), 1) !=
+                                                  block_changed.end();
+        std::swap(s.labels, nearest);
+        s.passes += 1;
+        if (!changed) {
+            s.converged = true;
+            break;
+        }
+        core::parallel_for(pool, k, 1, [&](std::size_t from, std::size_t to) {
+            for (std::size_t j = from; j < to; ++j) {
+                ColourChoice::Sums sum;
+                for (std::uint64_t b = 0; b < blocks; ++b) {
+                    const std::uint32_t* at = &starts[b * (k + 1)];
+                    for (std::uint32_t q = at[j]; q < at[j + 1]; ++q) {
+                        const core::Oklab& p = c.adjusted[by_centre[b * kBlock + q]];
+                        sum.L += static_cast<double>(p.L);
+                        sum.a += static_cast<double>(p.a);
+                        sum.b += static_cast<double>(p.b);
+                        sum.count += 1;
+                    }
+                }
+                next[j] = sum.count != 0 ? mean_of(sum) : s.colours[j];
+            }
+        });
+        std::swap(s.colours, next);
+    }
+    return s;
+}
+
+// The passes worked out ahead, paid for as they would be one at a time.
+bool pay_settled(ColourChoice& c, WorkBudget& budget) {
+    const std::uint64_t n = c.adjusted.size();
+    const std::uint64_t k = c.colours.size();
+    while (c.iterations < c.settled->passes) {
+        if (!c.pass_open) {
+            c.pass_position = 0;
+            c.pass_open = true;
+        }
+        c.pass_position = pay_alike(budget, c.pass_position, n, 8 * k + 12);
+        if (c.pass_position < n) return false;
+        if (!budget.charge(100)) return false;
+        c.iterations += 1;
+        c.pass_open = false;
+    }
+    c.converged = c.settled->converged;
+    c.colours = std::move(c.settled->colours);
+    c.labels = std::move(c.settled->labels);
+    c.settled.reset();
+    return true;
+}
+
+// One pass at a time on this thread; with a pool, all passes at once from
+// the first pass boundary on.
 bool run_kmeans(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
     const std::uint64_t n = c.adjusted.size();
     std::vector<std::uint8_t> nearest;
     while (!c.converged && c.iterations < kMaxPasses && !c.colours.empty()) {
+        if (!c.settled && !c.pass_open && pool && pool->size() > 1) c.settled = settle_kmeans(c, pool);
+        if (c.settled) return pay_settled(c, budget);
         const std::uint64_t k = c.colours.size();
         if (!c.pass_open) {
             c.sums.assign(k, {});
@@ -574,13 +665,9 @@ bool run_kmeans(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
             centre_a[j] = c.colours[j].a;
             centre_b[j] = c.colours[j].b;
         }
-        // A pass of a few picks is quicker than a meeting of the threads.
-        core::WorkerPool* threads = (end - first) * k >= kParallelDistances ? pool : nullptr;
-        core::parallel_for(threads, end - first, 4096, [&](std::size_t from, std::size_t to) {
-            nearest_centres(c.adjusted.data() + first + from, to - from, centre_l.data(), centre_a.data(),
-                            centre_b.data(), k, nearest.data() + from);
-        });
-        take_labels(c, nearest, first, threads);
+        nearest_centres(c.adjusted.data() + first, end - first, centre_l.data(), centre_a.data(), centre_b.data(), k,
+                        nearest.data());
+        take_labels(c, nearest, first);
         c.pass_position = end;
         if (end < n) return false;
         if (!budget.charge(100)) return false;
@@ -588,11 +675,7 @@ bool run_kmeans(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
         c.pass_open = false;
         if (c.changed) {
             for (std::size_t j = 0; j < k; ++j) {
-                const ColourChoice::Sums& s = c.sums[j];
-                if (s.count == 0) continue;
-                const double count = static_cast<double>(s.count);
-                c.colours[j] = {static_cast<float>(s.L / count), static_cast<float>(s.a / count),
-                                static_cast<float>(s.b / count)};
+                if (c.sums[j].count != 0) c.colours[j] = mean_of(c.sums[j]);
             }
         } else {
             c.converged = true;

@@ -112,6 +112,17 @@ struct ColourChoice {
     bool changed = false;
     std::uint64_t iterations = 0;
     bool converged = false;
+    // With a pool, every pass worked out at once at the first pass: what
+    // the passes end with depends on the picks and seeds alone, never on
+    // the budget. The steps still pay pass by pass, and the centres and
+    // labels are taken once the last pass is paid for.
+    struct Settled {
+        std::uint64_t passes = 0;  // the passes there are in all
+        bool converged = false;
+        std::vector<core::Oklab> colours;
+        std::vector<std::uint8_t> labels;
+    };
+    std::optional<Settled> settled;
 };
 
 struct ImageColours {

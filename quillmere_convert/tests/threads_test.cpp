@@ -287,3 +287,82 @@ TEST(ThreadsTest, StagesGiveTheSameValuesOnSevenThreads) {
 
 }  // namespace
 }  // namespace quillmere::convert
+
+namespace quillmere::convert {
+namespace {
+
+using namespace testing_support;
+
+// Where the k-means stands after a call.
+struct PassPoint {
+    std::uint64_t iterations = 0;
+    bool converged = false;
+    std::uint64_t position = 0;
+    friend bool operator==(const PassPoint&, const PassPoint&) = default;
+};
+
+struct PassRun {
+    std::vector<PassPoint> points;  // after each call that ends in the k-means
+    std::vector<core::Oklab> colours;
+    std::vector<std::uint8_t> labels;
+    std::vector<core::Rgb> table;
+};
+
+// With a pool the k-means passes are all worked out at the first pass and
+// then paid for pass by pass: the passes counted, the convergence, the
+// centres and the labels are those of one pass at a time, at every point of
+// the stepping, also in an engine copied between the passes.
+TEST(ThreadsTest, ColourPassesWorkedOutAheadEndAsOnePassAtATime) {
+    // 12,000 picks of many colours in three blocks of the passes; sixteen
+    // centres take several passes to settle.
+    auto run = [](std::shared_ptr<core::WorkerPool> pool, std::uint64_t budget, bool copy_midway) {
+        Engine e = make_engine(make_source(simple_font(1, 1), {busy_frame(120, 100, 7)}, 120, 100, {0, 0, 120, 100}));
+        e.pool = std::move(pool);
+        ConvertSettings s;
+        s.colour_count = 16;
+        set_settings(e, s);
+        run_to_end(e, {TaskKind::Sample, 0}, unlimited);
+        PassRun out;
+        bool copied = false;
+        while (!e.image_colours) {
+            WorkBudget b{budget, 0};
+            run_task(e, {TaskKind::Colours, 0}, b);
+            if (e.choosing && e.choosing->phase == ChoicePhase::KMeans) {
+                const ColourChoice& c = *e.choosing;
+                out.points.push_back({c.iterations, c.converged, c.pass_position});
+                if (c.converged || c.iterations == 12) {
+                    out.colours = c.colours;
+                    out.labels = c.labels;
+                }
+                if (copy_midway && !copied && c.iterations == 2) {
+                    e = Engine(e);  // the copy goes on, the original is gone
+                    copied = true;
+                }
+            }
+        }
+        out.table = e.image_colours->table->colours;
+        return out;
+    };
+    const auto seven = std::make_shared<core::WorkerPool>(7);
+    for (std::uint64_t budget : {std::uint64_t{1}, std::uint64_t{50'000}, step_budget}) {
+        SCOPED_TRACE(testing::Message() << "budget " << budget);
+        const PassRun one = run(nullptr, budget, false);
+        ASSERT_GT(one.points.size(), 1u);
+        ASSERT_GT(one.points.back().iterations, 2u);
+        for (bool copy_midway : {false, true}) {
+            const PassRun many = run(seven, budget, copy_midway);
+            EXPECT_TRUE(many.points == one.points) << copy_midway;
+            EXPECT_EQ(many.labels, one.labels) << copy_midway;
+            EXPECT_EQ(many.table, one.table) << copy_midway;
+            ASSERT_EQ(many.colours.size(), one.colours.size());
+            for (std::size_t j = 0; j < one.colours.size(); ++j) {
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(many.colours[j].L), std::bit_cast<std::uint32_t>(one.colours[j].L));
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(many.colours[j].a), std::bit_cast<std::uint32_t>(one.colours[j].a));
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(many.colours[j].b), std::bit_cast<std::uint32_t>(one.colours[j].b));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillmere::convert
