@@ -112,12 +112,6 @@ std::optional<Oklab> group_mean(const Oklab& target, const Oklab& sum, std::uint
     return Oklab{target.L + sum.L / n, target.a + sum.a / n, target.b + sum.b / n};
 }
 
-void append_new(std::vector<std::uint16_t>& colours, const std::vector<std::uint16_t>& more) {
-    for (std::uint16_t c : more) {
-        if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
-    }
-}
-
 ScoredEntry uniform_entry(const ColourCandidate& c) {
     return {std::nullopt, RankedCandidate{0, 0, c.uniform_score, c.colour, c.colour}};
 }
@@ -217,9 +211,28 @@ const CellColourLists& colour_lists_for(CellPixels& cell, const PaletteTable& ta
 
 std::vector<ColourCandidate> colour_candidates(const FitContext& context, const CellColourLists& lists,
                                                const PaletteTable& table) {
-    std::vector<std::uint16_t> colours = lists.around_mean;
-    if (lists.around_first) append_new(colours, *lists.around_first);
-    if (lists.around_second) append_new(colours, *lists.around_second);
+    // around_mean in its order, then those of the groups' lists not yet
+    // taken; at most 8, on the stack.
+    std::array<std::uint16_t, 8> small;
+    std::vector<std::uint16_t> large;
+    std::span<std::uint16_t> colours;
+    {
+        const std::size_t most = lists.around_mean.size() + (lists.around_first ? lists.around_first->size() : 0) +
+                                 (lists.around_second ? lists.around_second->size() : 0);
+        if (most > small.size()) large.resize(most);
+        std::uint16_t* into = most > small.size() ? large.data() : small.data();
+        std::size_t count = 0;
+        auto take = [&](const std::vector<std::uint16_t>& more, bool check) {
+            for (std::uint16_t c : more) {
+                if (check && std::find(into, into + count, c) != into + count) continue;
+                into[count++] = c;
+            }
+        };
+        take(lists.around_mean, false);
+        if (lists.around_first) take(*lists.around_first, true);
+        if (lists.around_second) take(*lists.around_second, true);
+        colours = std::span(into, count);
+    }
     const CellPixels& cell = *context.cell;
     const Oklab t = cell_target(cell);
     const Oklab s = deviation_sum(cell);
@@ -839,6 +852,14 @@ public:
         return size_ == max_ranked_entries ? static_cast<std::uint32_t>(keys_[size_ - 1] >> 96) : 0xFFFF'FFFFu;
     }
 
+    CellRanking ranking(std::uint16_t fallback) const {
+        CellRanking r;
+        r.entries.reserve(size_);
+        for (std::size_t i = 0; i < size_; ++i) r.entries.push_back(entries_[i].candidate);
+        r.fallback = fallback;
+        return r;
+    }
+
     std::vector<ScoredEntry> entries() const {
         std::vector<ScoredEntry> list = new_ranked_list();
         list.assign(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(size_));
@@ -856,8 +877,9 @@ private:
         return Order{high} << 64 | low;
     }
 
-    std::array<Order, max_ranked_entries> keys_{};
-    std::array<ScoredEntry, max_ranked_entries> entries_{};
+    // Only the first size_ of each are ever read.
+    std::array<Order, max_ranked_entries> keys_;
+    std::array<ScoredEntry, max_ranked_entries> entries_;
     std::size_t size_ = 0;
 };
 
@@ -963,6 +985,7 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
     }
     if (in_batch > 0) flush();
 
+    if (favs.empty()) return ranked.ranking(fallback);
     std::vector<ScoredEntry> list = ranked.entries();
     // A favourite that can be drawn in two colours always reaches the
     // selection, even when the 8 best do not show it.
