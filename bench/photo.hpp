@@ -86,10 +86,15 @@ inline convert::ConvertSettings photo_settings(convert::ConvertMethod method) {
 template <class Decode>
 std::optional<convert::ConvertedOutput> convert_photo(const PhotoRun& run, const Decode& decode) {
     using namespace convert;
-    const core::Document& document = photo_document();
-    const std::uint64_t samples = grid_samples(*document.font, false, photo_columns, photo_rows);
+    // With a pool the drawing (its built-in font read) is made beside the
+    // decoding too, as the program has its drawing before a picture comes.
     std::future<GridLists> lists;
-    if (run.pool) lists = std::async(std::launch::async, [&] { return ready_grid_lists(samples, run.pool.get()); });
+    if (run.pool) {
+        lists = std::async(std::launch::async, [&] {
+            const core::Document& d = photo_document();
+            return ready_grid_lists(grid_samples(*d.font, false, photo_columns, photo_rows), run.pool.get());
+        });
+    }
     StageTimes unused;
     StageTimes& times = run.times ? *run.times : unused;
     auto start = std::chrono::steady_clock::now();
@@ -97,6 +102,7 @@ std::optional<convert::ConvertedOutput> convert_photo(const PhotoRun& run, const
     if (!picture) return std::nullopt;
     times.decode += since(start);
     start = std::chrono::steady_clock::now();
+    const core::Document& document = photo_document();
     std::vector<SourceFrame> source{{picture->pixels, picture->width, picture->height}};
     const Placement placement{0, 0, photo_columns * 8, photo_rows * 8};
     auto engine = new_engine(engine_source(document, std::move(source), placement));
