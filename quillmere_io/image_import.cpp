@@ -328,7 +328,7 @@ bool decode_band(JpegBand& band, const JpegJob& job, J_COLOR_SPACE space, std::u
     band.info.out_color_space = space;
     jpeg_start_decompress(&band.info);
     if (band.info.output_components != 4 || band.info.output_width != job.width ||
-        band.info.output_height != job.height || band.info.progressive_mode) {
+        band.info.output_height != job.height) {
         return false;
     }
     if (first > 0 && jpeg_skip_scanlines(&band.info, first) != first) return false;
@@ -362,7 +362,7 @@ namespace {
 // share out or some band failed (the caller then decodes it whole, which
 // says what is wrong).
 bool decode_in_bands(const JpegJob& job, J_COLOR_SPACE space, Bytes& rgba) {
-    if (!job.pool || job.pool->size() < 2 || job.info.progressive_mode || job.info.arith_code) return false;
+    if (!job.pool || job.pool->size() < 2 || job.info.arith_code) return false;
     if (std::uint64_t{job.width} * job.height < banded_jpeg_pixels) return false;
     int tallest = 1;
     for (int c = 0; c < job.info.num_components; ++c) tallest = std::max(tallest, job.info.comp_info[c].v_samp_factor);
@@ -397,9 +397,12 @@ JpegStatus jpeg_decode(JpegJob& job) {
     const bool cmyk = job.info.jpeg_color_space == JCS_CMYK || job.info.jpeg_color_space == JCS_YCCK;
     job.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     if (!allocate_rgba(job)) return JpegStatus::NoMemory;
+    // A picture in several scans (progressive ones among them) is decoded
+    // whole before its first row comes out: each band would do it again.
+    const bool one_scan = !jpeg_has_multiple_scans(&job.info);
     // The bands' decoders have their own error handling; nothing of this
     // one's runs meanwhile.
-    if (decode_in_bands(job, job.info.out_color_space, job.rgba)) {
+    if (one_scan && decode_in_bands(job, job.info.out_color_space, job.rgba)) {
         if (cmyk) cmyk_to_rgba(job.rgba, job.info.saw_Adobe_marker);
         return JpegStatus::Ok;
     }

@@ -300,6 +300,7 @@ TEST(ReadJpegPixels, BandsOverAPoolGiveTheWholeDecodersPixels) {
         });
     };
     const Bytes colour = sampled(2, 2);
+    std::array<jpeg_scan_info, 3> scans{};
     struct Case {
         const char* what;
         Bytes file;
@@ -313,6 +314,12 @@ TEST(ReadJpegPixels, BandsOverAPoolGiveTheWholeDecodersPixels) {
         {"four inks", compress_jpeg(width, height, texture(4), 4, JCS_CMYK,
                                     [](jpeg_compress_struct& info) { info.write_Adobe_marker = TRUE; })},
         {"progressive, whole", make_jpeg(width, height, texture(3), 3, std::nullopt, true)},
+        {"a scan a component, whole", compress_jpeg(width, height, texture(3), 3, JCS_RGB,
+                                                    [&](jpeg_compress_struct& info) {
+                                                        for (int c = 0; c < 3; ++c) scans[c] = {1, {c}, 0, 63, 0, 0};
+                                                        info.scan_info = scans.data();
+                                                        info.num_scans = 3;
+                                                    })},
         {"cut in the data", Bytes(colour.begin(), colour.begin() + static_cast<std::ptrdiff_t>(colour.size() * 3 / 5))},
         {"damaged in the data", colour},
     };
