@@ -44,15 +44,46 @@ bool any_enabled_effect(const Document& d) {
     return false;
 }
 
+// Glyphs below this, once found in the font, are remembered in a table.
+constexpr GlyphId remembered_glyphs = GlyphId{1} << 16;
+
+// A cell's glyph and colours against the drawing; `found`, when given,
+// holds the glyphs already found in the font, and takes those found now.
+std::expected<void, OpError> check_cell_in(const Document& d, const Cell& cell, std::vector<bool>* found) {
+    if (auto g = cell.glyph()) {
+        const bool known = found && g->id < found->size() && (*found)[g->id];
+        if (!known) {
+            if (!d.font || !has_glyph(*d.font, g->id)) return std::unexpected(unknown_glyph(g->id));
+            if (found && g->id < remembered_glyphs) {
+                if (g->id >= found->size())
+                    found->resize(std::min<std::size_t>(std::max<std::size_t>(std::size_t{g->id} + 1, found->size() * 2),
+                                                        remembered_glyphs));
+                (*found)[g->id] = true;
+            }
+        }
+        if (g->color >= d.palette.size()) return std::unexpected(unknown_color(g->color));
+    }
+    if (auto b = cell.background(); b && *b >= d.palette.size()) {
+        return std::unexpected(unknown_color(*b));
+    }
+    return {};
+}
+
 // Checks cells in their order. A cell equal to the one before passes where
-// it passed, so long runs of one cell are looked at once.
+// it passed, so long runs of one cell are looked at once; glyphs found once
+// are not looked up in the font again: in a busy stretch the glyph changes
+// at almost every cell, and a look-up for each held a set-down of a million
+// cells.
 struct CellRunCheck {
+    explicit CellRunCheck(const Document& document) : d(document) {}
+
     const Document& d;
     const Cell* previous = nullptr;
+    std::vector<bool> found;
 
     std::expected<void, OpError> operator()(const Cell& cell) {
         if (previous && cell == *previous) return {};
-        if (auto ok = check_cell(d, cell); !ok) return ok;
+        if (auto ok = check_cell_in(d, cell, &found); !ok) return ok;
         previous = &cell;
         return {};
     }
@@ -625,16 +656,7 @@ std::shared_ptr<const Damage> boxed_glyph_damage(const Document& d, GlyphId glyp
     return std::make_shared<const Damage>(glyph_damage(d, glyph));
 }
 
-std::expected<void, OpError> check_cell(const Document& d, const Cell& cell) {
-    if (auto g = cell.glyph()) {
-        if (!d.font || !has_glyph(*d.font, g->id)) return std::unexpected(unknown_glyph(g->id));
-        if (g->color >= d.palette.size()) return std::unexpected(unknown_color(g->color));
-    }
-    if (auto b = cell.background(); b && *b >= d.palette.size()) {
-        return std::unexpected(unknown_color(*b));
-    }
-    return {};
-}
+std::expected<void, OpError> check_cell(const Document& d, const Cell& cell) { return check_cell_in(d, cell, nullptr); }
 
 std::expected<void, OpError> check_new_frame_cels(const Document& d, std::span<const NewFrameCel> cels) {
     std::vector<const Grid*> grids;

@@ -39,26 +39,47 @@ private:
 // counting 400,000 cells take the window a twentieth of a second.
 constexpr GlyphId counted_in_table = GlyphId{1} << 17;
 
-void add_cells(GlyphUses& uses, std::span<const Cell> cells) {
-    std::vector<std::uint64_t> table;
-    {
-        Tally tally(uses);
-        for (const Cell& cell : cells) {
-            const auto glyph = cell.glyph();
-            if (!glyph) continue;
-            const GlyphId id = glyph->id;
-            if (id >= counted_in_table) {
-                tally.add(cell);
-                continue;
-            }
-            if (id >= table.size())
-                table.resize(std::min<std::size_t>(std::max<std::size_t>(std::size_t{id} + 1, table.size() * 2),
-                                                   counted_in_table));
-            ++table[id];
-        }
+// Counts cells into the uses once it goes; the table serves long lists
+// only, a stroke's few cells go straight to the uses.
+class GlyphCounter {
+public:
+    GlyphCounter(GlyphUses& uses, std::size_t cells) : uses_(uses), tally_(uses), tabled_(cells >= 4096) {}
+    GlyphCounter(const GlyphCounter&) = delete;
+    GlyphCounter& operator=(const GlyphCounter&) = delete;
+    ~GlyphCounter() {
+        for (std::size_t id = 0; id < table_.size(); ++id)
+            if (table_[id] != 0) uses_.counts[static_cast<GlyphId>(id)] += table_[id];
     }
-    for (std::size_t id = 0; id < table.size(); ++id)
-        if (table[id] != 0) uses.counts[static_cast<GlyphId>(id)] += table[id];
+
+    void add(const Cell& cell) {
+        const auto glyph = cell.glyph();
+        if (!glyph) return;
+        const GlyphId id = glyph->id;
+        if (!tabled_ || id >= counted_in_table) {
+            tally_.add(cell);
+            return;
+        }
+        if (id >= table_.size())
+            table_.resize(
+                std::min<std::size_t>(std::max<std::size_t>(std::size_t{id} + 1, table_.size() * 2), counted_in_table));
+        ++table_[id];
+    }
+
+private:
+    GlyphUses& uses_;
+    Tally tally_;
+    bool tabled_;
+    std::vector<std::uint64_t> table_;
+};
+
+void add_cells(GlyphUses& uses, std::span<const Cell> cells) {
+    GlyphCounter counter(uses, cells.size());
+    for (const Cell& cell : cells) counter.add(cell);
+}
+
+void add_entries(GlyphUses& uses, std::span<const CellEntry> entries) {
+    GlyphCounter counter(uses, entries.size());
+    for (const CellEntry& entry : entries) counter.add(entry.cell);
 }
 
 void add_all(GlyphUses& into, const GlyphUses& from) {
@@ -132,10 +153,7 @@ std::uint64_t glyph_uses_of(const GlyphUses& uses, GlyphId glyph) {
 PendingUses uses_before_op(const Document& document, const Op& op) {
     if (const auto* set = std::get_if<SetCells>(&op)) {
         GlyphUses written;
-        {
-            Tally tally(written);
-            for (const CellEntry& entry : set->entries) tally.add(entry.cell);
-        }
+        add_entries(written, set->entries);
         return {std::move(written)};
     }
     if (const auto* replace = std::get_if<ReplaceCel>(&op)) return {uses_of_cells(replace->grid.cells())};
@@ -152,8 +170,7 @@ void uses_after_op(GlyphUses& uses, PendingUses pending, const Document& documen
     add_all(uses, std::get<GlyphUses>(pending.before));
     GlyphUses replaced;
     if (const auto* set = std::get_if<SetCells>(&inverse)) {
-        Tally tally(replaced);
-        for (const CellEntry& entry : set->entries) tally.add(entry.cell);
+        add_entries(replaced, set->entries);
     } else if (const auto* replace = std::get_if<ReplaceCel>(&inverse)) {
         add_cells(replaced, replace->grid.cells());
     }

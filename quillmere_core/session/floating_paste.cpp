@@ -78,7 +78,9 @@ std::vector<CellEntry> selection_parts::set_down_cells(const Session& s, const F
     const Clip& clip = p.content;
     if (!clip.cells.empty() && clip.width == 0) text::fail("a floating paste of cells has a width");
     std::vector<CellEntry> out;
-    out.reserve(emptied.size() + clip.cells.size() / 2);
+    // At most every emptied cell and every paste cell: growing the list
+    // moved a million entries twice over for a busy paste of a whole canvas.
+    out.reserve(emptied.size() + clip.cells.size());
     auto e = emptied.begin();
     const auto empty_before = [&](CellPos at) {
         for (; e != emptied.end() && *e < at; ++e) out.push_back(CellEntry{Cell{}, e->x, e->y});

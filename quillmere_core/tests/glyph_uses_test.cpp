@@ -2,6 +2,7 @@
 // rolled-back edit they equal a count of the whole drawing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <map>
 
@@ -68,6 +69,14 @@ TEST(GlyphUses, TheKeptCountsEqualAFullCountThroughEditsUndoAndRedo) {
             std::vector<Cell> all(20, glyph_cell(2));
             all[3] = Cell();
             apply_ok(s, ReplaceCel{0, 0, grid_from_cells(5, 4, std::move(all))});
+        },
+        // A list long enough to be counted in a table, each position written many times over.
+        [&] {
+            SetCells many{0, 0, {}};
+            const std::array<GlyphId, 3> glyphs{1, 2, 7};
+            for (std::int32_t i = 0; i < 5000; ++i)
+                many.entries.push_back(CellEntry{i % 7 == 0 ? Cell() : glyph_cell(glyphs[i % 3]), i % 5, (i / 5) % 4});
+            apply_ok(s, many);
         },
         [&] { ASSERT_TRUE(add_layer(s)); },
         [&] { apply_ok(s, cells_op(1, 0, {{4, 3, glyph_cell(1)}})); },
