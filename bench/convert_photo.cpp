@@ -5,9 +5,9 @@
 // comparison with chafa (start, file read and decode, conversion, output).
 // --threads 1 is the caller's thread alone, 0 (the default) every core;
 // --stages writes the milliseconds of each part to standard error.
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <format>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,8 +19,19 @@ namespace {
 
 using namespace quillmere;
 
+// "\x1b[38;2;R;G;Bm" (48 for the background), without a format call for
+// each of the tens of thousands of colour changes.
 void append_colour(std::string& out, int layer, const core::Rgb& c) {
-    out += std::format("\x1b[{};2;{};{};{}m", layer, c.red, c.green, c.blue);
+    char text[24] = {'\x1b', '['};
+    char* end = std::to_chars(text + 2, text + sizeof text, layer).ptr;
+    *end++ = ';';
+    *end++ = '2';
+    for (const unsigned channel : {unsigned{c.red}, unsigned{c.green}, unsigned{c.blue}}) {
+        *end++ = ';';
+        end = std::to_chars(end, text + sizeof text, channel).ptr;
+    }
+    *end++ = 'm';
+    out.append(text, end);
 }
 
 // One line per row; a colour is written only where it changes.
@@ -89,7 +100,7 @@ int main(int argc, char** argv) {
     }
     if (path.empty()) return usage();
     if (threads != 1) run.pool = std::make_shared<core::WorkerPool>(threads);
-    const auto output = bench::convert_photo(run, [&] { return bench::decode_photo(bench::read_file(path)); });
+    const auto output = bench::convert_photo(run, [&] { return bench::decode_photo(bench::read_file(path), run.pool.get()); });
     if (!output || output->grids.empty()) {
         std::fprintf(stderr, "convert_photo: %s does not convert\n", path.c_str());
         return 1;

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <fstream>
 #include <future>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,13 +25,21 @@ namespace quillmere::bench {
 inline constexpr std::uint32_t photo_columns = 240;
 inline constexpr std::uint32_t photo_rows = 135;
 
+// In one read of its size, as the program reads a file; empty when it cannot be read.
 inline std::vector<std::uint8_t> read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) return {};
+    const std::streamoff size = file.tellg();
+    if (size <= 0) return {};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
+    return bytes;
 }
 
-inline std::optional<io::PictureFrame> decode_photo(const std::vector<std::uint8_t>& bytes) {
-    auto frames = io::read_picture_frames(bytes);
+inline std::optional<io::PictureFrame> decode_photo(const std::vector<std::uint8_t>& bytes,
+                                                    core::WorkerPool* pool = nullptr) {
+    auto frames = io::read_picture_frames(bytes, pool);
     if (!frames || frames->empty()) return std::nullopt;
     return std::move(frames->front());
 }
@@ -73,15 +80,21 @@ inline convert::ConvertSettings photo_settings(convert::ConvertMethod method) {
 }
 
 // The engine's conversion of decoded pixels into the drawing's cells; the
-// lists are made ready over the pool while `decode` runs, as the preview
-// does while the file is read. None when the pixels do not convert.
+// lists are made ready over the pool while `decode` runs, as the picture
+// import does for the workshop's first preview while it decodes the file.
+// None when the pixels do not convert.
 template <class Decode>
 std::optional<convert::ConvertedOutput> convert_photo(const PhotoRun& run, const Decode& decode) {
     using namespace convert;
-    const core::Document& document = photo_document();
-    const std::uint64_t samples = grid_samples(*document.font, false, photo_columns, photo_rows);
+    // With a pool the drawing (its built-in font read) is made beside the
+    // decoding too, as the program has its drawing before a picture comes.
     std::future<GridLists> lists;
-    if (run.pool) lists = std::async(std::launch::async, [&] { return ready_grid_lists(samples, run.pool.get()); });
+    if (run.pool) {
+        lists = std::async(std::launch::async, [&] {
+            const core::Document& d = photo_document();
+            return ready_grid_lists(grid_samples(*d.font, false, photo_columns, photo_rows), run.pool.get());
+        });
+    }
     StageTimes unused;
     StageTimes& times = run.times ? *run.times : unused;
     auto start = std::chrono::steady_clock::now();
@@ -89,6 +102,7 @@ std::optional<convert::ConvertedOutput> convert_photo(const PhotoRun& run, const
     if (!picture) return std::nullopt;
     times.decode += since(start);
     start = std::chrono::steady_clock::now();
+    const core::Document& document = photo_document();
     std::vector<SourceFrame> source{{picture->pixels, picture->width, picture->height}};
     const Placement placement{0, 0, photo_columns * 8, photo_rows * 8};
     auto engine = new_engine(engine_source(document, std::move(source), placement));

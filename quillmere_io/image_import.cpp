@@ -9,12 +9,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <csetjmp>
 #include <cstring>
 #include <new>
 #include <string>
 #include <utility>
 
+#include "quillmere_core/large_pages.hpp"
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_io/gif/indices.hpp"
 
 namespace quillmere::io {
@@ -32,15 +35,26 @@ bool starts_with(std::span<const std::uint8_t> bytes, std::initializer_list<std:
     return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
+// A zero-filled buffer of `size` bytes, false when there is no memory for
+// it. A photo's buffer is megabytes of fresh memory, which the system would
+// otherwise bring in a 4 KiB page at a time as it is first written: large
+// pages, made ready over the pool when there is one.
+bool zeroed(Bytes& bytes, std::uint64_t size, core::WorkerPool* pool) {
+    try {
+        bytes.reserve(size);
+        core::reserve_large_pages(bytes.data(), bytes.capacity(), pool);
+        bytes.assign(size, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 // Grey, grey with alpha, RGB or RGBA samples of 8 bits to RGBA.
 PictureResult<Picture> to_rgba(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> samples,
-                               int channels) {
+                               int channels, core::WorkerPool* pool) {
     Picture picture{width, height, {}};
-    try {
-        picture.pixels.assign(std::uint64_t{width} * height * 4, 0);
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(no_memory());
-    }
+    if (!zeroed(picture.pixels, std::uint64_t{width} * height * 4, pool)) return std::unexpected(no_memory());
     std::uint8_t* out = picture.pixels.data();
     const std::size_t pixels = std::size_t{width} * height;
     const std::size_t whole = std::min(pixels, samples.size() / static_cast<std::size_t>(channels));
@@ -225,6 +239,7 @@ struct JpegJob {
     Bytes exif;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    core::WorkerPool* pool = nullptr;
 
     JpegJob() = default;
     JpegJob(const JpegJob&) = delete;
@@ -251,30 +266,126 @@ bool keep_exif(JpegJob& job) {
     return true;
 }
 
-bool allocate_rgba(JpegJob& job) {
-    try {
-        job.rgba.assign(std::uint64_t{job.width} * job.height * 4, 0);
-    } catch (const std::bad_alloc&) {
+bool allocate_rgba(JpegJob& job) { return zeroed(job.rgba, std::uint64_t{job.width} * job.height * 4, job.pool); }
+
+void quiet_errors(jpeg_decompress_struct& info, JpegError& error) {
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpeg_error_exit;
+    error.manager.output_message = jpeg_silent;
+}
+
+void memory_source(jpeg_decompress_struct& info, jpeg_source_mgr& source, std::span<const std::uint8_t> input) {
+    source.next_input_byte = input.data();
+    source.bytes_in_buffer = input.size();
+    source.init_source = jpeg_source_init;
+    source.fill_input_buffer = jpeg_source_fill;
+    source.skip_input_data = jpeg_source_skip;
+    source.resync_to_restart = jpeg_resync_to_restart;
+    source.term_source = jpeg_source_term;
+    info.src = &source;
+}
+
+// Rows first .. end - 1 of the decoder's output into the picture's bytes.
+void read_rows(jpeg_decompress_struct& info, std::uint8_t* rgba, std::size_t stride, JDIMENSION end) {
+    // Several rows a call: the decoder makes two at once for most photos.
+    std::array<JSAMPROW, 16> rows{};
+    while (info.output_scanline < end) {
+        const JDIMENSION first = info.output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(static_cast<JDIMENSION>(rows.size()), end - first);
+        for (JDIMENSION i = 0; i < count; ++i) rows[i] = rgba + stride * (first + i);
+        jpeg_read_scanlines(&info, rows.data(), count);
+    }
+}
+
+// One band of rows made by a decoder of its own. It passes over the rows
+// before the band without making their pixels, which costs about half as
+// much as making them: the entropy decoding of a sequential JPEG is serial,
+// but the rest of the work shares out, and every row comes out as a single
+// decoder makes it.
+struct JpegBand {
+    jpeg_decompress_struct info{};
+    JpegError error;
+    jpeg_source_mgr source{};
+    bool created = false;
+
+    JpegBand() = default;
+    JpegBand(const JpegBand&) = delete;
+    JpegBand& operator=(const JpegBand&) = delete;
+    ~JpegBand() {
+        if (created) jpeg_destroy_decompress(&info);
+    }
+};
+
+// False on any decoder error, or when the decoder sees another picture.
+bool decode_band(JpegBand& band, const JpegJob& job, J_COLOR_SPACE space, std::uint8_t* rgba, JDIMENSION first,
+                 JDIMENSION end) {
+    quiet_errors(band.info, band.error);
+    if (setjmp(band.error.jump)) return false;
+    jpeg_create_decompress(&band.info);
+    band.created = true;
+    memory_source(band.info, band.source, job.input);
+    if (jpeg_read_header(&band.info, FALSE) != JPEG_HEADER_OK) return false;
+    band.info.out_color_space = space;
+    jpeg_start_decompress(&band.info);
+    if (band.info.output_components != 4 || band.info.output_width != job.width ||
+        band.info.output_height != job.height) {
         return false;
     }
+    if (first > 0 && jpeg_skip_scanlines(&band.info, first) != first) return false;
+    if (band.info.output_scanline != first) return false;
+    read_rows(band.info, rgba, std::size_t{job.width} * 4, end);
+    jpeg_abort_decompress(&band.info);
     return true;
 }
 
+}  // namespace
+
+std::vector<std::uint32_t> jpeg_band_starts(std::uint32_t height, std::uint32_t group, unsigned bands) {
+    // With a passed-over row at half the cost of a made one, band k starts
+    // at height x (2^n - 2^(n-k)) / (2^n - 1), so that every band's decoder
+    // ends at about the same time; starts fall on whole row groups.
+    bands = std::clamp(bands, 1u, 16u);
+    group = std::max(group, 1u);
+    const std::uint64_t whole = (std::uint64_t{1} << bands) - 1;
+    std::vector<std::uint32_t> starts{0};
+    for (unsigned k = 1; k < bands; ++k) {
+        const std::uint64_t at = std::uint64_t{height} * (whole + 1 - (std::uint64_t{1} << (bands - k))) / whole;
+        const auto start = static_cast<std::uint32_t>(at / group * group);
+        if (start > starts.back() && start < height) starts.push_back(start);
+    }
+    return starts;
+}
+
+namespace {
+
+// Every row in bands over the pool; false when the picture is not one to
+// share out or some band failed (the caller then decodes it whole, which
+// says what is wrong).
+bool decode_in_bands(const JpegJob& job, J_COLOR_SPACE space, Bytes& rgba) {
+    if (!job.pool || job.pool->size() < 2 || job.info.arith_code) return false;
+    if (std::uint64_t{job.width} * job.height < banded_jpeg_pixels) return false;
+    int tallest = 1;
+    for (int c = 0; c < job.info.num_components; ++c) tallest = std::max(tallest, job.info.comp_info[c].v_samp_factor);
+    const std::vector<std::uint32_t> starts =
+        jpeg_band_starts(job.height, static_cast<std::uint32_t>(8 * tallest), std::min(job.pool->size(), jpeg_bands));
+    if (starts.size() < 2) return false;
+    std::atomic<bool> failed{false};
+    core::parallel_for(job.pool, starts.size(), 1, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            JpegBand band;
+            const JDIMENSION end = i + 1 < starts.size() ? starts[i + 1] : job.height;
+            if (!decode_band(band, job, space, rgba.data(), starts[i], end)) failed = true;
+        }
+    });
+    return !failed;
+}
+
 JpegStatus jpeg_decode(JpegJob& job) {
-    job.info.err = jpeg_std_error(&job.error.manager);
-    job.error.manager.error_exit = jpeg_error_exit;
-    job.error.manager.output_message = jpeg_silent;
+    quiet_errors(job.info, job.error);
     if (setjmp(job.error.jump)) return JpegStatus::Error;
     jpeg_create_decompress(&job.info);
     job.created = true;
-    job.source.next_input_byte = job.input.data();
-    job.source.bytes_in_buffer = job.input.size();
-    job.source.init_source = jpeg_source_init;
-    job.source.fill_input_buffer = jpeg_source_fill;
-    job.source.skip_input_data = jpeg_source_skip;
-    job.source.resync_to_restart = jpeg_resync_to_restart;
-    job.source.term_source = jpeg_source_term;
-    job.info.src = &job.source;
+    memory_source(job.info, job.source, job.input);
     jpeg_save_markers(&job.info, JPEG_APP0 + 1, 0xFFFF);
     if (jpeg_read_header(&job.info, FALSE) != JPEG_HEADER_OK) return JpegStatus::NoHeader;
     job.width = job.info.image_width;
@@ -286,19 +397,21 @@ JpegStatus jpeg_decode(JpegJob& job) {
     const bool cmyk = job.info.jpeg_color_space == JCS_CMYK || job.info.jpeg_color_space == JCS_YCCK;
     job.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     if (!allocate_rgba(job)) return JpegStatus::NoMemory;
+    // A picture in several scans (progressive ones among them) is decoded
+    // whole before its first row comes out: each band would do it again.
+    const bool one_scan = !jpeg_has_multiple_scans(&job.info);
+    // The bands' decoders have their own error handling; nothing of this
+    // one's runs meanwhile.
+    if (one_scan && decode_in_bands(job, job.info.out_color_space, job.rgba)) {
+        if (cmyk) cmyk_to_rgba(job.rgba, job.info.saw_Adobe_marker);
+        return JpegStatus::Ok;
+    }
     jpeg_start_decompress(&job.info);
     const std::size_t stride = std::size_t{job.info.output_width} * static_cast<unsigned>(job.info.output_components);
     if (job.info.output_components != 4 || stride * job.info.output_height > job.rgba.size()) {
         return JpegStatus::SmallBuffer;
     }
-    // Several rows a call: the decoder makes two at once for most photos.
-    std::array<JSAMPROW, 16> rows{};
-    while (job.info.output_scanline < job.info.output_height) {
-        const JDIMENSION first = job.info.output_scanline;
-        const JDIMENSION count = std::min<JDIMENSION>(static_cast<JDIMENSION>(rows.size()), job.info.output_height - first);
-        for (JDIMENSION i = 0; i < count; ++i) rows[i] = job.rgba.data() + stride * (first + i);
-        jpeg_read_scanlines(&job.info, rows.data(), count);
-    }
+    read_rows(job.info, job.rgba.data(), stride, job.info.output_height);
     // Whatever follows the last row (the end marker included) is not needed.
     jpeg_abort_decompress(&job.info);
     if (cmyk) cmyk_to_rgba(job.rgba, job.info.saw_Adobe_marker);
@@ -369,7 +482,7 @@ PictureResult<PictureFormat> sniff_picture_format(std::span<const std::uint8_t> 
     return *format;
 }
 
-PictureResult<Picture> read_png_pixels(std::span<const std::uint8_t> bytes) {
+PictureResult<Picture> read_png_pixels(std::span<const std::uint8_t> bytes, core::WorkerPool* pool) {
     PngJob job;
     job.input = bytes;
     if (!png_read_header(job)) {
@@ -379,8 +492,8 @@ PictureResult<Picture> read_png_pixels(std::span<const std::uint8_t> bytes) {
     if (too_many_pixels(job.width, job.height)) return std::unexpected(PictureError::Kind::TooManyPixels);
     Bytes samples;
     std::vector<png_bytep> rows;
+    if (!zeroed(samples, std::uint64_t{job.row_bytes} * job.height, pool)) return std::unexpected(no_memory());
     try {
-        samples.assign(job.row_bytes * job.height, 0);
         rows.resize(job.height);
     } catch (const std::bad_alloc&) {
         return std::unexpected(no_memory());
@@ -389,15 +502,16 @@ PictureResult<Picture> read_png_pixels(std::span<const std::uint8_t> bytes) {
     if (!png_read_rows(job, rows.data())) return std::unexpected(codec(job.message.data()));
     const int channels = png_rgba_channels(job);
     if (channels == 0) return std::unexpected(unreadable(ErrorMessageKind::ReadColorKind));
-    return to_rgba(job.width, job.height, samples, channels);
+    return to_rgba(job.width, job.height, samples, channels, pool);
 }
 
-PictureResult<Picture> read_jpeg_pixels(std::span<const std::uint8_t> bytes) {
+PictureResult<Picture> read_jpeg_pixels(std::span<const std::uint8_t> bytes, core::WorkerPool* pool) {
     if (const auto size = jpeg_frame_size(bytes); size && too_many_pixels((*size)[0], (*size)[1])) {
         return std::unexpected(PictureError::Kind::TooManyPixels);
     }
     JpegJob job;
     job.input = bytes;
+    job.pool = pool;
     switch (jpeg_decode(job)) {
         case JpegStatus::Ok: break;
         case JpegStatus::Error:
@@ -708,21 +822,22 @@ PictureResult<std::vector<PictureFrame>> one_frame(Picture picture) {
 
 }  // namespace
 
-PictureResult<FittedPicture> read_picture(std::span<const std::uint8_t> bytes) {
+PictureResult<FittedPicture> read_picture(std::span<const std::uint8_t> bytes, core::WorkerPool* pool) {
     auto format = sniff_picture_format(bytes);
     if (!format) return std::unexpected(format.error());
-    PictureResult<Picture> picture = *format == PictureFormat::Png    ? read_png_pixels(bytes)
-                                     : *format == PictureFormat::Jpeg ? read_jpeg_pixels(bytes)
+    PictureResult<Picture> picture = *format == PictureFormat::Png    ? read_png_pixels(bytes, pool)
+                                     : *format == PictureFormat::Jpeg ? read_jpeg_pixels(bytes, pool)
                                                                       : first_gif_frame(bytes);
     if (!picture) return std::unexpected(picture.error());
     return fit_picture(picture->width, picture->height, picture->pixels);
 }
 
-PictureResult<std::vector<PictureFrame>> read_picture_frames(std::span<const std::uint8_t> bytes) {
+PictureResult<std::vector<PictureFrame>> read_picture_frames(std::span<const std::uint8_t> bytes,
+                                                             core::WorkerPool* pool) {
     auto format = sniff_picture_format(bytes);
     if (!format) return std::unexpected(format.error());
     if (*format == PictureFormat::Gif) return gif_frames(bytes);
-    auto picture = *format == PictureFormat::Png ? read_png_pixels(bytes) : read_jpeg_pixels(bytes);
+    auto picture = *format == PictureFormat::Png ? read_png_pixels(bytes, pool) : read_jpeg_pixels(bytes, pool);
     if (!picture) return std::unexpected(picture.error());
     return one_frame(std::move(*picture));
 }

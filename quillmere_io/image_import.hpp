@@ -11,6 +11,10 @@
 
 #include "quillmere_io/picture.hpp"
 
+namespace quillmere::core {
+class WorkerPool;
+}
+
 namespace quillmere::io {
 
 inline constexpr std::uint64_t png_allocation_limit = 134'217'728;
@@ -32,9 +36,20 @@ enum class PictureFormat : std::uint8_t { Png, Jpeg, Gif };
 // By the first bytes; a recognised file over 64 MiB is refused as too big.
 PictureResult<PictureFormat> sniff_picture_format(std::span<const std::uint8_t> bytes);
 
-PictureResult<Picture> read_png_pixels(std::span<const std::uint8_t> bytes);
-// Turned upright by the EXIF orientation when the file has one.
-PictureResult<Picture> read_jpeg_pixels(std::span<const std::uint8_t> bytes);
+// The pool, when given, makes the picture's fresh memory ready over its
+// threads; the pixels are the same without it.
+PictureResult<Picture> read_png_pixels(std::span<const std::uint8_t> bytes, core::WorkerPool* pool = nullptr);
+// Turned upright by the EXIF orientation when the file has one. With a pool,
+// a large sequential (not progressive) JPEG is decoded in bands over it.
+PictureResult<Picture> read_jpeg_pixels(std::span<const std::uint8_t> bytes, core::WorkerPool* pool = nullptr);
+
+// From this many pixels on, and in at most this many bands.
+inline constexpr std::uint64_t banded_jpeg_pixels = std::uint64_t{1} << 20;
+inline constexpr unsigned jpeg_bands = 4;
+// The first row of each band of a picture `height` rows tall, in groups of
+// `group` rows: shorter bands further down, whose decoders first pass over
+// more rows.
+std::vector<std::uint32_t> jpeg_band_starts(std::uint32_t height, std::uint32_t group, unsigned bands);
 
 // The orientation 1 to 8 of the first orientation entry of an EXIF block
 // (the TIFF data after "Exif\0\0"); none when the block, the entry or its
@@ -83,11 +98,12 @@ private:
 PictureResult<GifImport> open_gif_import(std::span<const std::uint8_t> bytes);
 
 // A PNG, a JPEG or the first frame of a GIF, fitted for a reference picture.
-PictureResult<FittedPicture> read_picture(std::span<const std::uint8_t> bytes);
+PictureResult<FittedPicture> read_picture(std::span<const std::uint8_t> bytes, core::WorkerPool* pool = nullptr);
 
 // Every frame at its decoded size: one for a PNG or JPEG, each frame of a GIF
 // composed onto its screen.
-PictureResult<std::vector<PictureFrame>> read_picture_frames(std::span<const std::uint8_t> bytes);
+PictureResult<std::vector<PictureFrame>> read_picture_frames(std::span<const std::uint8_t> bytes,
+                                                             core::WorkerPool* pool = nullptr);
 
 // Clipboard pixels as one frame.
 PictureResult<std::vector<PictureFrame>> picture_from_rgba(std::uint32_t width, std::uint32_t height,

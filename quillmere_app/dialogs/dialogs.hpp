@@ -24,6 +24,10 @@
 #include "quillmere_io/picture.hpp"
 #include "quillmere_text/dialog_text.hpp"
 
+namespace quillmere::convert {
+struct GridLists;
+}
+
 namespace quillmere::app {
 
 struct App;
@@ -40,6 +44,7 @@ struct ImportedPicture {
     io::Picture picture;
     bool reduced = false;
     std::vector<io::PictureFrame> frames;  // every frame, for the workshop
+    std::shared_ptr<convert::GridLists> lists;  // the workshop's, made ready during the decoding; or none
 };
 using PictureJobResult = std::expected<ImportedPicture, std::string>;
 // A file a job wrote; for a saved project, what the file on disk is now.
@@ -173,7 +178,11 @@ struct ProjectOpened { OpenedProject opened; };                       // 23
 struct RecoverBrowserBackup { std::string key; };                     // 24
 struct DiscardBrowserBackups { std::vector<std::string> keys; };      // 25
 struct ReferencePictureReady { io::Picture picture; bool reduced = false; };  // 26
-struct WorkshopPictureReady { std::vector<io::PictureFrame> frames; std::optional<std::filesystem::path> source; };  // 27
+struct WorkshopPictureReady {
+    std::vector<io::PictureFrame> frames;
+    std::optional<std::filesystem::path> source;
+    std::shared_ptr<convert::GridLists> lists;  // for the conversion's first sampling, or none
+};  // 27
 struct FileWritten { WrittenFile written; std::optional<SaveOrigin> save; };  // 28
 
 // Earlier names the shell's code still uses.

@@ -47,7 +47,7 @@ std::optional<DialogCommand> outcome_command(const dialog::Working& working, Pic
     if (working.destination == PictureDestination::Workshop) {
         std::optional<std::filesystem::path> source;
         if (!working.file_name.empty()) source = working.file_name;
-        return command::WorkshopPictureReady{std::move(result->frames), std::move(source)};
+        return command::WorkshopPictureReady{std::move(result->frames), std::move(source), std::move(result->lists)};
     }
     return command::ReferencePictureReady{std::move(result->picture), result->reduced};
 }

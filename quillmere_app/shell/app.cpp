@@ -361,6 +361,7 @@ struct CommandRunner {
         if (c.source) source.path = *c.source;
         for (io::PictureFrame& frame : c.frames)
             source.pictures.push_back(SourcePicture{std::move(frame.pixels), frame.width, frame.height, frame.delay_ms});
+        source.lists = std::move(c.lists);
         open_workshop_with_picture(app, std::move(source));
     }
 };

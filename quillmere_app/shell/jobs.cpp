@@ -5,6 +5,9 @@
 
 #include "quillmere_app/shell/app.hpp"
 #include "quillmere_app/shell/jobs.hpp"
+#include "quillmere_app/workshop/source.hpp"
+#include "quillmere_convert/engine/engine.hpp"
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_core/large_pages.hpp"
 #include "quillmere_io/image_import.hpp"
 #include "quillmere_io/project/project.hpp"
@@ -201,10 +204,10 @@ io::PictureResult<DecodedPicture> decode_picture_source(PictureSource& record) {
     if (auto* file = std::get_if<PictureFileBytes>(&source)) {
         const std::span bytes(reinterpret_cast<const std::uint8_t*>(file->bytes->data()), file->bytes->size());
         if (record.all_frames) {
-            if (auto frames = io::read_picture_frames(bytes)) decoded = DecodedPicture(std::move(*frames));
+            if (auto frames = io::read_picture_frames(bytes, record.pool.get())) decoded = DecodedPicture(std::move(*frames));
             else decoded = std::unexpected(frames.error());
         } else {
-            if (auto picture = io::read_picture(bytes)) decoded = DecodedPicture(std::move(*picture));
+            if (auto picture = io::read_picture(bytes, record.pool.get())) decoded = DecodedPicture(std::move(*picture));
             else decoded = std::unexpected(picture.error());
         }
     } else {
@@ -284,25 +287,43 @@ void spawn_picture_import_job(App& app, std::string name, std::shared_ptr<const 
     spawn_picture_import_job(app, std::move(name), std::move(source), destination);
 }
 
+StepResult<PictureJobResult> step_picture_import(PictureSource& job) {
+    io::PictureResult<DecodedPicture> decoded = std::unexpected(io::PictureError(io::PictureError::Kind::NotAnImage));
+    std::shared_ptr<convert::GridLists> lists;
+    const bool lists_beside = job.lists_for > 0 && job.pool && job.pool->size() > 1;
+    core::run_on_worker(
+        job.pool.get(), [&] { decoded = decode_picture_source(job); },
+        [&] {
+            if (!lists_beside) return;
+            // Fresh memory the first sampling would otherwise wait for,
+            // cleared meanwhile by threads the decoding leaves idle.
+            try {
+                lists = std::make_shared<convert::GridLists>(convert::ready_grid_lists(job.lists_for, job.pool.get()));
+            } catch (const std::bad_alloc&) {
+                lists.reset();  // only a head start: the engine makes its own
+            }
+        });
+    if (!decoded) return PictureJobResult(std::unexpected(io::picture_error_text(decoded.error())));
+    ImportedPicture out;
+    if (auto* fitted = std::get_if<io::FittedPicture>(&*decoded)) {
+        out.picture.width = fitted->picture.width;
+        out.picture.height = fitted->picture.height;
+        if (fitted->picture.pixels) out.picture.pixels = *fitted->picture.pixels;
+        out.reduced = fitted->scaled;
+    } else {
+        out.frames = std::move(std::get<std::vector<io::PictureFrame>>(*decoded));
+        out.lists = std::move(lists);
+    }
+    return PictureJobResult(std::move(out));
+}
+
 void spawn_picture_import_job(App& app, std::string name, PictureSource source, PictureDestination destination) {
     // The workshop converts every frame of an animated picture.
     source.all_frames = destination == PictureDestination::Workshop;
-    auto step = [](PictureSource& job) -> StepResult<PictureJobResult> {
-        auto decoded = decode_picture_source(job);
-        if (!decoded) return PictureJobResult(std::unexpected(io::picture_error_text(decoded.error())));
-        ImportedPicture out;
-        if (auto* fitted = std::get_if<io::FittedPicture>(&*decoded)) {
-            out.picture.width = fitted->picture.width;
-            out.picture.height = fitted->picture.height;
-            if (fitted->picture.pixels) out.picture.pixels = *fitted->picture.pixels;
-            out.reduced = fitted->scaled;
-        } else {
-            out.frames = std::move(std::get<std::vector<io::PictureFrame>>(*decoded));
-        }
-        return PictureJobResult(std::move(out));
-    };
+    source.pool = app.pool;
+    if (destination == PictureDestination::Workshop) source.lists_for = conversion_samples(app.editor.session.document);
     auto count = [](const PictureSource& job) { return Progress{job.stage, 1}; };
-    auto handle = spawn_job<PictureJobResult>(std::move(source), step, count);
+    auto handle = spawn_job<PictureJobResult>(std::move(source), step_picture_import, count);
     if (!handle) {
         show_error(app, text::current_text(ShellText::image_read_start_failed(handle.error())));
         return;

@@ -27,11 +27,18 @@ struct PictureSource {
     std::variant<std::monostate, PictureFileBytes, PicturePixels> source;
     bool all_frames = false;
     std::uint32_t stage = 0;  // 1 once decoded
+    std::shared_ptr<core::WorkerPool> pool;  // shares the decoding out; may be none
+    // For the workshop: the samples of the drawing's conversion, whose lists
+    // are made ready over the pool while the picture is decoded; 0 for none.
+    std::uint64_t lists_for = 0;
 };
 using DecodedPicture = std::variant<io::FittedPicture, std::vector<io::PictureFrame>>;
 // One step of the picture import: the source decoded, or its error; a
 // second call finds the source taken.
 io::PictureResult<DecodedPicture> decode_picture_source(PictureSource& source);
+// The import's one step: the source decoded, with the workshop's lists made
+// ready beside it when it asks for them and the pool has threads to spare.
+StepResult<PictureJobResult> step_picture_import(PictureSource& source);
 
 // The hash of a text made on a pool thread, and how far it has come.
 struct TextHash {

@@ -40,6 +40,17 @@ std::string engine_error_message(convert::EngineError error, std::uint64_t cell_
     return text::current_text(text::ErrorMessage(text::ErrorMessageKind::ConvertEmptyGrid));
 }
 
+// A cell's pixel area as the conversion sees it: the larger side squared
+// with square cells.
+std::uint64_t cell_area(const core::Document& document) {
+    const core::Font& font = *document.font;
+    if (document.cell_shape == core::cell_shape_square) {
+        const std::uint64_t side = std::max(font.cell_width, font.cell_height);
+        return side * side;
+    }
+    return std::uint64_t{font.cell_width} * font.cell_height;
+}
+
 std::uint8_t clamp_byte(std::uint8_t value, std::uint8_t lo, std::uint8_t hi) { return std::clamp(value, lo, hi); }
 std::int8_t clamp_signed(std::int8_t value) {
     return static_cast<std::int8_t>(std::clamp<int>(value, -100, 100));
@@ -173,8 +184,18 @@ WorkshopSettings workshop_settings(const Workshop& workshop) {
     return {workshop.request, workshop.shown_frame, workshop.locks, workshop.remembered_count};
 }
 
+std::uint64_t conversion_samples(const core::Document& document) {
+    if (!document.font || document.width == 0 || document.height == 0) return 0;
+    if (document.width > convert::max_convert_side || document.height > convert::max_convert_side) return 0;
+    if (std::uint64_t{document.width} * document.height > convert::max_cells(cell_area(document), 1)) return 0;
+    return convert::grid_samples(*document.font, document.cell_shape == core::cell_shape_square, document.width,
+                                 document.height);
+}
+
 Workshop new_workshop(const OpeningContext& context, WorkshopSource source, const ConvertPreferences& preferences) {
     const core::Document& document = context.session.document;
+    // Taken here, so that lists that do not fit are let go with the opening.
+    const std::shared_ptr<convert::GridLists> lists = std::move(source.lists);
     Workshop w;
     w.work_mode = context.work_mode;
     w.job_token = context.job_token;
@@ -213,15 +234,13 @@ Workshop new_workshop(const OpeningContext& context, WorkshopSource source, cons
         w.failed = true;
         w.message = engine_error_message(convert::EngineError::NoFrames, 1, 1);
     } else {
-        const core::Font& font = *document.font;
-        std::uint64_t area = std::uint64_t{font.cell_width} * font.cell_height;
-        if (document.cell_shape == core::cell_shape_square) {
-            const std::uint64_t side = std::max(font.cell_width, font.cell_height);
-            area = side * side;
-        }
+        const std::uint64_t area = cell_area(document);
         auto engine = convert::new_engine(convert::engine_source(document, w.frames, *w.placement));
         if (engine) {
             w.engine = std::move(*engine);
+            const std::uint64_t samples = convert::sample_columns(*w.engine) * convert::sample_rows(*w.engine);
+            if (lists && lists->colours.size() == samples && lists->adjusted.size() == samples)
+                w.engine->spare = std::move(*lists);
             // A step's work shared over the machine's cores; the cells are
             // the same on any number of them.
             w.engine->pool = std::make_shared<core::WorkerPool>(0);

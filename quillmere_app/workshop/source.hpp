@@ -36,6 +36,10 @@ WorkshopSettings workshop_settings(const Workshop& workshop);
 // lacks or that have no character are left out.
 std::vector<char32_t> glyph_set_codepoints(const convert::GlyphSet& set, const core::Font& font);
 
+// The samples of the drawing's conversion (its sample grid), for lists made
+// ready before the workshop opens; 0 when the drawing is too large to convert.
+std::uint64_t conversion_samples(const core::Document& document);
+
 // What the workshop reads of the App when it opens.
 struct OpeningContext {
     const core::Session& session;

@@ -47,6 +47,9 @@ struct WorkshopSource {
     Kind kind = Kind::ReferencePicture;
     std::filesystem::path path;  // PictureFile
     std::vector<SourcePicture> pictures;  // PictureFile and PastedImage
+    // The conversion's largest lists, made ready while the pictures were
+    // decoded; the engine takes them when they fit its sample grid.
+    std::shared_ptr<convert::GridLists> lists;
 };
 
 // Everything that decides a conversion result; copied whole when handed to

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_io/tests/picture_builder.hpp"
 
 namespace quillmere::io {
@@ -272,6 +273,84 @@ TEST(ReadJpegPixels, CutDamagedAndImagelessFiles) {
         const auto picture = read_picture(*c.file);
         ASSERT_FALSE(picture) << c.what;
         EXPECT_EQ(reason_of(picture.error()), c.reason) << c.what;
+    }
+}
+
+// A large sequential JPEG is decoded in bands over a pool, each band by a
+// decoder that passes over the rows before it: the pixels, and the errors of
+// a damaged file, are those of one decoder, for every sampling of the
+// colours (a band starts on a whole group of rows) and for four inks.
+TEST(ReadJpegPixels, BandsOverAPoolGiveTheWholeDecodersPixels) {
+    constexpr std::uint32_t width = 1100;
+    constexpr std::uint32_t height = 1001;  // the last group of rows is cut short
+    static_assert(std::uint64_t{width} * height >= banded_jpeg_pixels);
+    const auto texture = [](int components) {
+        Bytes samples(std::size_t{width} * height * static_cast<unsigned>(components));
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const std::size_t x = i / static_cast<unsigned>(components) % width;
+            const std::size_t y = i / static_cast<unsigned>(components) / width;
+            samples[i] = static_cast<std::uint8_t>((x * 7 ^ y * 13) + (x * y >> 6) + i % 3 * 85);
+        }
+        return samples;
+    };
+    const auto sampled = [&](int h, int v) {
+        return compress_jpeg(width, height, texture(3), 3, JCS_RGB, [=](jpeg_compress_struct& info) {
+            info.comp_info[0].h_samp_factor = h;
+            info.comp_info[0].v_samp_factor = v;
+        });
+    };
+    const Bytes colour = sampled(2, 2);
+    std::array<jpeg_scan_info, 3> scans{};
+    struct Case {
+        const char* what;
+        Bytes file;
+    };
+    Case cases[] = {
+        {"4:2:0", colour},
+        {"4:2:2", sampled(2, 1)},
+        {"4:4:0", sampled(1, 2)},
+        {"4:4:4", sampled(1, 1)},
+        {"grey", make_jpeg(width, height, texture(1), 1)},
+        {"four inks", compress_jpeg(width, height, texture(4), 4, JCS_CMYK,
+                                    [](jpeg_compress_struct& info) { info.write_Adobe_marker = TRUE; })},
+        {"progressive, whole", make_jpeg(width, height, texture(3), 3, std::nullopt, true)},
+        {"a scan a component, whole", compress_jpeg(width, height, texture(3), 3, JCS_RGB,
+                                                    [&](jpeg_compress_struct& info) {
+                                                        for (int c = 0; c < 3; ++c) scans[c] = {1, {c}, 0, 63, 0, 0};
+                                                        info.scan_info = scans.data();
+                                                        info.num_scans = 3;
+                                                    })},
+        {"cut in the data", Bytes(colour.begin(), colour.begin() + static_cast<std::ptrdiff_t>(colour.size() * 3 / 5))},
+        {"damaged in the data", colour},
+    };
+    Bytes& damaged = cases[std::size(cases) - 1].file;
+    for (std::size_t at = damaged.size() / 2; at < damaged.size() / 2 + 64; ++at) damaged[at] ^= 0x5A;
+
+    core::WorkerPool pool(4);
+    for (const Case& c : cases) {
+        const auto whole = read_jpeg_pixels(c.file);
+        const auto banded = read_jpeg_pixels(c.file, &pool);
+        ASSERT_EQ(whole.has_value(), banded.has_value()) << c.what;
+        if (whole) {
+            EXPECT_EQ(banded->width, width) << c.what;
+            EXPECT_EQ(banded->height, height) << c.what;
+            EXPECT_TRUE(whole->pixels == banded->pixels) << c.what;
+        } else {
+            EXPECT_EQ(reason_of(banded.error()), reason_of(whole.error())) << c.what;
+        }
+    }
+}
+
+TEST(JpegBandStarts, ShorterBandsFurtherDownOnWholeGroups) {
+    struct Case {
+        std::uint32_t height;
+        std::uint32_t group;
+        unsigned bands;
+        std::vector<std::uint32_t> starts;
+    };
+    for (const Case& c : {Case{1080, 16, 4, {0, 576, 864, 1008}}, Case{1080, 8, 2, {0, 720}},
+                          Case{1001, 32, 3, {0, 544, 832}}, Case{20, 16, 4, {0, 16}}, Case{1080, 16, 1, {0}}}) {
+        EXPECT_EQ(jpeg_band_starts(c.height, c.group, c.bands), c.starts) << c.height << " rows in " << c.bands;
     }
 }
 

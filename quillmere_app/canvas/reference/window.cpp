@@ -218,7 +218,7 @@ void carry_out_reference_request(App& app, std::uint8_t request) {
         return;
     }
     case reference_request_convert_reference:
-        open_workshop_with_picture(app, WorkshopSource{WorkshopSource::Kind::ReferencePicture, {}, {}});
+        open_workshop_with_picture(app, WorkshopSource{WorkshopSource::Kind::ReferencePicture, {}, {}, {}});
         return;
     default:
         return;

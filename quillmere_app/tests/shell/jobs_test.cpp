@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_core/grid.hpp"
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_core/tests/document_fixtures.hpp"
 #include "quillmere_io/project/project.hpp"
 
@@ -35,6 +37,48 @@ TEST(PictureImport, APictureSourceIsDecodedOnce) {
     auto decoded = decode_picture_source(frames);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(std::get<std::vector<io::PictureFrame>>(*decoded).size(), 1u);
+}
+
+// For the workshop the import makes the conversion's lists ready beside the
+// decoding, over a pool with threads to spare; a failed decoding hands on
+// nothing, and the reference picture gets no lists.
+TEST(PictureImport, TheWorkshopsListsAreMadeReadyBesideTheDecoding) {
+    const auto pool = std::make_shared<core::WorkerPool>(3);
+    struct Case {
+        const char* what;
+        std::shared_ptr<core::WorkerPool> pool;
+        bool all_frames;
+        std::uint64_t lists_for;
+        bool pixels;
+        std::uint64_t lists;
+    };
+    for (const Case& c : {Case{"for the workshop", pool, true, 4096, true, 4096},
+                          Case{"none asked for", pool, true, 0, true, 0},
+                          Case{"no pool", nullptr, true, 4096, true, 0},
+                          Case{"a pool of one thread", std::make_shared<core::WorkerPool>(1), true, 4096, true, 0},
+                          Case{"for the reference", pool, false, 4096, true, 0},
+                          Case{"not a picture", pool, true, 4096, false, 0}}) {
+        PictureSource source;
+        if (c.pixels) source.source = PicturePixels{2, 1, std::vector<std::uint8_t>(8, 200)};
+        else source.source = PictureFileBytes{std::make_shared<const std::string>("not a picture")};
+        source.all_frames = c.all_frames;
+        source.pool = c.pool;
+        source.lists_for = c.lists_for;
+        auto step = step_picture_import(source);
+        ASSERT_TRUE(step) << c.what;
+        if (!c.pixels) {
+            EXPECT_FALSE(step->has_value()) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(step->has_value()) << c.what;
+        const std::shared_ptr<convert::GridLists>& lists = (*step)->lists;
+        EXPECT_EQ(lists ? lists->colours.size() : 0, c.lists) << c.what;
+        if (lists) {
+            EXPECT_EQ(lists->sample_weights.size(), c.lists);
+            EXPECT_EQ(lists->adjusted.size(), c.lists);
+            EXPECT_EQ(lists->adjusted_weights.size(), c.lists);
+        }
+    }
 }
 
 TEST(PathOpen, TheTextIsLetGoAsItIsParsedAndHashed) {

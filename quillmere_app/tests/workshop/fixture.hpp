@@ -35,7 +35,7 @@ inline SourcePicture gradient_picture(std::uint32_t w, std::uint32_t h, std::uin
 
 inline WorkshopSource file_source(std::vector<SourcePicture> pictures, std::string name = "photo.png") {
     return WorkshopSource{WorkshopSource::Kind::PictureFile, std::filesystem::path("/pictures") / name,
-                          std::move(pictures)};
+                          std::move(pictures), nullptr};
 }
 
 class WorkshopHarness : public AppTest {

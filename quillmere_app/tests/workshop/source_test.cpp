@@ -2,6 +2,7 @@
 // settings read from and written back to the preferences.
 #include <gtest/gtest.h>
 
+#include "quillmere_app/shell/jobs.hpp"
 #include "quillmere_app/shell/preferences/convert.hpp"
 #include "quillmere_app/shell/update.hpp"
 #include "quillmere_app/tests/workshop/fixture.hpp"
@@ -43,12 +44,12 @@ TEST(WorkshopLabelTest, NamesTheSource) {
     const Case cases[] = {{"/a/a.b.png", "a.b"}, {"/a/photo.tar.gz", "photo.tar"}, {"/a/.hidden", ".hidden"},
                           {"/a/plain", "plain"}, {"/a/..", "/a/.."}};
     for (const Case& c : cases)
-        EXPECT_EQ(source_label(WorkshopSource{WorkshopSource::Kind::PictureFile, c.path, {}}), c.label) << c.path;
-    EXPECT_EQ(source_label(WorkshopSource{WorkshopSource::Kind::ReferencePicture, {}, {}}), "Reference");
+        EXPECT_EQ(source_label(WorkshopSource{WorkshopSource::Kind::PictureFile, c.path, {}, {}}), c.label) << c.path;
+    EXPECT_EQ(source_label(WorkshopSource{WorkshopSource::Kind::ReferencePicture, {}, {}, {}}), "Reference");
     text::set_ui_language(text::Language::French);
-    EXPECT_EQ(source_label(WorkshopSource{WorkshopSource::Kind::PastedImage, {}, {}}), "Image collée");
+    EXPECT_EQ(source_label(WorkshopSource{WorkshopSource::Kind::PastedImage, {}, {}, {}}), "Image collée");
     text::set_ui_language(text::Language::English);
-    EXPECT_EQ(source_label(WorkshopSource{WorkshopSource::Kind::PastedImage, {}, {}}), "Pasted image");
+    EXPECT_EQ(source_label(WorkshopSource{WorkshopSource::Kind::PastedImage, {}, {}, {}}), "Pasted image");
 }
 
 TEST_F(WorkshopHarness, OpensOnAFileWithItsFirstPreviewQueued) {
@@ -73,7 +74,7 @@ TEST_F(WorkshopHarness, OpensOnAFileWithItsFirstPreviewQueued) {
 
 TEST_F(WorkshopHarness, WithoutAPictureTheWorkshopFailsAndQueuesNothing) {
     // The drawing has no reference picture, and an empty file source has none either.
-    for (WorkshopSource source : {WorkshopSource{WorkshopSource::Kind::ReferencePicture, {}, {}}, file_source({})}) {
+    for (WorkshopSource source : {WorkshopSource{WorkshopSource::Kind::ReferencePicture, {}, {}, {}}, file_source({})}) {
         open_workshop(app, source, app.convert_settings);
         const Workshop& w = workshop();
         EXPECT_TRUE(w.failed);
@@ -84,6 +85,40 @@ TEST_F(WorkshopHarness, WithoutAPictureTheWorkshopFailsAndQueuesNothing) {
         EXPECT_FALSE(workshop().running_job);
         EXPECT_EQ(workshop().message, "The image holds no picture.");
     }
+}
+
+// Lists made ready while the picture was decoded go to the engine's first
+// sampling when they fit its sample grid (16 x 8 cells of 8 x 8 samples);
+// lists for another grid are let go with the opening.
+TEST_F(WorkshopHarness, ListsMadeReadyDuringTheDecodingGoToTheEngineWhenTheyFit) {
+    const std::uint64_t samples = conversion_samples(app.editor.session.document);
+    ASSERT_EQ(samples, 16u * 8 * 64);
+    for (const std::uint64_t made : {samples, samples + 64}) {
+        WorkshopSource source = file_source({gradient_picture(32, 16)});
+        source.lists = std::make_shared<convert::GridLists>(convert::ready_grid_lists(made, nullptr));
+        const std::weak_ptr<convert::GridLists> held = source.lists;
+        open_workshop(app, std::move(source), app.convert_settings);
+        ASSERT_TRUE(workshop().engine);
+        EXPECT_FALSE(held.lock()) << "the workshop keeps no hold on the lists";
+        EXPECT_EQ(workshop().engine->spare.colours.size(), made == samples ? samples : 0) << made;
+        EXPECT_EQ(workshop().engine->spare.adjusted.size(), made == samples ? samples : 0) << made;
+    }
+}
+
+TEST_F(WorkshopHarness, APictureFileForTheWorkshopArrivesWithItsLists) {
+    app.pool = std::make_shared<core::WorkerPool>(3);
+    const SourcePicture p = gradient_picture(32, 16);
+    PictureSource source;
+    source.source = PicturePixels{32, 16, *p.pixels};
+    spawn_picture_import_job(app, "photo.png", std::move(source), PictureDestination::Workshop);
+    for (int i = 0; i < 2000 && app.shown_dialog; ++i) {
+        ui::Tick f;
+        update_frame(app, f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(app.workshop.workshop);
+    ASSERT_TRUE(workshop().engine);
+    EXPECT_EQ(workshop().engine->spare.colours.size(), 16u * 8 * 64);
 }
 
 TEST_F(WorkshopHarness, ABadPictureOrATooLargeDrawingIsRefused) {
@@ -100,6 +135,7 @@ TEST_F(WorkshopHarness, ABadPictureOrATooLargeDrawingIsRefused) {
     auto document = core::new_document(1000, 100, *font);
     ASSERT_TRUE(document);
     start_new_session(app, EditorState{core::new_session(std::move(*document)), {}, {}, {}, {}, next_number++});
+    EXPECT_EQ(conversion_samples(app.editor.session.document), 0u) << "no lists are made for a drawing too large";
     open_workshop(app, file_source({gradient_picture(8, 8)}), app.convert_settings);
     EXPECT_TRUE(workshop().failed);
     EXPECT_EQ(workshop().message, "This drawing is too large to convert (at most 3640 cells at this pitch).");
@@ -145,7 +181,7 @@ TEST_F(WorkshopHarness, AnAnimatedPictureForTheWorkshopKeepsEveryFrame) {
         const SourcePicture p = gradient_picture(10, 10, i);
         frames.push_back({p.pixels, 10, 10, 40 + i});
     }
-    run_command(app, command::WorkshopPictureReady{frames, std::filesystem::path("anim.gif")});
+    run_command(app, command::WorkshopPictureReady{frames, std::filesystem::path("anim.gif"), nullptr});
     ASSERT_TRUE(app.workshop.workshop);
     EXPECT_EQ(workshop().label, "anim");
     EXPECT_EQ(workshop().durations, (std::vector<std::uint32_t>{40, 41, 42}));
