@@ -2,6 +2,7 @@
 // real window:
 //   make_drawing large FILE   1024 x 1024 cells of 8 x 16 pixels in 8 busy layers
 //   make_drawing narrow FILE  the same in 768 x 1024 cells
+//   make_drawing busy FILE    1024 x 1024 cells of 8 x 16 pixels in one busy layer
 //   make_drawing moving FILE  256 x 256 cells, 6 waving, moving layers, 48 frames
 //   make_drawing glyphs FILE  80 x 25 cells in a font of 65,536 glyphs
 //   make_drawing anim FILE    200 x 60 cells, 72 frames of 6 busy layers
@@ -15,12 +16,13 @@
 int main(int argc, char** argv) {
     using namespace quillmere;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: make_drawing large|narrow|moving|glyphs|anim FILE\n");
+        std::fprintf(stderr, "usage: make_drawing large|narrow|busy|moving|glyphs|anim FILE\n");
         return 2;
     }
     const std::string_view kind = argv[1];
     core::Document document;
     if (kind == "large") document = bench::busy_document(1024, 1024, 8, bench::patterned_font(8, 16, 64));
+    else if (kind == "busy") document = bench::busy_document(1024, 1024, 1, bench::patterned_font(8, 16, 64));
     else if (kind == "narrow") document = bench::busy_document(768, 1024, 8, bench::patterned_font(8, 16, 64));
     else if (kind == "moving") document = bench::moving_animation(256, 6, 48);
     else if (kind == "glyphs") document = bench::busy_document(80, 25, 1, bench::patterned_font(8, 8, 65536));

@@ -5,10 +5,15 @@
 # the pointer keeps moving over the window, which gives it cause to draw
 # every frame; each row gives the longest gap between two drawn frames and
 # the frames a second.
-#   bench/window_frames.sh PROGRAM MAKE_DRAWING [large|moving|reopen|glyphs|anim]
+#   bench/window_frames.sh PROGRAM MAKE_DRAWING [large|busy|moving|reopen|glyphs|anim]
+# Every kind starts with two rows: the time from the launch to the window's
+# first frame (the window system and the OpenGL driver take most of it), and
+# the longest gap after that frame until the drawing is shown.
 # large: fit, zoom, a new layer, its fill, undo, redo, a pencil stroke, the
 #        export dialog, then the whole drawing selected, dragged, resting
 #        with the button held, set down, copied, pasted and the paste set down.
+# busy:   the whole of a drawing of 1024 x 1024 busy cells in one layer
+#         selected, dragged, resting with the button held, and set down.
 # moving: play the animation for four seconds.
 # reopen: Ctrl+O of a drawing of the same size six times, then of one of
 #         another size, each chosen in the file dialog; the memory after each.
@@ -19,8 +24,9 @@
 #         preparing, then playing.
 # The damage monitor is looked for in the build folder of MAKE_DRAWING. With QUILLMERE_FRAMES_SHOTS
 # set to a folder, a screenshot after each action. With QUILLMERE_FRAMES_PERF set to a folder,
-# perf samples the interface thread during each action into NAME.data there, and
-# NAME.txt lists where its time went.
+# perf samples the interface thread during each action into NAME.data there
+# (stamped with the wall clock, as the frames are), and NAME.txt lists where
+# its time went.
 set -u
 program="$(realpath "$1")"
 maker="$(realpath "$2")"
@@ -57,6 +63,12 @@ case "$kind" in
   *) "$maker" "$kind" "$out/$kind.quillmere" || exit 1 ;;
 esac
 ms() { date +%s%3N; }
+# The monitor watches for the window before the program starts, so that it
+# sees the first frame; it names the window once the title shows it.
+"$monitor" --title Quillmere "$out/damage" >"$out/window" &
+monitor_pid=$!
+for _ in $(seq 1 100); do [ -e "$out/damage" ] && break; sleep 0.05; done
+[ -e "$out/damage" ] || { echo "FAIL: the monitor did not start"; exit 1; }
 echo "load before start: $(cut -d' ' -f1-3 /proc/loadavg)"
 started="$(ms)"
 "$program" "$out/$kind.quillmere" >"$out/stdout" 2>"$out/stderr" &
@@ -64,13 +76,11 @@ pid=$!
 window_id=""
 for _ in $(seq 1 300); do
   kill -0 "$pid" 2>/dev/null || { echo "FAIL: program exited early"; cat "$out/stderr"; exit 1; }
-  window_id="$(xwininfo -root -tree 2>/dev/null | awk '/^ *0x[0-9a-f]+ "[^"]*Quillmere":/{print $1; exit}')"
+  window_id="$(head -1 "$out/window")"
   [ -n "$window_id" ] && break
-  sleep 0.05
+  sleep 0.02
 done
 [ -n "$window_id" ] || { echo "FAIL: no window"; kill "$pid"; exit 1; }
-"$monitor" "$window_id" "$out/damage" &
-monitor_pid=$!
 info="$(xwininfo -id "$window_id")"
 wx="$(awk '/Absolute upper-left X:/{print $4}' <<<"$info")"
 wy="$(awk '/Absolute upper-left Y:/{print $4}' <<<"$info")"
@@ -104,7 +114,7 @@ perf_pid=""
 profile_start() {
   [ -n "${QUILLMERE_FRAMES_PERF:-}" ] || return 0
   command -v perf >/dev/null || return 0
-  perf record -q -F 500 --call-graph dwarf,32768 -t "$pid" -o "$QUILLMERE_FRAMES_PERF/$1.data" >/dev/null 2>&1 &
+  perf record -q -F 500 -k CLOCK_REALTIME --call-graph dwarf,32768 -t "$pid" -o "$QUILLMERE_FRAMES_PERF/$1.data" >/dev/null 2>&1 &
   perf_pid=$!
   sleep 0.3
 }
@@ -159,7 +169,9 @@ drag() {
   profile_end "$(file_name "$6")"
   [ "${7:-}" = held ] || xdotool mouseup 1
 }
-# Chooses the file in the open dialog, through its location field.
+# Chooses the file in the open dialog, through its location field. The
+# opening's rows count from there: while the dialog is up the window has no
+# cause to draw but its wait for the answer.
 open_file() {
   local dialog=""
   xdotool windowfocus --sync "$window_id"
@@ -183,8 +195,19 @@ title_is() {
   done
   return 1
 }
+# The start as the user sees it: the time until the window's first frame,
+# then the frames until the drawing is shown (its title, and two seconds
+# more for its picture to come).
 title_is "$kind" || echo "FAIL: the drawing never opened"
-report "start" "$started" "$(ms)"
+wiggle 2
+first="$(awk 'NR == 1 { printf "%.0f", $1 }' "$out/damage")"
+if [ -n "$first" ]; then
+  awk -v a="$started" -v b="$first" -v load="$(cut -d' ' -f1 /proc/loadavg)" \
+    'BEGIN { printf "%-14s after       %7.1f ms (load %s)\n", "first frame", b - a, load }'
+  report "until shown" "$first" "$(ms)"
+else
+  echo "FAIL: no frame seen"
+fi
 case "$kind" in
   large)
     measure "fit" 2 key f
@@ -211,12 +234,22 @@ case "$kind" in
     measure "paste" 3 key ctrl+v
     measure "paste set down" 3 key Return
     ;;
+  busy)
+    # A selection of a million busy cells, every other one without a
+    # background: the backdrop under the dragged piece is some hundreds of
+    # thousands of rectangles.
+    key m
+    measure "select all" 2 key ctrl+a
+    drag "$cx" "$cy" 3 2 60 "drag busy" held
+    frame_report "rest" sleep 2
+    measure "set down" 3 xdotool mouseup 1
+    ;;
   reopen)
     echo "memory after the first opening: $(rss)"
     for i in 1 2 3 4 5 6; do
       profile_start "open_same_$i"
-      from="$(ms)"
       open_file "$out/second.quillmere"
+      from="$(ms)"
       title_is second || echo "FAIL: no opening"
       wiggle 2
       report "open same $i" "$from" "$(ms)"
@@ -226,8 +259,8 @@ case "$kind" in
       title_is reopen || echo "FAIL: no opening"
       wiggle 1
     done
-    from="$(ms)"
     open_file "$out/narrow.quillmere"
+    from="$(ms)"
     title_is narrow || echo "FAIL: no opening"
     wiggle 2
     report "open other" "$from" "$(ms)"
@@ -236,8 +269,8 @@ case "$kind" in
   glyphs)
     measure "glyphs shown" 4 true
     profile_start open_glyphs
-    from="$(ms)"
     open_file "$out/again.quillmere"
+    from="$(ms)"
     title_is again || echo "FAIL: no opening"
     wiggle 3
     report "open glyphs" "$from" "$(ms)"

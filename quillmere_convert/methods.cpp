@@ -126,7 +126,7 @@ MethodRanking rank_shape(CellPixels cell, const CandidateSet& set, const StageKe
     const std::vector<float> inks = own_inks ? candidate_inks(atlas, set.candidates) : std::vector<float>{};
     const std::span<const std::uint64_t> best =
         preselect_set(cell, set.candidates, own_inks ? std::span(inks) : std::span(set.inks), *k, palette, atlas,
-                      texture_weight(key), r);
+                      texture_weight(key), r, set.bits);
     return {rank_candidates(cell, atlas, best, set.favourites, palette, key.texture), false};
 }
 

@@ -17,80 +17,78 @@ Oklab minus(const Oklab& u, const Oklab& v) { return {u.L - v.L, u.a - v.a, u.b 
 
 Oklab deviation_sum(const CellPixels& cell) { return {cell.totals[0], cell.totals[1], cell.totals[2]}; }
 
+// The deviations as three planes, L, a and b, for the loops that read
+// eight of them at a time.
+struct Planes {
+    const float* L;
+    const float* a;
+    const float* b;
+    std::size_t n;
+    Oklab at(std::size_t i) const { return {L[i], a[i], b[i]}; }
+};
+
 // The first deviation farthest from `from`; a later one wins only when
 // strictly farther. Eight pixels side by side, pixel i in lane i mod 8: each
 // lane keeps its first farthest, and of the lanes' the farthest with the
 // lowest pixel wins, which is the first farthest of them all.
-QUILLMERE_LANE_CLONES Oklab farthest(const std::vector<Oklab>& deviations,
-                                                                 const Oklab& from) {
+QUILLMERE_LANE_CLONES Oklab farthest(const Planes& dev, const Oklab& from) {
     using namespace lanes;
     std::size_t best = 0;
     std::uint32_t best_key = 0;
     std::size_t i = 0;
-    if (deviations.size() >= width) {
+    if (dev.n >= width) {
         const Floats fl = splat(from.L), fa = splat(from.a), fb = splat(from.b);
         Ints lane_key = splat_int(0);
         Ints lane_best = splat_int(0);
-        for (; i + width <= deviations.size(); i += width) {
-            alignas(32) float l[width], a[width], b[width];
-            alignas(32) std::int32_t at[width];
-            for (std::size_t j = 0; j < width; ++j) {
-                l[j] = deviations[i + j].L;
-                a[j] = deviations[i + j].a;
-                b[j] = deviations[i + j].b;
-                at[j] = static_cast<std::int32_t>(i + j);
-            }
-            const Floats dl = load(l) - fl;
-            const Floats da = load(a) - fa;
-            const Floats db = load(b) - fb;
+        Ints index = Ints{0, 1, 2, 3, 4, 5, 6, 7};
+        for (; i + width <= dev.n; i += width) {
+            const Floats dl = load(dev.L + i) - fl;
+            const Floats da = load(dev.a + i) - fa;
+            const Floats db = load(dev.b + i) - fb;
             const Ints key = order_key((dl * dl + da * da) + db * db);
-            Ints index;
-            std::memcpy(&index, at, sizeof index);
             const Ints farther = i == 0 ? splat_int(-1) : key > lane_key;
             lane_key = pick_int(farther, key, lane_key);
             lane_best = pick_int(farther, index, lane_best);
+            index += splat_int(static_cast<std::int32_t>(width));
         }
-        best = static_cast<std::size_t>(lane_best[0]);
-        std::int32_t key = lane_key[0];
+        // Through arrays: the undefined-behaviour checker misreads subscripts of a comparison's lanes.
+        alignas(32) std::int32_t keys[width], bests[width];
+        store_int(keys, lane_key);
+        store_int(bests, lane_best);
+        best = static_cast<std::size_t>(bests[0]);
+        std::int32_t key = keys[0];
         for (std::size_t j = 1; j < width; ++j) {
-            const auto index = static_cast<std::size_t>(lane_best[j]);
-            if (lane_key[j] > key || (lane_key[j] == key && index < best)) {
-                key = lane_key[j];
-                best = index;
+            const auto at = static_cast<std::size_t>(bests[j]);
+            if (keys[j] > key || (keys[j] == key && at < best)) {
+                key = keys[j];
+                best = at;
             }
         }
         best_key = static_cast<std::uint32_t>(key) ^ 0x8000'0000u;  // back to the unsigned order
     } else {
-        best_key = total_order_key(norm2(minus(deviations.front(), from)));
+        best_key = total_order_key(norm2(minus(dev.at(0), from)));
         i = 1;
     }
-    for (; i < deviations.size(); ++i) {
-        const std::uint32_t k = total_order_key(norm2(minus(deviations[i], from)));
+    for (; i < dev.n; ++i) {
+        const std::uint32_t k = total_order_key(norm2(minus(dev.at(i), from)));
         const bool farther = k > best_key;
         best_key = farther ? k : best_key;
         best = farther ? i : best;
     }
-    return deviations[best];
+    return dev.at(best);
 }
 
 // The membership bits of the split: a pixel joins the second group when
 // strictly nearer to b than to a. Eight pixels side by side.
-QUILLMERE_LANE_CLONES void second_group(const std::vector<Oklab>& deviations,
-                                                                    const Oklab& a, const Oklab& b,
-                                                                    std::vector<std::uint64_t>& membership) {
+QUILLMERE_LANE_CLONES void second_group(const Planes& dev, const Oklab& a, const Oklab& b,
+                                        std::vector<std::uint64_t>& membership) {
     using namespace lanes;
-    const std::size_t n = deviations.size();
+    const std::size_t n = dev.n;
     std::size_t i = 0;
     const Floats al = splat(a.L), aa = splat(a.a), ab = splat(a.b);
     const Floats bl = splat(b.L), ba = splat(b.a), bb = splat(b.b);
     for (; i + width <= n; i += width) {
-        alignas(32) float l[width], x[width], y[width];
-        for (std::size_t j = 0; j < width; ++j) {
-            l[j] = deviations[i + j].L;
-            x[j] = deviations[i + j].a;
-            y[j] = deviations[i + j].b;
-        }
-        const Floats dl = load(l), da = load(x), db = load(y);
+        const Floats dl = load(dev.L + i), da = load(dev.a + i), db = load(dev.b + i);
         const Floats el = dl - al, ea = da - aa, eb = db - ab;
         const Floats fl = dl - bl, fa = da - ba, fb = db - bb;
         const Ints second = order_key((el * el + ea * ea) + eb * eb) > order_key((fl * fl + fa * fa) + fb * fb);
@@ -102,7 +100,7 @@ QUILLMERE_LANE_CLONES void second_group(const std::vector<Oklab>& deviations,
         membership[i / 64] |= bits << (i % 64);
     }
     for (; i < n; ++i) {
-        const Oklab& d = deviations[i];
+        const Oklab d = dev.at(i);
         const bool second = total_order_key(norm2(minus(d, a))) > total_order_key(norm2(minus(d, b)));
         membership[i / 64] |= std::uint64_t{second} << (i % 64);
     }
@@ -112,12 +110,6 @@ std::optional<Oklab> group_mean(const Oklab& target, const Oklab& sum, std::uint
     if (count == 0) return std::nullopt;
     const auto n = static_cast<float>(count);
     return Oklab{target.L + sum.L / n, target.a + sum.a / n, target.b + sum.b / n};
-}
-
-void append_new(std::vector<std::uint16_t>& colours, const std::vector<std::uint16_t>& more) {
-    for (std::uint16_t c : more) {
-        if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
-    }
 }
 
 ScoredEntry uniform_entry(const ColourCandidate& c) {
@@ -152,33 +144,43 @@ FitContext fit_context(const CellPixels& cell, std::uint8_t texture) {
 
 CellSplit split_cell(const CellPixels& cell) {
     const std::vector<Oklab>& dev = cell.deviations;
+    const std::size_t n = dev.size();
     CellSplit split;
-    split.membership.assign((dev.size() + 63) / 64, 0);
+    split.membership.assign((n + 63) / 64, 0);
     if (dev.empty()) return split;
-    const Oklab a = farthest(dev, dev.front());
-    const Oklab b = farthest(dev, a);
-    second_group(dev, a, b, split.membership);
-    Oklab first_sum{0.0f, 0.0f, 0.0f};
-    Oklab second_sum{0.0f, 0.0f, 0.0f};
-    std::uint64_t first_count = 0;
-    std::uint64_t second_count = 0;
-    for (std::size_t i = 0; i < dev.size(); ++i) {
-        const Oklab& d = dev[i];
-        const bool second = ((split.membership[i / 64] >> (i % 64)) & 1u) != 0;
-        // Without branches: adding +0 to a sum that started at +0 changes
-        // nothing, so each group's sum is that of its own pixels.
-        first_sum.L += second ? 0.0f : d.L;
-        first_sum.a += second ? 0.0f : d.a;
-        first_sum.b += second ? 0.0f : d.b;
-        second_sum.L += second ? d.L : 0.0f;
-        second_sum.a += second ? d.a : 0.0f;
-        second_sum.b += second ? d.b : 0.0f;
-        second_count += second ? 1 : 0;
-        first_count += second ? 0 : 1;
+    // The planes once for the three passes; those of a cell of up to 1024
+    // pixels on the stack.
+    std::array<float, 3 * 1024> small;
+    std::vector<float> large(n > 1024 ? 3 * n : 0);
+    float* planes = n > 1024 ? large.data() : small.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        planes[i] = dev[i].L;
+        planes[n + i] = dev[i].a;
+        planes[2 * n + i] = dev[i].b;
     }
+    const Planes p{planes, planes + n, planes + 2 * n, n};
+    const Oklab a = farthest(p, dev.front());
+    const Oklab b = farthest(p, a);
+    second_group(p, a, b, split.membership);
+    // Each group's sums as the three lanes of one vector, in pixel order.
+    // Without branches: adding +0 to a sum that started at +0 changes
+    // nothing, so each group's sum is that of its own pixels.
+    typedef float Sums __attribute__((vector_size(16)));
+    typedef std::int32_t Mask __attribute__((vector_size(16)));
+    Sums first_sum{0.0f, 0.0f, 0.0f, 0.0f};
+    Sums second_sum{0.0f, 0.0f, 0.0f, 0.0f};
+    for (std::size_t i = 0; i < n; ++i) {
+        const Sums d{dev[i].L, dev[i].a, dev[i].b, 0.0f};
+        const auto second = static_cast<std::int32_t>((split.membership[i / 64] >> (i % 64)) & 1u);
+        const Mask in_second = Mask{} - second;
+        first_sum += reinterpret_cast<Sums>(~in_second & reinterpret_cast<Mask>(d));
+        second_sum += reinterpret_cast<Sums>(in_second & reinterpret_cast<Mask>(d));
+    }
+    std::uint64_t second_count = 0;
+    for (std::uint64_t word : split.membership) second_count += static_cast<std::uint64_t>(std::popcount(word));
     const Oklab t = cell_target(cell);
-    split.first = group_mean(t, first_sum, first_count);
-    split.second = group_mean(t, second_sum, second_count);
+    split.first = group_mean(t, {first_sum[0], first_sum[1], first_sum[2]}, n - second_count);
+    split.second = group_mean(t, {second_sum[0], second_sum[1], second_sum[2]}, second_count);
     return split;
 }
 
@@ -209,9 +211,28 @@ const CellColourLists& colour_lists_for(CellPixels& cell, const PaletteTable& ta
 
 std::vector<ColourCandidate> colour_candidates(const FitContext& context, const CellColourLists& lists,
                                                const PaletteTable& table) {
-    std::vector<std::uint16_t> colours = lists.around_mean;
-    if (lists.around_first) append_new(colours, *lists.around_first);
-    if (lists.around_second) append_new(colours, *lists.around_second);
+    // around_mean in its order, then those of the groups' lists not yet
+    // taken; at most 8, on the stack.
+    std::array<std::uint16_t, 8> small;
+    std::vector<std::uint16_t> large;
+    std::span<std::uint16_t> colours;
+    {
+        const std::size_t most = lists.around_mean.size() + (lists.around_first ? lists.around_first->size() : 0) +
+                                 (lists.around_second ? lists.around_second->size() : 0);
+        if (most > small.size()) large.resize(most);
+        std::uint16_t* into = most > small.size() ? large.data() : small.data();
+        std::size_t count = 0;
+        auto take = [&](const std::vector<std::uint16_t>& more, bool check) {
+            for (std::uint16_t c : more) {
+                if (check && std::find(into, into + count, c) != into + count) continue;
+                into[count++] = c;
+            }
+        };
+        take(lists.around_mean, false);
+        if (lists.around_first) take(*lists.around_first, true);
+        if (lists.around_second) take(*lists.around_second, true);
+        colours = std::span(into, count);
+    }
     const CellPixels& cell = *context.cell;
     const Oklab t = cell_target(cell);
     const Oklab s = deviation_sum(cell);
@@ -831,6 +852,14 @@ public:
         return size_ == max_ranked_entries ? static_cast<std::uint32_t>(keys_[size_ - 1] >> 96) : 0xFFFF'FFFFu;
     }
 
+    CellRanking ranking(std::uint16_t fallback) const {
+        CellRanking r;
+        r.entries.reserve(size_);
+        for (std::size_t i = 0; i < size_; ++i) r.entries.push_back(entries_[i].candidate);
+        r.fallback = fallback;
+        return r;
+    }
+
     std::vector<ScoredEntry> entries() const {
         std::vector<ScoredEntry> list = new_ranked_list();
         list.assign(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(size_));
@@ -848,8 +877,9 @@ private:
         return Order{high} << 64 | low;
     }
 
-    std::array<Order, max_ranked_entries> keys_{};
-    std::array<ScoredEntry, max_ranked_entries> entries_{};
+    // Only the first size_ of each are ever read.
+    std::array<Order, max_ranked_entries> keys_;
+    std::array<ScoredEntry, max_ranked_entries> entries_;
     std::size_t size_ = 0;
 };
 
@@ -955,6 +985,7 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
     }
     if (in_batch > 0) flush();
 
+    if (favs.empty()) return ranked.ranking(fallback);
     std::vector<ScoredEntry> list = ranked.entries();
     // A favourite that can be drawn in two colours always reaches the
     // selection, even when the 8 best do not show it.

@@ -19,12 +19,31 @@ namespace quillmere::convert {
 namespace {
 
 // The pixels where each candidate differs from the split's membership,
-// counted with the processor's popcount instruction where it has one.
+// counted with the processor's popcount instruction where it has one. The
+// candidates' bitmaps are read in their own order from `in_order` when it
+// holds them, else through their atlas indices.
 __attribute__((target_clones("popcnt", "default"))) void count_mismatches(
-    std::span<const std::uint64_t> candidates, const GlyphAtlas& atlas, const std::uint64_t* membership,
-    std::size_t words, std::uint32_t* out) {
-    const std::uint64_t* bits = atlas.bits.data();
+    std::span<const std::uint64_t> candidates, const GlyphAtlas& atlas, std::span<const std::uint64_t> in_order,
+    const std::uint64_t* membership, std::size_t words, std::uint32_t* out) {
     const std::uint64_t stride = atlas.words_per_glyph;
+    if (in_order.size() == candidates.size() * stride) {
+        const std::uint64_t* bits = in_order.data();
+        if (words == 1) {
+            const std::uint64_t m = membership[0];
+            for (std::size_t j = 0; j < candidates.size(); ++j) {
+                out[j] = static_cast<std::uint32_t>(__builtin_popcountll(bits[j * stride] ^ m));
+            }
+            return;
+        }
+        for (std::size_t j = 0; j < candidates.size(); ++j) {
+            const std::uint64_t* glyph = bits + j * stride;
+            std::uint32_t hd = 0;
+            for (std::size_t w = 0; w < words; ++w) hd += static_cast<std::uint32_t>(__builtin_popcountll(glyph[w] ^ membership[w]));
+            out[j] = hd;
+        }
+        return;
+    }
+    const std::uint64_t* bits = atlas.bits.data();
     if (words == 1) {
         const std::uint64_t m = membership[0];
         for (std::size_t j = 0; j < candidates.size(); ++j) {
@@ -223,6 +242,101 @@ Split split_positions(const std::uint32_t* keys, std::size_t n, std::uint32_t fi
     return split_positions_scalar(keys, n, first, end, below, edge);
 }
 
+#if defined(__x86_64__)
+// The pixels where four one-word bitmaps differ from the membership, by
+// nibbles, in the low four 32-bit lanes.
+__attribute__((target("avx2"))) inline __m256i mismatches_avx2(const std::uint64_t* at, __m256i membership) {
+    const __m256i nibbles = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2, 3, 1,
+                                             2, 2, 3, 2, 3, 3, 4);
+    const __m256i low = _mm256_set1_epi8(0x0f);
+    const __m256i v = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), membership);
+    const __m256i c = _mm256_add_epi8(_mm256_shuffle_epi8(nibbles, _mm256_and_si256(v, low)),
+                                      _mm256_shuffle_epi8(nibbles, _mm256_and_si256(_mm256_srli_epi16(v, 4), low)));
+    return _mm256_permutevar8x32_epi32(_mm256_sad_epu8(c, _mm256_setzero_si256()),
+                                       _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+}
+
+// count_mismatches and score_keys in one pass, for cells of one bitmap word
+// whose candidates' words lie one after the other: the popcounts of four
+// words at a time by nibbles, then the keys of eight candidates at a time,
+// the very steps of score_key lane by lane.
+__attribute__((target("avx2"))) KeyRange score_words_avx2(const std::uint64_t* bits, std::uint64_t membership,
+                                                          const float* inks, std::size_t n, float ta, float ua,
+                                                          float x, std::uint32_t area, std::uint32_t* keys) {
+    const float y = 1.0f - x;
+    const __m256i m = _mm256_set1_epi64x(static_cast<long long>(membership));
+    const __m256 vta = _mm256_set1_ps(ta), vua = _mm256_set1_ps(ua), vx = _mm256_set1_ps(x), vy = _mm256_set1_ps(y);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFF'FFFF));
+    const __m256 none = _mm256_setzero_ps(), whole = _mm256_set1_ps(static_cast<float>(area));
+    const __m256i varea = _mm256_set1_epi32(static_cast<int>(area));
+    const __m256i sign = _mm256_set1_epi32(static_cast<int>(0x8000'0000u));
+    __m256i lo = _mm256_set1_epi32(-1), hi = _mm256_setzero_si256();
+    __m256 undrawable = _mm256_setzero_ps();
+    KeyRange range;
+    std::size_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m256i hd =
+            _mm256_permute2x128_si256(mismatches_avx2(bits + j, m), mismatches_avx2(bits + j + 4, m), 0x20);
+        const __m256i mismatch = _mm256_min_epu32(hd, _mm256_sub_epi32(varea, hd));
+        const __m256 ink = _mm256_loadu_ps(inks + j);
+        const __m256 to_ta = _mm256_and_ps(_mm256_sub_ps(ink, vta), magnitude);
+        const __m256 to_ua = _mm256_and_ps(_mm256_sub_ps(ink, vua), magnitude);
+        // to_ua < to_ta ? to_ua : to_ta, the first operand of std::min's.
+        const __m256 balance = _mm256_min_ps(to_ua, to_ta);
+        const __m256 score =
+            _mm256_add_ps(_mm256_mul_ps(balance, vx), _mm256_mul_ps(_mm256_cvtepi32_ps(mismatch), vy));
+        const __m256i b = _mm256_castps_si256(score);
+        const __m256i ordered = _mm256_xor_si256(b, _mm256_srli_epi32(_mm256_srai_epi32(b, 31), 1));
+        const __m256i key = _mm256_xor_si256(ordered, sign);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(keys + j), key);
+        lo = _mm256_min_epu32(lo, key);
+        hi = _mm256_max_epu32(hi, key);
+        undrawable = _mm256_or_ps(undrawable, _mm256_or_ps(_mm256_cmp_ps(ink, none, _CMP_EQ_OQ),
+                                                            _mm256_cmp_ps(ink, whole, _CMP_EQ_OQ)));
+    }
+    alignas(32) std::uint32_t lows[8], highs[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lows), lo);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(highs), hi);
+    for (std::size_t l = 0; l < 8; ++l) {
+        range.lo = std::min(range.lo, lows[l]);
+        range.hi = std::max(range.hi, highs[l]);
+    }
+    range.all_drawable = _mm256_movemask_ps(undrawable) == 0;
+    for (; j < n; ++j) {
+        const auto hd = static_cast<std::uint32_t>(__builtin_popcountll(bits[j] ^ membership));
+        keys[j] = score_key(inks[j], hd, ta, ua, x, y, area);
+        range.lo = std::min(range.lo, keys[j]);
+        range.hi = std::max(range.hi, keys[j]);
+        range.all_drawable = range.all_drawable && inks[j] != 0.0f && inks[j] != static_cast<float>(area);
+    }
+    return range;
+}
+#endif
+
+// How many keys are below the bound, eight at a time.
+QUILLMERE_LANE_CLONES std::uint64_t count_below(const std::uint32_t* keys, std::size_t n, std::uint64_t bound) {
+    using namespace lanes;
+    if (bound > 0xFFFF'FFFFu) return n;
+    const auto b = static_cast<std::uint32_t>(bound);
+    std::uint64_t count = 0;
+    std::size_t j = 0;
+    if (n >= width) {
+        const Words limit = Words{} + b;
+        Ints below = splat_int(0);
+        for (; j + width <= n; j += width) {
+            Words key;
+            std::memcpy(&key, keys + j, sizeof key);
+            below -= reinterpret_cast<Ints>(key < limit);
+        }
+        // Through an array: the undefined-behaviour checker misreads subscripts of a comparison's lanes.
+        alignas(32) std::int32_t counts[width];
+        store_int(counts, below);
+        for (std::size_t l = 0; l < width; ++l) count += static_cast<std::uint64_t>(counts[l]);
+    }
+    for (; j < n; ++j) count += keys[j] < b ? 1 : 0;
+    return count;
+}
+
 // Room for n pair keys; it only grows, so that a cell after a larger one
 // writes nothing it does not use.
 std::uint64_t* pair_room(PreselectRoom& room, std::size_t n) {
@@ -248,28 +362,16 @@ void smallest_pairs(std::span<const std::uint32_t> scores, std::span<const std::
     const std::uint32_t lo = range.lo;
     unsigned shift = 0;
     while (((range.hi - lo) >> shift) >= 256) ++shift;
-    // Four tables, so that keys of one bucket in a row do not wait on each
-    // other's counts; 16-bit counts while they cannot overflow, as there is
-    // less to clear.
-    std::uint64_t below = 0;
+    // The bucket of the k-th pair, by halving: the first bucket whose end
+    // has k keys below it.
     std::uint32_t edge = 0;
-    auto find_edge = [&](auto& tables) {
-        std::size_t j = 0;
-        for (; j + 4 <= n; j += 4) {
-            for (std::size_t t = 0; t < 4; ++t) tables[t][(scores[j + t] - lo) >> shift] += 1;
+    for (std::uint32_t top = static_cast<std::uint32_t>((range.hi - lo) >> shift); edge < top;) {
+        const std::uint32_t mid = edge + (top - edge) / 2;
+        if (count_below(scores.data(), n, std::uint64_t{lo} + (std::uint64_t{mid + 1} << shift)) >= k) {
+            top = mid;
+        } else {
+            edge = mid + 1;
         }
-        for (; j < n; ++j) tables[0][(scores[j] - lo) >> shift] += 1;
-        auto count = [&](std::uint32_t b) {
-            return std::uint64_t{tables[0][b]} + tables[1][b] + tables[2][b] + tables[3][b];
-        };
-        while (below + count(edge) < k) below += count(edge++);
-    };
-    if (n <= 0xFFFF) {
-        std::array<std::array<std::uint16_t, 256>, 4> tables{};
-        find_edge(tables);
-    } else {
-        std::array<std::array<std::uint32_t, 256>, 4> tables{};
-        find_edge(tables);
     }
     // Every pair of the buckets before the edge, then the edge bucket's
     // ones behind them and the rest selected from those.
@@ -278,7 +380,8 @@ void smallest_pairs(std::span<const std::uint32_t> scores, std::span<const std::
     if (room.below.size() < n + 8) room.below.resize(n + 8);
     if (room.edge.size() < n + 8) room.edge.resize(n + 8);
     const Split split = split_positions(scores.data(), n, first, end, room.below.data(), room.edge.data());
-    if (split.below != below || below + split.edge < k) text::fail();  // the buckets counted them
+    const std::uint64_t below = split.below;
+    if (below >= k || below + split.edge < k) text::fail();  // the search found the k-th pair's bucket
     for (std::size_t i = 0; i < split.below; ++i) {
         const std::uint32_t j = room.below[i];
         best[i] = std::uint64_t{scores[j]} << 32 | indices[j];
@@ -295,8 +398,8 @@ void smallest_pairs(std::span<const std::uint32_t> scores, std::span<const std::
 
 // The pair keys of the chosen candidates into room.best.
 void preselect_pairs(CellPixels& cell, std::span<const std::uint64_t> candidates, std::span<const float> inks,
-                     std::uint64_t k, const PaletteTable& palette, const GlyphAtlas& atlas, float x,
-                     PreselectRoom& room) {
+                     std::span<const std::uint64_t> bits, std::uint64_t k, const PaletteTable& palette,
+                     const GlyphAtlas& atlas, float x, PreselectRoom& room) {
     room.chosen = 0;
     if (k == 0) return;
     if (inks.size() != candidates.size()) text::fail();  // one ink a candidate
@@ -319,15 +422,29 @@ void preselect_pairs(CellPixels& cell, std::span<const std::uint64_t> candidates
     if (atlas.entries.size() > 0xFFFF'FFFFu) text::fail();
 
     const std::size_t n = candidates.size();
-    room.mismatches.resize(n);
     room.scores.resize(n);
-    if (words > 0) {
-        count_mismatches(candidates, atlas, membership.data(), words, room.mismatches.data());
+    KeyRange range;
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    const bool fused = wide && words == 1 && atlas.words_per_glyph == 1 && bits.size() == n;
+#else
+    const bool fused = false;
+#endif
+    if (fused) {
+#if defined(__x86_64__)
+        range = score_words_avx2(bits.data(), membership[0], inks.data(), n, ta, ua, x,
+                                 static_cast<std::uint32_t>(area), room.scores.data());
+#endif
     } else {
-        std::fill(room.mismatches.begin(), room.mismatches.end(), 0u);
+        room.mismatches.resize(n);
+        if (words > 0) {
+            count_mismatches(candidates, atlas, bits, membership.data(), words, room.mismatches.data());
+        } else {
+            std::fill(room.mismatches.begin(), room.mismatches.end(), 0u);
+        }
+        range = score_keys(inks.data(), room.mismatches.data(), n, ta, ua, x, static_cast<std::uint32_t>(area),
+                           room.scores.data());
     }
-    const KeyRange range = score_keys(inks.data(), room.mismatches.data(), n, ta, ua, x,
-                                      static_cast<std::uint32_t>(area), room.scores.data());
     // An ink of 0 or of the whole cell is a whole number, exact in a float.
     if (range.all_drawable) {
         smallest_pairs(room.scores, candidates, range, k, room);
@@ -366,7 +483,7 @@ std::vector<std::uint64_t> preselect(CellPixels& cell, std::span<const std::uint
                                      std::span<const float> inks, std::uint64_t k, const PaletteTable& palette,
                                      const GlyphAtlas& atlas, float x) {
     PreselectRoom room;
-    preselect_pairs(cell, candidates, inks, k, palette, atlas, x, room);
+    preselect_pairs(cell, candidates, inks, {}, k, palette, atlas, x, room);
     const auto chosen = room.best.begin() + static_cast<std::ptrdiff_t>(room.chosen);
     std::sort(room.best.begin(), chosen);
     std::vector<std::uint64_t> kept;
@@ -378,8 +495,8 @@ std::vector<std::uint64_t> preselect(CellPixels& cell, std::span<const std::uint
 std::span<const std::uint64_t> preselect_set(CellPixels& cell, std::span<const std::uint64_t> candidates,
                                              std::span<const float> inks, std::uint64_t k,
                                              const PaletteTable& palette, const GlyphAtlas& atlas, float x,
-                                             PreselectRoom& room) {
-    preselect_pairs(cell, candidates, inks, k, palette, atlas, x, room);
+                                             PreselectRoom& room, std::span<const std::uint64_t> bits) {
+    preselect_pairs(cell, candidates, inks, bits, k, palette, atlas, x, room);
     room.kept.resize(room.chosen);
     for (std::size_t i = 0; i < room.chosen; ++i) room.kept[i] = room.best[i] & 0xFFFF'FFFFu;
     return room.kept;

@@ -38,10 +38,12 @@ struct PreselectRoom {
 };
 
 // The atlas indices preselect gives, in no particular order (the exact
-// ranking does not depend on it), held by the room.
+// ranking does not depend on it), held by the room. `bits` may hold the
+// candidates' bitmaps one after the other, in their order, as a candidate
+// set keeps them.
 std::span<const std::uint64_t> preselect_set(CellPixels& cell, std::span<const std::uint64_t> candidates,
                                              std::span<const float> inks, std::uint64_t k,
                                              const PaletteTable& palette, const GlyphAtlas& atlas, float x,
-                                             PreselectRoom& room);
+                                             PreselectRoom& room, std::span<const std::uint64_t> bits = {});
 
 }  // namespace quillmere::convert

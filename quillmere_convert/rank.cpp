@@ -181,6 +181,8 @@ CandidateSet build_candidate_set(const GlyphAtlas& atlas, const StageKey& key) {
     for (std::uint64_t i : kept) {
         set.total_ink += atlas.entries[i].ink;
         set.inks.push_back(static_cast<float>(atlas.entries[i].ink));
+        const auto words = glyph_bits(atlas, i);
+        set.bits.insert(set.bits.end(), words.begin(), words.end());
     }
     set.candidates = std::move(kept);
     set.choice = glyph_choice(key);

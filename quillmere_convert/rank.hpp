@@ -27,6 +27,7 @@ struct CandidateSet {
     GlyphChoice choice;
     std::uint64_t total_ink = 0;  // of the candidates
     std::vector<float> inks{};    // of the candidates, as the preselection reads them
+    std::vector<std::uint64_t> bits{};  // the candidates' bitmaps one after the other, likewise
 };
 using SharedCandidateSet = std::shared_ptr<const CandidateSet>;
 

@@ -201,11 +201,12 @@ struct FramePass {
     std::uint64_t band_texels = frame_band_texels;
 };
 
-// Frames this large render on a worker thread in the application.
-inline constexpr std::uint64_t worker_frame_texels = std::uint64_t{1} << 22;
-// While an animation plays every step renders a whole frame: from this size
-// on, on a worker, so that a busy machine slows the pictures and not the window.
-inline constexpr std::uint64_t playing_worker_frame_texels = std::uint64_t{1} << 20;
+// Frames of more texels than this render on a worker thread in the
+// application, while an animation plays as at any other time: a frame of
+// four million texels with its effects and levels held the window for a
+// twentieth of a second, and a busy machine must slow the pictures, not the
+// window.
+inline constexpr std::uint64_t worker_frame_texels = std::uint64_t{1} << 20;
 
 // The frame painter's answer for one damage.
 struct NoPixels {};

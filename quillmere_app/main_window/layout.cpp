@@ -147,7 +147,7 @@ FramePass frame_pass(App& app) {
     pass.zoom = app.editor.view.zoom;
     pass.onion = &onion_skin_builder();
     pass.pool = app.pool.get();
-    pass.worker_texels = app.timeline.playing ? playing_worker_frame_texels : worker_frame_texels;
+    pass.worker_texels = worker_frame_texels;
     pass.worker_render_pool = app.pool;
     // A soloed layer that went away shows every layer again.
     const core::Session& session = app.editor.session;

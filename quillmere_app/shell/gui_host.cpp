@@ -33,6 +33,7 @@
 #include "quillmere_app/shell/interface_font.hpp"
 #include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_app/shell/state_report.hpp"
+#include "quillmere_app/ui/draw_lists.hpp"
 #include "quillmere_app/ui/sense.hpp"
 #include "quillmere_app/ui/wake.hpp"
 #include "quillmere_app/widgets/icons.hpp"
@@ -197,7 +198,9 @@ private:
 // The interface atlas built on a worker thread: rasterising both faces over
 // every base block takes a tenth of a second or more, which at the start
 // runs beside the window's creation and later beside the frames. Nothing of
-// the toolkit's context is touched there but its allocation count.
+// the toolkit's context is touched there but its allocation count. The
+// characters a drawing brings are looked up there too: a font of 65,536
+// glyphs took the window a twentieth of a second to sort out.
 class AtlasBuilder {
 public:
     AtlasBuilder() = default;
@@ -208,16 +211,20 @@ public:
     }
 
     bool running() const { return thread_.joinable(); }
-    void start(float scale, InterfaceFontSet set) {
-        done_.store(false);
-        thread_ = std::thread([this, scale, set = std::move(set)] {
-            built_ = build_interface_atlas(scale, set);
-            done_.store(true);
-            ui::wake_ui();
-        });
-        name_thread(thread_, work_thread_name);
+    // The first atlas, of the base blocks.
+    void build(float scale) {
+        run([this, scale] { built_ = build_interface_atlas(scale, set_); });
     }
-    // The atlas once built; with `wait`, waits for it.
+    // The characters frames wanted that the atlas in use does not show; a
+    // new atlas when an installed font has one of them.
+    void grow(float scale, std::vector<char32_t> wanted, std::vector<bool> shown) {
+        run([this, scale, wanted = std::move(wanted), shown = std::move(shown)] {
+            const auto shows = [&shown](char32_t c) { return c < shown.size() && shown[c]; };
+            if (want_characters(set_, wanted, shows, installed_font_for)) built_ = build_interface_atlas(scale, set_);
+        });
+    }
+    // Once the job has ended (with `wait`, after waiting for it): the atlas
+    // it built, if it built one.
     std::optional<InterfaceAtlas> take(bool wait) {
         if (!thread_.joinable() || (!wait && !done_.load())) return std::nullopt;
         thread_.join();
@@ -225,6 +232,18 @@ public:
     }
 
 private:
+    template <class Job>
+    void run(Job job) {
+        done_.store(false);
+        thread_ = std::thread([this, job = std::move(job)] {
+            job();
+            done_.store(true);
+            ui::wake_ui();
+        });
+        name_thread(thread_, work_thread_name);
+    }
+
+    InterfaceFontSet set_;  // the job's alone while one runs
     std::atomic<bool> done_{false};
     std::optional<InterfaceAtlas> built_;
     std::thread thread_;
@@ -622,9 +641,8 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
         glfwGetMonitorContentScale(monitor, &sx, &sy);
         if (sx > 0.0f) scale = sx;
     }
-    InterfaceFontSet font_set;
     AtlasBuilder atlas_builder;
-    atlas_builder.start(scale, font_set);
+    atlas_builder.build(scale);
     // A saved size that no longer fits the screen must not stop every start.
     const ui::Size size = fit_window_size({options.width, options.height}, {options.min_width, options.min_height},
                                           work_area_points(scale));
@@ -674,6 +692,9 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
         glfwTerminate();
         return std::unexpected(WindowError{WindowErrorKind::PainterFailed, "the OpenGL 2 painter did not start"});
     }
+    // Lists cut at their vertex offsets let a window pass the 65,536 vertices
+    // of 16-bit indices, which the backend draws only from a list's start.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
 
     // After ImGui's own callbacks, so that ImGui sees every event first.
     EventCollector collector;
@@ -710,7 +731,8 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
     // The installed fonts' coverage is read on a worker thread, before a drawing asks for it.
     (void)spawn_named_thread(std::string(work_thread_name), [] { (void)installed_font_for(U' '); });
     std::optional<double> wait = 0.0;
-    bool atlas_wanted = false;
+    // Characters frames asked for while the atlas builder was busy.
+    std::vector<char32_t> wanted_characters;
     int settling = settle_frames;
     int exit_code = 0;
     for (;;) {
@@ -759,7 +781,10 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
         const auto clear = app->clear_colour();
         glClearColor(clear[0], clear[1], clear[2], clear[3]);
         glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+        {
+            ui::DrawListViews lists(*ImGui::GetDrawData());
+            ImGui_ImplOpenGL2_RenderDrawData(lists.data());
+        }
         app->frame_rendered();
         glfwSwapBuffers(window);
         frames.drawn();
@@ -781,19 +806,14 @@ std::expected<int, WindowError> run_gui_host(const WindowOptions& options, const
         if (out.cursor != ui::Cursor::Default) glfwSetCursor(window, standard_cursor(out.cursor, cursors));
         // Characters the atlas lacks join it once an atlas built with them
         // on a worker has come; the frame after shows them.
-        if (want_characters(
-                font_set, out.wanted_characters, [&io](char32_t c) { return interface_font_has(io, c); },
-                installed_font_for))
-            atlas_wanted = true;
+        wanted_characters.insert(wanted_characters.end(), out.wanted_characters.begin(), out.wanted_characters.end());
         if (auto built = atlas_builder.take(false)) {
             ImGui_ImplOpenGL2_DestroyFontsTexture();
             install_interface_atlas(io, installed_atlas, std::move(*built));
             settling = std::max(settling, 1);
         }
-        if (atlas_wanted && !atlas_builder.running()) {
-            atlas_builder.start(scale, font_set);
-            atlas_wanted = false;
-        }
+        if (!wanted_characters.empty() && !atlas_builder.running())
+            atlas_builder.grow(scale, std::exchange(wanted_characters, {}), installed_atlas.shown);
         // The soonest of: the deadline the program asked for, the caret's
         // next blink, the frames input still needs; else until an event.
         wait = out.repaint_after;

@@ -183,6 +183,12 @@ InterfaceAtlas build_interface_atlas(float scale, const InterfaceFontSet& set) {
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     built.atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+    built.shown.assign(std::size_t{std::numeric_limits<ImWchar>::max()} + 1, false);
+    if (!built.atlas->Fonts.empty()) {
+        const ImFont& face = *built.atlas->Fonts[0];
+        for (std::size_t c = 0; c < built.shown.size(); ++c)
+            built.shown[c] = face.FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
+    }
     return built;
 }
 
@@ -190,6 +196,7 @@ void install_interface_atlas(ImGuiIO& io, InterfaceAtlas& installed, InterfaceAt
     IM_DELETE(io.Fonts);
     io.Fonts = built.atlas.release();
     installed.ranges = std::move(built.ranges);
+    installed.shown = std::move(built.shown);
 }
 
 bool interface_font_has(const ImGuiIO& io, char32_t c) {

@@ -47,12 +47,17 @@ bool want_characters(InterfaceFontSet& set, std::span<const char32_t> wanted,
 // at 15 points times the scale, built apart from the toolkit's context, so
 // that a worker thread can build it while the window draws; its pixels are
 // made ready for the font texture. The ranges it was given live with it.
+// Which characters its interface face shows is read once it is built, so
+// that a worker can tell what a drawing lacks without touching the atlas
+// the window draws with.
 struct InterfaceAtlas {
     struct Free {
         void operator()(ImFontAtlas* atlas) const;
     };
     std::unique_ptr<ImFontAtlas, Free> atlas;
     std::vector<std::vector<ImWchar>> ranges;
+    std::vector<bool> shown;  // by code point, the toolkit's 16 bits
+    bool shows(char32_t c) const { return c < shown.size() && shown[c]; }
 };
 InterfaceAtlas build_interface_atlas(float scale, const InterfaceFontSet& set);
 

@@ -14,6 +14,9 @@ namespace {
 
 ImVec2 im(Point p) { return {p.x, p.y}; }
 
+// Four vertices each, within the 65,536 a 16-bit index reaches.
+constexpr std::size_t quads_per_reserve = (std::size_t{1} << 16) / 4 - 1;
+
 void fill_and_stroke(ImDrawList* list, std::span<const Point> points, bool closed, std::optional<Rgba> fill,
                      std::optional<Stroke> stroke) {
     if (points.empty()) return;
@@ -102,12 +105,17 @@ void DrawListPainter::quads(std::optional<TextureId> texture, std::span<const Qu
     const ImVec2 white = ImGui::GetDrawListSharedData()->TexUvWhitePixel;
     const ImU32 c = to_imgui_colour(colour);
     list_->PushTextureID(id);
-    const auto n = static_cast<int>(quads.size());
-    list_->PrimReserve(6 * n, 4 * n);
-    for (const Quad& q : quads) {
-        const ImVec2 uv0 = texture ? im(q.uv_min) : white;
-        const ImVec2 uv1 = texture ? im(q.uv_max) : white;
-        list_->PrimRectUV(im(q.rect.min), im(q.rect.max), uv0, uv1, c);
+    // Reserved a 16-bit index range at most at a time: past it the list
+    // starts its indices again at a vertex offset.
+    for (std::size_t first = 0; first < quads.size(); first += quads_per_reserve) {
+        const std::span<const Quad> part = quads.subspan(first, std::min(quads_per_reserve, quads.size() - first));
+        const auto n = static_cast<int>(part.size());
+        list_->PrimReserve(6 * n, 4 * n);
+        for (const Quad& q : part) {
+            const ImVec2 uv0 = texture ? im(q.uv_min) : white;
+            const ImVec2 uv1 = texture ? im(q.uv_max) : white;
+            list_->PrimRectUV(im(q.rect.min), im(q.rect.max), uv0, uv1, c);
+        }
     }
     list_->PopTextureID();
 }

@@ -286,8 +286,15 @@ TEST(PreselectTest, TheKBestOfEveryCellWithOneRoom) {
         for (std::size_t i = 0; i < std::min<std::size_t>(k, scored.size()); ++i) want.push_back(scored[i].second);
         std::sort(want.begin(), want.end());
 
+        // The bitmaps read through the atlas, or one after the other as a
+        // candidate set keeps them.
         const std::vector<float> inks = candidate_inks(atlas, candidates);
-        const std::span<const std::uint64_t> chosen = preselect_set(cell, candidates, inks, k, palette, atlas, x, room);
+        std::vector<std::uint64_t> bits;
+        if (n % 4 < 2) {
+            for (std::uint64_t i : candidates) bits.push_back(glyph_bits(atlas, i)[0]);
+        }
+        const std::span<const std::uint64_t> chosen =
+            preselect_set(cell, candidates, inks, k, palette, atlas, x, room, bits);
         std::vector<std::uint64_t> got(chosen.begin(), chosen.end());
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, want);

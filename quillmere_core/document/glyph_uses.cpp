@@ -34,9 +34,31 @@ private:
     std::uint64_t run_ = 0;
 };
 
+// Glyphs below this are counted in a table of their own: in a busy drawing
+// the glyph changes at almost every cell, and a hash update for each made
+// counting 400,000 cells take the window a twentieth of a second.
+constexpr GlyphId counted_in_table = GlyphId{1} << 17;
+
 void add_cells(GlyphUses& uses, std::span<const Cell> cells) {
-    Tally tally(uses);
-    for (const Cell& cell : cells) tally.add(cell);
+    std::vector<std::uint64_t> table;
+    {
+        Tally tally(uses);
+        for (const Cell& cell : cells) {
+            const auto glyph = cell.glyph();
+            if (!glyph) continue;
+            const GlyphId id = glyph->id;
+            if (id >= counted_in_table) {
+                tally.add(cell);
+                continue;
+            }
+            if (id >= table.size())
+                table.resize(std::min<std::size_t>(std::max<std::size_t>(std::size_t{id} + 1, table.size() * 2),
+                                                   counted_in_table));
+            ++table[id];
+        }
+    }
+    for (std::size_t id = 0; id < table.size(); ++id)
+        if (table[id] != 0) uses.counts[static_cast<GlyphId>(id)] += table[id];
 }
 
 void add_all(GlyphUses& into, const GlyphUses& from) {

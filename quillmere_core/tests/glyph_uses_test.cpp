@@ -32,6 +32,25 @@ std::map<GlyphId, std::uint64_t> kept(const Session& s) {
     return {s.glyph_uses->counts.begin(), s.glyph_uses->counts.end()};
 }
 
+// Low identifiers are counted in a table, high ones (a font can number its
+// glyphs up to 2^32 - 1) one by one: both ways, and across their border,
+// give the same counts as cell by cell.
+TEST(GlyphUses, AWholeCountHoldsForLowAndHighIdentifiers) {
+    Session s = fixtures::small_session(4, 3);
+    const std::vector<GlyphId> ids{1, 1, 9, 131071, 131072, 131072, 4294967295u, 1, 9, 65535, 131073, 0};
+    std::vector<Cell> cells;
+    for (const GlyphId id : ids) cells.push_back(glyph_cell(id));
+    cells.back() = Cell(std::nullopt, 2);  // a background alone counts for no glyph
+    // Set in place: an edit would refuse glyphs the font does not have.
+    s.document.cels.at(0) = grid_from_cells(4, 3, std::move(cells));
+    const GlyphUses uses = count_all_glyph_uses(s.document);
+    EXPECT_EQ((std::map<GlyphId, std::uint64_t>{uses.counts.begin(), uses.counts.end()}), counted(s.document));
+    EXPECT_EQ(glyph_uses_of(uses, 1), 3u);
+    EXPECT_EQ(glyph_uses_of(uses, 131072), 2u);
+    EXPECT_EQ(glyph_uses_of(uses, 4294967295u), 1u);
+    EXPECT_FALSE(uses.counts.contains(0)) << "no cell holds glyph 0";
+}
+
 TEST(GlyphUses, TheKeptCountsEqualAFullCountThroughEditsUndoAndRedo) {
     Session s = fixtures::small_session(5, 4);
     apply_ok(s, cells_op(0, 0, {{0, 0, glyph_cell(1)}, {1, 0, glyph_cell(1)}}));

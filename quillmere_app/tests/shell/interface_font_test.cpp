@@ -77,6 +77,15 @@ TEST_F(InterfaceFont, HoldsTheBlocksTextsAndDrawingsUse) {
     EXPECT_FALSE(has(U'\u05D0')) << "Hebrew waits until a drawing brings it";
 }
 
+// What the atlas shows is read once it is built, for the worker that looks
+// up a drawing's characters: it must say what the toolkit draws.
+TEST_F(InterfaceFont, TellsWhatItShowsAsTheToolkitDoes) {
+    for (const char32_t c : std::u32string_view(U" A▒−αЖ\u05D0\u0378\uFFFD\uFFFF"))
+        EXPECT_EQ(atlas.shows(c), has(c)) << "U+" << std::hex << static_cast<std::uint32_t>(c);
+    EXPECT_TRUE(atlas.shows(U'A'));
+    EXPECT_FALSE(atlas.shows(U'\U0001F600')) << "beyond the toolkit's 16 bits";
+}
+
 TEST_F(InterfaceFont, ADrawingsCharacterJoinsTheAtlasFromAnInstalledFont) {
     int asked = 0;
     const FontFinder find = [&](char32_t c) {
