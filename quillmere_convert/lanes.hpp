@@ -53,6 +53,22 @@ typedef std::uint32_t Words __attribute__((vector_size(4 * width)));
 [[gnu::always_inline]] inline void store(float* p, const Floats& v) { std::memcpy(p, &v, sizeof v); }
 [[gnu::always_inline]] inline void store_int(std::int32_t* p, const Ints& v) { std::memcpy(p, &v, sizeof v); }
 
+// Lane i of the result is lane at[i] of v, at[i] being 0 to 7: one
+// instruction where the processor permutes lanes. clang has no builtin for
+// lanes chosen at run time, hence its loop.
+[[gnu::always_inline]] inline Ints permute_int(const Ints& v, const Ints& at) {
+#if defined(__clang__)
+    Ints r{};
+    for (std::size_t i = 0; i < width; ++i) r[i] = v[at[i] & 7];
+    return r;
+#else
+    return __builtin_shuffle(v, at);
+#endif
+}
+[[gnu::always_inline]] inline Floats permute(const Floats& v, const Ints& at) {
+    return reinterpret_cast<Floats>(permute_int(reinterpret_cast<Ints>(v), at));
+}
+
 // Lane by lane m ? a : b, m being all ones or zero. Written with bit
 // operations, which every width lowers well.
 [[gnu::always_inline]] inline Ints pick_int(const Ints& m, const Ints& a, const Ints& b) { return (m & a) | (~m & b); }

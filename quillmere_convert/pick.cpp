@@ -544,7 +544,7 @@ struct Colours {
     std::memcpy(&all_a, cell.ca.data(), sizeof all_a);
     std::memcpy(&all_b, cell.cb.data(), sizeof all_b);
     auto colours_at = [&](const Ints& slot) __attribute__((always_inline)) {
-        return Colours{__builtin_shuffle(all_L, slot), __builtin_shuffle(all_a, slot), __builtin_shuffle(all_b, slot)};
+        return Colours{permute(all_L, slot), permute(all_a, slot), permute(all_b, slot)};
     };
     const Colours F0 = colours_at(near_f.p0), F1 = colours_at(near_f.p1);
     const Colours B0 = colours_at(near_b.p0), B1 = colours_at(near_b.p1);
@@ -584,8 +584,8 @@ struct Colours {
     Ints best_key{}, best_low{}, best_pair{}, glyph_key{}, glyph_low{}, glyph_pair = splat_int(4);
     Ints drawn = splat_int(0);  // a pair so far draws the glyph
     for (std::size_t p = 0; p < 4; ++p) {
-        const Ints uniform = ((__builtin_shuffle(same_rgb, fgs[p]) >> bgs[p]) & one) != 0;
-        const Ints key = pick_int(uniform, __builtin_shuffle(uniform_key, fgs[p]), order_key(scores[p]));
+        const Ints uniform = ((permute_int(same_rgb, fgs[p]) >> bgs[p]) & one) != 0;
+        const Ints key = pick_int(uniform, permute_int(uniform_key, fgs[p]), order_key(scores[p]));
         const Ints low = (pick_int(uniform, splat_int(0), splat_int(1 << 8)) | fgs[p] << 4) |
                          pick_int(uniform, fgs[p], bgs[p]);
         const Ints pair = splat_int(static_cast<std::int32_t>(p));
@@ -666,13 +666,12 @@ void transpose_four(const float* table, std::size_t stride, std::size_t at, std:
     for (std::size_t i = 0; i < 4; ++i) {
         std::memcpy(&r[i], reinterpret_cast<const unsigned char*>(table) + lanes[at + i] * stride, sizeof r[i]);
     }
-    typedef std::int32_t FourInts __attribute__((vector_size(16)));
-    const Four t0 = __builtin_shuffle(r[0], r[1], FourInts{0, 4, 1, 5});
-    const Four t1 = __builtin_shuffle(r[0], r[1], FourInts{2, 6, 3, 7});
-    const Four t2 = __builtin_shuffle(r[2], r[3], FourInts{0, 4, 1, 5});
-    const Four t3 = __builtin_shuffle(r[2], r[3], FourInts{2, 6, 3, 7});
-    const Four c[4] = {__builtin_shuffle(t0, t2, FourInts{0, 1, 4, 5}), __builtin_shuffle(t0, t2, FourInts{2, 3, 6, 7}),
-                       __builtin_shuffle(t1, t3, FourInts{0, 1, 4, 5}), __builtin_shuffle(t1, t3, FourInts{2, 3, 6, 7})};
+    const Four t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+    const Four t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+    const Four t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+    const Four t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+    const Four c[4] = {__builtin_shufflevector(t0, t2, 0, 1, 4, 5), __builtin_shufflevector(t0, t2, 2, 3, 6, 7),
+                       __builtin_shufflevector(t1, t3, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 2, 3, 6, 7)};
     for (std::size_t i = 0; i < 4; ++i) std::memcpy(columns[i], &c[i], sizeof c[i]);
 }
 
