@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -19,7 +20,14 @@ struct WorkBudget {
 
     // A piece of cost c runs when nothing was spent yet in the step or it
     // fits; it is paid before it is done. False leaves the budget as it was.
-    bool charge(std::uint64_t cost);
+    // Inline: the stages pay their last pieces of a step one at a time.
+    bool charge(std::uint64_t cost) {
+        if (spent != 0 && cost > remaining) return false;
+        remaining = cost > remaining ? 0 : remaining - cost;
+        spent = cost > std::numeric_limits<std::uint64_t>::max() - spent ? std::numeric_limits<std::uint64_t>::max()
+                                                                           : spent + cost;
+        return true;
+    }
 };
 
 inline constexpr std::uint64_t step_budget = 10'000'000;

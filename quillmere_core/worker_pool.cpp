@@ -9,6 +9,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "quillmere_text/failure.hpp"
 
@@ -75,8 +76,19 @@ WorkerPool::~WorkerPool() {
     for (auto& thread : threads_) thread.join();
 }
 
-void WorkerPool::work_on(Job& job) {
+namespace {
+
+// Set while a thread runs a posted task: the jobs it waits on are work done
+// ahead too, and queue behind those a caller waits on now.
+thread_local bool in_posted_task = false;
+
+}  // namespace
+
+void WorkerPool::work_on(Job& job, const std::atomic<std::uint64_t>* newer) {
+    const std::uint64_t seen = newer ? newer->load(std::memory_order_relaxed) : 0;
     for (;;) {
+        // A job queued since goes first; this one stays queued for later.
+        if (newer && newer->load(std::memory_order_relaxed) != seen) return;
         const std::size_t piece = job.next.fetch_add(1, std::memory_order_relaxed);
         if (piece >= job.pieces) return;
         const std::size_t begin = piece * job.chunk;
@@ -85,7 +97,9 @@ void WorkerPool::work_on(Job& job) {
         if (job.waited) {
             error = run_caught([&] { (*job.fn)(begin, end); });
         } else {
+            const bool outer = std::exchange(in_posted_task, true);
             (*job.fn)(begin, end);
+            in_posted_task = outer;
         }
         std::lock_guard lock(job.mutex);
         if (error && !job.error) job.error = error;
@@ -107,9 +121,11 @@ void WorkerPool::work_loop() {
                 continue;
             }
         }
-        work_on(*job);
+        work_on(*job, &pushed_);
         std::lock_guard lock(mutex_);
-        if (!queue_.empty() && queue_.front() == job) queue_.pop_front();
+        if (!queue_.empty() && queue_.front() == job && job->next.load(std::memory_order_relaxed) >= job->pieces) {
+            queue_.pop_front();
+        }
     }
 }
 
@@ -128,11 +144,19 @@ void WorkerPool::run(std::size_t count, std::size_t chunk,
     job->chunk = chunk;
     job->pieces = pieces;
     {
+        // A job that a caller waits on now goes ahead of those queued
+        // before it (work done ahead, say, beside a serial stage), and the
+        // threads on them turn to it; one of a posted task queues behind.
         std::lock_guard lock(mutex_);
-        queue_.push_back(job);
+        if (in_posted_task) {
+            queue_.push_back(job);
+        } else {
+            queue_.push_front(job);
+            pushed_.fetch_add(1, std::memory_order_relaxed);
+        }
     }
     wake_.notify_all();
-    work_on(*job);
+    work_on(*job, nullptr);
     {
         std::unique_lock lock(job->mutex);
         job->finished.wait(lock, [&] { return job->done == job->pieces; });

@@ -3,7 +3,9 @@
 // conversion) split their work over. The caller's own thread takes part, so a
 // pool of one thread runs everything inline. Work is cut into chunks by index
 // range only: which thread runs a chunk never changes a result.
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <deque>
 #include <exception>
@@ -41,11 +43,16 @@ public:
 private:
     struct Job;
     void work_loop();
-    static void work_on(Job& job);
+    // Works on the job's pieces until they are all handed out or, given
+    // `newer`, until it changes: a worker then takes the newer job first.
+    static void work_on(Job& job, const std::atomic<std::uint64_t>* newer);
 
     std::mutex mutex_;  // guards queue_ and stopping_
     std::condition_variable wake_;
+    // Jobs that a caller waits on go in front, newest first; posted tasks
+    // at the back.
     std::deque<std::shared_ptr<Job>> queue_;
+    std::atomic<std::uint64_t> pushed_{0};  // jobs that a caller waits on, queued so far
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

@@ -153,20 +153,80 @@ std::uint64_t pay_one_by_one(const SampleGrid& grid, std::uint64_t i, std::uint6
     return i;
 }
 
+// The eligible samples among a .. b - 1, each whole block of 4,096 counted
+// once and kept for the frame.
+std::uint64_t count_blocks(const SampleGrid& grid, std::optional<EligibleCounts>& counted, std::uint64_t frame,
+                           std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t n = grid.weights.size();
+    const std::uint64_t blocks = (n + kReadBlock - 1) / kReadBlock;
+    if (!counted || counted->frame != frame || counted->blocks.size() != blocks) {
+        counted = EligibleCounts{frame, std::vector<std::uint64_t>(blocks, 0), std::vector<char>(blocks, 0)};
+    }
+    std::uint64_t total = 0;
+    while (a < b) {
+        const std::uint64_t block = a / kReadBlock;
+        const std::uint64_t block_end = std::min(n, (block + 1) * kReadBlock);
+        const std::uint64_t end = std::min(b, block_end);
+        if (a == block * kReadBlock && end == block_end) {
+            if (!counted->known[block]) {
+                counted->blocks[block] = eligible_between(grid, a, end);
+                counted->known[block] = 1;
+            }
+            total += counted->blocks[block];
+        } else {
+            total += eligible_between(grid, a, end);
+        }
+        a = end;
+    }
+    return total;
+}
+
+// Every block of the frame counted, those the counting pass left out now.
+const EligibleCounts& eligible_counts(std::optional<EligibleCounts>& counted, const SampleGrid& grid,
+                                      std::uint64_t frame) {
+    count_blocks(grid, counted, frame, 0, grid.weights.size());
+    return *counted;
+}
+
+// The eligible samples among a .. b - 1, whole blocks from their counts.
+std::uint64_t eligible_by_blocks(const SampleGrid& grid, const EligibleCounts& counts, std::uint64_t a,
+                                 std::uint64_t b) {
+    const std::uint64_t n = grid.weights.size();
+    std::uint64_t total = 0;
+    while (a < b) {
+        const std::uint64_t block = a / kReadBlock;
+        const std::uint64_t block_end = std::min(n, (block + 1) * kReadBlock);
+        if (a == block * kReadBlock && b >= block_end && counts.known[block]) {
+            total += counts.blocks[block];
+            a = block_end;
+        } else {
+            const std::uint64_t end = std::min(b, block_end);
+            total += eligible_between(grid, a, end);
+            a = end;
+        }
+    }
+    return total;
+}
+
 // Every pick of the frame from `origin` on, `seen` eligible samples having
 // been passed before it, found over the pool block by block: which samples
 // the pass picks depends on the weights alone, not on the budget.
 GatherPicking::Ahead find_picks(const SampleGrid& grid, std::uint64_t frame, std::uint64_t origin,
-                                std::uint64_t seen, std::uint64_t stride, core::WorkerPool* pool) {
+                                std::uint64_t seen, std::uint64_t stride, const EligibleCounts& counted,
+                                core::WorkerPool* pool) {
     const std::uint64_t n = grid.weights.size();
     const std::uint64_t blocks = (n - std::min(origin, n) + kReadBlock - 1) / kReadBlock;
     std::vector<std::uint64_t> counts(blocks);
-    core::parallel_for(pool, blocks, 16, [&](std::size_t from, std::size_t to) {
-        for (std::size_t b = from; b < to; ++b) {
-            const std::uint64_t a = origin + b * kReadBlock;
-            counts[b] = eligible_between(grid, a, std::min(n, a + kReadBlock));
-        }
-    });
+    if (origin == 0) {
+        std::copy(counted.blocks.begin(), counted.blocks.end(), counts.begin());
+    } else {
+        core::parallel_for(pool, blocks, 16, [&](std::size_t from, std::size_t to) {
+            for (std::size_t b = from; b < to; ++b) {
+                const std::uint64_t a = origin + b * kReadBlock;
+                counts[b] = eligible_between(grid, a, std::min(n, a + kReadBlock));
+            }
+        });
+    }
     std::vector<std::uint64_t> seen_before(blocks);
     std::vector<std::uint64_t> first_pick(blocks + 1, 0);
     for (std::uint64_t b = 0; b < blocks; ++b) {
@@ -204,12 +264,12 @@ GatherPicking::Ahead find_picks(const SampleGrid& grid, std::uint64_t frame, std
 // The picking pass with a pool: the frame's picks found ahead once, then
 // each step pays block by block (a block that fits whole at once, as its
 // samples would be one by one) and takes the picks of what it paid for.
-bool read_picks_ahead(GatherPicking& picking, const SampleGrid& grid, std::uint64_t frame, core::WorkerPool* pool,
-                      WorkBudget& budget) {
+bool read_picks_ahead(GatherPicking& picking, const SampleGrid& grid, std::uint64_t frame,
+                      const EligibleCounts& counted, core::WorkerPool* pool, WorkBudget& budget) {
     const std::uint64_t n = grid.weights.size();
     const std::uint64_t stride = picking.stride;
     if (!picking.ahead || picking.ahead->frame != frame || picking.ahead->origin > picking.position) {
-        picking.ahead = find_picks(grid, frame, picking.position, picking.seen, stride, pool);
+        picking.ahead = find_picks(grid, frame, picking.position, picking.seen, stride, counted, pool);
     }
     std::uint64_t seen = picking.seen;
     std::uint64_t i = picking.position;
@@ -221,8 +281,9 @@ bool read_picks_ahead(GatherPicking& picking, const SampleGrid& grid, std::uint6
             i = pay_one_by_one(grid, i, i + 1, stride, seen, budget, no_record);
             continue;
         }
-        const std::uint64_t block_end = std::min(n, i + kReadBlock);
-        const std::uint64_t eligible = eligible_between(grid, i, block_end);
+        // Blocks of the counts, so that a whole one is not counted again.
+        const std::uint64_t block_end = std::min(n, (i / kReadBlock + 1) * kReadBlock);
+        const std::uint64_t eligible = eligible_by_blocks(grid, counted, i, block_end);
         const WorkSum cost = WorkSum{15} * (block_end - i) + WorkSum{2120} * picks_among(seen, eligible, stride);
         if (cost <= budget.remaining && budget.charge(static_cast<std::uint64_t>(cost))) {
             seen += eligible;
@@ -267,8 +328,10 @@ bool read_frame(Engine& engine, WorkBudget& budget) {
             budget, first, n, kReadBlock, [](std::uint64_t a, std::uint64_t b) { return WorkSum{15} * (b - a); },
             [](std::uint64_t) { return std::uint64_t{15}; });
         // A step counts a few hundred thousand samples: quicker alone than
-        // with a meeting of the threads.
-        counting->eligible += eligible_in(first, end);
+        // with a meeting of the threads, which on a busy machine waits for
+        // whichever of them the system holds back. The whole blocks are
+        // kept for the picking pass.
+        counting->eligible += count_blocks(grid, cursor.counted, frame, first, end);
         counting->position = end;
         if (end < n) return false;
         counting->frame += 1;
@@ -277,7 +340,8 @@ bool read_frame(Engine& engine, WorkBudget& budget) {
         // A sample is picked when it is eligible and the eligible samples
         // passed before it in this pass are a multiple of the stride.
         if (pool) {
-            if (!read_picks_ahead(*picking, grid, frame, pool, budget)) return false;
+            const EligibleCounts& counted = eligible_counts(cursor.counted, grid, frame);
+            if (!read_picks_ahead(*picking, grid, frame, counted, pool, budget)) return false;
             advance_gather(cursor);
             return true;
         }
@@ -381,7 +445,10 @@ bool adjust_picks(ColourChoice& c, const std::vector<ColourPick>& picks, core::W
     const std::uint64_t first = c.adjusted.size();
     const std::uint64_t end = pay_alike(budget, first, picks.size(), cost);
     c.adjusted.resize(end);
-    core::parallel_for(pool, end - first, 4096, [&](std::size_t from, std::size_t to) {
+    // Only the power of a gamma is worth a meeting of the threads; the rest
+    // takes a fraction of a millisecond alone.
+    core::WorkerPool* threads = c.params.gamma != 10 ? pool : nullptr;
+    core::parallel_for(threads, end - first, 4096, [&](std::size_t from, std::size_t to) {
         for (std::uint64_t i = first + from; i < first + to; ++i) {
             const ColourPick& p = picks[i];
             c.adjusted[i] = {adjust_lightness(p.L, p.mean, c.params, true), p.a, p.b};
@@ -846,6 +913,9 @@ bool run_colour_task(Engine& engine, WorkBudget& budget) {
         engine_failure("a reading under way has a frame to read");
     }
     if (!std::holds_alternative<GatherCursor::Ready>(cursor.state)) {
+        // One frame is never sampled again, so the pool can adjust it
+        // while the colours are read.
+        if (engine.frames.size() == 1) start_adjust_ahead(engine);
         if (!read_frame(engine, budget)) return false;
         auto* done = std::get_if<GatherCursor::Done>(&cursor.state);
         if (!done) return true;  // the plan reads the next frame, sampling it first

@@ -59,6 +59,15 @@ struct GatherDone {  // between picking and ready
 struct GatherReady {
     std::vector<ColourPick> picks;
 };
+// The eligible samples of each block of 4,096 of one frame's samples, as
+// the counting pass finds them, for the picking pass to pay whole blocks
+// and find its picks without counting again: a frame's samples are always
+// the same.
+struct EligibleCounts {
+    std::uint64_t frame = 0;
+    std::vector<std::uint64_t> blocks;
+    std::vector<char> known;  // per block, whether it is counted
+};
 struct GatherCursor {
     using Counting = GatherCounting;
     using Picking = GatherPicking;
@@ -66,6 +75,7 @@ struct GatherCursor {
     using Ready = GatherReady;
     std::variant<Counting, Picking, Done, Ready> state;
     std::uint64_t frames = 0;
+    std::optional<EligibleCounts> counted;
 };
 
 // After a frame's pass: counting past the last frame starts picking, picking

@@ -184,6 +184,35 @@ TEST(WorkerPool, PostedTasksRunOnAWorkerBeforeThePoolEnds) {
     }
 }
 
+// Work done ahead in a posted task (a long job of its own) gives way to a
+// job that a caller waits on now: the threads on it turn to the new job
+// after their piece, rather than once every piece of the long one is
+// handed out.
+TEST(WorkerPool, AJobACallerWaitsOnGoesAheadOfWorkDoneAhead) {
+    WorkerPool pool(4);
+    constexpr int long_pieces = 300;
+    std::atomic<int> long_done{0};
+    std::atomic<bool> long_started{false};
+    pool.post([&] {
+        pool.run(long_pieces, 1, [&](std::size_t, std::size_t) {
+            long_started = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ++long_done;
+        });
+    });
+    while (!long_started) std::this_thread::yield();
+    // Two pieces, the first waiting for the second to begin elsewhere.
+    std::atomic<bool> second_begun{false};
+    pool.run(2, 1, [&](std::size_t b, std::size_t) {
+        if (b == 1) {
+            second_begun = true;
+            return;
+        }
+        while (!second_begun) std::this_thread::yield();
+    });
+    EXPECT_LT(long_done.load(), long_pieces / 2);
+}
+
 // Notes the thread that destroys it; a moved-from one notes nothing.
 struct EndMark {
     std::thread::id* where = nullptr;
