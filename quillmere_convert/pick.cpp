@@ -852,11 +852,7 @@ public:
     }
 
     CellRanking ranking(std::uint16_t fallback) const {
-        CellRanking r;
-        r.entries.reserve(size_);
-        for (std::size_t i = 0; i < size_; ++i) r.entries.push_back(entries_[i].candidate);
-        r.fallback = fallback;
-        return r;
+        return into_cell_ranking(std::span(entries_.data(), size_), fallback);
     }
 
     std::vector<ScoredEntry> entries() const {

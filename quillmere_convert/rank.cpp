@@ -87,7 +87,7 @@ void insert_ranked(std::vector<ScoredEntry>& list, const ScoredEntry& entry) {
     if (list.size() > max_ranked_entries) list.pop_back();
 }
 
-CellRanking into_cell_ranking(const std::vector<ScoredEntry>& list, std::uint16_t fallback) {
+CellRanking into_cell_ranking(std::span<const ScoredEntry> list, std::uint16_t fallback) {
     CellRanking ranking;
     ranking.entries.reserve(list.size());
     for (const ScoredEntry& e : list) ranking.entries.push_back(e.candidate);

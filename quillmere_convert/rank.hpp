@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "quillmere_convert/adjust.hpp"
@@ -139,7 +140,7 @@ void insert_ranked(std::vector<ScoredEntry>& list, const ScoredEntry& entry);
 
 std::vector<ScoredEntry> new_ranked_list();
 
-CellRanking into_cell_ranking(const std::vector<ScoredEntry>& list, std::uint16_t fallback);
+CellRanking into_cell_ranking(std::span<const ScoredEntry> list, std::uint16_t fallback);
 
 // The cost of ranking one cell, in hundreds of work units, rounded up: a
 // candidates, b favourites, c candidate ink, d samples per cell, e colours.

@@ -219,7 +219,7 @@ public:
     // new atlas when an installed font has one of them.
     void grow(float scale, std::vector<char32_t> wanted, std::vector<bool> shown) {
         run([this, scale, wanted = std::move(wanted), shown = std::move(shown)] {
-            const auto shows = [&shown](char32_t c) { return c < shown.size() && shown[c]; };
+            const auto shows = [&shown](char32_t c) { return shown_in(shown, c); };
             if (want_characters(set_, wanted, shows, installed_font_for)) built_ = build_interface_atlas(scale, set_);
         });
     }

@@ -43,6 +43,9 @@ std::optional<std::string> installed_font_for(char32_t c);
 bool want_characters(InterfaceFontSet& set, std::span<const char32_t> wanted,
                      const std::function<bool(char32_t)>& shown, const FontFinder& find);
 
+// Whether a table of shown characters by code point has c.
+inline bool shown_in(const std::vector<bool>& shown, char32_t c) { return c < shown.size() && shown[c]; }
+
 // An atlas of the two faces with the base ranges and the extra characters,
 // at 15 points times the scale, built apart from the toolkit's context, so
 // that a worker thread can build it while the window draws; its pixels are
@@ -57,7 +60,7 @@ struct InterfaceAtlas {
     std::unique_ptr<ImFontAtlas, Free> atlas;
     std::vector<std::vector<ImWchar>> ranges;
     std::vector<bool> shown;  // by code point, the toolkit's 16 bits
-    bool shows(char32_t c) const { return c < shown.size() && shown[c]; }
+    bool shows(char32_t c) const { return shown_in(shown, c); }
 };
 InterfaceAtlas build_interface_atlas(float scale, const InterfaceFontSet& set);
 

@@ -188,26 +188,6 @@ const EligibleCounts& eligible_counts(std::optional<EligibleCounts>& counted, co
     return *counted;
 }
 
-// The eligible samples among a .. b - 1, whole blocks from their counts.
-std::uint64_t eligible_by_blocks(const SampleGrid& grid, const EligibleCounts& counts, std::uint64_t a,
-                                 std::uint64_t b) {
-    const std::uint64_t n = grid.weights.size();
-    std::uint64_t total = 0;
-    while (a < b) {
-        const std::uint64_t block = a / kReadBlock;
-        const std::uint64_t block_end = std::min(n, (block + 1) * kReadBlock);
-        if (a == block * kReadBlock && b >= block_end && counts.known[block]) {
-            total += counts.blocks[block];
-            a = block_end;
-        } else {
-            const std::uint64_t end = std::min(b, block_end);
-            total += eligible_between(grid, a, end);
-            a = end;
-        }
-    }
-    return total;
-}
-
 // Every pick of the frame from `origin` on, `seen` eligible samples having
 // been passed before it, found over the pool block by block: which samples
 // the pass picks depends on the weights alone, not on the budget.
@@ -281,9 +261,11 @@ bool read_picks_ahead(GatherPicking& picking, const SampleGrid& grid, std::uint6
             i = pay_one_by_one(grid, i, i + 1, stride, seen, budget, no_record);
             continue;
         }
-        // Blocks of the counts, so that a whole one is not counted again.
+        // A whole block from the counts (every block of the frame is
+        // counted), so that it is not counted again.
         const std::uint64_t block_end = std::min(n, (i / kReadBlock + 1) * kReadBlock);
-        const std::uint64_t eligible = eligible_by_blocks(grid, counted, i, block_end);
+        const std::uint64_t eligible =
+            i % kReadBlock == 0 ? counted.blocks[i / kReadBlock] : eligible_between(grid, i, block_end);
         const WorkSum cost = WorkSum{15} * (block_end - i) + WorkSum{2120} * picks_among(seen, eligible, stride);
         if (cost <= budget.remaining && budget.charge(static_cast<std::uint64_t>(cost))) {
             seen += eligible;
