@@ -77,6 +77,15 @@ void add_cells(GlyphUses& uses, std::span<const Cell> cells) {
     for (const Cell& cell : cells) counter.add(cell);
 }
 
+// Many cels through one counter, so that its table is made and read once.
+void add_grids(GlyphUses& uses, std::span<const Grid> grids) {
+    std::size_t cells = 0;
+    for (const Grid& grid : grids) cells += grid.cells().size();
+    GlyphCounter counter(uses, cells);
+    for (const Grid& grid : grids)
+        for (const Cell& cell : grid.cells()) counter.add(cell);
+}
+
 void add_entries(GlyphUses& uses, std::span<const CellEntry> entries) {
     GlyphCounter counter(uses, entries.size());
     for (const CellEntry& entry : entries) counter.add(entry.cell);
@@ -130,13 +139,13 @@ void follow_cels(GlyphUses& uses, const std::vector<Grid>& before, const std::ve
 
 GlyphUses count_all_glyph_uses(const Document& document) {
     GlyphUses uses;
-    for (const Grid& cel : document.cels) add_cells(uses, cel.cells());
+    add_grids(uses, document.cels);
     return uses;
 }
 
 CelsCount count_cels(std::vector<Grid> cels) {
     CelsCount counted{std::move(cels), {}};
-    for (const Grid& cel : counted.cels) add_cells(counted.uses, cel.cells());
+    add_grids(counted.uses, counted.cels);
     return counted;
 }
 
