@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <limits>
 #include <numeric>
 #include <span>
 #include <tuple>
@@ -132,6 +133,28 @@ QUILLMERE_LANE_CLONES std::uint64_t eligible_between(const SampleGrid& grid, std
 // division per sample.
 std::uint64_t until_pick(std::uint64_t passed, std::uint64_t stride) { return (stride - passed % stride) % stride; }
 
+// The picks among samples a .. b - 1, of which `eligible` are eligible,
+// `seen` eligible samples having been passed before a; written from out on.
+// A block of eligible samples alone (most of a photograph) has its picks a
+// stride apart.
+std::uint64_t* block_picks(const SampleGrid& grid, std::uint64_t a, std::uint64_t b, std::uint64_t seen,
+                           std::uint64_t eligible, std::uint64_t stride, std::uint64_t* out) {
+    std::uint64_t until = until_pick(seen, stride);
+    if (eligible == b - a) {
+        for (std::uint64_t j = a + until; j < b; j += stride) *out++ = j;
+        return out;
+    }
+    for (std::uint64_t j = a; j < b; ++j) {
+        if (!(grid.weights[j] >= kEligible)) continue;
+        if (until == 0) {
+            *out++ = j;
+            until = stride;
+        }
+        until -= 1;
+    }
+    return out;
+}
+
 // Pays for samples i .. end - 1 one by one while the budget lasts, `seen`
 // eligible samples having been passed before i, and calls picked(j) for
 // each pick paid for; gives the end of those paid. It counts down to the
@@ -188,6 +211,40 @@ const EligibleCounts& eligible_counts(std::optional<EligibleCounts>& counted, co
     return *counted;
 }
 
+// Pays for samples from i on, `seen` eligible samples having been passed
+// before it: a block that fits whole at once (as its samples would one by
+// one), calling whole(first, end, seen before, eligible, picks), the block
+// where the budget ends sample by sample, calling picked(j) for each pick.
+// Gives the end of those paid. Every block of the frame is counted.
+template <class Whole, class Picked>
+std::uint64_t pay_picking(const SampleGrid& grid, const EligibleCounts& counted, std::uint64_t i,
+                          std::uint64_t stride, std::uint64_t& seen, WorkBudget& budget, const Whole& whole,
+                          const Picked& picked) {
+    const std::uint64_t n = grid.weights.size();
+    while (i < n) {
+        if (budget.spent == 0) {
+            // The first sample of a step runs whatever it costs; the rest
+            // of its block can then be paid whole.
+            i = pay_one_by_one(grid, i, i + 1, stride, seen, budget, picked);
+            continue;
+        }
+        const std::uint64_t block_end = std::min(n, (i / kReadBlock + 1) * kReadBlock);
+        const std::uint64_t eligible =
+            i % kReadBlock == 0 ? counted.blocks[i / kReadBlock] : eligible_between(grid, i, block_end);
+        const std::uint64_t count = picks_among(seen, eligible, stride);
+        const WorkSum cost = WorkSum{15} * (block_end - i) + WorkSum{2120} * count;
+        if (cost <= budget.remaining && budget.charge(static_cast<std::uint64_t>(cost))) {
+            whole(i, block_end, seen, eligible, count);
+            seen += eligible;
+            i = block_end;
+            continue;
+        }
+        i = pay_one_by_one(grid, i, block_end, stride, seen, budget, picked);
+        if (i < block_end) break;
+    }
+    return i;
+}
+
 // Every pick of the frame from `origin` on, `seen` eligible samples having
 // been passed before it, found over the pool block by block: which samples
 // the pass picks depends on the weights alone, not on the budget.
@@ -219,24 +276,16 @@ GatherPicking::Ahead find_picks(const SampleGrid& grid, std::uint64_t frame, std
     ahead.origin = origin;
     ahead.indices.resize(first_pick[blocks]);
     ahead.picks.resize(first_pick[blocks]);
-    core::parallel_for(pool, blocks, 4, [&](std::size_t from, std::size_t to) {
+    // Pieces of several blocks, whose picks share the samples of their rows.
+    core::parallel_for(pool, blocks, 8, [&](std::size_t from, std::size_t to) {
         for (std::size_t b = from; b < to; ++b) {
-            std::uint64_t at = first_pick[b];
-            std::uint64_t until = until_pick(seen_before[b], stride);
             const std::uint64_t a = origin + b * kReadBlock;
-            for (std::uint64_t j = a; j < std::min(n, a + kReadBlock); ++j) {
-                if (!(grid.weights[j] >= kEligible)) continue;
-                if (until == 0) {
-                    ahead.indices[at] = j;
-                    ++at;
-                    until = stride;
-                }
-                until -= 1;
-            }
-            const std::size_t count = first_pick[b + 1] - first_pick[b];
-            pick_neighbourhoods(grid, std::span(ahead.indices).subspan(first_pick[b], count),
-                                std::span(ahead.picks).subspan(first_pick[b], count));
+            block_picks(grid, a, std::min(n, a + kReadBlock), seen_before[b], counts[b], stride,
+                        ahead.indices.data() + first_pick[b]);
         }
+        const std::size_t count = first_pick[to] - first_pick[from];
+        pick_neighbourhoods(grid, std::span(ahead.indices).subspan(first_pick[from], count),
+                            std::span(ahead.picks).subspan(first_pick[from], count));
     });
     return ahead;
 }
@@ -252,29 +301,9 @@ bool read_picks_ahead(GatherPicking& picking, const SampleGrid& grid, std::uint6
         picking.ahead = find_picks(grid, frame, picking.position, picking.seen, stride, counted, pool);
     }
     std::uint64_t seen = picking.seen;
-    std::uint64_t i = picking.position;
-    auto no_record = [](std::uint64_t) {};
-    while (i < n) {
-        if (budget.spent == 0) {
-            // The first sample of a step runs whatever it costs; the rest
-            // of its block can then be paid whole.
-            i = pay_one_by_one(grid, i, i + 1, stride, seen, budget, no_record);
-            continue;
-        }
-        // A whole block from the counts (every block of the frame is
-        // counted), so that it is not counted again.
-        const std::uint64_t block_end = std::min(n, (i / kReadBlock + 1) * kReadBlock);
-        const std::uint64_t eligible =
-            i % kReadBlock == 0 ? counted.blocks[i / kReadBlock] : eligible_between(grid, i, block_end);
-        const WorkSum cost = WorkSum{15} * (block_end - i) + WorkSum{2120} * picks_among(seen, eligible, stride);
-        if (cost <= budget.remaining && budget.charge(static_cast<std::uint64_t>(cost))) {
-            seen += eligible;
-            i = block_end;
-            continue;
-        }
-        i = pay_one_by_one(grid, i, block_end, stride, seen, budget, no_record);
-        if (i < block_end) break;
-    }
+    const std::uint64_t i = pay_picking(
+        grid, counted, picking.position, stride, seen, budget,
+        [](std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t) {}, [](std::uint64_t) {});
     const std::vector<std::uint64_t>& indices = picking.ahead->indices;
     const auto from = static_cast<std::size_t>(std::lower_bound(indices.begin(), indices.end(), picking.position) - indices.begin());
     const auto to = static_cast<std::size_t>(std::lower_bound(indices.begin(), indices.end(), i) - indices.begin());
@@ -303,7 +332,6 @@ bool read_frame(Engine& engine, WorkBudget& budget) {
     const SampleGrid& grid = std::get<SampleGrid>(state.sampling);
     const std::uint64_t n = grid.weights.size();
     core::WorkerPool* pool = engine.pool.get();
-    auto eligible_in = [&](std::uint64_t a, std::uint64_t b) { return eligible_between(grid, a, b); };
     if (counting) {
         const std::uint64_t first = counting->position;
         const std::uint64_t end = pay_pieces(
@@ -327,83 +355,24 @@ bool read_frame(Engine& engine, WorkBudget& budget) {
             advance_gather(cursor);
             return true;
         }
+        // The picks of what this step pays for, found as it pays.
+        const EligibleCounts& counted = eligible_counts(cursor.counted, grid, frame);
         const std::uint64_t stride = picking->stride;
         std::uint64_t seen = picking->seen;
-        std::uint64_t i = picking->position;
-        // The eligible samples of the blocks this step can reach (each
-        // sample costs at least 15), counted over the pool.
-        const std::uint64_t reach = std::min(n, i + kReadBlock + budget.remaining / 15);
-        std::vector<std::uint64_t> counts((reach - i + kReadBlock - 1) / kReadBlock);
-        core::parallel_for(pool, counts.size(), 16, [&](std::size_t from, std::size_t to) {
-            for (std::size_t c = from; c < to; ++c) {
-                const std::uint64_t a = i + c * kReadBlock;
-                counts[c] = eligible_in(a, std::min(reach, a + kReadBlock));
-            }
-        });
-        // Blocks that fit whole are paid at once, as their pieces would be
-        // one by one, and their picks found over the pool afterwards; the
-        // others are paid and read sample by sample here.
-        struct Block {
-            std::uint64_t first = 0;
-            std::uint64_t end = 0;
-            std::uint64_t seen = 0;   // eligible samples passed before it
-            std::uint64_t picks = 0;  // where its picks start in `picked`
-            bool whole = false;
-        };
-        std::vector<Block> blocks;
         std::vector<std::uint64_t> picked;
-        std::uint64_t picks_total = 0;
-        while (i < reach) {
-            const std::uint64_t block_end = std::min(reach, i + kReadBlock);
-            // A block cut short by the reach cannot be paid whole (nor its
-            // samples past the reach one by one), so its count will do.
-            const std::uint64_t eligible = counts[(i - picking->position) / kReadBlock];
-            Block block{i, block_end, seen, picks_total, false};
-            if (budget.spent != 0) {
-                const std::uint64_t count = picks_among(seen, eligible, stride);
-                const WorkSum cost = WorkSum{15} * (block_end - i) + WorkSum{2120} * count;
-                if (cost <= budget.remaining && budget.charge(static_cast<std::uint64_t>(cost))) {
-                    block.whole = true;
-                    blocks.push_back(block);
-                    picks_total += count;
-                    seen += eligible;
-                    i = block_end;
-                    continue;
-                }
-            }
-            const std::uint64_t j = pay_one_by_one(grid, i, block_end, stride, seen, budget, [&](std::uint64_t at) {
-                picked.resize(picks_total + 1);
-                picked[picks_total++] = at;
-            });
-            block.end = j;
-            blocks.push_back(block);
-            i = j;
-            if (j < block_end) break;
-        }
-        picked.resize(picks_total);
-        core::parallel_for(pool, blocks.size(), 4, [&](std::size_t from, std::size_t to) {
-            for (std::size_t b = from; b < to; ++b) {
-                const Block& block = blocks[b];
-                if (!block.whole) continue;
-                std::uint64_t at = block.picks;
-                std::uint64_t until = until_pick(block.seen, stride);
-                for (std::uint64_t j = block.first; j < block.end; ++j) {
-                    if (!(grid.weights[j] >= kEligible)) continue;
-                    if (until == 0) {
-                        picked[at++] = j;
-                        until = stride;
-                    }
-                    until -= 1;
-                }
-            }
-        });
+        picked.reserve(std::min(budget.remaining / 2120, (n - picking->position) / stride) + 2);
+        const std::uint64_t i = pay_picking(
+            grid, counted, picking->position, stride, seen, budget,
+            [&](std::uint64_t first, std::uint64_t end, std::uint64_t before, std::uint64_t eligible,
+                std::uint64_t count) {
+                picked.resize(picked.size() + count);
+                block_picks(grid, first, end, before, eligible, stride, picked.data() + picked.size() - count);
+            },
+            [&](std::uint64_t at) { picked.push_back(at); });
         const std::uint64_t end = i;
         const std::size_t before = picking->picks.size();
         picking->picks.resize(before + picked.size());
-        core::parallel_for(pool, picked.size(), 256, [&](std::size_t from, std::size_t to) {
-            pick_neighbourhoods(grid, std::span(picked).subspan(from, to - from),
-                                std::span(picking->picks).subspan(before + from, to - from));
-        });
+        pick_neighbourhoods(grid, picked, std::span(picking->picks).subspan(before));
         picking->seen = seen;
         picking->position = end;
         if (end < n) return false;
@@ -865,8 +834,10 @@ ColourPick pick_neighbourhood(const SampleGrid& samples, std::uint64_t index) {
     return pick_from(samples, index, at, labs.data());
 }
 
-void pick_neighbourhoods(const SampleGrid& samples, std::span<const std::uint64_t> indices,
-                         std::span<ColourPick> out) {
+namespace {
+
+// Eight picks at a time, each converting its nine samples.
+void pick_one_by_one(const SampleGrid& samples, std::span<const std::uint64_t> indices, std::span<ColourPick> out) {
     // Eight picks' 72 colours fill nine batches of the batched conversion,
     // where one pick's nine leave one colour to the slower single one.
     constexpr std::size_t kBatch = 8;
@@ -884,6 +855,103 @@ void pick_neighbourhoods(const SampleGrid& samples, std::span<const std::uint64_
         for (std::size_t q = 0; q < kBatch; ++q) out[p + q] = pick_from(samples, indices[p + q], at[q], &labs[9 * q]);
     }
     for (; p < n; ++p) out[p] = pick_neighbourhood(samples, indices[p]);
+}
+
+// Picks of one piece of the list that share their samples' conversion: a
+// pick every few samples of a row has its row's neighbours in the picks of
+// the rows above and below, so that each sample is converted once rather
+// than up to nine times. The samples the piece needs are marked in a
+// bitmap over the rows they span; a sample's place among the converted
+// ones is the count of marks before it.
+struct SharedPieceLists {
+    std::vector<std::uint64_t> marks;
+    std::vector<std::uint32_t> ranks;  // marks before each word
+    std::vector<std::array<std::uint32_t, 9>> at;  // per pick, its nine from the first row's start
+    std::vector<core::LinearRgb> colours;
+    std::vector<core::Oklab> labs;
+};
+
+__attribute__((target_clones("popcnt", "default"))) void pick_piece(const SampleGrid& samples,
+                                                                   std::span<const std::uint64_t> indices,
+                                                                   std::uint64_t low_index, std::uint64_t high_index,
+                                                                   std::span<ColourPick> out, SharedPieceLists& lists) {
+    const std::uint64_t sw = static_cast<std::uint64_t>(samples.cols) * samples.cell_width;
+    const std::uint64_t sh = static_cast<std::uint64_t>(samples.rows) * samples.cell_height;
+    if (sw == 0 || high_index >= samples.weights.size() || samples.weights.size() != sw * sh) text::fail();
+    const std::uint64_t first_row = low_index / sw == 0 ? 0 : low_index / sw - 1;
+    const std::uint64_t low = first_row * sw;
+    const std::uint64_t high = std::min(high_index / sw + 1, sh - 1) * sw + sw;  // past the last
+    const std::uint64_t words = (high - low + 63) / 64;
+    lists.marks.assign(words, 0);
+    lists.at.resize(indices.size());
+    for (std::size_t p = 0; p < indices.size(); ++p) {
+        const std::uint64_t x = indices[p] % sw;
+        const std::uint64_t y = indices[p] / sw;
+        const std::uint64_t rows[3] = {y == 0 ? 0 : y - 1, y, std::min(y + 1, sh - 1)};
+        const std::uint64_t cols[3] = {x == 0 ? 0 : x - 1, x, std::min(x + 1, sw - 1)};
+        // The grid is larger than the cache and a pick's rows lie far
+        // apart: their samples are asked for here, read in the gathering.
+        for (const std::uint64_t row : rows) {
+            __builtin_prefetch(&samples.colours[row * sw + cols[0]]);
+            __builtin_prefetch(&samples.colours[row * sw + cols[2]]);
+            __builtin_prefetch(&samples.weights[row * sw + cols[0]]);
+        }
+        for (std::size_t k = 0; k < 9; ++k) {
+            const std::uint64_t j = rows[k / 3] * sw + cols[k % 3] - low;
+            lists.at[p][k] = static_cast<std::uint32_t>(j);
+            lists.marks[j / 64] |= std::uint64_t{1} << (j % 64);
+        }
+    }
+    lists.ranks.resize(words);
+    std::uint32_t marked = 0;
+    for (std::uint64_t w = 0; w < words; ++w) {
+        lists.ranks[w] = marked;
+        marked += static_cast<std::uint32_t>(__builtin_popcountll(lists.marks[w]));
+    }
+    lists.colours.resize(marked);
+    const core::LinearRgb* from = samples.colours.data() + low;
+    for (std::uint64_t w = 0; w < words; ++w) {
+        std::uint32_t at = lists.ranks[w];
+        for (std::uint64_t bits = lists.marks[w]; bits != 0; bits &= bits - 1) {
+            lists.colours[at++] = from[64 * w + static_cast<std::uint64_t>(std::countr_zero(bits))];
+        }
+    }
+    lists.labs.resize(marked);
+    core::oklab_from_linear_many(lists.colours, lists.labs);
+    for (std::size_t p = 0; p < indices.size(); ++p) {
+        std::array<std::uint64_t, 9> at;
+        std::array<core::Oklab, 9> labs;
+        for (std::size_t k = 0; k < 9; ++k) {
+            const std::uint32_t j = lists.at[p][k];
+            const std::uint64_t below = lists.marks[j / 64] & ((std::uint64_t{1} << (j % 64)) - 1);
+            labs[k] = lists.labs[lists.ranks[j / 64] + static_cast<std::uint32_t>(__builtin_popcountll(below))];
+            at[k] = low + j;
+        }
+        out[p] = pick_from(samples, indices[p], at, labs.data());
+    }
+}
+
+}  // namespace
+
+void pick_neighbourhoods(const SampleGrid& samples, std::span<const std::uint64_t> indices,
+                         std::span<ColourPick> out) {
+    // Pieces of a few thousand picks keep a piece's bitmap and converted
+    // samples in the core's cache; picks far apart (a piece spanning more
+    // rows than it has picks) are converted nine by nine.
+    constexpr std::size_t kPiece = 1024;
+    thread_local SharedPieceLists lists;
+    const std::size_t n = std::min(indices.size(), out.size());
+    const std::uint64_t sw = static_cast<std::uint64_t>(samples.cols) * samples.cell_width;
+    for (std::size_t p = 0; p < n; p += kPiece) {
+        const std::size_t count = std::min(kPiece, n - p);
+        const auto [low, high] = std::minmax_element(indices.begin() + static_cast<std::ptrdiff_t>(p),
+                                                     indices.begin() + static_cast<std::ptrdiff_t>(p + count));
+        if (sw == 0 || *high / sw - *low / sw > count || *high - *low > 0xFFFF'0000u) {
+            pick_one_by_one(samples, indices.subspan(p, count), out.subspan(p, count));
+        } else {
+            pick_piece(samples, indices.subspan(p, count), *low, *high, out.subspan(p, count), lists);
+        }
+    }
 }
 
 bool run_colour_task(Engine& engine, WorkBudget& budget) {

@@ -26,6 +26,11 @@ Engine image_engine(std::vector<SourceFrame> frames, std::uint32_t width, std::u
 
 const std::vector<ColourPick>& picks_of(const Engine& e) { return std::get<GatherCursor::Ready>(e.gathering.state).picks; }
 
+// A pick's four values as bits, so that even -0 and +0 differ.
+std::array<std::uint32_t, 4> pick_bits(const ColourPick& p) {
+    return std::bit_cast<std::array<std::uint32_t, 4>>(std::array<float, 4>{p.L, p.a, p.b, p.mean});
+}
+
 TEST(ColourStageTest, TransparentPictureGivesAnEmptyTable) {
     Engine e = image_engine({solid_frame(3, 2, {10, 200, 30, 0})}, 3, 2, 16);
     choose_colours(e, unlimited);
@@ -236,36 +241,85 @@ TEST(PickNeighbourhoodTest, MeanOfTheNineWithEdgesTwice) {
     EXPECT_FLOAT_EQ(corner.mean, expected);
 }
 
-// Picks worked out eight at a time are those worked out one by one, to the
-// bit: at the grid's edges, beside transparent and half-covered samples,
-// and for a list whose length is not a multiple of eight, in any order.
-TEST(PickNeighbourhoodTest, PicksInBatchesAreThoseOneByOne) {
-    const SourceFrame frame = make_frame(13, 7, [](std::uint32_t x, std::uint32_t y) {
+// Picks worked out together are those worked out one by one, to the bit:
+// at the grid's edges, beside transparent and half-covered samples, for a
+// list whose length is not a multiple of eight, in any order, over several
+// pieces of the list (whose samples are converted once for all their
+// picks), and for picks too far apart to share their samples.
+TEST(PickNeighbourhoodTest, PicksTogetherAreThoseOneByOne) {
+    auto pixel = [](std::uint32_t x, std::uint32_t y) {
         const std::uint32_t n = (x * 73856093u) ^ (y * 19349663u);
         const std::uint8_t alpha = n % 5 == 0 ? 0 : (n % 5 == 1 ? 128 : 255);
         return std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
                                            static_cast<std::uint8_t>(n >> 16), alpha};
-    });
-    Engine e = make_engine(make_source(simple_font(1, 1), {frame}, 13, 7, {0, 0, 13, 7}));
-    run_to_end(e, {TaskKind::Sample, 0}, unlimited);
-    const SampleGrid& s = samples_of(e, 0);
-    ASSERT_EQ(s.weights.size(), 91u);
-    std::vector<std::uint64_t> indices;
-    for (std::uint64_t i = 91; i-- > 0;) {
-        if (s.weights[i] > 0.0f) indices.push_back(i);
-    }
-    ASSERT_NE(indices.size() % 8, 0u);
-    ASSERT_TRUE(std::any_of(s.weights.begin(), s.weights.end(), [](float w) { return w > 0.0f && w < 1.0f; }));
-    std::vector<ColourPick> batched(indices.size());
-    pick_neighbourhoods(s, indices, batched);
-    for (std::size_t p = 0; p < indices.size(); ++p) {
-        const ColourPick one = pick_neighbourhood(s, indices[p]);
-        const std::array<float, 4> got{batched[p].L, batched[p].a, batched[p].b, batched[p].mean};
-        const std::array<float, 4> want{one.L, one.a, one.b, one.mean};
-        for (std::size_t f = 0; f < 4; ++f) {
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(got[f]), std::bit_cast<std::uint32_t>(want[f]))
-                << "sample " << indices[p] << " field " << f;
+    };
+    struct Case {
+        std::uint32_t width, height;
+        std::uint64_t step;  // every step-th sample, from the last down (1) or the first up
+    };
+    for (const Case c : {Case{13, 7, 1}, Case{64, 70, 2}, Case{64, 70, 211}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " step " << c.step);
+        const SourceFrame frame = make_frame(c.width, c.height, pixel);
+        Engine e = make_engine(make_source(simple_font(1, 1), {frame}, c.width, c.height, {0, 0, c.width, c.height}));
+        run_to_end(e, {TaskKind::Sample, 0}, unlimited);
+        const SampleGrid& s = samples_of(e, 0);
+        const std::uint64_t n = std::uint64_t{c.width} * c.height;
+        ASSERT_EQ(s.weights.size(), n);
+        std::vector<std::uint64_t> indices;
+        if (c.step == 1) {
+            for (std::uint64_t i = n; i-- > 0;) {
+                if (s.weights[i] > 0.0f) indices.push_back(i);
+            }
+            ASSERT_NE(indices.size() % 8, 0u);
+        } else {
+            for (std::uint64_t i = 0; i < n; i += c.step) indices.push_back(i);
         }
+        ASSERT_TRUE(std::any_of(s.weights.begin(), s.weights.end(), [](float w) { return w > 0.0f && w < 1.0f; }));
+        std::vector<ColourPick> together(indices.size());
+        pick_neighbourhoods(s, indices, together);
+        for (std::size_t p = 0; p < indices.size(); ++p) {
+            ASSERT_EQ(pick_bits(together[p]), pick_bits(pick_neighbourhood(s, indices[p]))) << "sample " << indices[p];
+        }
+    }
+}
+
+// The picking pass keeps every stride-th eligible sample whatever the steps
+// and threads: blocks of eligible samples alone, blocks of some, blocks of
+// none, and steps that end inside a block.
+TEST(ColourStageTest, PicksAreEveryStrideThEligibleSampleWhateverTheSteps) {
+    // 400 x 240 samples: the top 180 rows opaque, then rows of opaque,
+    // half-covered and transparent stretches; more than 65,536 eligible, so
+    // a stride of 2.
+    const SourceFrame frame = make_frame(400, 240, [](std::uint32_t x, std::uint32_t y) {
+        const std::uint32_t n = (x * 2654435761u) ^ (y * 40503u);
+        std::uint8_t alpha = 255;
+        if (y >= 180) alpha = y >= 220 ? 0 : (x / 16 % 3 == 0 ? 255 : (x / 16 % 3 == 1 ? 120 : 130));
+        return std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
+                                           static_cast<std::uint8_t>(n >> 16), alpha};
+    });
+    auto picks = [&](std::shared_ptr<core::WorkerPool> pool, std::uint64_t budget) {
+        Engine e = image_engine({frame}, 400, 240, 4);
+        e.pool = std::move(pool);
+        choose_colours(e, budget);
+        return std::make_pair(picks_of(e), samples_of(e, 0));
+    };
+    const SampleGrid s = picks(nullptr, unlimited).second;
+    std::vector<ColourPick> want;
+    std::uint64_t eligible = 0;
+    for (std::uint64_t j = 0; j < s.weights.size(); ++j) {
+        if (!(s.weights[j] >= 0.5f)) continue;
+        if (eligible % 2 == 0) want.push_back(pick_neighbourhood(s, j));
+        eligible += 1;
+    }
+    ASSERT_GT(eligible, 65'536u);
+    ASSERT_LE(eligible, 2 * 65'536u);
+    const auto pool = std::make_shared<core::WorkerPool>(3);
+    for (const auto& [threads, budget] : {std::pair{pool, unlimited}, std::pair{std::shared_ptr<core::WorkerPool>{}, std::uint64_t{30'011}},
+                                          std::pair{pool, std::uint64_t{30'011}}, std::pair{std::shared_ptr<core::WorkerPool>{}, unlimited}}) {
+        SCOPED_TRACE(testing::Message() << (threads ? "pool" : "one thread") << ", budget " << budget);
+        const std::vector<ColourPick> got = picks(threads, budget).first;
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t p = 0; p < want.size(); ++p) ASSERT_EQ(pick_bits(got[p]), pick_bits(want[p])) << p;
     }
 }
 
