@@ -1,10 +1,15 @@
-// convert_photo [--threads N] [--method shape|density|edges|blocks] [--quick] [--stages] FILE
+// convert_photo [--threads N] [--method shape|density|edges|blocks] [--quick] [--stages] [--rounds N] FILE
 // Converts a photograph into 240 x 135 cells as the workshop's preview does
 // and writes them to standard output as 24-bit terminal text, as
 // `chafa --format symbols --colors full` does: the whole-process side of the
 // comparison with chafa (start, file read and decode, conversion, output).
 // --threads 1 is the caller's thread alone, 0 (the default) every core;
-// --stages writes the milliseconds of each part to standard error.
+// --stages writes the milliseconds of each part to standard error; with
+// --rounds N the file is converted N times in the one process and the parts
+// are those of the last round, whose memory the earlier ones made ready, as
+// in the in-process comparison (a first round's parts include the system's
+// clearing of every fresh page its lists take).
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -65,8 +70,10 @@ std::string terminal_text(const core::Grid& grid, const std::vector<core::Rgb>& 
 }
 
 int usage() {
-    std::fputs("usage: convert_photo [--threads N] [--method shape|density|edges|blocks] [--quick] [--stages] FILE\n",
-               stderr);
+    std::fputs(
+        "usage: convert_photo [--threads N] [--method shape|density|edges|blocks] [--quick] [--stages] [--rounds N] "
+        "FILE\n",
+        stderr);
     return 2;
 }
 
@@ -74,6 +81,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     unsigned threads = 0;
+    unsigned rounds = 1;
     bench::PhotoRun run;
     bench::StageTimes times;
     std::string path;
@@ -88,6 +96,8 @@ int main(int argc, char** argv) {
             else if (m == "edges") run.method = convert::ConvertMethod::Edges;
             else if (m == "blocks") run.method = convert::ConvertMethod::Blocks;
             else return usage();
+        } else if (arg == "--rounds" && i + 1 < argc) {
+            rounds = std::max(1u, static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10)));
         } else if (arg == "--quick") {
             run.fine = false;
         } else if (arg == "--stages") {
@@ -100,7 +110,12 @@ int main(int argc, char** argv) {
     }
     if (path.empty()) return usage();
     if (threads != 1) run.pool = std::make_shared<core::WorkerPool>(threads);
-    const auto output = bench::convert_photo(run, [&] { return bench::decode_photo(bench::read_file(path), run.pool.get()); });
+    auto convert = [&] { return bench::convert_photo(run, [&] { return bench::decode_photo(bench::read_file(path), run.pool.get()); }); };
+    auto output = convert();
+    for (unsigned round = 1; round < rounds && output; ++round) {
+        times = {};
+        output = convert();
+    }
     if (!output || output->grids.empty()) {
         std::fprintf(stderr, "convert_photo: %s does not convert\n", path.c_str());
         return 1;

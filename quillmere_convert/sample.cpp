@@ -106,23 +106,32 @@ RunPrice run_price(const Sampling& s, std::uint64_t a, std::uint64_t b) {
     return price;
 }
 
+// The opacity of a sample over one pixel, by the pixel's alpha: such a
+// sample overlaps its pixel by the source's length on each axis, so its
+// weight is the source's area for every one of them, and the division
+// below is made once for each alpha rather than once a sample.
+struct OnePixelOpacity {
+    std::uint64_t weight = 0;
+    std::array<float, 256> by_alpha{};
+};
+
+float opacity_of(u128 opacity, double full) {
+    return static_cast<float>(std::min(1.0, static_cast<double>(opacity) / full));
+}
+
+OnePixelOpacity one_pixel_opacity(const Sampling& s) {
+    OnePixelOpacity o;
+    o.weight = s.source_area;
+    const double full = static_cast<double>(static_cast<u128>(255) * s.source_area);
+    for (unsigned a = 0; a < 256; ++a) o.by_alpha[a] = opacity_of(static_cast<u128>(a) * o.weight, full);
+    return o;
+}
+
 // The alpha-weighted mean in linear light of the pixels under one sample.
 Taken take_sample(const Sampling& s, const AxisWeights::Span& xs, const AxisWeights::Span& ys,
-                            const std::array<float, 256>& lin) {
+                  const std::array<float, 256>& lin) {
     const std::uint8_t* bytes = s.pixels ? s.pixels->data() : nullptr;
     const double full = static_cast<double>(static_cast<u128>(255) * s.source_area);
-    if (xs.end - xs.first == 1 && ys.end - ys.first == 1) {
-        // One pixel: its weighted mean is its own linear value to the bit
-        // (aw x lin / aw in doubles is within 2^-52 of lin, which rounds back
-        // to the float lin), so only the opacity needs dividing.
-        const AxisWeights::Weight& wy = s.y.weights[ys.first];
-        const AxisWeights::Weight& wx = s.x.weights[xs.first];
-        const std::uint8_t* px = bytes + wy.source * s.row_stride + static_cast<std::uint64_t>(wx.source) * 4;
-        if (px[3] == 0) return {{0.0f, 0.0f, 0.0f}, 0.0f};
-        const u128 opacity = static_cast<u128>(px[3]) * (wx.weight * wy.weight);
-        return {{lin[px[0]], lin[px[1]], lin[px[2]]},
-                static_cast<float>(std::min(1.0, static_cast<double>(opacity) / full))};
-    }
     double sum_r = 0;
     double sum_g = 0;
     double sum_b = 0;
@@ -148,7 +157,56 @@ Taken take_sample(const Sampling& s, const AxisWeights::Span& xs, const AxisWeig
     if (opacity == 0) return {{0.0f, 0.0f, 0.0f}, 0.0f};
     return {{static_cast<float>(sum_r / weight_sum), static_cast<float>(sum_g / weight_sum),
              static_cast<float>(sum_b / weight_sum)},
-            static_cast<float>(std::min(1.0, static_cast<double>(opacity) / full))};
+            opacity_of(opacity, full)};
+}
+
+// Samples first .. end - 1 into the result, row by row: where a row and a
+// column each come from one source pixel, straight from that pixel.
+void take_run(Sampling& s, const OnePixelOpacity& one, std::uint64_t first, std::uint64_t end) {
+    const auto& lin = core::srgb_to_linear_table().linear;
+    const std::uint8_t* bytes = s.pixels ? s.pixels->data() : nullptr;
+    core::LinearRgb* colours = s.result.colours.data();
+    float* weights = s.result.weights.data();
+    const double full = static_cast<double>(static_cast<u128>(255) * s.source_area);
+    std::uint64_t i = first;
+    while (i < end) {
+        const std::uint64_t y = i / s.sw;
+        const std::uint64_t x0 = i % s.sw;
+        const std::uint64_t x1 = std::min(s.sw, x0 + (end - i));
+        const AxisWeights::Span& ys = s.y.spans[y];
+        if (ys.end - ys.first != 1) {
+            for (std::uint64_t x = x0; x < x1; ++x, ++i) {
+                const Taken taken = take_sample(s, s.x.spans[x], ys, lin);
+                colours[i] = taken.colour;
+                weights[i] = taken.weight;
+            }
+            continue;
+        }
+        const AxisWeights::Weight& wy = s.y.weights[ys.first];
+        const std::uint8_t* row = bytes + wy.source * s.row_stride;
+        for (std::uint64_t x = x0; x < x1; ++x, ++i) {
+            const AxisWeights::Span& xs = s.x.spans[x];
+            if (xs.end - xs.first != 1) {
+                const Taken taken = take_sample(s, xs, ys, lin);
+                colours[i] = taken.colour;
+                weights[i] = taken.weight;
+                continue;
+            }
+            // One pixel: its weighted mean is its own linear value to the bit
+            // (aw x lin / aw in doubles is within 2^-52 of lin, which rounds
+            // back to the float lin), so only the opacity needs dividing.
+            const AxisWeights::Weight& wx = s.x.weights[xs.first];
+            const std::uint8_t* px = row + static_cast<std::uint64_t>(wx.source) * 4;
+            if (px[3] == 0) {
+                colours[i] = {0.0f, 0.0f, 0.0f};
+                weights[i] = 0.0f;
+                continue;
+            }
+            const std::uint64_t w = wx.weight * wy.weight;
+            colours[i] = {lin[px[0]], lin[px[1]], lin[px[2]]};
+            weights[i] = w == one.weight ? one.by_alpha[px[3]] : opacity_of(static_cast<u128>(px[3]) * w, full);
+        }
+    }
 }
 
 }  // namespace
@@ -211,19 +269,9 @@ bool run_sample_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
             s.result.weights.resize(to);
         }
         s.worked_out = to;
+        const OnePixelOpacity one = one_pixel_opacity(s);
         core::parallel_for(engine.pool.get(), to - from, kGrain, [&](std::size_t a, std::size_t b) {
-            const auto& lin = core::srgb_to_linear_table().linear;
-            std::uint64_t x = (from + a) % s.sw;
-            std::uint64_t y = (from + a) / s.sw;
-            for (std::uint64_t i = from + a; i < from + b; ++i) {
-                const Taken taken = take_sample(s, s.x.spans[x], s.y.spans[y], lin);
-                s.result.colours[i] = taken.colour;
-                s.result.weights[i] = taken.weight;
-                if (++x == s.sw) {
-                    x = 0;
-                    ++y;
-                }
-            }
+            take_run(s, one, from + a, from + b);
         });
     });
     s.position = end;

@@ -35,6 +35,8 @@ void populate(std::uintptr_t from, std::size_t bytes) {
     (void)madvise(reinterpret_cast<void*>(from), bytes, MADV_POPULATE_WRITE);
 }
 
+constexpr std::uintptr_t small_page_bytes = 4096;
+
 // How far past its own page a waiting thread brings pages in.
 constexpr std::size_t pages_ahead = 4;
 
@@ -46,15 +48,33 @@ constexpr std::uint8_t ready_state = 2;
 
 void reserve_large_pages(void* data, std::size_t bytes, WorkerPool* pool) {
     const WholePages pages = advise_whole_pages(data, bytes);
-    if (pages.count == 0) return;
+    // The small pages before and after the large ones, which a buffer from
+    // the heap nearly always has (up to 2 MiB each side): brought in with
+    // them, in one call each, rather than a fault every 4 KiB as they are
+    // first written.
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t head = (start + small_page_bytes - 1) & ~(small_page_bytes - 1);
+    const std::uintptr_t tail = (start + bytes) & ~(small_page_bytes - 1);
+    const std::uintptr_t large_first = pages.count != 0 ? pages.first : tail;
+    const std::uintptr_t large_end = pages.count != 0 ? pages.first + pages.count * large_page_bytes : tail;
+    auto piece = [&](std::size_t i) {
+        if (i < pages.count) {
+            populate(pages.first + i * large_page_bytes, large_page_bytes);
+        } else if (i == pages.count) {
+            if (large_first > head) (void)madvise(reinterpret_cast<void*>(head), large_first - head, MADV_POPULATE_WRITE);
+        } else if (tail > large_end) {
+            (void)madvise(reinterpret_cast<void*>(large_end), tail - large_end, MADV_POPULATE_WRITE);
+        }
+    };
+    if (tail <= head) return;
     // Brought in here in one pass rather than a fault at a time in the
     // middle of the writing.
     if (!pool) {
-        populate(pages.first, pages.count * large_page_bytes);
+        for (std::size_t i = 0; i < pages.count + 2; ++i) piece(i);
         return;
     }
-    parallel_for(pool, pages.count, 1, [&](std::size_t a, std::size_t b) {
-        populate(pages.first + a * large_page_bytes, (b - a) * large_page_bytes);
+    parallel_for(pool, pages.count + 2, 1, [&](std::size_t a, std::size_t b) {
+        for (std::size_t i = a; i < b; ++i) piece(i);
     });
 }
 

@@ -13,9 +13,9 @@ namespace quillmere::core {
 inline constexpr std::size_t large_page_bytes = std::size_t{2} * 1024 * 1024;
 
 // Asks for large pages over the whole 2 MiB pages inside [data, data +
-// bytes) and makes them ready at once, over the pool's threads when there
-// is one. Only advice: where the system declines, pages come as they are
-// written.
+// bytes) and makes them ready at once, with the small pages before and after
+// them, over the pool's threads when there is one. Only advice: where the
+// system declines, pages come as they are written.
 void reserve_large_pages(void* data, std::size_t bytes, WorkerPool* pool);
 
 // Asks for large pages over the whole 2 MiB pages inside [data, data +

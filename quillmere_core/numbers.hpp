@@ -1,7 +1,9 @@
 #pragma once
 // Number conversions used across the model: one saturating float-to-integer
 // conversion (NaN gives 0) and division and modulo rounded toward minus infinity.
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <concepts>
@@ -46,6 +48,13 @@ constexpr I floor_mod(I a, I b) {
     I r = a % b;
     if (r != 0 && ((r < 0) != (b < 0))) r += b;
     return r;
+}
+
+// The size a table indexed by identifier grows to so that `index` fits:
+// at least doubled, so that rising identifiers grow it a few times only,
+// and never past `limit`.
+constexpr std::size_t grown_table_size(std::size_t size, std::size_t index, std::size_t limit) {
+    return std::min(std::max(index + 1, size * 2), limit);
 }
 
 // Sum of two unsigned values that stops at the type's largest value instead

@@ -55,9 +55,7 @@ std::expected<void, OpError> check_cell_in(const Document& d, const Cell& cell, 
         if (!known) {
             if (!d.font || !has_glyph(*d.font, g->id)) return std::unexpected(unknown_glyph(g->id));
             if (found && g->id < remembered_glyphs) {
-                if (g->id >= found->size())
-                    found->resize(std::min<std::size_t>(std::max<std::size_t>(std::size_t{g->id} + 1, found->size() * 2),
-                                                        remembered_glyphs));
+                if (g->id >= found->size()) found->resize(grown_table_size(found->size(), g->id, remembered_glyphs));
                 (*found)[g->id] = true;
             }
         }

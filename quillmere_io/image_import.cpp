@@ -317,15 +317,14 @@ struct JpegBand {
 };
 
 // False on any decoder error, or when the decoder sees another picture.
-bool decode_band(JpegBand& band, const JpegJob& job, J_COLOR_SPACE space, std::uint8_t* rgba, JDIMENSION first,
-                 JDIMENSION end) {
+bool decode_band(JpegBand& band, const JpegJob& job, std::uint8_t* rgba, JDIMENSION first, JDIMENSION end) {
     quiet_errors(band.info, band.error);
     if (setjmp(band.error.jump)) return false;
     jpeg_create_decompress(&band.info);
     band.created = true;
     memory_source(band.info, band.source, job.input);
     if (jpeg_read_header(&band.info, FALSE) != JPEG_HEADER_OK) return false;
-    band.info.out_color_space = space;
+    band.info.out_color_space = job.info.out_color_space;
     jpeg_start_decompress(&band.info);
     if (band.info.output_components != 4 || band.info.output_width != job.width ||
         band.info.output_height != job.height) {
@@ -361,7 +360,7 @@ namespace {
 // Every row in bands over the pool; false when the picture is not one to
 // share out or some band failed (the caller then decodes it whole, which
 // says what is wrong).
-bool decode_in_bands(const JpegJob& job, J_COLOR_SPACE space, Bytes& rgba) {
+bool decode_in_bands(JpegJob& job) {
     if (!job.pool || job.pool->size() < 2 || job.info.arith_code) return false;
     if (std::uint64_t{job.width} * job.height < banded_jpeg_pixels) return false;
     int tallest = 1;
@@ -374,7 +373,7 @@ bool decode_in_bands(const JpegJob& job, J_COLOR_SPACE space, Bytes& rgba) {
         for (std::size_t i = from; i < to; ++i) {
             JpegBand band;
             const JDIMENSION end = i + 1 < starts.size() ? starts[i + 1] : job.height;
-            if (!decode_band(band, job, space, rgba.data(), starts[i], end)) failed = true;
+            if (!decode_band(band, job, job.rgba.data(), starts[i], end)) failed = true;
         }
     });
     return !failed;
@@ -402,7 +401,7 @@ JpegStatus jpeg_decode(JpegJob& job) {
     const bool one_scan = !jpeg_has_multiple_scans(&job.info);
     // The bands' decoders have their own error handling; nothing of this
     // one's runs meanwhile.
-    if (one_scan && decode_in_bands(job, job.info.out_color_space, job.rgba)) {
+    if (one_scan && decode_in_bands(job)) {
         if (cmyk) cmyk_to_rgba(job.rgba, job.info.saw_Adobe_marker);
         return JpegStatus::Ok;
     }

@@ -20,6 +20,7 @@
 #include "quillmere_app/ui/input.hpp"
 #include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_core/document.hpp"
+#include "quillmere_core/session/conversion.hpp"
 #include "quillmere_io/image_import.hpp"
 #include "quillmere_io/picture.hpp"
 #include "quillmere_text/dialog_text.hpp"
@@ -58,8 +59,7 @@ using WriteJobResult = std::expected<WrittenFile, std::string>;
 // counters at the copy, and what runs once the file is written.
 struct SaveOrigin {
     std::uint64_t editor = 0;
-    std::uint64_t state_id = 0;
-    std::uint64_t colour_additions = 0;
+    core::DrawingState mark;
     std::optional<FollowUp> follow_up;
 };
 

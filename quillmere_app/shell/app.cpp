@@ -80,14 +80,13 @@ bool open_link(std::string_view address) {
     return true;
 }
 
-SavedMark mark_of(const core::Session& session) { return SavedMark{session.state_id, session.palette_additions}; }
 
 std::uint64_t take_editor_number() { return g_editor_numbers.fetch_add(1) + 1; }
 
 EditorState editor_over(core::Document document) {
     EditorState editor{core::new_session(std::move(document)), std::nullopt, std::nullopt, std::nullopt, {},
                        take_editor_number()};
-    editor.saved = mark_of(editor.session);
+    editor.saved = core::drawing_state(editor.session);
     return editor;
 }
 
@@ -136,7 +135,7 @@ std::unique_ptr<HostedApp> create_app(const CreationContext& context, StartOptio
 
 bool is_saved(const App& app) {
     const auto& session = app.editor.session;
-    return app.editor.saved && *app.editor.saved == mark_of(session) && !session.floating;
+    return app.editor.saved && *app.editor.saved == core::drawing_state(session) && !session.floating;
 }
 
 void show_error(App& app, std::string text) {
@@ -159,7 +158,7 @@ std::string document_display_name(const EditorState& editor) {
 
 std::string window_title(const App& app) {
     std::string name = document_display_name(app);
-    const bool differs = !app.editor.saved || *app.editor.saved != mark_of(app.editor.session);
+    const bool differs = !app.editor.saved || *app.editor.saved != core::drawing_state(app.editor.session);
     if (differs) name = std::format("{} *", name);
     return name;
 }
@@ -331,7 +330,7 @@ struct CommandRunner {
         if (!c.save) return;  // an export: nothing more to do
         // Marked as the drawing was when copied, and only for that drawing.
         if (c.save->editor != app.editor.number) return;
-        app.editor.saved = SavedMark{c.save->state_id, c.save->colour_additions};
+        app.editor.saved = c.save->mark;
         app.editor.path = c.written.path;
         app.editor.watch = c.written.watch;
         if (c.save->follow_up && !app.ending) run_follow_up(app, *c.save->follow_up);

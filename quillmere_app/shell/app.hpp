@@ -37,6 +37,7 @@
 #include "quillmere_app/main_window/tools_panel.hpp"
 #include "quillmere_app/workshop/state.hpp"
 #include "quillmere_core/session.hpp"
+#include "quillmere_core/session/conversion.hpp"
 #include "quillmere_core/worker_pool.hpp"
 #include "quillmere_text/shell_text.hpp"
 
@@ -49,11 +50,8 @@ inline constexpr std::string_view program_web_page = "https://quillmere.org/";
 // vector (no shell); any other address is dropped. True when started.
 bool open_link(std::string_view address);
 
-struct SavedMark {
-    std::uint64_t state_id = 0;
-    std::uint64_t colour_additions = 0;
-    friend bool operator==(const SavedMark&, const SavedMark&) = default;
-};
+// Where the drawing was when last saved.
+using SavedMark = core::DrawingState;
 
 struct EditorState {
     core::Session session;
@@ -70,8 +68,6 @@ struct EditorState {
 EditorState initial_editor_state();
 // A fresh editor over the document, marked as saved.
 EditorState editor_over(core::Document document);
-// A saved mark taken from the session as it is.
-SavedMark mark_of(const core::Session& session);
 
 // View flags the actions toggle and the preferences keep.
 // (Grid lines and the checkerboard are the canvas's own flags.)

@@ -343,7 +343,7 @@ std::expected<void, io::IoError> delete_backups(const AutosaveState& state,
     return {};
 }
 
-bool is_clean(const EditorState& editor) { return editor.saved && *editor.saved == mark_of(editor.session); }
+bool is_clean(const EditorState& editor) { return editor.saved && *editor.saved == core::drawing_state(editor.session); }
 
 void start_recovery(App& app, const io::RecoveryStore& store) {
     AutosaveState state = new_recovery_name(store);

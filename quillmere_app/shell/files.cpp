@@ -160,8 +160,7 @@ void save_project_to(App& app, const std::filesystem::path& path, std::optional<
     core::Session& session = app.editor.session;
     settle_for_save(session);
     // The counters of the drawing as copied: later edits stay unsaved.
-    const SavedMark mark = mark_of(session);
-    SaveOrigin origin{app.editor.number, mark.state_id, mark.colour_additions, std::move(follow_up)};
+    SaveOrigin origin{app.editor.number, core::drawing_state(session), std::move(follow_up)};
     auto copy = std::make_shared<const core::Document>(core::document_to_save(session));
     spawn_write_job(app, path, WriteSource{std::move(copy), nullptr}, std::move(origin));
 }

@@ -199,9 +199,4 @@ void install_interface_atlas(ImGuiIO& io, InterfaceAtlas& installed, InterfaceAt
     installed.shown = std::move(built.shown);
 }
 
-bool interface_font_has(const ImGuiIO& io, char32_t c) {
-    if (io.Fonts->Fonts.empty() || c > std::numeric_limits<ImWchar>::max()) return false;
-    return io.Fonts->Fonts[0]->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
-}
-
 }  // namespace quillmere::app

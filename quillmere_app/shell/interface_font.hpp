@@ -69,7 +69,4 @@ InterfaceAtlas build_interface_atlas(float scale, const InterfaceFontSet& set);
 // must have been let go first: the toolkit's backend makes it anew.
 void install_interface_atlas(ImGuiIO& io, InterfaceAtlas& installed, InterfaceAtlas built);
 
-// Whether the interface face can show a character without the fallback.
-bool interface_font_has(const ImGuiIO& io, char32_t c);
-
 }  // namespace quillmere::app

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "quillmere_convert/engine/engine.hpp"
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_convert/tests/fixture.hpp"
 
 namespace quillmere::convert {
@@ -118,6 +122,76 @@ TEST(SampleTest, OpacityWeightsTheMean) {
     Engine e = sampled(simple_font(1, 1), {frame}, 1, 1, {0, 0, 1, 1});
     EXPECT_EQ(samples_of(e, 0).colours[0].r, static_cast<float>(85.0 / 340.0));
     EXPECT_EQ(samples_of(e, 0).weights[0], static_cast<float>(340.0 / 510.0));
+}
+
+// The alpha-weighted mean in linear light of a sample's pixels, worked out
+// pixel by pixel from the axis weights, and its opacity over the area.
+struct Expected {
+    core::LinearRgb colour;
+    float weight = 0;
+};
+
+Expected reference_sample(const SourceFrame& frame, const AxisWeights& xs, const AxisWeights& ys, std::uint64_t x,
+                          std::uint64_t y) {
+    const auto& lin = core::srgb_to_linear_table().linear;
+    double r = 0, g = 0, b = 0, sum = 0;
+    for (std::uint64_t j = ys.spans[y].first; j < ys.spans[y].end; ++j) {
+        for (std::uint64_t i = xs.spans[x].first; i < xs.spans[x].end; ++i) {
+            const std::uint8_t* p =
+                frame.pixels->data() + (std::uint64_t{ys.weights[j].source} * frame.width + xs.weights[i].source) * 4;
+            if (p[3] == 0) continue;
+            const double aw = static_cast<double>(p[3] * xs.weights[i].weight * ys.weights[j].weight);
+            r += aw * lin[p[0]];
+            g += aw * lin[p[1]];
+            b += aw * lin[p[2]];
+            sum += aw;
+        }
+    }
+    if (sum == 0) return {};
+    const double full = 255.0 * frame.width * frame.height;
+    return {{static_cast<float>(r / sum), static_cast<float>(g / sum), static_cast<float>(b / sum)},
+            static_cast<float>(std::min(1.0, sum / full))};
+}
+
+TEST(SampleTest, EverySampleIsTheWeightedMeanOfItsPixels) {
+    // Grids where samples over one pixel and over several sit in the same
+    // rows and columns, with transparent pixels and parts off the picture.
+    struct Case {
+        std::uint32_t width, height;  // the picture
+        Placement placement;
+        std::uint32_t columns, rows;  // cells of 2 x 2
+    };
+    const Case cases[] = {
+        {8, 8, {0, 0, 8, 8}, 4, 4},     // a pixel a sample
+        {5, 8, {0, 0, 8, 8}, 4, 4},     // stretched across, one pixel a row
+        {8, 13, {0, 0, 8, 8}, 4, 4},    // squeezed down
+        {5, 3, {0, 0, 8, 8}, 4, 4},     // stretched both ways
+        {9, 7, {-3, 2, 9, 7}, 3, 4},    // off the left, below the top
+        {16, 10, {1, -2, 6, 9}, 4, 3},  // squeezed across, stretched down
+    };
+    for (const Case& c : cases) {
+        const SourceFrame frame = busy_frame(c.width, c.height, c.width + c.height);
+        for (const bool pool : {false, true}) {
+            Engine e = make_engine(make_source(simple_font(2, 2), {frame}, c.columns, c.rows, c.placement));
+            if (pool) e.pool = std::make_shared<core::WorkerPool>(3);
+            run_to_end(e, {TaskKind::Sample, 0}, 700);  // a few samples a step
+            const SampleGrid& g = samples_of(e, 0);
+            const std::uint64_t sw = 2 * c.columns;
+            const std::uint64_t sh = 2 * c.rows;
+            const AxisWeights xs = axis_weights(c.placement.x, c.placement.width, c.width, sw);
+            const AxisWeights ys = axis_weights(c.placement.y, c.placement.height, c.height, sh);
+            ASSERT_EQ(g.colours.size(), sw * sh);
+            for (std::uint64_t i = 0; i < sw * sh; ++i) {
+                const Expected want = reference_sample(frame, xs, ys, i % sw, i / sw);
+                const auto where = testing::Message() << c.width << "x" << c.height << " sample " << i
+                                                      << (pool ? " pool" : "");
+                EXPECT_EQ(g.weights[i], want.weight) << where;
+                EXPECT_EQ(g.colours[i].r, want.colour.r) << where;
+                EXPECT_EQ(g.colours[i].g, want.colour.g) << where;
+                EXPECT_EQ(g.colours[i].b, want.colour.b) << where;
+            }
+        }
+    }
 }
 
 TEST(SampleTest, NegativeOffsetCropsTheLeft) {

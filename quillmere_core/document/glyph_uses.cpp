@@ -4,6 +4,8 @@
 #include <span>
 #include <utility>
 
+#include "quillmere_core/numbers.hpp"
+
 namespace quillmere::core {
 namespace {
 
@@ -59,9 +61,7 @@ public:
             tally_.add(cell);
             return;
         }
-        if (id >= table_.size())
-            table_.resize(
-                std::min<std::size_t>(std::max<std::size_t>(std::size_t{id} + 1, table_.size() * 2), counted_in_table));
+        if (id >= table_.size()) table_.resize(grown_table_size(table_.size(), id, counted_in_table));
         ++table_[id];
     }
 
@@ -77,13 +77,17 @@ void add_cells(GlyphUses& uses, std::span<const Cell> cells) {
     for (const Cell& cell : cells) counter.add(cell);
 }
 
-// Many cels through one counter, so that its table is made and read once.
-void add_grids(GlyphUses& uses, std::span<const Grid> grids) {
+// Many cels through one counter, so that its table is made and read once;
+// the cels `skipped` marks are left out.
+void add_grids(GlyphUses& uses, std::span<const Grid> grids, const std::vector<bool>* skipped = nullptr) {
+    const auto counted = [&](std::size_t i) { return !skipped || !(*skipped)[i]; };
     std::size_t cells = 0;
-    for (const Grid& grid : grids) cells += grid.cells().size();
+    for (std::size_t i = 0; i < grids.size(); ++i)
+        if (counted(i)) cells += grids[i].cells().size();
     GlyphCounter counter(uses, cells);
-    for (const Grid& grid : grids)
-        for (const Cell& cell : grid.cells()) counter.add(cell);
+    for (std::size_t i = 0; i < grids.size(); ++i)
+        if (counted(i))
+            for (const Cell& cell : grids[i].cells()) counter.add(cell);
 }
 
 void add_entries(GlyphUses& uses, std::span<const CellEntry> entries) {
@@ -126,11 +130,9 @@ void follow_cels(GlyphUses& uses, const std::vector<Grid>& before, const std::ve
             }
     }
     GlyphUses came;
-    for (std::size_t i = 0; i < after.size(); ++i)
-        if (!found[i]) add_cells(came, after[i].cells());
+    add_grids(came, after, &found);
     GlyphUses went;
-    for (std::size_t j = 0; j < before.size(); ++j)
-        if (!kept[j]) add_cells(went, before[j].cells());
+    add_grids(went, before, &kept);
     add_all(uses, came);
     take_all(uses, went);
 }

@@ -72,17 +72,17 @@ std::vector<CellEntry> selection_parts::set_down_cells(const Session& s, const F
     if (p.kind == FloatingKind::Lifted && p.lifted_from && cel) {
         const Region& from = *p.lifted_from;
         emptied.reserve(std::min(std::uint64_t{from.width} * from.height, std::uint64_t{d.width} * d.height));
+        const auto empty_if_filled = [&](CellPos at) {
+            if (const Cell* there = cel_cell(at.x, at.y); there && there->is_filled()) emptied.push_back(at);
+        };
         if (!from.mask) {
             // A plain rectangle, the common lift, is walked row by row.
             for (std::int64_t y = from.y; y < std::int64_t{from.y} + from.height; ++y)
                 for (std::int64_t x = from.x; x < std::int64_t{from.x} + from.width; ++x)
-                    if (const Cell* there = cel_cell(x, y); there && there->is_filled())
-                        emptied.push_back(CellPos{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
+                    empty_if_filled(CellPos{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
         } else {
             RegionPointWalk walk = region_points(from);
-            while (std::optional<CellPos> at = next_region_point(walk)) {
-                if (const Cell* there = cel_cell(at->x, at->y); there && there->is_filled()) emptied.push_back(*at);
-            }
+            while (std::optional<CellPos> at = next_region_point(walk)) empty_if_filled(*at);
         }
     }
     const Clip& clip = p.content;

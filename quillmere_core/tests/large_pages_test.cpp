@@ -41,14 +41,13 @@ bool resident(const char* from, std::size_t bytes) {
     return true;
 }
 
+bool brings_pages_in_ahead() {
+    FreshMap probe;
+    return probe.map != MAP_FAILED && ::madvise(probe.first(), small_page(), MADV_POPULATE_WRITE) == 0;
+}
+
 TEST(LargePagesOnDemand, EveryPageARangeTouchesIsReadyWhenItReturnsAndNoOther) {
-    {
-        FreshMap probe;
-        ASSERT_NE(probe.map, MAP_FAILED);
-        if (::madvise(probe.first(), small_page(), MADV_POPULATE_WRITE) != 0) {
-            GTEST_SKIP() << "this system does not bring pages in ahead of writing";
-        }
-    }
+    if (!brings_pages_in_ahead()) GTEST_SKIP() << "this system does not bring pages in ahead of writing";
     // Offsets from the first whole page; the buffer starts 100 bytes before
     // it, so its first bytes are in a page of their own that is not handled.
     struct Case {
@@ -114,13 +113,7 @@ TEST(LargePagesOnDemand, ThreadsMeetingOnPagesAllFindThemReady) {
 // pages: each whole page comes in once, all are in when it says none is
 // left, and the tail past the last whole page is not touched.
 TEST(LargePagesOnDemand, UnclaimedPagesComeInOnceWhileWritersReadyTheirs) {
-    {
-        FreshMap probe;
-        ASSERT_NE(probe.map, MAP_FAILED);
-        if (::madvise(probe.first(), small_page(), MADV_POPULATE_WRITE) != 0) {
-            GTEST_SKIP() << "this system does not bring pages in ahead of writing";
-        }
-    }
+    if (!brings_pages_in_ahead()) GTEST_SKIP() << "this system does not bring pages in ahead of writing";
     FreshMap map;
     ASSERT_NE(map.map, MAP_FAILED);
     char* const first = map.first();
@@ -143,6 +136,40 @@ TEST(LargePagesOnDemand, UnclaimedPagesComeInOnceWhileWritersReadyTheirs) {
     EXPECT_FALSE(pages.bring_in_unclaimed());
     EXPECT_TRUE(resident(first, whole * large_page_bytes));
     EXPECT_FALSE(resident(first + whole * large_page_bytes, small_page()));
+}
+
+// A buffer from the heap starts and ends inside large pages: the small
+// pages around its whole large ones are brought in as well, and nothing
+// outside the buffer is.
+TEST(ReserveLargePages, TheSmallPagesAtEitherEndAreReadyToo) {
+    if (!brings_pages_in_ahead()) GTEST_SKIP() << "this system does not bring pages in ahead of writing";
+    struct Case {
+        const char* what;
+        std::ptrdiff_t from;  // from the first whole large page
+        std::ptrdiff_t to;
+    };
+    const auto page = static_cast<std::ptrdiff_t>(large_page_bytes);
+    const Case cases[] = {
+        {"both ends", -300'016, 2 * page + 123'457},
+        {"no whole large page", 40'000, page - 40'000},
+        {"ends on a small page", -4096, page + 8192},
+    };
+    for (const Case& c : cases) {
+        for (const bool threads : {false, true}) {
+            FreshMap map;
+            ASSERT_NE(map.map, MAP_FAILED);
+            char* const first = map.first();
+            WorkerPool pool(threads ? 4 : 1);
+            reserve_large_pages(first + c.from, static_cast<std::size_t>(c.to - c.from), threads ? &pool : nullptr);
+            const auto small = static_cast<std::ptrdiff_t>(small_page());
+            const std::ptrdiff_t head = c.from < 0 ? -(-c.from / small * small) : (c.from + small - 1) / small * small;
+            const std::ptrdiff_t tail = c.to / small * small;
+            const auto where = testing::Message() << c.what << (threads ? " with a pool" : " on one thread");
+            EXPECT_TRUE(resident(first + head, static_cast<std::size_t>(tail - head))) << where;
+            EXPECT_FALSE(resident(first - page, small_page())) << where;
+            EXPECT_FALSE(resident(first + 3 * page, small_page())) << where;
+        }
+    }
 }
 
 // Memory already written, as a picture's cleared pixels are: bringing its

@@ -158,7 +158,7 @@ TEST_F(AppHarness, SavingFromACopyOnAWorkerWritesTheSameBytesAsBefore) {
     EXPECT_EQ(working->kind, dialog::JobKind::ProjectSave);
     // Escape and a click beside it do not stop a write.
     EXPECT_FALSE(close_request_command(*app.shown_dialog));
-    const auto copied = mark_of(session);
+    const auto copied = core::drawing_state(session);
     change_drawing();  // after the copy
     settle_jobs();
     EXPECT_FALSE(app.shown_dialog) << error_text();
@@ -186,11 +186,11 @@ TEST_F(AppHarness, AFailedSaveMarksNothingAndQuitWaitsForTheWrite) {
 
     // A write that has not ended yet, as the job's channel shows it.
     auto [sender, receiver] = make_channel<WriteJobResult>();
-    const auto mark = mark_of(app.editor.session);
+    const auto mark = core::drawing_state(app.editor.session);
     dialog::Working working;
     working.kind = dialog::JobKind::ProjectSave;
     working.handle = WorkHandle<WriteJobResult>(std::move(receiver), std::make_shared<JobShared>());
-    working.save = SaveOrigin{app.editor.number, mark.state_id, mark.colour_additions, std::nullopt};
+    working.save = SaveOrigin{app.editor.number, mark, std::nullopt};
     app.shown_dialog = std::move(working);
     EXPECT_FALSE(frame(true).output.close);
     EXPECT_TRUE(next_dialog<dialog::UnsavedChanges>()) << "the quit question waits behind the write";

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,7 +57,12 @@ protected:
         install_interface_atlas(ImGui::GetIO(), atlas, build_interface_atlas(1.0f, with));
     }
     void TearDown() override { ImGui::DestroyContext(context); }
-    bool has(char32_t c) const { return interface_font_has(ImGui::GetIO(), c); }
+    // What the toolkit itself finds in the interface face, without the fallback.
+    bool has(char32_t c) const {
+        const ImGuiIO& io = ImGui::GetIO();
+        if (io.Fonts->Fonts.empty() || c > std::numeric_limits<ImWchar>::max()) return false;
+        return io.Fonts->Fonts[0]->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
+    }
     bool mono_has(char32_t c) const {
         const ImGuiIO& io = ImGui::GetIO();
         return io.Fonts->Fonts.size() >= 2 && io.Fonts->Fonts[1]->FindGlyphNoFallback(static_cast<ImWchar>(c));
