@@ -71,8 +71,10 @@ QUILLMERE_LANE_CLONES void nearest_centres(const core::Oklab* picks, std::size_t
             const Ints index = splat_int(static_cast<std::int32_t>(j));
             const Floats dl0 = pl0 - cl, da0 = pa0 - ca, db0 = pb0 - cb;
             const Floats dl1 = pl1 - cl, da1 = pa1 - ca, db1 = pb1 - cb;
-            const Ints key0 = order_key((dl0 * dl0 + da0 * da0) + db0 * db0);
-            const Ints key1 = order_key((dl1 * dl1 + da1 * da1) + db1 * db1);
+            // A sum of squares is never negative (a NaN has the same sign
+            // for every centre), so its bits as integers are in its order.
+            const Ints key0 = reinterpret_cast<Ints>((dl0 * dl0 + da0 * da0) + db0 * db0);
+            const Ints key1 = reinterpret_cast<Ints>((dl1 * dl1 + da1 * da1) + db1 * db1);
             const Ints nearer0 = j == 0 ? splat_int(-1) : key0 < best_key0;
             const Ints nearer1 = j == 0 ? splat_int(-1) : key1 < best_key1;
             best_key0 = pick_int(nearer0, key0, best_key0);
@@ -409,33 +411,40 @@ bool adjust_picks(ColourChoice& c, const std::vector<ColourPick>& picks, core::W
     std::vector<std::uint32_t> order(picks.size());
     std::iota(order.begin(), order.end(), 0u);
     c.order = std::move(order);
-    c.scratch.assign(picks.size(), 0);
     c.merge_width = 0;
     c.position = 0;
     c.phase = ChoicePhase::Sort;
     return true;
 }
 
-// The picks by adjusted lightness, a tie in pick order: the order the chunks
-// and merges end with, from one stable radix sort of the keys in three
-// digits of 11 bits, a fraction of their time.
-std::vector<std::uint32_t> sorted_picks(const std::vector<core::Oklab>& adjusted) {
+// The picks by adjusted lightness, a tie in pick order, into order: the
+// order the chunks and merges end with, from one stable radix sort of the
+// keys in three digits of 11 bits, a fraction of their time. The three
+// digits are counted in one reading of the keys; a digit all keys share
+// moves nothing and is passed over.
+void sort_by_lightness(const std::vector<core::Oklab>& adjusted, std::vector<std::uint32_t>& order) {
     constexpr unsigned kDigit = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
     const std::size_t n = adjusted.size();
-    std::vector<std::uint64_t> from(n);
-    std::vector<std::uint64_t> to(n);
-    for (std::size_t i = 0; i < n; ++i) from[i] = std::uint64_t{total_order_key(adjusted[i].L)} << 32 | i;
-    for (unsigned shift = 32; shift < 64; shift += kDigit) {
-        std::array<std::uint32_t, std::size_t{1} << kDigit> starts{};
-        for (const std::uint64_t v : from) ++starts[(v >> shift) & (starts.size() - 1)];
-        std::uint32_t sum = 0;
-        for (std::uint32_t& s : starts) sum += std::exchange(s, sum);
-        for (const std::uint64_t v : from) to[starts[(v >> shift) & (starts.size() - 1)]++] = v;
-        std::swap(from, to);
+    std::vector<std::uint32_t> keys(n);
+    std::vector<std::array<std::uint32_t, kBuckets>> starts(3);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t key = total_order_key(adjusted[i].L);
+        keys[i] = key;
+        for (unsigned d = 0; d < 3; ++d) ++starts[d][(key >> (kDigit * d)) & (kBuckets - 1)];
     }
-    std::vector<std::uint32_t> order(n);
-    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(from[i]);
-    return order;
+    order.resize(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::vector<std::uint32_t> other(n);
+    for (unsigned d = 0; d < 3; ++d) {
+        std::array<std::uint32_t, kBuckets>& at = starts[d];
+        if (n == 0 || std::find(at.begin(), at.end(), static_cast<std::uint32_t>(n)) != at.end()) continue;
+        std::uint32_t sum = 0;
+        for (std::uint32_t& s : at) sum += std::exchange(s, sum);
+        const unsigned shift = kDigit * d;
+        for (const std::uint32_t pick : order) other[at[(keys[pick] >> shift) & (kBuckets - 1)]++] = pick;
+        std::swap(order, other);
+    }
 }
 
 // A stable sort by adjusted lightness: chunks of 4,096 first, then single
@@ -453,7 +462,7 @@ bool sort_picks(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
     };
     // The whole order at once; the steps still pay piece by piece.
     if (!c.sorted && c.merge_width == 0 && c.position == 0 && n <= 0xFFFF'FFFFu) {
-        order = sorted_picks(c.adjusted);
+        sort_by_lightness(c.adjusted, order);
         c.sorted = true;
     }
     while (c.merge_width == 0) {
@@ -485,6 +494,8 @@ bool sort_picks(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
         c.merge_width = kChunk;
         c.position = 0;
     }
+    // The merges' list, made only for merges that move picks.
+    if (!c.sorted && c.merge_width < n && c.scratch.size() != n) c.scratch.assign(n, 0);
     while (c.merge_width < n) {
         const std::uint64_t width = c.merge_width;
         const std::uint64_t first = c.position;
@@ -551,16 +562,25 @@ core::Oklab mean_of(const ColourChoice::Sums& s) {
 // Stores the labels of picks first .. first + nearest.size() - 1 and adds
 // each pick to its centre's sums, in pick order.
 void take_labels(ColourChoice& c, std::span<const std::uint8_t> nearest, std::uint64_t first) {
-    for (std::uint64_t i = first; i < first + nearest.size(); ++i) {
-        const std::uint8_t best = nearest[i - first];
-        if (c.labels[i] != best) c.changed = true;
-        c.labels[i] = best;
-        ColourChoice::Sums& s = c.sums[best];
-        const core::Oklab& p = c.adjusted[i];
-        s.L += static_cast<double>(p.L);
-        s.a += static_cast<double>(p.a);
-        s.b += static_cast<double>(p.b);
-        s.count += 1;
+    const auto at = c.labels.begin() + static_cast<std::ptrdiff_t>(first);
+    if (!std::equal(nearest.begin(), nearest.end(), at)) c.changed = true;
+    std::copy(nearest.begin(), nearest.end(), at);
+    // A run of picks of one centre adds up in registers: through memory,
+    // each addition waited for the store of the one before.
+    const core::Oklab* picks = c.adjusted.data() + first;
+    const std::size_t n = nearest.size();
+    for (std::size_t i = 0; i < n;) {
+        const std::uint8_t best = nearest[i];
+        ColourChoice::Sums s = c.sums[best];
+        std::size_t end = i + 1;
+        while (end < n && nearest[end] == best) ++end;
+        s.count += static_cast<std::uint32_t>(end - i);
+        for (; i < end; ++i) {
+            s.L += static_cast<double>(picks[i].L);
+            s.a += static_cast<double>(picks[i].a);
+            s.b += static_cast<double>(picks[i].b);
+        }
+        c.sums[best] = s;
     }
 }
 
