@@ -1,4 +1,5 @@
-// convert_photo [--threads N] [--method shape|density|edges|blocks] [--quick] [--stages] [--rounds N] FILE
+// convert_photo [--threads N] [--method shape|density|edges|blocks] [--quick] [--stages] [--rounds N] [--decoded]
+//               FILE
 // Converts a photograph into 240 x 135 cells as the workshop's preview does
 // and writes them to standard output as 24-bit terminal text, as
 // `chafa --format symbols --colors full` does: the whole-process side of the
@@ -8,7 +9,9 @@
 // --rounds N the file is converted N times in the one process and the parts
 // are those of the last round, whose memory the earlier ones made ready, as
 // in the in-process comparison (a first round's parts include the system's
-// clearing of every fresh page its lists take).
+// clearing of every fresh page its lists take). --decoded decodes the file
+// once, before the rounds, and each round converts those pixels, as the
+// in-process comparison does (its decode figure is then 0).
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -72,7 +75,7 @@ std::string terminal_text(const core::Grid& grid, const std::vector<core::Rgb>& 
 int usage() {
     std::fputs(
         "usage: convert_photo [--threads N] [--method shape|density|edges|blocks] [--quick] [--stages] [--rounds N] "
-        "FILE\n",
+        "[--decoded] FILE\n",
         stderr);
     return 2;
 }
@@ -82,6 +85,7 @@ int usage() {
 int main(int argc, char** argv) {
     unsigned threads = 0;
     unsigned rounds = 1;
+    bool decoded = false;
     bench::PhotoRun run;
     bench::StageTimes times;
     std::string path;
@@ -98,6 +102,8 @@ int main(int argc, char** argv) {
             else return usage();
         } else if (arg == "--rounds" && i + 1 < argc) {
             rounds = std::max(1u, static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10)));
+        } else if (arg == "--decoded") {
+            decoded = true;
         } else if (arg == "--quick") {
             run.fine = false;
         } else if (arg == "--stages") {
@@ -110,7 +116,13 @@ int main(int argc, char** argv) {
     }
     if (path.empty()) return usage();
     if (threads != 1) run.pool = std::make_shared<core::WorkerPool>(threads);
-    auto convert = [&] { return bench::convert_photo(run, [&] { return bench::decode_photo(bench::read_file(path), run.pool.get()); }); };
+    std::optional<io::PictureFrame> picture;
+    if (decoded) picture = bench::decode_photo(bench::read_file(path), run.pool.get());
+    auto convert = [&] {
+        return bench::convert_photo(run, [&] {
+            return decoded ? picture : bench::decode_photo(bench::read_file(path), run.pool.get());
+        });
+    };
     auto output = convert();
     for (unsigned round = 1; round < rounds && output; ++round) {
         times = {};

@@ -43,6 +43,19 @@ PaletteTable build_palette_table(std::vector<Rgb> colours);
 // The k points nearest the query, nearest first; ties keep the lower index.
 std::vector<std::uint16_t> nearest_colours(std::span<const Oklab> points, Oklab query, std::size_t k,
                                            std::optional<std::uint16_t> excluded);
+// A query of nearest_colours_many: the k nearest points (k at most
+// max_nearest_many) go to `into`, nearest first, ties keeping the lower
+// index; `found` says how many.
+inline constexpr std::size_t max_nearest_many = 16;
+struct NearestQuery {
+    Oklab point;
+    std::uint16_t* into = nullptr;
+    std::size_t k = 0;
+    std::size_t found = 0;
+};
+// nearest_colours of up to four queries, none excluded, in one walk over the
+// points and with nothing allocated.
+void nearest_colours_many(std::span<const Oklab> points, std::span<NearestQuery> queries);
 // The colour itself, then its n - 1 nearest others; empty for an unknown
 // colour or n = 0.
 std::vector<std::uint16_t> nearby_colours(const PaletteTable& table, std::uint16_t colour,

@@ -162,19 +162,25 @@ CellSplit split_cell(const CellPixels& cell) {
     const Oklab a = farthest(p, dev.front());
     const Oklab b = farthest(p, a);
     second_group(p, a, b, split.membership);
-    // Each group's sums as the three lanes of one vector, in pixel order.
-    // Without branches: adding +0 to a sum that started at +0 changes
-    // nothing, so each group's sum is that of its own pixels.
+    // Each group's sums as the three lanes of one vector, each over its own
+    // pixels in pixel order, found by walking the set bits of the
+    // membership and of its complement.
     typedef float Sums __attribute__((vector_size(16)));
-    typedef std::int32_t Mask __attribute__((vector_size(16)));
     Sums first_sum{0.0f, 0.0f, 0.0f, 0.0f};
     Sums second_sum{0.0f, 0.0f, 0.0f, 0.0f};
-    for (std::size_t i = 0; i < n; ++i) {
-        const Sums d{dev[i].L, dev[i].a, dev[i].b, 0.0f};
-        const auto second = static_cast<std::int32_t>((split.membership[i / 64] >> (i % 64)) & 1u);
-        const Mask in_second = Mask{} - second;
-        first_sum += reinterpret_cast<Sums>(~in_second & reinterpret_cast<Mask>(d));
-        second_sum += reinterpret_cast<Sums>(in_second & reinterpret_cast<Mask>(d));
+    for (std::size_t w = 0; w < split.membership.size(); ++w) {
+        const std::size_t base = 64 * w;
+        const std::size_t in_word = std::min<std::size_t>(64, n - base);
+        const std::uint64_t present = in_word == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << in_word) - 1;
+        const std::uint64_t second = split.membership[w];
+        for (std::uint64_t bits = present & ~second; bits != 0; bits &= bits - 1) {
+            const Oklab& d = dev[base + static_cast<std::size_t>(std::countr_zero(bits))];
+            first_sum += Sums{d.L, d.a, d.b, 0.0f};
+        }
+        for (std::uint64_t bits = second; bits != 0; bits &= bits - 1) {
+            const Oklab& d = dev[base + static_cast<std::size_t>(std::countr_zero(bits))];
+            second_sum += Sums{d.L, d.a, d.b, 0.0f};
+        }
     }
     std::uint64_t second_count = 0;
     for (std::uint64_t word : split.membership) second_count += static_cast<std::uint64_t>(std::popcount(word));
@@ -190,11 +196,24 @@ const CellSplit& cell_split(CellPixels& cell) {
 }
 
 CellColourLists cell_colour_lists(CellPixels& cell, std::span<const Oklab> points) {
-    CellColourLists lists;
-    lists.around_mean = nearest_colours(points, cell_target(cell), 4, std::nullopt);
+    // The three searches in one walk over the colours.
     const CellSplit& split = cell_split(cell);
-    if (split.first) lists.around_first = nearest_colours(points, *split.first, 2, std::nullopt);
-    if (split.second) lists.around_second = nearest_colours(points, *split.second, 2, std::nullopt);
+    std::array<std::uint16_t, 4> mean;
+    std::array<std::uint16_t, 2> first, second;
+    std::array<NearestQuery, 3> queries;
+    std::size_t count = 0;
+    queries[count++] = {cell_target(cell), mean.data(), mean.size(), 0};
+    if (split.first) queries[count++] = {*split.first, first.data(), first.size(), 0};
+    if (split.second) queries[count++] = {*split.second, second.data(), second.size(), 0};
+    nearest_colours_many(points, std::span(queries.data(), count));
+    auto found = [&](std::size_t q) {
+        return std::vector<std::uint16_t>(queries[q].into, queries[q].into + queries[q].found);
+    };
+    CellColourLists lists;
+    lists.around_mean = found(0);
+    std::size_t q = 1;
+    if (split.first) lists.around_first = found(q++);
+    if (split.second) lists.around_second = found(q++);
     return lists;
 }
 

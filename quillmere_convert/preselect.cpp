@@ -313,27 +313,49 @@ __attribute__((target("avx2"))) KeyRange score_words_avx2(const std::uint64_t* b
 }
 #endif
 
-// How many keys are below the bound, eight at a time.
-QUILLMERE_LANE_CLONES std::uint64_t count_below(const std::uint32_t* keys, std::size_t n, std::uint64_t bound) {
+// How many keys are below each of three bounds, in one walk eight at a
+// time; a bound past the keys' range counts them all.
+QUILLMERE_LANE_CLONES std::array<std::uint64_t, 3> count_below(const std::uint32_t* keys, std::size_t n,
+                                                               const std::array<std::uint64_t, 3>& bounds) {
     using namespace lanes;
-    if (bound > 0xFFFF'FFFFu) return n;
-    const auto b = static_cast<std::uint32_t>(bound);
-    std::uint64_t count = 0;
+    // Unsigned order as signed by flipping the top bit; a bound past the
+    // range stands as one above every key, counted apart.
+    std::array<std::int32_t, 3> limit{};
+    std::array<bool, 3> all{};
+    for (std::size_t t = 0; t < 3; ++t) {
+        all[t] = bounds[t] > 0xFFFF'FFFFu;
+        limit[t] = static_cast<std::int32_t>(static_cast<std::uint32_t>(all[t] ? 0 : bounds[t]) ^ 0x8000'0000u);
+    }
+    std::array<std::uint64_t, 3> count{};
     std::size_t j = 0;
     if (n >= width) {
-        const Words limit = Words{} + b;
-        Ints below = splat_int(0);
+        const Ints flip = splat_int(std::bit_cast<std::int32_t>(0x8000'0000u));
+        const Ints l0 = splat_int(limit[0]), l1 = splat_int(limit[1]), l2 = splat_int(limit[2]);
+        Ints c0 = splat_int(0), c1 = splat_int(0), c2 = splat_int(0);
         for (; j + width <= n; j += width) {
-            Words key;
+            Ints key;
             std::memcpy(&key, keys + j, sizeof key);
-            below -= reinterpret_cast<Ints>(key < limit);
+            key ^= flip;
+            c0 -= key < l0;
+            c1 -= key < l1;
+            c2 -= key < l2;
         }
-        // Through an array: the undefined-behaviour checker misreads subscripts of a comparison's lanes.
-        alignas(32) std::int32_t counts[width];
-        store_int(counts, below);
-        for (std::size_t l = 0; l < width; ++l) count += static_cast<std::uint64_t>(counts[l]);
+        // Through arrays: the undefined-behaviour checker misreads subscripts of a comparison's lanes.
+        alignas(32) std::int32_t counts[3][width];
+        store_int(counts[0], c0);
+        store_int(counts[1], c1);
+        store_int(counts[2], c2);
+        for (std::size_t t = 0; t < 3; ++t) {
+            for (std::size_t l = 0; l < width; ++l) count[t] += static_cast<std::uint64_t>(counts[t][l]);
+        }
     }
-    for (; j < n; ++j) count += keys[j] < b ? 1 : 0;
+    for (; j < n; ++j) {
+        const auto key = static_cast<std::int32_t>(keys[j] ^ 0x8000'0000u);
+        for (std::size_t t = 0; t < 3; ++t) count[t] += key < limit[t] ? 1 : 0;
+    }
+    for (std::size_t t = 0; t < 3; ++t) {
+        if (all[t]) count[t] = n;
+    }
     return count;
 }
 
@@ -362,15 +384,26 @@ void smallest_pairs(std::span<const std::uint32_t> scores, std::span<const std::
     const std::uint32_t lo = range.lo;
     unsigned shift = 0;
     while (((range.hi - lo) >> shift) >= 256) ++shift;
-    // The bucket of the k-th pair, by halving: the first bucket whose end
-    // has k keys below it.
+    // The bucket of the k-th pair, by quartering: the first bucket whose end
+    // has k keys below it, three bucket ends counted in each walk.
     std::uint32_t edge = 0;
     for (std::uint32_t top = static_cast<std::uint32_t>((range.hi - lo) >> shift); edge < top;) {
-        const std::uint32_t mid = edge + (top - edge) / 2;
-        if (count_below(scores.data(), n, std::uint64_t{lo} + (std::uint64_t{mid + 1} << shift)) >= k) {
-            top = mid;
+        // Buckets edge .. top, the last known to end with k below it.
+        const std::uint32_t span = top - edge;
+        const std::array<std::uint32_t, 3> mid{edge + span / 4, edge + span / 2, edge + (3 * span) / 4};
+        std::array<std::uint64_t, 3> bounds;
+        for (std::size_t t = 0; t < 3; ++t) bounds[t] = std::uint64_t{lo} + (std::uint64_t{mid[t] + 1} << shift);
+        const std::array<std::uint64_t, 3> below = count_below(scores.data(), n, bounds);
+        if (below[0] >= k) {
+            top = mid[0];
+        } else if (below[1] >= k) {
+            edge = mid[0] + 1;
+            top = mid[1];
+        } else if (below[2] >= k) {
+            edge = mid[1] + 1;
+            top = mid[2];
         } else {
-            edge = mid + 1;
+            edge = mid[2] + 1;
         }
     }
     // Every pair of the buckets before the edge, then the edge bucket's

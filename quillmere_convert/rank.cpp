@@ -189,6 +189,17 @@ CandidateSet build_candidate_set(const GlyphAtlas& atlas, const StageKey& key) {
     return set;
 }
 
+namespace {
+
+// A colour's three components in the first three lanes of a vector, the
+// fourth free: one vector step does the scalar step of each component.
+typedef float Four __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Four four(const Oklab& p, float last = 0.0f) { return Four{p.L, p.a, p.b, last}; }
+[[gnu::always_inline]] inline Oklab colour(const Four& v) { return {v[0], v[1], v[2]}; }
+
+}  // namespace
+
 std::optional<CellPixels> gather_cell(const AdjustedGrid& adjusted, std::uint32_t column, std::uint32_t row,
                                       std::uint32_t columns, std::uint32_t width, std::uint32_t height) {
     const std::uint64_t n = std::uint64_t{width} * height;
@@ -196,52 +207,51 @@ std::optional<CellPixels> gather_cell(const AdjustedGrid& adjusted, std::uint32_
     cell.width = width;
     cell.height = height;
     cell.pixels.resize(n);
-    // The weights of a cell of up to 1024 pixels stay on the stack.
-    std::array<float, 1024> small;
-    std::vector<float> large(n > small.size() ? n : 0);
-    float* weights = n > small.size() ? large.data() : small.data();
-    // The rows copied and summed in one pass, in pixel order, the sums in
-    // locals: kept in the cell they would go through memory on every pixel.
-    float ws = 0.0f, sL = 0.0f, sa = 0.0f, sb = 0.0f;
-    bool partial = false;  // a pixel of weight below 1
+    auto first_of_row = [&](std::uint32_t y) {
+        return ((std::uint64_t{row} * height + y) * columns + column) * std::uint64_t{width};
+    };
+    // The rows copied and summed in one pass, in pixel order: the weight's
+    // sum in the fourth lane beside the components'. The least weight
+    // tells whether a pixel is partly covered (a weight below 1).
+    Four sums{0.0f, 0.0f, 0.0f, 0.0f};
+    float least = std::numeric_limits<float>::infinity();
     Oklab* gathered = cell.pixels.data();
     for (std::uint32_t y = 0; y < height; ++y) {
-        const std::uint64_t first =
-            ((std::uint64_t{row} * height + y) * columns + column) * std::uint64_t{width};
+        const std::uint64_t first = first_of_row(y);
         if (first + width > adjusted.samples.size() || first + width > adjusted.weights.size()) text::fail();
         const Oklab* from = adjusted.samples.data() + first;
         const float* weighed = adjusted.weights.data() + first;
         Oklab* to = gathered + std::uint64_t{y} * width;
-        float* weights_to = weights + std::uint64_t{y} * width;
         for (std::uint32_t x = 0; x < width; ++x) {
             const Oklab p = from[x];
             const float w = weighed[x];
             to[x] = p;
-            weights_to[x] = w;
-            ws += w;
-            partial = partial || w < 1.0f;
-            sL += p.L;
-            sa += p.a;
-            sb += p.b;
+            sums += four(p, w);
+            least = std::min(least, w);
         }
     }
-    const float weight_sum = ws;
-    Oklab sum{sL, sa, sb};  // of the pixels as gathered, the mean's when none is partial
+    const float weight_sum = sums[3];
+    Oklab sum = colour(sums);  // of the pixels as gathered, the mean's when none is partial
     const auto count = static_cast<float>(n);
     if (weight_sum / count < 0.5f) return std::nullopt;
 
-    if (partial) {
+    if (least < 1.0f) {
+        // The weights read again from the grid, in pixel order.
+        auto weight_at = [&](std::uint64_t i) {
+            return adjusted.weights[first_of_row(static_cast<std::uint32_t>(i / width)) + i % width];
+        };
         Oklab weighted{0.0f, 0.0f, 0.0f};
         for (std::uint64_t i = 0; i < n; ++i) {
-            weighted.L += weights[i] * cell.pixels[i].L;
-            weighted.a += weights[i] * cell.pixels[i].a;
-            weighted.b += weights[i] * cell.pixels[i].b;
+            const float w = weight_at(i);
+            weighted.L += w * cell.pixels[i].L;
+            weighted.a += w * cell.pixels[i].a;
+            weighted.b += w * cell.pixels[i].b;
         }
         const Oklab m_w{weighted.L / weight_sum, weighted.a / weight_sum, weighted.b / weight_sum};
         // Partly covered pixels lean toward the cell's own colour, so that the
         // transparency around a shape does not read as a dark outline.
         for (std::uint64_t i = 0; i < n; ++i) {
-            const float w = weights[i];
+            const float w = weight_at(i);
             if (!(w < 1.0f)) continue;
             Oklab& p = cell.pixels[i];
             p = {w * p.L + (1.0f - w) * m_w.L, w * p.a + (1.0f - w) * m_w.a, w * p.b + (1.0f - w) * m_w.b};
@@ -261,38 +271,34 @@ std::optional<CellPixels> gather_cell(const AdjustedGrid& adjusted, std::uint32_
     // Made as a copy, which is overwritten below: a resize would set every
     // element to zero one at a time first.
     cell.deviations = cell.pixels;
-    // The sums in locals, each in pixel order: kept in the cell they would
-    // go through memory on every pixel, as the deviations' stores may alias
-    // them.
-    const Oklab mean = cell.mean;
+    // Each sum in pixel order, the three components of a sum in one vector:
+    // a quadrant's, the cell's, and beside them the sum of squared lengths.
+    const Four mean = four(cell.mean);
     const Oklab* pixels = cell.pixels.data();
     Oklab* deviations = cell.deviations.data();
-    Oklab quadrants[4] = {};
-    float t0 = 0.0f, t1 = 0.0f, t2 = 0.0f, t3 = 0.0f;
-    auto add_run = [&](std::uint64_t from, std::uint64_t to, Oklab& sum) {
-        Oklab q = sum;
+    Four quadrants[4] = {};
+    Four total{0.0f, 0.0f, 0.0f, 0.0f};
+    float squares = 0.0f;
+    auto add_run = [&](std::uint64_t from, std::uint64_t to, Four& sum) {
+        Four q = sum;
         for (std::uint64_t i = from; i < to; ++i) {
-            const Oklab& p = pixels[i];
-            const Oklab d{p.L - mean.L, p.a - mean.a, p.b - mean.b};
-            deviations[i] = d;
-            q.L += d.L;
-            q.a += d.a;
-            q.b += d.b;
-            t0 += d.L;
-            t1 += d.a;
-            t2 += d.b;
-            t3 += (d.L * d.L + d.a * d.a) + d.b * d.b;
+            const Four d = four(pixels[i]) - mean;
+            deviations[i] = colour(d);
+            q += d;
+            total += d;
+            const Four dd = d * d;
+            squares += (dd[0] + dd[1]) + dd[2];
         }
         sum = q;
     };
     for (std::uint32_t y = 0; y < height; ++y) {
         const std::uint64_t row = std::uint64_t{y} * width;
-        Oklab* left = y >= h2 ? &quadrants[2] : &quadrants[0];
+        Four* left = y >= h2 ? &quadrants[2] : &quadrants[0];
         add_run(row, row + w2, *left);
         add_run(row + w2, row + width, *(left + 1));
     }
-    std::copy(std::begin(quadrants), std::end(quadrants), cell.quadrant_sums.begin());
-    cell.totals = {t0, t1, t2, t3};
+    for (std::size_t q = 0; q < 4; ++q) cell.quadrant_sums[q] = colour(quadrants[q]);
+    cell.totals = {total[0], total[1], total[2], squares};
     return cell;
 }
 

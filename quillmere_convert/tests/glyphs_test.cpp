@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <string_view>
@@ -157,6 +158,45 @@ TEST(NearestColoursTest, TiesKeepTheLowerIndex) {
     const std::vector<Oklab> line{{0.9f, 0, 0}, {0.1f, 0, 0}, {0.5f, 0, 0}, {0.45f, 0, 0}, {0.1f, 0, 0}};
     EXPECT_EQ(nearest_colours(line, {0.4f, 0, 0}, 3, std::nullopt), (std::vector<std::uint16_t>{3, 2, 1}));
     EXPECT_EQ(nearest_colours(line, {0.0f, 0, 0}, 2, std::nullopt), (std::vector<std::uint16_t>{1, 4}));
+}
+
+// Palettes across the sizes the search walks differently (the first
+// sixteen, whole groups of eight, a tail), with repeated colours and equal
+// distances, several queries at once.
+TEST(NearestColoursTest, SeveralQueriesAtOnceAreEachTheNearestThenTheLowerIndex) {
+    auto by_definition = [](const std::vector<Oklab>& points, const Oklab& q, std::size_t k) {
+        std::vector<std::pair<std::uint32_t, std::uint16_t>> all;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const float dl = q.L - points[i].L, da = q.a - points[i].a, db = q.b - points[i].b;
+            all.emplace_back(total_order_key((dl * dl + da * da) + db * db), static_cast<std::uint16_t>(i));
+        }
+        std::sort(all.begin(), all.end());
+        std::vector<std::uint16_t> nearest;
+        for (std::size_t i = 0; i < std::min(k, all.size()); ++i) nearest.push_back(all[i].second);
+        return nearest;
+    };
+    std::uint32_t seed = 7;
+    auto level = [&] {  // a few values, so that colours and distances repeat
+        seed = seed * 1'103'515'245u + 12'345u;
+        return static_cast<float>((seed >> 16) % 5) * 0.25f - 0.5f;
+    };
+    for (std::size_t size : {0u, 1u, 3u, 15u, 16u, 17u, 23u, 24u, 31u, 40u, 300u}) {
+        std::vector<Oklab> points(size);
+        for (Oklab& p : points) p = {level() + 0.5f, level(), level()};
+        const std::array<Oklab, 4> at{Oklab{0.5f, 0, 0}, Oklab{0.25f, 0.25f, -0.25f}, Oklab{1, 0.5f, 0.5f},
+                                      Oklab{0, -0.5f, 0.25f}};
+        const std::array<std::size_t, 4> ks{4, 2, max_nearest_many, 0};
+        std::array<std::array<std::uint16_t, max_nearest_many>, 4> into{};
+        std::array<NearestQuery, 4> queries;
+        for (std::size_t q = 0; q < 4; ++q) queries[q] = {at[q], into[q].data(), ks[q], 99};
+        nearest_colours_many(points, queries);
+        for (std::size_t q = 0; q < 4; ++q) {
+            const std::vector<std::uint16_t> got(into[q].begin(), into[q].begin() + static_cast<std::ptrdiff_t>(queries[q].found));
+            EXPECT_EQ(got, by_definition(points, at[q], ks[q])) << size << " colours, query " << q;
+            EXPECT_EQ(nearest_colours(points, at[q], ks[q], std::nullopt), by_definition(points, at[q], ks[q]))
+                << size << " colours, query " << q;
+        }
+    }
 }
 
 TEST(NearestColoursTest, NearbyStartsWithTheColourItself) {

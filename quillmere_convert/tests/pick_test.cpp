@@ -247,6 +247,43 @@ TEST(SplitCellTest, GroupsAroundTheTwoFarthestDeviations) {
     EXPECT_FALSE(flat.second.has_value());
 }
 
+// Cells of more than one membership word, the last one partly used: each
+// group's colour is the mean of its own pixels, those past the cell counting
+// for neither.
+TEST(SplitCellTest, GroupColoursAreTheMeansOfTheirPixelsOverSeveralWords) {
+    for (const auto& [w, h] : {std::pair{8u, 8u}, std::pair{9u, 13u}, std::pair{16u, 8u}}) {
+        std::vector<Oklab> pixels(std::size_t{w} * h);
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            const bool dark = (i * 7 + i / 5) % 3 == 0;
+            pixels[i] = {dark ? 0.1f + 0.001f * static_cast<float>(i % 11) : 0.8f - 0.002f * static_cast<float>(i % 7),
+                         0.01f * static_cast<float>(i % 4), -0.01f * static_cast<float>(i % 3)};
+        }
+        const CellPixels cell = gathered(pixels, w, h);
+        const CellSplit split = split_cell(cell);
+        ASSERT_EQ(split.membership.size(), (pixels.size() + 63) / 64);
+        std::array<Oklab, 2> sum{};
+        std::array<std::size_t, 2> count{};
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            const std::size_t g = (split.membership[i / 64] >> (i % 64)) & 1u;
+            sum[g] = {sum[g].L + pixels[i].L, sum[g].a + pixels[i].a, sum[g].b + pixels[i].b};
+            ++count[g];
+        }
+        if (pixels.size() % 64 != 0) {
+            EXPECT_EQ(split.membership.back() >> (pixels.size() % 64), 0u);
+        }
+        ASSERT_TRUE(split.first && split.second) << w << "x" << h;
+        ASSERT_GT(count[0], 0u);
+        ASSERT_GT(count[1], 0u);
+        const std::array<Oklab, 2> got{*split.first, *split.second};
+        for (std::size_t g = 0; g < 2; ++g) {
+            const auto n = static_cast<float>(count[g]);
+            EXPECT_NEAR(got[g].L, sum[g].L / n, 1e-5f) << w << "x" << h << " group " << g;
+            EXPECT_NEAR(got[g].a, sum[g].a / n, 1e-5f) << w << "x" << h << " group " << g;
+            EXPECT_NEAR(got[g].b, sum[g].b / n, 1e-5f) << w << "x" << h << " group " << g;
+        }
+    }
+}
+
 const std::vector<Oklab> kHalfAndHalf{{0.9f, 0, 0}, {0.9f, 0, 0}, {0.1f, 0, 0}, {0.1f, 0, 0}};
 
 TEST(RankCandidatesTest, PalettesWithoutTwoColours) {
