@@ -1,5 +1,6 @@
 #include "quillmere_core/large_pages.hpp"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -77,6 +78,8 @@ void reserve_large_pages(void* data, std::size_t bytes, WorkerPool* pool) {
         for (std::size_t i = a; i < b; ++i) piece(i);
     });
 }
+
+void give_back_free_memory() { malloc_trim(0); }
 
 LargePagesOnDemand::LargePagesOnDemand(void* data, std::size_t bytes) {
     const WholePages pages = advise_whole_pages(data, bytes);

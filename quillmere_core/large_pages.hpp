@@ -1,10 +1,11 @@
 #pragma once
 // Large pages for big fresh buffers: fewer page faults when millions of
-// values are first written.
+// values are first written; and memory given back to the system.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "quillmere_core/worker_pool.hpp"
 
@@ -27,6 +28,22 @@ void advise_large_pages(void* data, std::size_t bytes);
 // system, for a big buffer whose first part nothing reads again (a text
 // already parsed): they read as zeros afterwards.
 void release_pages(const void* data, std::size_t bytes);
+
+// Has the heaps give the memory they hold free back to the system.
+void give_back_free_memory();
+
+// Destroys the value as free_on_worker does, then gives back what the heaps
+// hold free: a whole drawing or a large texture let go leaves hundreds of
+// megabytes in them, which a later one of another layout does not fit, and
+// memory grew with every opening.
+template <class T>
+void free_on_worker_and_give_back(WorkerPool* pool, T value) {
+    if (!pool || pool->size() < 2) return;
+    pool->post([held = std::make_shared<T>(std::move(value))]() mutable {
+        held.reset();
+        give_back_free_memory();
+    });
+}
 
 // The whole large pages inside a buffer, asked for but made ready only as
 // the threads writing it come to them: each page is brought in by one

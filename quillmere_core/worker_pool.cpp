@@ -1,6 +1,5 @@
 #include "quillmere_core/worker_pool.hpp"
 
-#include <malloc.h>
 
 #include <pthread.h>
 
@@ -278,7 +277,5 @@ void run_on_worker(WorkerPool* pool, const std::function<void()>& here, const st
     if (here_error) raise_here(here_error);
     if (worker_error) raise_here(worker_error);
 }
-
-void give_back_free_memory() { malloc_trim(0); }
 
 }  // namespace quillmere::core

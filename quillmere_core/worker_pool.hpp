@@ -120,20 +120,4 @@ void free_on_worker(WorkerPool* pool, T value) {
     pool->post([held = std::make_shared<T>(std::move(value))]() mutable { held.reset(); });
 }
 
-// Has the heaps give the memory they hold free back to the system.
-void give_back_free_memory();
-
-// Destroys the value as free_on_worker does, then gives back what the heaps
-// hold free: a whole drawing or a large texture let go leaves hundreds of
-// megabytes in them, which a later one of another layout does not fit, and
-// memory grew with every opening.
-template <class T>
-void free_on_worker_and_give_back(WorkerPool* pool, T value) {
-    if (!pool || pool->size() < 2) return;
-    pool->post([held = std::make_shared<T>(std::move(value))]() mutable {
-        held.reset();
-        give_back_free_memory();
-    });
-}
-
 }  // namespace quillmere::core

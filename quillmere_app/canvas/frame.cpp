@@ -8,6 +8,7 @@
 
 #include "quillmere_app/shell/job_thread.hpp"
 #include "quillmere_app/ui/wake.hpp"
+#include "quillmere_core/large_pages.hpp"
 #include "quillmere_core/numbers.hpp"
 #include "quillmere_render/onion.hpp"
 #include "quillmere_text/failure.hpp"

@@ -16,6 +16,7 @@
 #include "quillmere_app/shell/files.hpp"
 #include "quillmere_app/shell/update.hpp"
 #include "quillmere_core/session/colours.hpp"
+#include "quillmere_core/large_pages.hpp"
 #include "quillmere_core/worker_pool.hpp"
 #include "quillmere_core/session/fonts.hpp"
 #include "quillmere_core/session/history.hpp"

@@ -276,6 +276,10 @@ GatherPicking::Ahead find_picks(const SampleGrid& grid, std::uint64_t frame, std
     GatherPicking::Ahead ahead;
     ahead.frame = frame;
     ahead.origin = origin;
+    // Fresh lists of a megabyte or so: their pages brought in over the
+    // pool at once, rather than a fault every 4 KiB on this thread.
+    reserve_large(ahead.indices, first_pick[blocks], pool);
+    reserve_large(ahead.picks, first_pick[blocks], pool);
     ahead.indices.resize(first_pick[blocks]);
     ahead.picks.resize(first_pick[blocks]);
     // Pieces of several blocks, whose picks share the samples of their rows.
@@ -397,6 +401,7 @@ bool adjust_picks(ColourChoice& c, const std::vector<ColourPick>& picks, core::W
     const std::uint64_t cost = (c.params.sharpen != 0 ? 20 : 10) + c.params.light_charge;
     const std::uint64_t first = c.adjusted.size();
     const std::uint64_t end = pay_alike(budget, first, picks.size(), cost);
+    if (first == 0) reserve_large(c.adjusted, picks.size());
     c.adjusted.resize(end);
     // Only the power of a gamma is worth a meeting of the threads; the rest
     // takes a fraction of a millisecond alone.
@@ -408,7 +413,9 @@ bool adjust_picks(ColourChoice& c, const std::vector<ColourPick>& picks, core::W
         }
     });
     if (end < picks.size()) return false;
-    std::vector<std::uint32_t> order(picks.size());
+    std::vector<std::uint32_t> order;
+    reserve_large(order, picks.size());
+    order.resize(picks.size());
     std::iota(order.begin(), order.end(), 0u);
     c.order = std::move(order);
     c.merge_width = 0;
@@ -426,7 +433,9 @@ void sort_by_lightness(const std::vector<core::Oklab>& adjusted, std::vector<std
     constexpr unsigned kDigit = 11;
     constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
     const std::size_t n = adjusted.size();
-    std::vector<std::uint32_t> keys(n);
+    std::vector<std::uint32_t> keys;
+    reserve_large(keys, n);
+    keys.resize(n);
     std::vector<std::array<std::uint32_t, kBuckets>> starts(3);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t key = total_order_key(adjusted[i].L);
@@ -435,7 +444,9 @@ void sort_by_lightness(const std::vector<core::Oklab>& adjusted, std::vector<std
     }
     order.resize(n);
     std::iota(order.begin(), order.end(), 0u);
-    std::vector<std::uint32_t> other(n);
+    std::vector<std::uint32_t> other;
+    reserve_large(other, n);
+    other.resize(n);
     for (unsigned d = 0; d < 3; ++d) {
         std::array<std::uint32_t, kBuckets>& at = starts[d];
         if (n == 0 || std::find(at.begin(), at.end(), static_cast<std::uint32_t>(n)) != at.end()) continue;
@@ -786,7 +797,7 @@ void advance_gather(GatherCursor& cursor) {
         GatherCursor::Picking picking;
         picking.total = counting->eligible;
         picking.stride = std::max<std::uint64_t>(1, ceil_div(picking.total, max_colour_picks));
-        picking.picks.reserve(ceil_div(picking.total, picking.stride));
+        reserve_large(picking.picks, ceil_div(picking.total, picking.stride));
         cursor.state = std::move(picking);
     } else if (auto* picking = std::get_if<GatherCursor::Picking>(&cursor.state)) {
         if (picking->frame < cursor.frames) return;
