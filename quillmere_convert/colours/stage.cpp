@@ -178,15 +178,20 @@ std::uint64_t pay_one_by_one(const SampleGrid& grid, std::uint64_t i, std::uint6
     return i;
 }
 
+// The frame's counts, none known yet where they are another frame's.
+void counts_for(std::optional<EligibleCounts>& counted, std::uint64_t frame, std::uint64_t blocks) {
+    if (!counted || counted->frame != frame || counted->blocks.size() != blocks) {
+        counted = EligibleCounts{frame, std::vector<std::uint64_t>(blocks, 0), std::vector<char>(blocks, 0)};
+    }
+}
+
 // The eligible samples among a .. b - 1, each whole block of 4,096 counted
 // once and kept for the frame.
 std::uint64_t count_blocks(const SampleGrid& grid, std::optional<EligibleCounts>& counted, std::uint64_t frame,
                            std::uint64_t a, std::uint64_t b) {
     const std::uint64_t n = grid.weights.size();
     const std::uint64_t blocks = (n + kReadBlock - 1) / kReadBlock;
-    if (!counted || counted->frame != frame || counted->blocks.size() != blocks) {
-        counted = EligibleCounts{frame, std::vector<std::uint64_t>(blocks, 0), std::vector<char>(blocks, 0)};
-    }
+    counts_for(counted, frame, blocks);
     std::uint64_t total = 0;
     while (a < b) {
         const std::uint64_t block = a / kReadBlock;
@@ -206,11 +211,25 @@ std::uint64_t count_blocks(const SampleGrid& grid, std::optional<EligibleCounts>
     return total;
 }
 
-// Every block of the frame counted, those the counting pass left out now.
+// Every block of the frame counted, those the counting pass left out now:
+// over the pool when they are many (a frame before the last one, whose
+// counts the later frames' pass replaced), on this thread when they are a
+// few blocks that the counting pass's steps cut.
 const EligibleCounts& eligible_counts(std::optional<EligibleCounts>& counted, const SampleGrid& grid,
-                                      std::uint64_t frame) {
-    count_blocks(grid, counted, frame, 0, grid.weights.size());
-    return *counted;
+                                      std::uint64_t frame, core::WorkerPool* pool) {
+    const std::uint64_t n = grid.weights.size();
+    const std::uint64_t blocks = (n + kReadBlock - 1) / kReadBlock;
+    counts_for(counted, frame, blocks);
+    EligibleCounts& c = *counted;
+    const auto unknown = static_cast<std::uint64_t>(std::count(c.known.begin(), c.known.end(), 0));
+    core::parallel_for(unknown >= 16 ? pool : nullptr, blocks, 16, [&](std::size_t from, std::size_t to) {
+        for (std::size_t b = from; b < to; ++b) {
+            if (c.known[b]) continue;
+            c.blocks[b] = eligible_between(grid, b * kReadBlock, std::min(n, (b + 1) * kReadBlock));
+            c.known[b] = 1;
+        }
+    });
+    return c;
 }
 
 // Pays for samples from i on, `seen` eligible samples having been passed
@@ -356,13 +375,13 @@ bool read_frame(Engine& engine, WorkBudget& budget) {
         // A sample is picked when it is eligible and the eligible samples
         // passed before it in this pass are a multiple of the stride.
         if (pool) {
-            const EligibleCounts& counted = eligible_counts(cursor.counted, grid, frame);
+            const EligibleCounts& counted = eligible_counts(cursor.counted, grid, frame, pool);
             if (!read_picks_ahead(*picking, grid, frame, counted, pool, budget)) return false;
             advance_gather(cursor);
             return true;
         }
         // The picks of what this step pays for, found as it pays.
-        const EligibleCounts& counted = eligible_counts(cursor.counted, grid, frame);
+        const EligibleCounts& counted = eligible_counts(cursor.counted, grid, frame, pool);
         const std::uint64_t stride = picking->stride;
         std::uint64_t seen = picking->seen;
         std::vector<std::uint64_t> picked;

@@ -283,41 +283,61 @@ TEST(PickNeighbourhoodTest, PicksTogetherAreThoseOneByOne) {
     }
 }
 
-// The picking pass keeps every stride-th eligible sample whatever the steps
-// and threads: blocks of eligible samples alone, blocks of some, blocks of
-// none, and steps that end inside a block.
+// The picking pass keeps every stride-th eligible sample of the frames in
+// turn whatever the steps and threads: blocks of eligible samples alone,
+// blocks of some, blocks of none, steps that end inside a block, and a first
+// frame whose counts the second one's counting replaced.
 TEST(ColourStageTest, PicksAreEveryStrideThEligibleSampleWhateverTheSteps) {
-    // 400 x 240 samples: the top 180 rows opaque, then rows of opaque,
-    // half-covered and transparent stretches; more than 65,536 eligible, so
-    // a stride of 2.
-    const SourceFrame frame = make_frame(400, 240, [](std::uint32_t x, std::uint32_t y) {
+    // 400 x 240 samples each. The first: the top 180 rows opaque, then rows
+    // of opaque, half-covered and transparent stretches. The second: the top
+    // 60 rows transparent, the rest opaque. More than 131,072 eligible in
+    // all, so a stride of 3.
+    auto pixel = [](std::uint32_t x, std::uint32_t y, std::uint8_t alpha) {
         const std::uint32_t n = (x * 2654435761u) ^ (y * 40503u);
-        std::uint8_t alpha = 255;
-        if (y >= 180) alpha = y >= 220 ? 0 : (x / 16 % 3 == 0 ? 255 : (x / 16 % 3 == 1 ? 120 : 130));
         return std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
                                            static_cast<std::uint8_t>(n >> 16), alpha};
-    });
-    auto picks = [&](std::shared_ptr<core::WorkerPool> pool, std::uint64_t budget) {
-        Engine e = image_engine({frame}, 400, 240, 4);
-        e.pool = std::move(pool);
-        choose_colours(e, budget);
-        return std::make_pair(picks_of(e), samples_of(e, 0));
     };
-    const SampleGrid s = picks(nullptr, unlimited).second;
-    std::vector<ColourPick> want;
+    const SourceFrame first = make_frame(400, 240, [&](std::uint32_t x, std::uint32_t y) {
+        std::uint8_t alpha = 255;
+        if (y >= 180) alpha = y >= 220 ? 0 : (x / 16 % 3 == 0 ? 255 : (x / 16 % 3 == 1 ? 120 : 130));
+        return pixel(x, y, alpha);
+    });
+    const SourceFrame second = make_frame(400, 240, [&](std::uint32_t x, std::uint32_t y) {
+        return pixel(y, x, y < 60 ? 0 : 255);
+    });
+    // The frames' samples, each from an engine of its own: the reading
+    // does not keep a frame it has passed.
+    auto samples = [](const SourceFrame& frame) {
+        Engine one = make_engine(make_source(simple_font(1, 1), {frame}, 400, 240, {0, 0, 400, 240}));
+        run_to_end(one, {TaskKind::Sample, 0}, unlimited);
+        return samples_of(one, 0);
+    };
+    const SampleGrid s0 = samples(first);
+    const SampleGrid s1 = samples(second);
     std::uint64_t eligible = 0;
-    for (std::uint64_t j = 0; j < s.weights.size(); ++j) {
-        if (!(s.weights[j] >= 0.5f)) continue;
-        if (eligible % 2 == 0) want.push_back(pick_neighbourhood(s, j));
-        eligible += 1;
+    for (const SampleGrid* s : {&s0, &s1}) {
+        eligible += static_cast<std::uint64_t>(
+            std::count_if(s->weights.begin(), s->weights.end(), [](float w) { return w >= 0.5f; }));
     }
-    ASSERT_GT(eligible, 65'536u);
-    ASSERT_LE(eligible, 2 * 65'536u);
+    ASSERT_GT(eligible, 2 * 65'536u);
+    ASSERT_LE(eligible, 3 * 65'536u);
+    std::vector<ColourPick> want;
+    std::uint64_t seen = 0;
+    for (const SampleGrid* s : {&s0, &s1}) {
+        for (std::uint64_t j = 0; j < s->weights.size(); ++j) {
+            if (!(s->weights[j] >= 0.5f)) continue;
+            if (seen % 3 == 0) want.push_back(pick_neighbourhood(*s, j));
+            seen += 1;
+        }
+    }
     const auto pool = std::make_shared<core::WorkerPool>(3);
     for (const auto& [threads, budget] : {std::pair{pool, unlimited}, std::pair{std::shared_ptr<core::WorkerPool>{}, std::uint64_t{30'011}},
                                           std::pair{pool, std::uint64_t{30'011}}, std::pair{std::shared_ptr<core::WorkerPool>{}, unlimited}}) {
         SCOPED_TRACE(testing::Message() << (threads ? "pool" : "one thread") << ", budget " << budget);
-        const std::vector<ColourPick> got = picks(threads, budget).first;
+        Engine e = image_engine({first, second}, 400, 240, 4);
+        e.pool = threads;
+        choose_colours(e, budget);
+        const std::vector<ColourPick>& got = picks_of(e);
         ASSERT_EQ(got.size(), want.size());
         for (std::size_t p = 0; p < want.size(); ++p) ASSERT_EQ(pick_bits(got[p]), pick_bits(want[p])) << p;
     }
