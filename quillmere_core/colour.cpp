@@ -166,22 +166,57 @@ template <class V>
 typedef float Floats8 __attribute__((vector_size(32)));
 typedef std::uint32_t Words8 __attribute__((vector_size(32)));
 
-// cube_root of eight values: the same guess and Newton steps lane by lane,
-// so the same bits; zero, subnormal, infinite and NaN lanes take the scalar
-// path.
-[[gnu::always_inline]] inline void cube_roots8(const float* in, float* out) {
-    Floats8 x;
-    std::memcpy(&x, in, sizeof x);
-    const Words8 bits = reinterpret_cast<Words8>(x);
-    const Words8 magnitude = bits & 0x7FFFFFFFu;
-    const Floats8 v = reinterpret_cast<Floats8>(magnitude);
-    Floats8 g = reinterpret_cast<Floats8>(magnitude / 3u + 0x2A555555u);
-    for (int step = 0; step < 3; ++step) g = (v / (g * g) + (g + g)) / 3.0f;
-    const Words8 root = reinterpret_cast<Words8>(g) | (bits & 0x80000000u);
-    std::memcpy(out, &root, sizeof root);
-    const Words8 exponent = magnitude >> 23;
+// v / 3 in place, to the bit for any positive normal v: the product with
+// the nearest float to 1/3, corrected once by its exact remainder (checked
+// against the division over every float). One division a step fewer.
+[[gnu::always_inline]] inline void third_fused(Floats8& v) {
+    constexpr float kThird = 1.0f / 3.0f;
+    const Floats8 q = v * kThird;
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
-        if (exponent[i] == 0 || exponent[i] == 255) out[i] = cube_root(in[i]);
+        const float rest = __builtin_fmaf(-q[i], 3.0f, v[i]);
+        v[i] = __builtin_fmaf(rest, kThird, q[i]);
+    }
+}
+
+// cube_root of K groups of eight values in place: the same guess and
+// Newton steps lane by lane, so the same bits; zero, subnormal, infinite
+// and NaN lanes take the scalar path. The groups' chains of divisions are
+// independent and run step by step side by side, so that they overlap.
+// Fused: the division by 3 as third_fused.
+template <bool Fused, int K>
+[[gnu::always_inline]] inline void cube_roots(Floats8 (&x)[K]) {
+    Words8 bits[K];
+    Floats8 v[K];
+    Floats8 g[K];
+#pragma GCC unroll 8
+    for (int k = 0; k < K; ++k) {
+        bits[k] = reinterpret_cast<Words8>(x[k]);
+        const Words8 magnitude = bits[k] & 0x7FFFFFFFu;
+        v[k] = reinterpret_cast<Floats8>(magnitude);
+        g[k] = reinterpret_cast<Floats8>(magnitude / 3u + 0x2A555555u);
+    }
+    for (int step = 0; step < 3; ++step) {
+#pragma GCC unroll 8
+        for (int k = 0; k < K; ++k) g[k] = v[k] / (g[k] * g[k]) + (g[k] + g[k]);
+#pragma GCC unroll 8
+        for (int k = 0; k < K; ++k) {
+            if constexpr (Fused) {
+                third_fused(g[k]);
+            } else {
+                g[k] = g[k] / 3.0f;
+            }
+        }
+    }
+#pragma GCC unroll 8
+    for (int k = 0; k < K; ++k) {
+        const Floats8 in = x[k];
+        x[k] = reinterpret_cast<Floats8>(reinterpret_cast<Words8>(g[k]) | (bits[k] & 0x80000000u));
+        // Exponent 0 or 255: one less wraps to 254 or more.
+        const Words8 special = ((bits[k] >> 23) & 0xFFu) - 1u;
+        for (int i = 0; i < 8; ++i) {
+            if (special[i] >= 254u) x[k][i] = cube_root(in[i]);
+        }
     }
 }
 
@@ -193,45 +228,60 @@ Oklab oklab_from_linear(LinearRgb c) {
     return {lab.x, lab.y, lab.z};
 }
 
-// Eight colours at a time, lane by lane the steps of the single
+namespace {
+
+// G groups of eight colours, lane by lane the steps of the single
 // conversion (the same products and sums in the same order), so the same
-// bits; the three cones' roots side by side, so that their chains of
-// divisions overlap in time.
-__attribute__((target_clones("avx2", "default"))) void oklab_from_linear_many(std::span<const LinearRgb> colours,
-                                                                             std::span<Oklab> out) {
+// bits; all the groups' cone roots side by side.
+template <bool Fused, int G>
+[[gnu::always_inline]] inline void oklab_groups(const LinearRgb* colours, Oklab* out) {
+    Floats8 cones[3 * G];
+    for (int k = 0; k < G; ++k) {
+        Floats8 r, g, b;
+        for (int j = 0; j < 8; ++j) {
+            r[j] = colours[8 * k + j].r;
+            g[j] = colours[8 * k + j].g;
+            b[j] = colours[8 * k + j].b;
+        }
+        const Three<Floats8> cone = cone_from_linear(r, g, b);
+        cones[3 * k] = cone.x;
+        cones[3 * k + 1] = cone.y;
+        cones[3 * k + 2] = cone.z;
+    }
+    cube_roots<Fused>(cones);
+    for (int k = 0; k < G; ++k) {
+        const Three<Floats8> lab = lab_from_roots(cones[3 * k], cones[3 * k + 1], cones[3 * k + 2]);
+        for (int j = 0; j < 8; ++j) out[8 * k + j] = {lab.x[j], lab.y[j], lab.z[j]};
+    }
+}
+
+template <bool Fused>
+[[gnu::always_inline]] inline void oklab_many(std::span<const LinearRgb> colours, std::span<Oklab> out) {
     const std::size_t n = std::min(colours.size(), out.size());
     std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        alignas(32) float r[8], g[8], b[8];
-        for (std::size_t j = 0; j < 8; ++j) {
-            r[j] = colours[i + j].r;
-            g[j] = colours[i + j].g;
-            b[j] = colours[i + j].b;
-        }
-        Floats8 vr, vg, vb;
-        std::memcpy(&vr, r, sizeof vr);
-        std::memcpy(&vg, g, sizeof vg);
-        std::memcpy(&vb, b, sizeof vb);
-        const Three<Floats8> cone = cone_from_linear(vr, vg, vb);
-        alignas(32) float l[8], m[8], s[8], l_[8], m_[8], s_[8];
-        std::memcpy(l, &cone.x, sizeof l);
-        std::memcpy(m, &cone.y, sizeof m);
-        std::memcpy(s, &cone.z, sizeof s);
-        cube_roots8(l, l_);
-        cube_roots8(m, m_);
-        cube_roots8(s, s_);
-        Floats8 rl, rm, rs;
-        std::memcpy(&rl, l_, sizeof rl);
-        std::memcpy(&rm, m_, sizeof rm);
-        std::memcpy(&rs, s_, sizeof rs);
-        const Three<Floats8> lab = lab_from_roots(rl, rm, rs);
-        alignas(32) float lo[8], ao[8], bo[8];
-        std::memcpy(lo, &lab.x, sizeof lo);
-        std::memcpy(ao, &lab.y, sizeof ao);
-        std::memcpy(bo, &lab.z, sizeof bo);
-        for (std::size_t j = 0; j < 8; ++j) out[i + j] = {lo[j], ao[j], bo[j]};
-    }
+    for (; i + 16 <= n; i += 16) oklab_groups<Fused, 2>(&colours[i], &out[i]);
+    for (; i + 8 <= n; i += 8) oklab_groups<Fused, 1>(&colours[i], &out[i]);
     for (; i < n; ++i) out[i] = oklab_from_linear(colours[i]);
+}
+
+__attribute__((target("avx2,fma"))) void oklab_many_fused(std::span<const LinearRgb> colours, std::span<Oklab> out) {
+    oklab_many<true>(colours, out);
+}
+
+__attribute__((target_clones("avx2", "default"))) void oklab_many_divided(std::span<const LinearRgb> colours,
+                                                                         std::span<Oklab> out) {
+    oklab_many<false>(colours, out);
+}
+
+}  // namespace
+
+void oklab_from_linear_many(std::span<const LinearRgb> colours, std::span<Oklab> out) {
+    static const bool fused = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    if (fused) {
+        oklab_many_fused(colours, out);
+    } else {
+        oklab_many_divided(colours, out);
+    }
 }
 
 Oklab oklab_from_rgb(Rgb colour) {

@@ -167,7 +167,10 @@ TEST(ColourTest, BatchedOklabHasTheSameBits) {
         return std::bit_cast<float>((seed >> 9) | 0x3F800000u) - 1.0f;
     };
     for (int i = 0; i < 1000; ++i) colours.push_back({next(), next(), next()});
-    for (std::size_t length : {std::size_t{0}, std::size_t{5}, std::size_t{8}, std::size_t{13}, colours.size()}) {
+    // Cones over the whole normal range, where the steps' sums meet every
+    // exponent: each step's division by 3 must round as the single one's.
+    for (float x = 1e-36f; x < 1e36f; x *= 1.0037f) colours.push_back({x, x * next(), -x * next()});
+    for (std::size_t length : {std::size_t{0}, std::size_t{5}, std::size_t{8}, std::size_t{13}, std::size_t{29}, colours.size()}) {
         std::vector<Oklab> many(length);
         oklab_from_linear_many(std::span(colours).first(length), many);
         for (std::size_t i = 0; i < length; ++i) {
