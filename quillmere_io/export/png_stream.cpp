@@ -1,5 +1,6 @@
 #include "quillmere_io/export/png_stream.hpp"
 
+#include <cxxabi.h>
 #include <zlib.h>
 
 #if defined(__SSE2__)
@@ -345,6 +346,8 @@ bool PngStreamWriter::append(const std::vector<std::uint8_t>& bytes) {
     if (sink_->poisoned) return false;
     try {
         sink_->bytes.insert(sink_->bytes.end(), bytes.begin(), bytes.end());
+    } catch (const abi::__forced_unwind&) {
+        throw;  // a job thread ending on a failure: it must unwind whole
     } catch (...) {
         sink_->poisoned = true;
         return false;
@@ -375,6 +378,10 @@ bool PngStreamWriter::take_oldest() {
             });
         }
         if (oldest->task) oldest->task->wait();
+    } catch (const abi::__forced_unwind&) {
+        // A failure raised here ends a job thread by unwinding it; caught
+        // and dropped, that unwinding aborts the whole program.
+        throw;
     } catch (const std::bad_alloc&) {
         oldest->piece->error = "out of memory";
     } catch (...) {

@@ -193,12 +193,15 @@ protected:
         return std::nullopt;
     }
 
+    // `or_told` is the other honest end, where the job catches the failure
+    // and tells it in its own words.
     void expect_stopped(const std::optional<DialogCommand>& command, const std::string& record,
-                        const std::string& file) {
+                        const std::string& file, const std::optional<std::string>& or_told = std::nullopt) {
         EXPECT_EQ(g_armed.load(), disarmed) << "the failure was injected";
         ASSERT_TRUE(command) << record;
         const auto* error = std::get_if<command::ShowError>(&*command);
         ASSERT_TRUE(error) << "the job's end is told, not silent: " << record;
+        if (or_told && error->text == *or_told) return;
         EXPECT_EQ(error->text, file + ": The work stopped unexpectedly.");
     }
 };
@@ -298,7 +301,10 @@ TEST_P(InjectedFileFailure, APngExportStopsWithItsErrorAndTheNextOneWrites) {
     spawn_png_export(app, 1, folder / "big.png");
     const auto stopped = outcome();
     const std::string record = ::testing::internal::GetCapturedStderr();
-    expect_stopped(stopped, record, "big.png");
+    // The first piece to allocate takes the failure: a band's drawing stops
+    // the job, an exception in a compression piece is the encoder's error.
+    // Which piece comes first depends on the machine's load.
+    expect_stopped(stopped, record, "big.png", "PNG encoding failed: the image data could not be made");
 
     app.shown_dialog.reset();
     spawn_png_export(app, 1, folder / "big.png");
