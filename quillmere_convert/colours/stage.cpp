@@ -57,33 +57,44 @@ QUILLMERE_LANE_CLONES void nearest_centres(const core::Oklab* picks, std::size_t
                                                                         std::uint8_t* out) {
     using namespace lanes;
     if (k == 0 || k > 256) text::fail();  // counts are 2 to 64
-    // Two groups at a time, so that their comparisons overlap in time; each
-    // in named vectors, as GCC keeps arrays of them in memory.
+    // Three groups at a time, so that their comparisons overlap in time;
+    // each in named vectors, as GCC keeps arrays of them in memory. The
+    // first centre is every pick's nearest so far.
     std::size_t i = 0;
-    for (; i + 2 * width <= n; i += 2 * width) {
-        Floats pl0, pa0, pb0, pl1, pa1, pb1;
+    for (; i + 3 * width <= n; i += 3 * width) {
+        Floats pl0, pa0, pb0, pl1, pa1, pb1, pl2, pa2, pb2;
         load_picks(picks + i, pl0, pa0, pb0);
         load_picks(picks + i + width, pl1, pa1, pb1);
-        Ints best_key0 = splat_int(0), best0 = splat_int(0);
-        Ints best_key1 = splat_int(0), best1 = splat_int(0);
-        for (std::size_t j = 0; j < k; ++j) {
-            const Floats cl = splat(centre_l[j]), ca = splat(centre_a[j]), cb = splat(centre_b[j]);
+        load_picks(picks + i + 2 * width, pl2, pa2, pb2);
+        // A sum of squares is never negative (a NaN has the same sign for
+        // every centre), so its bits as integers are in its order.
+        auto key = [](const Floats& dl, const Floats& da, const Floats& db) __attribute__((always_inline)) {
+            return reinterpret_cast<Ints>((dl * dl + da * da) + db * db);
+        };
+        const Floats cl = splat(centre_l[0]), ca = splat(centre_a[0]), cb = splat(centre_b[0]);
+        Ints best_key0 = key(pl0 - cl, pa0 - ca, pb0 - cb);
+        Ints best_key1 = key(pl1 - cl, pa1 - ca, pb1 - cb);
+        Ints best_key2 = key(pl2 - cl, pa2 - ca, pb2 - cb);
+        Ints best0 = splat_int(0), best1 = splat_int(0), best2 = splat_int(0);
+        for (std::size_t j = 1; j < k; ++j) {
+            const Floats l = splat(centre_l[j]), a = splat(centre_a[j]), b = splat(centre_b[j]);
             const Ints index = splat_int(static_cast<std::int32_t>(j));
-            const Floats dl0 = pl0 - cl, da0 = pa0 - ca, db0 = pb0 - cb;
-            const Floats dl1 = pl1 - cl, da1 = pa1 - ca, db1 = pb1 - cb;
-            // A sum of squares is never negative (a NaN has the same sign
-            // for every centre), so its bits as integers are in its order.
-            const Ints key0 = reinterpret_cast<Ints>((dl0 * dl0 + da0 * da0) + db0 * db0);
-            const Ints key1 = reinterpret_cast<Ints>((dl1 * dl1 + da1 * da1) + db1 * db1);
-            const Ints nearer0 = j == 0 ? splat_int(-1) : key0 < best_key0;
-            const Ints nearer1 = j == 0 ? splat_int(-1) : key1 < best_key1;
+            const Ints key0 = key(pl0 - l, pa0 - a, pb0 - b);
+            const Ints key1 = key(pl1 - l, pa1 - a, pb1 - b);
+            const Ints key2 = key(pl2 - l, pa2 - a, pb2 - b);
+            const Ints nearer0 = key0 < best_key0;
+            const Ints nearer1 = key1 < best_key1;
+            const Ints nearer2 = key2 < best_key2;
             best_key0 = pick_int(nearer0, key0, best_key0);
             best0 = pick_int(nearer0, index, best0);
             best_key1 = pick_int(nearer1, key1, best_key1);
             best1 = pick_int(nearer1, index, best1);
+            best_key2 = pick_int(nearer2, key2, best_key2);
+            best2 = pick_int(nearer2, index, best2);
         }
         write_nearest(best0, out + i);
         write_nearest(best1, out + i + width);
+        write_nearest(best2, out + i + 2 * width);
     }
     for (; i < n; ++i) {
         const core::Oklab& p = picks[i];
