@@ -275,10 +275,15 @@ float dither_offset_value(std::span<const float> levels, float v, std::uint8_t d
 
 CellPixels dither_offset(CellPixels cell, std::span<const float> levels, std::uint8_t dither,
                          std::uint32_t column, std::uint32_t row) {
+    set_dither_offset(cell, levels, dither, column, row);
+    return cell;
+}
+
+void set_dither_offset(CellPixels& cell, std::span<const float> levels, std::uint8_t dither, std::uint32_t column,
+                       std::uint32_t row) {
     cell.dither_offset = dither_offset_value(levels, cell.mean.L, dither, column, row);
     cell.split.reset();
     cell.nearby.reset();
-    return cell;
 }
 
 }  // namespace quillmere::convert

@@ -20,8 +20,9 @@ namespace {
 
 float texture_weight(const StageKey& key) { return static_cast<float>(std::min<std::uint8_t>(key.texture, 100)) / 100.0f; }
 
-CellPixels with_dither(CellPixels cell, const PaletteTable& palette, const StageKey& key, CellPlace place) {
-    return dither_offset(std::move(cell), palette.levels, key.dither, place.column, place.row);
+// In place: a cell moved in and out again would be moved three times.
+void with_dither(CellPixels& cell, const PaletteTable& palette, const StageKey& key, CellPlace place) {
+    set_dither_offset(cell, palette.levels, key.dither, place.column, place.row);
 }
 
 ScoredEntry uniform(std::uint16_t colour, float score) {
@@ -113,7 +114,7 @@ QUILLMERE_LANE_CLONES void edge_sums(const GlyphAtlas& atlas, const std::array<s
 
 MethodRanking rank_shape(CellPixels cell, const CandidateSet& set, const StageKey& key, const PaletteTable& palette,
                          const GlyphAtlas& atlas, CellPlace place, PreselectRoom* room) {
-    cell = with_dither(std::move(cell), palette, key, place);
+    with_dither(cell, palette, key, place);
     const std::uint64_t n = set.candidates.size();
     const std::optional<std::uint64_t> k = key.candidate_limit;
     if (!k || *k >= n) {
@@ -132,7 +133,7 @@ MethodRanking rank_shape(CellPixels cell, const CandidateSet& set, const StageKe
 
 MethodRanking rank_density(CellPixels cell, const CandidateSet& set, const StageKey& key,
                            const PaletteTable& palette, const GlyphAtlas& atlas, CellPlace place) {
-    cell = with_dither(std::move(cell), palette, key, place);
+    with_dither(cell, palette, key, place);
     if (!palette.darkest) return {};
     const std::uint16_t dk = *palette.darkest;
     const Oklab q = cell_target(cell);
@@ -246,7 +247,7 @@ MethodRanking rank_edges(const CellPixels& cell, const CandidateSet& set, const 
 
 MethodRanking rank_blocks(CellPixels cell, const CandidateSet& set, const StageKey& key, const PaletteTable& palette,
                           const GlyphAtlas& atlas, CellPlace place) {
-    cell = with_dither(std::move(cell), palette, key, place);
+    with_dither(cell, palette, key, place);
     std::vector<std::uint64_t> favourites;
     for (std::uint64_t i : set.favourites) {
         if (atlas.block[i] != 0) favourites.push_back(i);

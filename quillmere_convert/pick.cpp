@@ -92,11 +92,16 @@ QUILLMERE_LANE_CLONES void second_group(const Planes& dev, const Oklab& a, const
         const Floats el = dl - al, ea = da - aa, eb = db - ab;
         const Floats fl = dl - bl, fa = da - ba, fb = db - bb;
         const Ints second = order_key((el * el + ea * ea) + eb * eb) > order_key((fl * fl + fa * fa) + fb * fb);
-        // Through an array: the undefined-behaviour checker misreads subscripts of a comparison's lanes.
-        alignas(32) std::int32_t nearer_b[width];
-        store_int(nearer_b, second);
-        std::uint64_t bits = 0;
-        for (std::size_t j = 0; j < width; ++j) bits |= std::uint64_t{nearer_b[j] != 0 ? 1u : 0u} << j;
+        // Lane j's bit at bit j, the lanes folded together by halves.
+        typedef std::int32_t Half __attribute__((vector_size(16)));
+        const Ints lane_bits = second & Ints{1, 2, 4, 8, 16, 32, 64, 128};
+        Half folded = __builtin_shufflevector(lane_bits, lane_bits, 0, 1, 2, 3) |
+                      __builtin_shufflevector(lane_bits, lane_bits, 4, 5, 6, 7);
+        folded |= __builtin_shufflevector(folded, folded, 2, 3, 0, 1);
+        folded |= __builtin_shufflevector(folded, folded, 1, 0, 3, 2);
+        alignas(16) std::int32_t packed[4];
+        std::memcpy(packed, &folded, sizeof packed);
+        const auto bits = static_cast<std::uint64_t>(static_cast<std::uint32_t>(packed[0]));
         membership[i / 64] |= bits << (i % 64);
     }
     for (; i < n; ++i) {
@@ -784,8 +789,8 @@ public:
         }
         fit_lanes(cell_, glyphs_, fits_);
         std::uint32_t passing = 0;
-        for (std::size_t l = 0; l < n; ++l) passing |= static_cast<std::uint32_t>(fits_.best_key[l] <= bound ? 1u : 0u) << l;
-        return passing;
+        for (std::size_t l = 0; l < kLanes; ++l) passing |= static_cast<std::uint32_t>(fits_.best_key[l] <= bound ? 1u : 0u) << l;
+        return passing & ((std::uint32_t{1} << n) - 1);
     }
 
     // The fit of lane l of the last batch.
@@ -840,7 +845,8 @@ private:
     std::array<std::uint64_t, kLanes> lanes_{};  // the atlas index of each lane
     std::size_t halves_per_glyph_ = 0;
     bool use_terms_ = false;
-    alignas(64) std::array<std::uint32_t, 4 * kLanes> small_{};  // a cell of up to 128 pixels
+    // A cell of up to 128 pixels; each batch writes the halves it reads.
+    alignas(64) std::array<std::uint32_t, 4 * kLanes> small_;
     std::vector<std::uint32_t> large_;
 };
 

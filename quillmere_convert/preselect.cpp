@@ -382,8 +382,8 @@ void smallest_pairs(std::span<const std::uint32_t> scores, std::span<const std::
         return;
     }
     const std::uint32_t lo = range.lo;
-    unsigned shift = 0;
-    while (((range.hi - lo) >> shift) >= 256) ++shift;
+    // The least shift that leaves at most 256 buckets.
+    const unsigned shift = static_cast<unsigned>(std::max(8, static_cast<int>(std::bit_width(range.hi - lo))) - 8);
     // The bucket of the k-th pair, by quartering: the first bucket whose end
     // has k keys below it, three bucket ends counted in each walk.
     std::uint32_t edge = 0;

@@ -268,9 +268,7 @@ std::optional<CellPixels> gather_cell(const AdjustedGrid& adjusted, std::uint32_
     const std::uint32_t w2 = width / 2;
     const std::uint32_t h2 = height / 2;
     cell.quadrant_counts = {h2 * w2, h2 * (width - w2), (height - h2) * w2, (height - h2) * (width - w2)};
-    // Made as a copy, which is overwritten below: a resize would set every
-    // element to zero one at a time first.
-    cell.deviations = cell.pixels;
+    cell.deviations.resize(n);
     // Each sum in pixel order, the three components of a sum in one vector:
     // a quadrant's, the cell's, and beside them the sum of squared lengths.
     const Four mean = four(cell.mean);
