@@ -26,7 +26,7 @@ constexpr std::uint64_t kAheadPerThread = 16384;
 
 // Pays for the samples of a pass from `first` on, each costing `covered`
 // when its weight is not 0 and 10 otherwise; gives the end of those paid.
-std::uint64_t pay_samples(WorkBudget& budget, const std::vector<float>& weights, std::uint64_t first,
+std::uint64_t pay_samples(WorkBudget& budget, const SampleWeights& weights, std::uint64_t first,
                           std::uint64_t covered) {
     auto cost = [&](std::uint64_t i) { return weights[i] != 0.0f ? covered : std::uint64_t{10}; };
     auto sum = [&](std::uint64_t a, std::uint64_t b) {
@@ -37,14 +37,12 @@ std::uint64_t pay_samples(WorkBudget& budget, const std::vector<float>& weights,
     return pay_pieces(budget, first, weights.size(), kPriceBlock, sum, cost);
 }
 
-// The first pass's values of samples from .. to - 1, into out's lists,
+// The first pass's values of samples from .. to - 1, into out's samples,
 // which hold them.
 void first_pass_values(std::span<const core::LinearRgb> colours, std::span<const float> weights,
                        const AdjustParams& p, std::uint64_t from, std::uint64_t to, AdjustedGrid& out) {
     const std::span<core::Oklab> labs = std::span(out.samples).subspan(from, to - from);
     core::oklab_from_linear_many(colours.subspan(from, to - from), labs);
-    std::copy(weights.begin() + static_cast<std::ptrdiff_t>(from), weights.begin() + static_cast<std::ptrdiff_t>(to),
-              out.weights.begin() + static_cast<std::ptrdiff_t>(from));
     // Neutral bytes leave the lightness as it is: no call per sample then.
     const bool lighten = p.sharpen == 0 && (p.brightness != 0 || p.contrast != 0 || p.gamma != 10);
     for (std::uint64_t i = from; i < to; ++i) {
@@ -80,13 +78,11 @@ bool first_pass(Adjusting& a, const SampleGrid& grid, core::WorkerPool* pool, Wo
     // for, so that the threads meet a few times a stage.
     fill_ahead(a.worked_out, end, total, pieces_ahead(pool, total, kAheadPerThread),
                [&](std::uint64_t from, std::uint64_t to) {
-        if (a.result.samples.size() < to) {
-            a.result.samples.resize(to);
-            a.result.weights.resize(to);
-        }
+        if (a.result.samples.size() < to) a.result.samples.resize(to);
         a.worked_out = to;
+        const std::span<const float> weights(grid.weights.data(), grid.weights.size());
         core::parallel_for(pool, to - from, kGrain, [&](std::size_t lo, std::size_t hi) {
-            first_pass_values(grid.colours, grid.weights, p, from + lo, from + hi, a.result);
+            first_pass_values(grid.colours, weights, p, from + lo, from + hi, a.result);
         });
     });
     a.position = end;
@@ -104,7 +100,7 @@ bool second_pass(Adjusting& a, core::WorkerPool* pool, WorkBudget& budget) {
     const std::uint64_t sh = a.sh;
     const std::uint64_t total = sw * sh;
     std::vector<core::Oklab>& samples = a.result.samples;
-    const std::vector<float>& weights = a.result.weights;
+    const SampleWeights& weights = a.result.weights;
     const std::uint64_t first = a.second_pass;
     const std::uint64_t end = pay_samples(budget, weights, first, 90 + p.light_charge);
     if (end > first) {
@@ -225,19 +221,15 @@ void start_adjust_ahead(Engine& engine) {
         if (grid->colours.size() != total || grid->weights.size() != total) return;
         auto out = std::make_shared<AdjustedGrid>();
         GridLists& spare = engine.spare;
-        if (spare.adjusted.size() == total && spare.adjusted_weights.size() == total) {
-            out->samples = std::move(spare.adjusted);
-            out->weights = std::move(spare.adjusted_weights);
-        }
+        if (spare.adjusted.size() == total) out->samples = std::move(spare.adjusted);
+        out->weights = grid->weights;
         const std::span<const core::LinearRgb> colours(grid->colours);
-        const std::span<const float> weights(grid->weights);
+        const std::span<const float> weights(grid->weights.data(), grid->weights.size());
         const AdjustParams params = adjust_params(bytes);
         auto work = [pool, colours, weights, params, out, total] {
             if (out->samples.size() != total) {
                 reserve_large(out->samples, total, pool);
-                reserve_large(out->weights, total, pool);
                 out->samples.resize(total);
-                out->weights.resize(total);
             }
             core::parallel_for(pool, total, kGrain, [&](std::size_t lo, std::size_t hi) {
                 first_pass_values(colours, weights, params, lo, hi, *out);
@@ -297,13 +289,12 @@ bool run_adjust_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
         if (std::optional<AdjustedGrid> ready = take_adjust_ahead(engine, frame, bytes, a.sw * a.sh)) {
             a.result = std::move(*ready);
             a.worked_out = a.sw * a.sh;
-        } else if (spare.adjusted.size() == a.sw * a.sh && spare.adjusted_weights.size() == a.sw * a.sh) {
+        } else if (spare.adjusted.size() == a.sw * a.sh) {
             a.result.samples = std::move(spare.adjusted);
-            a.result.weights = std::move(spare.adjusted_weights);
         } else {
             reserve_large(a.result.samples, a.sw * a.sh, engine.pool.get());
-            reserve_large(a.result.weights, a.sw * a.sh, engine.pool.get());
         }
+        a.result.weights = grid.weights;
         state.adjusted_for = bytes;
         state.adjusted = std::move(a);
     }

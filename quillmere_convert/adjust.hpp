@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quillmere_core/colour.hpp"
+#include "quillmere_convert/sample.hpp"
 #include "quillmere_convert/settings.hpp"
 #include "quillmere_convert/work_budget.hpp"
 
@@ -40,7 +41,7 @@ float adjust_lightness(float L, float mean, const AdjustParams& params, bool wit
 
 struct AdjustedGrid {
     std::vector<core::Oklab> samples;  // (0, 0, 0) where the weight is 0
-    std::vector<float> weights;
+    SampleWeights weights;             // the samples' own
 };
 
 // An adjustment under way: the first pass fills result; the second

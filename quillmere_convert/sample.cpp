@@ -52,7 +52,7 @@ Sampling start_sampling(Engine& engine, const SourceFrame& frame) {
         s.result.weights = std::move(spare.sample_weights);
     } else {
         reserve_large(s.result.colours, total, engine.pool.get());
-        reserve_large(s.result.weights, total, engine.pool.get());
+        reserve_large(s.result.weights.edit(), total, engine.pool.get());
     }
     s.result.cols = engine.columns;
     s.result.rows = engine.rows;
@@ -166,7 +166,7 @@ void take_run(Sampling& s, const OnePixelOpacity& one, std::uint64_t first, std:
     const auto& lin = core::srgb_to_linear_table().linear;
     const std::uint8_t* bytes = s.pixels ? s.pixels->data() : nullptr;
     core::LinearRgb* colours = s.result.colours.data();
-    float* weights = s.result.weights.data();
+    float* weights = s.result.weights.edit().data();
     const double full = static_cast<double>(static_cast<u128>(255) * s.source_area);
     std::uint64_t i = first;
     while (i < end) {
@@ -210,6 +210,15 @@ void take_run(Sampling& s, const OnePixelOpacity& one, std::uint64_t first, std:
 }
 
 }  // namespace
+
+std::vector<float>& SampleWeights::edit() {
+    if (!values_) {
+        values_ = std::make_shared<std::vector<float>>();
+    } else if (values_.use_count() > 1) {
+        values_ = std::make_shared<std::vector<float>>(*values_);
+    }
+    return *values_;
+}
 
 AxisWeights axis_weights(std::int32_t offset, std::uint32_t extent, std::uint32_t source_length,
                          std::uint64_t count) {
@@ -268,6 +277,8 @@ bool run_sample_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
             s.result.colours.resize(to);
             s.result.weights.resize(to);
         }
+        // Unshared here, before the threads write them.
+        s.result.weights.edit();
         s.worked_out = to;
         const OnePixelOpacity one = one_pixel_opacity(s);
         core::parallel_for(engine.pool.get(), to - from, kGrain, [&](std::size_t a, std::size_t b) {

@@ -2,7 +2,9 @@
 // Sampling: a source frame read into one sample per glyph pixel of every
 // cell, the picture stretched over its placement by an exact box filter, the
 // colour averaged in linear light weighted by area and opacity.
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -35,9 +37,35 @@ struct AxisWeights {
 AxisWeights axis_weights(std::int32_t offset, std::uint32_t extent, std::uint32_t source_length,
                          std::uint64_t count);
 
+// A grid's coverage weights, shared by the samples and the adjusted
+// samples made from them rather than copied; copied only when one of them
+// is changed while shared.
+class SampleWeights {
+public:
+    SampleWeights() = default;
+    SampleWeights(std::vector<float> values) : values_(std::make_shared<std::vector<float>>(std::move(values))) {}
+    SampleWeights(std::initializer_list<float> values) : SampleWeights(std::vector<float>(values)) {}
+
+    std::size_t size() const { return values_ ? values_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const float* data() const { return values_ ? values_->data() : nullptr; }
+    const float* begin() const { return data(); }
+    const float* end() const { return data() + size(); }
+    const float& operator[](std::size_t i) const { return (*values_)[i]; }
+
+    // The values to change, no longer shared.
+    std::vector<float>& edit();
+    void assign(std::size_t n, float value) { edit().assign(n, value); }
+    void push_back(float value) { edit().push_back(value); }
+    void resize(std::size_t n) { edit().resize(n); }
+
+private:
+    std::shared_ptr<std::vector<float>> values_;
+};
+
 struct SampleGrid {
     std::vector<core::LinearRgb> colours;  // sample order, row-major
-    std::vector<float> weights;            // coverage 0..1
+    SampleWeights weights;                 // coverage 0..1
     std::uint32_t cols = 0;
     std::uint32_t rows = 0;
     std::uint32_t cell_width = 0;

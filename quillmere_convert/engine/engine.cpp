@@ -140,13 +140,12 @@ GridLists ready_grid_lists(std::uint64_t samples, core::WorkerPool* pool) {
     // Each list is filled with zeros by a thread of its own, the largest
     // first: one thread writes tens of megabytes in milliseconds, and four
     // lists one after another took longer than the picture's decoding.
-    core::parallel_for(pool, 4, 1, [&](std::size_t from, std::size_t to) {
+    core::parallel_for(pool, 3, 1, [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
             switch (i) {
                 case 0: ready(lists.colours); break;
                 case 1: ready(lists.adjusted); break;
-                case 2: ready(lists.sample_weights); break;
-                default: ready(lists.adjusted_weights); break;
+                default: ready(lists.sample_weights); break;
             }
         }
     });

@@ -107,8 +107,7 @@ struct FrameState {
 struct GridLists {
     std::vector<core::LinearRgb> colours;
     std::vector<float> sample_weights;
-    std::vector<core::Oklab> adjusted;
-    std::vector<float> adjusted_weights;
+    std::vector<core::Oklab> adjusted;  // its weights are the samples'
 };
 
 struct Engine {

@@ -93,6 +93,7 @@ TEST(AdjustTaskTest, DefaultsGivePlainOklabAtTheirCharge) {
     const std::uint64_t spent = run_to_end(e, {TaskKind::Adjust, 0}, unlimited);
     const SampleGrid& s = samples_of(e, 0);
     const AdjustedGrid& a = adjusted_of(e, 0);
+    EXPECT_EQ(a.weights.data(), s.weights.data());  // shared, not copied
     std::uint64_t covered = 0;
     for (std::size_t i = 0; i < 30; ++i) {
         EXPECT_EQ(a.weights[i], s.weights[i]);

@@ -222,9 +222,9 @@ namespace {
 
 using namespace testing_support;
 
-template <class T>
-std::vector<std::uint8_t> bytes_of(const std::vector<T>& v) {
-    std::vector<std::uint8_t> out(v.size() * sizeof(T));
+template <class List>
+std::vector<std::uint8_t> bytes_of(const List& v) {
+    std::vector<std::uint8_t> out(v.size() * sizeof(*v.data()));
     if (!v.empty()) std::memcpy(out.data(), v.data(), out.size());
     return out;
 }

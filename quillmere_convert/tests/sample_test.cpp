@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_core/worker_pool.hpp"
@@ -59,6 +60,37 @@ Engine sampled(core::FontHandle font, std::vector<SourceFrame> frames, std::uint
     const std::uint64_t units = run_to_end(e, {TaskKind::Sample, 0}, unlimited);
     if (spent) *spent = units;
     return e;
+}
+
+// Weights shared by two grids stay the other's when one of them changes
+// its own, by any of the ways a list is changed.
+TEST(SampleWeightsTest, AChangeWhileSharedLeavesTheOtherAsItWas) {
+    struct Case {
+        const char* what;
+        void (*change)(SampleWeights&);
+        std::vector<float> after;
+    };
+    const Case cases[] = {
+        {"edit", [](SampleWeights& w) { w.edit()[1] = 0.5f; }, {1, 0.5f, 0}},
+        {"assign", [](SampleWeights& w) { w.assign(2, 0.25f); }, {0.25f, 0.25f}},
+        {"push_back", [](SampleWeights& w) { w.push_back(0.75f); }, {1, 1, 0, 0.75f}},
+        {"resize", [](SampleWeights& w) { w.resize(1); }, {1}},
+    };
+    for (const Case& c : cases) {
+        SampleWeights first{1, 1, 0};
+        SampleWeights second = first;
+        EXPECT_EQ(second.data(), first.data()) << c.what;
+        c.change(second);
+        EXPECT_EQ(std::vector<float>(first.begin(), first.end()), (std::vector<float>{1, 1, 0})) << c.what;
+        EXPECT_EQ(std::vector<float>(second.begin(), second.end()), c.after) << c.what;
+        // No longer shared, the list is changed where it is.
+        const float* own = second.data();
+        second.edit();
+        EXPECT_EQ(second.data(), own) << c.what;
+    }
+    const SampleWeights none;
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(none.begin(), none.end());
 }
 
 TEST(SampleTest, EmptySamplesAndTheirCharges) {

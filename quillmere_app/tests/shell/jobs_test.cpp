@@ -76,7 +76,6 @@ TEST(PictureImport, TheWorkshopsListsAreMadeReadyBesideTheDecoding) {
         if (lists) {
             EXPECT_EQ(lists->sample_weights.size(), c.lists);
             EXPECT_EQ(lists->adjusted.size(), c.lists);
-            EXPECT_EQ(lists->adjusted_weights.size(), c.lists);
         }
     }
 }
