@@ -273,12 +273,6 @@ float dither_offset_value(std::span<const float> levels, float v, std::uint8_t d
     return offset;
 }
 
-CellPixels dither_offset(CellPixels cell, std::span<const float> levels, std::uint8_t dither,
-                         std::uint32_t column, std::uint32_t row) {
-    set_dither_offset(cell, levels, dither, column, row);
-    return cell;
-}
-
 void set_dither_offset(CellPixels& cell, std::span<const float> levels, std::uint8_t dither, std::uint32_t column,
                        std::uint32_t row) {
     cell.dither_offset = dither_offset_value(levels, cell.mean.L, dither, column, row);

@@ -86,9 +86,6 @@ struct CellPixels;  // quillmere_convert/rank.hpp
 
 // Sets the cell's dither offset from the Bayer matrix at its column and row,
 // and empties the parts that depend on it.
-CellPixels dither_offset(CellPixels cell, std::span<const float> levels, std::uint8_t dither,
-                         std::uint32_t column, std::uint32_t row);
-// The same on the cell in place.
 void set_dither_offset(CellPixels& cell, std::span<const float> levels, std::uint8_t dither, std::uint32_t column,
                        std::uint32_t row);
 // The offset alone, for a cell whose mean lightness is v.

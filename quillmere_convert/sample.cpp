@@ -212,12 +212,8 @@ void take_run(Sampling& s, const OnePixelOpacity& one, std::uint64_t first, std:
 }  // namespace
 
 std::vector<float>& SampleWeights::edit() {
-    if (!values_) {
-        values_ = std::make_shared<std::vector<float>>();
-    } else if (values_.use_count() > 1) {
-        values_ = std::make_shared<std::vector<float>>(*values_);
-    }
-    return *values_;
+    if (!values_) values_ = core::Shared(std::vector<float>{});
+    return values_.make_private();
 }
 
 AxisWeights axis_weights(std::int32_t offset, std::uint32_t extent, std::uint32_t source_length,

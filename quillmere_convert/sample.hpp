@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quillmere_core/colour.hpp"
+#include "quillmere_core/shared.hpp"
 #include "quillmere_convert/work_budget.hpp"
 
 namespace quillmere::convert {
@@ -43,7 +44,7 @@ AxisWeights axis_weights(std::int32_t offset, std::uint32_t extent, std::uint32_
 class SampleWeights {
 public:
     SampleWeights() = default;
-    SampleWeights(std::vector<float> values) : values_(std::make_shared<std::vector<float>>(std::move(values))) {}
+    SampleWeights(std::vector<float> values) : values_(std::move(values)) {}
     SampleWeights(std::initializer_list<float> values) : SampleWeights(std::vector<float>(values)) {}
 
     std::size_t size() const { return values_ ? values_->size() : 0; }
@@ -60,7 +61,7 @@ public:
     void resize(std::size_t n) { edit().resize(n); }
 
 private:
-    std::shared_ptr<std::vector<float>> values_;
+    core::Shared<std::vector<float>> values_;
 };
 
 struct SampleGrid {

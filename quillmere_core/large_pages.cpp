@@ -62,9 +62,9 @@ void reserve_large_pages(void* data, std::size_t bytes, WorkerPool* pool) {
         if (i < pages.count) {
             populate(pages.first + i * large_page_bytes, large_page_bytes);
         } else if (i == pages.count) {
-            if (large_first > head) (void)madvise(reinterpret_cast<void*>(head), large_first - head, MADV_POPULATE_WRITE);
+            if (large_first > head) populate(head, large_first - head);
         } else if (tail > large_end) {
-            (void)madvise(reinterpret_cast<void*>(large_end), tail - large_end, MADV_POPULATE_WRITE);
+            populate(large_end, tail - large_end);
         }
     };
     if (tail <= head) return;
