@@ -147,10 +147,14 @@ FitContext fit_context(const CellPixels& cell, std::uint8_t texture) {
     return context;
 }
 
-CellSplit split_cell(const CellPixels& cell) {
+namespace {
+
+// split_cell with the membership's storage given.
+CellSplit split_into(const CellPixels& cell, std::vector<std::uint64_t> storage) {
     const std::vector<Oklab>& dev = cell.deviations;
     const std::size_t n = dev.size();
     CellSplit split;
+    split.membership = std::move(storage);
     split.membership.assign((n + 63) / 64, 0);
     if (dev.empty()) return split;
     // The planes once for the three passes; those of a cell of up to 1024
@@ -195,8 +199,12 @@ CellSplit split_cell(const CellPixels& cell) {
     return split;
 }
 
+}  // namespace
+
+CellSplit split_cell(const CellPixels& cell) { return split_into(cell, {}); }
+
 const CellSplit& cell_split(CellPixels& cell) {
-    if (!cell.split) cell.split = split_cell(cell);
+    if (!cell.split) cell.split = split_into(cell, std::move(cell.spare.membership));
     return *cell.split;
 }
 
@@ -211,14 +219,16 @@ CellColourLists cell_colour_lists(CellPixels& cell, std::span<const Oklab> point
     if (split.first) queries[count++] = {*split.first, first.data(), first.size(), 0};
     if (split.second) queries[count++] = {*split.second, second.data(), second.size(), 0};
     nearest_colours_many(points, std::span(queries.data(), count));
-    auto found = [&](std::size_t q) {
-        return std::vector<std::uint16_t>(queries[q].into, queries[q].into + queries[q].found);
+    auto found = [&](std::size_t q, std::vector<std::uint16_t>& storage) {
+        std::vector<std::uint16_t> list = std::move(storage);
+        list.assign(queries[q].into, queries[q].into + queries[q].found);
+        return list;
     };
     CellColourLists lists;
-    lists.around_mean = found(0);
+    lists.around_mean = found(0, cell.spare.lists[0]);
     std::size_t q = 1;
-    if (split.first) lists.around_first = found(q++);
-    if (split.second) lists.around_second = found(q++);
+    if (split.first) lists.around_first = found(q++, cell.spare.lists[1]);
+    if (split.second) lists.around_second = found(q++, cell.spare.lists[2]);
     return lists;
 }
 
@@ -233,43 +243,53 @@ const CellColourLists& colour_lists_for(CellPixels& cell, const PaletteTable& ta
     return once;
 }
 
-std::vector<ColourCandidate> colour_candidates(const FitContext& context, const CellColourLists& lists,
-                                               const PaletteTable& table) {
+namespace {
+
+std::size_t listed(const CellColourLists& lists) {
+    return lists.around_mean.size() + (lists.around_first ? lists.around_first->size() : 0) +
+           (lists.around_second ? lists.around_second->size() : 0);
+}
+
+// colour_candidates into `into`, which has room for every listed colour;
+// gives how many.
+std::size_t candidates_into(const FitContext& context, const CellColourLists& lists, const PaletteTable& table,
+                            ColourCandidate* into) {
     // around_mean in its order, then those of the groups' lists not yet
-    // taken; at most 8, on the stack.
-    std::array<std::uint16_t, 8> small;
-    std::vector<std::uint16_t> large;
-    std::span<std::uint16_t> colours;
-    {
-        const std::size_t most = lists.around_mean.size() + (lists.around_first ? lists.around_first->size() : 0) +
-                                 (lists.around_second ? lists.around_second->size() : 0);
-        if (most > small.size()) large.resize(most);
-        std::uint16_t* into = most > small.size() ? large.data() : small.data();
-        std::size_t count = 0;
-        auto take = [&](const std::vector<std::uint16_t>& more, bool check) {
-            for (std::uint16_t c : more) {
-                if (check && std::find(into, into + count, c) != into + count) continue;
-                into[count++] = c;
-            }
-        };
-        take(lists.around_mean, false);
-        if (lists.around_first) take(*lists.around_first, true);
-        if (lists.around_second) take(*lists.around_second, true);
-        colours = std::span(into, count);
-    }
+    // taken.
+    std::size_t count = 0;
+    auto taken = [&](std::uint16_t c) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (into[i].colour == c) return true;
+        }
+        return false;
+    };
     const CellPixels& cell = *context.cell;
     const Oklab t = cell_target(cell);
     const Oklab s = deviation_sum(cell);
-    std::vector<ColourCandidate> candidates;
-    candidates.reserve(colours.size());
-    for (std::uint16_t c : colours) {
-        if (c >= table.points.size()) text::fail();  // lists are made from this table
-        const Oklab offset = minus(table.points[c], t);
-        const float u = ((context.n * norm2(offset) - 2.0f * dot(offset, s)) * (context.x0 + context.x1) + context.e) /
-                            context.n +
-                        0.0f;
-        candidates.push_back({offset, u, c});
-    }
+    auto take = [&](const std::vector<std::uint16_t>& more, bool check) {
+        for (std::uint16_t c : more) {
+            if (check && taken(c)) continue;
+            if (c >= table.points.size()) text::fail();  // lists are made from this table
+            const Oklab offset = minus(table.points[c], t);
+            const float u =
+                ((context.n * norm2(offset) - 2.0f * dot(offset, s)) * (context.x0 + context.x1) + context.e) /
+                    context.n +
+                0.0f;
+            into[count++] = {offset, u, c};
+        }
+    };
+    take(lists.around_mean, false);
+    if (lists.around_first) take(*lists.around_first, true);
+    if (lists.around_second) take(*lists.around_second, true);
+    return count;
+}
+
+}  // namespace
+
+std::vector<ColourCandidate> colour_candidates(const FitContext& context, const CellColourLists& lists,
+                                               const PaletteTable& table) {
+    std::vector<ColourCandidate> candidates(listed(lists));
+    candidates.resize(candidates_into(context, lists, table, candidates.data()));
     return candidates;
 }
 
@@ -926,7 +946,14 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
     const FitContext context = fit_context(cell, texture);
     CellColourLists once;
     const CellColourLists& lists = colour_lists_for(cell, table, once);
-    const std::vector<ColourCandidate> colours = colour_candidates(context, lists, table);
+    // The cell's colours on the stack when they fit, as they do with the
+    // lists of a ranking.
+    std::array<ColourCandidate, kMaxColours> few;
+    std::vector<ColourCandidate> many;
+    const std::size_t most = listed(lists);
+    if (most > few.size()) many.resize(most);
+    ColourCandidate* into = most > few.size() ? many.data() : few.data();
+    const std::span<const ColourCandidate> colours(into, candidates_into(context, lists, table, into));
     if (colours.empty()) return {};
 
     BoundedList ranked;

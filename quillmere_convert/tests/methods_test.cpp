@@ -322,5 +322,63 @@ TEST(PreselectTest, ShapeSendsKCandidatesToTheExactRanking) {
     EXPECT_LE(r.ranking.entries.size(), 8u);
 }
 
+// The ranking keeps one cell and one room from cell to cell: a cell gathered
+// over another, after a transparent one too, ranks as one gathered afresh,
+// nothing of the one before (its split, colour lists or dither) left over.
+TEST(PreselectTest, ACellGatheredOverAnotherRanksAsAFreshOne) {
+    const GlyphAtlas atlas = every_shape_atlas();
+    const PaletteTable palette = build_palette_table(
+        {{0, 0, 0}, {255, 255, 255}, {200, 30, 30}, {20, 90, 200}, {120, 120, 120}, {240, 220, 60}});
+    ConvertSettings s = drawing_settings(ConvertMethod::Shape);
+    s.dither = 80;
+    const StageKey quick = key_of(s, false);
+    const CandidateSet set = build_candidate_set(atlas, quick);
+    ASSERT_LT(*quick.candidate_limit, set.candidates.size()) << "the preselection takes part";
+    // Four cells of 2 x 2 across: left bright and right dark, one a quarter
+    // covered, top red over bottom blue, a flat grey.
+    const std::vector<Oklab> cells[4] = {
+        {{0.9f, 0, 0}, {0.1f, 0, 0}, {0.9f, 0, 0}, {0.1f, 0, 0}},
+        {{0.5f, 0, 0}, {0.5f, 0, 0}, {0.5f, 0, 0}, {0.5f, 0, 0}},
+        {{0.6f, 0.2f, 0.1f}, {0.6f, 0.2f, 0.1f}, {0.5f, -0.05f, -0.2f}, {0.5f, -0.05f, -0.2f}},
+        {{0.55f, 0, 0}, {0.55f, 0, 0}, {0.55f, 0, 0}, {0.55f, 0, 0}},
+    };
+    AdjustedGrid g;
+    g.samples.resize(16);
+    std::vector<float> weights(16, 1.0f);
+    for (std::size_t c = 0; c < 4; ++c) {
+        for (std::size_t i = 0; i < 4; ++i) g.samples[(i / 2) * 8 + c * 2 + i % 2] = cells[c][i];
+    }
+    weights[2] = weights[3] = weights[10] = 0.0f;  // cell 1
+    g.weights = std::move(weights);
+    auto same = [](const CellRanking& a, const CellRanking& b) {
+        if (a.fallback != b.fallback || a.entries.size() != b.entries.size()) return false;
+        for (std::size_t i = 0; i < a.entries.size(); ++i) {
+            const RankedCandidate& x = a.entries[i];
+            const RankedCandidate& y = b.entries[i];
+            if (x.kind != y.kind || x.glyph != y.glyph || total_order_key(x.score) != total_order_key(y.score) ||
+                x.fg != y.fg || x.bg != y.bg) {
+                return false;
+            }
+        }
+        return true;
+    };
+    CellPixels kept;
+    PreselectRoom room;
+    for (const std::uint32_t column : {0u, 1u, 2u, 3u, 0u, 2u}) {
+        std::optional<CellPixels> fresh = gather_cell(g, column, 0, 4, 2, 2);
+        ASSERT_EQ(gather_cell_into(g, column, 0, 4, 2, 2, kept), fresh.has_value()) << column;
+        if (!fresh) continue;
+        // As gathered afresh before any ranking fills it in.
+        EXPECT_FALSE(kept.split || kept.nearby) << column;
+        EXPECT_EQ(kept.dither_offset, 0.0f) << column;
+        EXPECT_EQ(kept.deviations.size(), fresh->deviations.size()) << column;
+        EXPECT_EQ(kept.totals, fresh->totals) << column;
+        const CellRanking want = rank_shape(*fresh, set, quick, palette, atlas, {column, 0, 4}).ranking;
+        const CellRanking got = rank_shape(kept, set, quick, palette, atlas, {column, 0, 4}, &room).ranking;
+        ASSERT_FALSE(want.entries.empty()) << column;
+        EXPECT_TRUE(same(got, want)) << "cell " << column;
+    }
+}
+
 }  // namespace
 }  // namespace quillmere::convert
