@@ -26,35 +26,13 @@ __attribute__((target_clones("popcnt", "default"))) void count_mismatches(
     std::span<const std::uint64_t> candidates, const GlyphAtlas& atlas, std::span<const std::uint64_t> in_order,
     const std::uint64_t* membership, std::size_t words, std::uint32_t* out) {
     const std::uint64_t stride = atlas.words_per_glyph;
-    if (in_order.size() == candidates.size() * stride) {
-        const std::uint64_t* bits = in_order.data();
-        if (words == 1) {
-            const std::uint64_t m = membership[0];
-            for (std::size_t j = 0; j < candidates.size(); ++j) {
-                out[j] = static_cast<std::uint32_t>(__builtin_popcountll(bits[j * stride] ^ m));
-            }
-            return;
-        }
-        for (std::size_t j = 0; j < candidates.size(); ++j) {
-            const std::uint64_t* glyph = bits + j * stride;
-            std::uint32_t hd = 0;
-            for (std::size_t w = 0; w < words; ++w) hd += static_cast<std::uint32_t>(__builtin_popcountll(glyph[w] ^ membership[w]));
-            out[j] = hd;
-        }
-        return;
-    }
-    const std::uint64_t* bits = atlas.bits.data();
-    if (words == 1) {
-        const std::uint64_t m = membership[0];
-        for (std::size_t j = 0; j < candidates.size(); ++j) {
-            out[j] = static_cast<std::uint32_t>(__builtin_popcountll(bits[candidates[j] * stride] ^ m));
-        }
-        return;
-    }
+    const bool ordered = in_order.size() == candidates.size() * stride;
+    const std::uint64_t* bits = ordered ? in_order.data() : atlas.bits.data();
+    auto glyph = [&](std::size_t j) { return bits + (ordered ? j : candidates[j]) * stride; };
     for (std::size_t j = 0; j < candidates.size(); ++j) {
-        const std::uint64_t* glyph = bits + candidates[j] * stride;
+        const std::uint64_t* g = glyph(j);
         std::uint32_t hd = 0;
-        for (std::size_t w = 0; w < words; ++w) hd += static_cast<std::uint32_t>(__builtin_popcountll(glyph[w] ^ membership[w]));
+        for (std::size_t w = 0; w < words; ++w) hd += static_cast<std::uint32_t>(__builtin_popcountll(g[w] ^ membership[w]));
         out[j] = hd;
     }
 }
