@@ -56,17 +56,21 @@ struct Adjusting {
     std::vector<float> current_row;
     std::uint64_t position = 0;    // the first pass's next sample to pay for
     std::uint64_t worked_out = 0;  // its samples in result, ahead of those paid for with a pool
+    std::vector<float> edges;      // the result's edge values when worked out ahead with it
 };
 
 struct EdgeMap {
     std::vector<float> values;  // 0..1, one per sample
 };
 
+// An edge map under way. Its values may be worked out ahead of those paid
+// for, with a pool, and even before the task begins (beside the adjustment).
 struct EdgeMapping {
-    std::vector<float> values;
+    std::vector<float> values;  // from the first sample on
+    std::uint64_t paid = 0;     // the samples paid for
+    bool begun = false;         // the task's start paid for
     std::uint64_t sw = 0;
     std::uint64_t sh = 0;
-    WorkAhead<float> ahead;  // with a pool, values ahead of those paid for
 };
 
 // The first pass of a frame's adjustment, worked out over the pool while
@@ -76,6 +80,9 @@ struct AdjustAhead {
     std::uint64_t frame = 0;
     AdjustBytes bytes;
     std::shared_ptr<AdjustedGrid> grid;
+    // The grid's edge values too, for Edges without sharpening (whose
+    // adjusted grid is the first pass's); empty otherwise.
+    std::shared_ptr<std::vector<float>> edges;
     std::unique_ptr<core::WorkerTask> task;
 };
 
