@@ -134,10 +134,10 @@ int main(int argc, char** argv) {
     }
     if (run.times) {
         std::fprintf(stderr,
-                     "decode %.1f ms, engine %.1f, sample %.1f, adjust %.1f, colours %.1f, edges %.1f, rank %.1f, "
-                     "select and output %.1f; %u steps\n",
-                     times.decode, times.engine, times.tasks[0], times.tasks[1], times.tasks[2], times.tasks[3],
-                     times.tasks[4], times.select, times.steps);
+                     "decode %.1f ms, engine %.1f (lists %.1f), sample %.1f, adjust %.1f, colours %.1f, edges %.1f, "
+                     "rank %.1f, select and output %.1f, end %.1f; %u steps\n",
+                     times.decode, times.engine, times.lists, times.tasks[0], times.tasks[1], times.tasks[2],
+                     times.tasks[3], times.tasks[4], times.select, times.end, times.steps);
         std::fprintf(stderr, "colours: counting %.1f ms, picking %.1f, adjusting %.1f, sorting %.1f, seeds %.1f, k-means %.1f\n",
                      times.colours[0], times.colours[1], times.colours[2], times.colours[3], times.colours[4],
                      times.colours[5]);

@@ -49,8 +49,10 @@ struct StageTimes {
     std::array<double, 6> tasks{};  // by TaskKind
     std::array<double, 6> colours{};  // counting, picking, then by ChoicePhase
     double decode = 0;
-    double engine = 0;  // new_engine
+    double engine = 0;  // new_engine, with the wait for the lists made ahead
+    double lists = 0;   // of that, the wait for the lists
     double select = 0;  // selection and output
+    double end = 0;     // the engine's end, which frees its lists
     std::uint32_t steps = 0;
 };
 
@@ -109,7 +111,11 @@ std::optional<convert::ConvertedOutput> convert_photo(const PhotoRun& run, const
     if (!engine) return std::nullopt;
     Engine& e = *engine;
     e.pool = run.pool;
-    if (lists.valid()) e.spare = lists.get();
+    if (lists.valid()) {
+        const auto waited = std::chrono::steady_clock::now();
+        e.spare = lists.get();
+        times.lists += since(waited);
+    }
     const ConvertSettings settings = photo_settings(run.method);
     change_settings(e, engine_settings(settings, run.fine, ConvertTarget::one_frame(0)));
     times.engine += since(start);
@@ -137,6 +143,9 @@ std::optional<convert::ConvertedOutput> convert_photo(const PhotoRun& run, const
     auto output = output_grid(std::span(&shades, 1), ranked.palette->colours, document.palette);
     if (!output) return std::nullopt;
     times.select += since(start);
+    start = std::chrono::steady_clock::now();
+    { const Engine gone = std::move(e); }
+    times.end += since(start);
     return std::move(*output);
 }
 

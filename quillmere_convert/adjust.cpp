@@ -102,7 +102,7 @@ bool second_pass(Adjusting& a, core::WorkerPool* pool, WorkBudget& budget) {
     const std::uint64_t sw = a.sw;
     const std::uint64_t sh = a.sh;
     const std::uint64_t total = sw * sh;
-    std::vector<core::Oklab>& samples = a.result.samples;
+    core::UnfilledList<core::Oklab>& samples = a.result.samples;
     const SampleWeights& weights = a.result.weights;
     const std::uint64_t first = a.second_pass;
     const std::uint64_t end = pay_samples(budget, weights, first, 90 + p.light_charge);

@@ -40,7 +40,7 @@ AdjustParams adjust_params(const AdjustBytes& bytes);
 float adjust_lightness(float L, float mean, const AdjustParams& params, bool with_sharpening);
 
 struct AdjustedGrid {
-    std::vector<core::Oklab> samples;  // (0, 0, 0) where the weight is 0
+    core::UnfilledList<core::Oklab> samples;  // (0, 0, 0) where the weight is 0
     SampleWeights weights;             // the samples' own
 };
 

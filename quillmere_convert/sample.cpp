@@ -211,8 +211,8 @@ void take_run(Sampling& s, const OnePixelOpacity& one, std::uint64_t first, std:
 
 }  // namespace
 
-std::vector<float>& SampleWeights::edit() {
-    if (!values_) values_ = core::Shared(std::vector<float>{});
+core::UnfilledList<float>& SampleWeights::edit() {
+    if (!values_) values_ = core::Shared(core::UnfilledList<float>{});
     return values_.make_private();
 }
 

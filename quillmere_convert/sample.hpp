@@ -44,8 +44,10 @@ AxisWeights axis_weights(std::int32_t offset, std::uint32_t extent, std::uint32_
 class SampleWeights {
 public:
     SampleWeights() = default;
-    SampleWeights(std::vector<float> values) : values_(std::move(values)) {}
-    SampleWeights(std::initializer_list<float> values) : SampleWeights(std::vector<float>(values)) {}
+    SampleWeights(core::UnfilledList<float> values) : values_(std::move(values)) {}
+    SampleWeights(const std::vector<float>& values)
+        : SampleWeights(core::UnfilledList<float>(values.begin(), values.end())) {}
+    SampleWeights(std::initializer_list<float> values) : SampleWeights(core::UnfilledList<float>(values)) {}
 
     std::size_t size() const { return values_ ? values_->size() : 0; }
     bool empty() const { return size() == 0; }
@@ -55,17 +57,18 @@ public:
     const float& operator[](std::size_t i) const { return (*values_)[i]; }
 
     // The values to change, no longer shared.
-    std::vector<float>& edit();
+    core::UnfilledList<float>& edit();
     void assign(std::size_t n, float value) { edit().assign(n, value); }
     void push_back(float value) { edit().push_back(value); }
+    // New values are left unwritten, for their writer to fill.
     void resize(std::size_t n) { edit().resize(n); }
 
 private:
-    core::Shared<std::vector<float>> values_;
+    core::Shared<core::UnfilledList<float>> values_;
 };
 
 struct SampleGrid {
-    std::vector<core::LinearRgb> colours;  // sample order, row-major
+    core::UnfilledList<core::LinearRgb> colours;  // sample order, row-major
     SampleWeights weights;                 // coverage 0..1
     std::uint32_t cols = 0;
     std::uint32_t rows = 0;

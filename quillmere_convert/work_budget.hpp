@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "quillmere_core/large_pages.hpp"
 #include "quillmere_core/worker_pool.hpp"
 
 namespace quillmere::convert {
@@ -78,8 +79,8 @@ struct WorkAhead {
 // pages are also made ready over its threads at once, rather than one by one
 // on the thread that first writes them.
 void reserve_large(void* data, std::size_t bytes, core::WorkerPool* pool = nullptr);
-template <class T>
-void reserve_large(std::vector<T>& values, std::size_t n, core::WorkerPool* pool = nullptr) {
+template <class T, class Allocator>
+void reserve_large(std::vector<T, Allocator>& values, std::size_t n, core::WorkerPool* pool = nullptr) {
     values.reserve(n);
     reserve_large(static_cast<void*>(values.data()), values.capacity() * sizeof(T), pool);
 }

@@ -5,13 +5,42 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "quillmere_core/worker_pool.hpp"
 
 namespace quillmere::core {
 
 inline constexpr std::size_t large_page_bytes = std::size_t{2} * 1024 * 1024;
+
+// The allocator of a list whose new values are left as the memory holds
+// them: for lists of millions of plain values that are written whole before
+// they are read, where the zeros resize() writes cost one thread
+// milliseconds, on top of the system's clearing of the same fresh pages.
+template <class T>
+struct UnfilledAllocator : std::allocator<T> {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    template <class U>
+    struct rebind {
+        using other = UnfilledAllocator<U>;
+    };
+    UnfilledAllocator() = default;
+    template <class U>
+    UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+    // A value made without arguments is the memory as it is.
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+template <class T>
+using UnfilledList = std::vector<T, UnfilledAllocator<T>>;
 
 // Asks for large pages over the whole 2 MiB pages inside [data, data +
 // bytes) and makes them ready at once, with the small pages before and after

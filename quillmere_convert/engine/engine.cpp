@@ -137,9 +137,9 @@ GridLists ready_grid_lists(std::uint64_t samples, core::WorkerPool* pool) {
         reserve_large(values, samples, pool);
         values.resize(samples);
     };
-    // Each list is filled with zeros by a thread of its own, the largest
-    // first: one thread writes tens of megabytes in milliseconds, and four
-    // lists one after another took longer than the picture's decoding.
+    // Each list on a thread of its own, the largest first, its pages
+    // brought in over the pool; its length costs no writing, since the
+    // stages write the lists whole before anything reads them.
     core::parallel_for(pool, 3, 1, [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
             switch (i) {

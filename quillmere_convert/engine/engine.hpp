@@ -105,9 +105,9 @@ struct FrameState {
 // sampling and adjustment take them instead of fresh memory, which the
 // system would clear page by page on the thread that first writes it.
 struct GridLists {
-    std::vector<core::LinearRgb> colours;
-    std::vector<float> sample_weights;
-    std::vector<core::Oklab> adjusted;  // its weights are the samples'
+    core::UnfilledList<core::LinearRgb> colours;
+    core::UnfilledList<float> sample_weights;
+    core::UnfilledList<core::Oklab> adjusted;  // its weights are the samples'
 };
 
 struct Engine {

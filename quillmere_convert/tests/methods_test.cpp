@@ -115,7 +115,7 @@ TEST(MethodsTest, EdgesFollowTheLine) {
 // A cell's pixels straight from an adjusted grid of one cell.
 CellPixels one_cell(const std::vector<Oklab>& pixels, std::uint32_t w, std::uint32_t h) {
     AdjustedGrid g;
-    g.samples = pixels;
+    g.samples.assign(pixels.begin(), pixels.end());
     g.weights.assign(pixels.size(), 1.0f);
     return *gather_cell(g, 0, 0, 1, w, h);
 }

@@ -17,7 +17,7 @@ using namespace testing_support;
 
 CellPixels gathered(const std::vector<Oklab>& pixels, std::uint32_t w, std::uint32_t h, float dither = 0.0f) {
     AdjustedGrid g;
-    g.samples = pixels;
+    g.samples.assign(pixels.begin(), pixels.end());
     g.weights.assign(pixels.size(), 1.0f);
     CellPixels cell = *gather_cell(g, 0, 0, 1, w, h);
     cell.dither_offset = dither;

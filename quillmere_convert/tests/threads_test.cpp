@@ -3,8 +3,10 @@
 // ones a single thread gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -68,10 +70,21 @@ ConvertSettings busy_settings(ConvertMethod method) {
     return s;
 }
 
+// Fresh: the stages make their own lists. Ready: lists made ready ahead.
+// Stale: those lists holding what their memory held before, as memory the
+// heap hands back does; their length is set without writing them.
+enum class Lists { Fresh, Ready, Stale };
+
 Outcome convert(const ConvertSettings& s, std::shared_ptr<core::WorkerPool> pool, std::uint64_t budget,
-                bool lists_ready = false) {
+                Lists lists = Lists::Fresh) {
     Engine e = busy_two_frames(std::move(pool));
-    if (lists_ready) e.spare = ready_grid_lists(sample_columns(e) * sample_rows(e), e.pool.get());
+    if (lists != Lists::Fresh) e.spare = ready_grid_lists(sample_columns(e) * sample_rows(e), e.pool.get());
+    if (lists == Lists::Stale) {
+        const float stale = std::numeric_limits<float>::quiet_NaN();
+        std::fill(e.spare.colours.begin(), e.spare.colours.end(), core::LinearRgb{stale, 0.7f, stale});
+        std::fill(e.spare.sample_weights.begin(), e.spare.sample_weights.end(), 0.25f);
+        std::fill(e.spare.adjusted.begin(), e.spare.adjusted.end(), core::Oklab{0.5f, stale, -0.2f});
+    }
     Outcome out;
     for (bool fine : {false, true}) {
         change_settings(e, engine_settings(s, fine, ConvertTarget::one_frame(1)));
@@ -113,7 +126,8 @@ TEST(ThreadsTest, AnyNumberOfThreadsGivesTheSameConversion) {
 }
 
 // Lists made ready before the picture is there, as while it is read, give
-// the conversion of fresh ones, in small steps and in whole ones.
+// the conversion of fresh ones, in small steps and in whole ones, whatever
+// their memory held: no stage reads a value before writing it.
 TEST(ThreadsTest, ListsMadeReadyAheadGiveTheSameConversion) {
     const auto seven = std::make_shared<core::WorkerPool>(7);
     // Density takes the drawing's colours, so the first frame sampled is
@@ -122,11 +136,14 @@ TEST(ThreadsTest, ListsMadeReadyAheadGiveTheSameConversion) {
         for (std::uint64_t budget : {std::uint64_t{3000}, step_budget}) {
             const Outcome fresh = convert(busy_settings(method), nullptr, budget);
             for (const auto& pool : {std::shared_ptr<core::WorkerPool>{}, seven}) {
-                SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(method) << " budget " << budget
-                                                << (pool ? " seven threads" : " one thread"));
-                const Outcome ready = convert(busy_settings(method), pool, budget, true);
-                EXPECT_TRUE(ready.words == fresh.words);
-                EXPECT_EQ(ready.steps, fresh.steps);
+                for (Lists lists : {Lists::Ready, Lists::Stale}) {
+                    SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(method) << " budget " << budget
+                                                    << (pool ? " seven threads" : " one thread")
+                                                    << (lists == Lists::Stale ? " stale lists" : ""));
+                    const Outcome ready = convert(busy_settings(method), pool, budget, lists);
+                    EXPECT_TRUE(ready.words == fresh.words);
+                    EXPECT_EQ(ready.steps, fresh.steps);
+                }
             }
         }
     }
