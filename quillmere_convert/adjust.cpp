@@ -337,7 +337,7 @@ void start_adjust_ahead(Engine& engine) {
         const AdjustParams params = adjust_params(bytes);
         const bool with_edges = engine.key->method == static_cast<std::uint8_t>(ConvertMethod::Edges) &&
                                 params.sharpen == 0;
-        auto edges = with_edges ? std::make_shared<std::vector<float>>() : nullptr;
+        auto edges = with_edges ? std::make_shared<core::UnfilledList<float>>() : nullptr;
         const std::uint64_t sw = sample_columns(engine);
         const std::uint64_t sh = sample_rows(engine);
         auto work = [pool, colours, weights, params, out, edges, sw, sh, total] {
@@ -424,7 +424,7 @@ bool run_adjust_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     if (!first_pass(a, grid, engine.pool.get(), budget)) return false;
     if (a.params.sharpen != 0 && !second_pass(a, engine.pool.get(), budget)) return false;
     AdjustedGrid done = std::move(a.result);
-    std::vector<float> edges = std::move(a.edges);
+    core::UnfilledList<float> edges = std::move(a.edges);
     const std::uint64_t sw = a.sw;
     const std::uint64_t sh = a.sh;
     state.adjusted = std::move(done);

@@ -206,7 +206,8 @@ std::vector<float> edges(std::uint32_t width, std::uint32_t height, const std::v
     std::uint64_t covered = 0;
     for (float w : weights) covered += w != 0 ? 1 : 0;
     EXPECT_EQ(spent, 100 + 95 * covered + 10 * (L.size() - covered));
-    return edges_of(e, 0).values;
+    const EdgeMap& map = edges_of(e, 0);
+    return std::vector<float>(map.values.begin(), map.values.end());
 }
 
 TEST(EdgeMapTest, SobelOfTheAdjustedLightness) {
