@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -26,18 +27,36 @@ constexpr std::uint64_t kPriceBlock = 4096;
 constexpr std::size_t kGrain = 2048;
 constexpr std::uint64_t kAheadPerThread = 16384;
 constexpr std::uint64_t kEdgePiece = 16384;
+constexpr std::size_t kCoverGrain = 65536;
 
 // Pays for the samples of a pass from `first` on, each costing `covered`
 // when its weight is not 0 and 10 otherwise; gives the end of those paid.
+// With every weight known to be above 0 a run is priced by its length
+// alone, without reading the weights again.
 std::uint64_t pay_samples(WorkBudget& budget, const SampleWeights& weights, std::uint64_t first,
-                          std::uint64_t covered) {
-    auto cost = [&](std::uint64_t i) { return weights[i] != 0.0f ? covered : std::uint64_t{10}; };
+                          std::uint64_t covered, bool all_covered) {
+    auto cost = [&](std::uint64_t i) { return all_covered || weights[i] != 0.0f ? covered : std::uint64_t{10}; };
     auto sum = [&](std::uint64_t a, std::uint64_t b) {
-        std::uint64_t n = 0;
-        for (std::uint64_t i = a; i < b; ++i) n += weights[i] != 0.0f ? 1 : 0;
+        std::uint64_t n = b - a;
+        if (!all_covered) {
+            n = 0;
+            for (std::uint64_t i = a; i < b; ++i) n += weights[i] != 0.0f ? 1 : 0;
+        }
         return WorkSum{covered} * n + WorkSum{10} * (b - a - n);
     };
     return pay_pieces(budget, first, weights.size(), kPriceBlock, sum, cost);
+}
+
+// Whether no weight is 0, read over the pool.
+bool covered_everywhere(const SampleWeights& weights, core::WorkerPool* pool) {
+    std::atomic<bool> uncovered{false};
+    const float* w = weights.data();
+    core::parallel_for(pool, weights.size(), kCoverGrain, [&](std::size_t from, std::size_t to) {
+        std::uint64_t zeros = 0;
+        for (std::size_t i = from; i < to; ++i) zeros += w[i] == 0.0f ? 1 : 0;
+        if (zeros != 0) uncovered.store(true, std::memory_order_relaxed);
+    });
+    return !uncovered.load(std::memory_order_relaxed);
 }
 
 // The first pass's values of samples from .. to - 1, into out's samples,
@@ -76,7 +95,8 @@ bool first_pass(Adjusting& a, const SampleGrid& grid, core::WorkerPool* pool, Wo
     const std::uint64_t total = a.sw * a.sh;
     const std::uint64_t first = a.position;
     // A weight is either above 0 or exactly 0.
-    const std::uint64_t end = pay_samples(budget, grid.weights, first, p.sharpen == 0 ? 230 + p.light_charge : 230);
+    const std::uint64_t end = pay_samples(budget, grid.weights, first, p.sharpen == 0 ? 230 + p.light_charge : 230,
+                                          a.result.all_covered);
     // Straight into the result, and with a pool well ahead of what is paid
     // for, so that the threads meet a few times a stage.
     fill_ahead(a.worked_out, end, total, pieces_ahead(pool, total, kAheadPerThread),
@@ -105,7 +125,7 @@ bool second_pass(Adjusting& a, core::WorkerPool* pool, WorkBudget& budget) {
     core::UnfilledList<core::Oklab>& samples = a.result.samples;
     const SampleWeights& weights = a.result.weights;
     const std::uint64_t first = a.second_pass;
-    const std::uint64_t end = pay_samples(budget, weights, first, 90 + p.light_charge);
+    const std::uint64_t end = pay_samples(budget, weights, first, 90 + p.light_charge, a.result.all_covered);
     if (end > first) {
         const std::uint64_t y_first = first / sw;
         const std::uint64_t y_last = (end - 1) / sw;
@@ -348,6 +368,7 @@ void start_adjust_ahead(Engine& engine) {
             core::parallel_for(pool, total, kGrain, [&](std::size_t lo, std::size_t hi) {
                 first_pass_values(colours, weights, params, lo, hi, *out);
             });
+            out->all_covered = covered_everywhere(out->weights, pool);
             if (edges) {
                 reserve_large(*edges, total, pool);
                 edges->resize(total);
@@ -406,7 +427,8 @@ bool run_adjust_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
         a.sw = sample_columns(engine);
         a.sh = sample_rows(engine);
         GridLists& spare = engine.spare;
-        if (std::optional<AdjustAhead> ready = take_adjust_ahead(engine, frame, bytes, a.sw * a.sh)) {
+        std::optional<AdjustAhead> ready = take_adjust_ahead(engine, frame, bytes, a.sw * a.sh);
+        if (ready) {
             a.result = std::move(*ready->grid);
             a.worked_out = a.sw * a.sh;
             if (ready->edges && a.params.sharpen == 0) a.edges = std::move(*ready->edges);
@@ -416,6 +438,8 @@ bool run_adjust_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
             reserve_large(a.result.samples, a.sw * a.sh, engine.pool.get());
         }
         a.result.weights = grid.weights;
+        // The pass ahead found it out over the pool already.
+        if (!ready) a.result.all_covered = covered_everywhere(a.result.weights, engine.pool.get());
         state.adjusted_for = bytes;
         state.adjusted = std::move(a);
     }
@@ -462,7 +486,7 @@ bool run_edge_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     const std::uint64_t total = m.sw * m.sh;
     // Adjusted samples of another grid, or values of one.
     if (grid.weights.size() != total || m.values.size() > total) text::fail();
-    const std::uint64_t end = pay_samples(budget, grid.weights, m.paid, 95);
+    const std::uint64_t end = pay_samples(budget, grid.weights, m.paid, 95, grid.all_covered);
     fill_ahead(m.values.size(), end, total, pieces_ahead(pool, total, kAheadPerThread),
                [&](std::uint64_t from, std::uint64_t to) {
         m.values.resize(to);

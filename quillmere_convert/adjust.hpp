@@ -43,6 +43,7 @@ float adjust_lightness(float L, float mean, const AdjustParams& params, bool wit
 struct AdjustedGrid {
     core::UnfilledList<core::Oklab> samples;  // (0, 0, 0) where the weight is 0
     SampleWeights weights;             // the samples' own
+    bool all_covered = false;          // no weight is 0 (false when not known)
 };
 
 // An adjustment under way: the first pass fills result; the second

@@ -201,6 +201,7 @@ std::vector<float> edges(std::uint32_t width, std::uint32_t height, const std::v
         grid.samples.push_back({L[i], 0.0f, 0.0f});
         grid.weights.push_back(weights[i]);
     }
+    grid.all_covered = std::find(weights.begin(), weights.end(), 0.0f) == weights.end();
     e.frames[0].adjusted = grid;
     const std::uint64_t spent = run_to_end(e, {TaskKind::EdgeMap, 0}, budget);
     std::uint64_t covered = 0;
