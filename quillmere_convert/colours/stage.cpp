@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <span>
+#include <thread>
 #include <tuple>
 #include <utility>
 
 #include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_convert/lanes.hpp"
+#include "quillmere_core/large_pages.hpp"
 #include "quillmere_core/numbers.hpp"
 #include "quillmere_text/failure.hpp"
 
@@ -27,6 +31,44 @@ std::uint64_t bitlen(std::uint64_t m) { return static_cast<std::uint64_t>(std::b
 using core::ceil_div;
 
 std::uint64_t chunk_charge(std::uint64_t m) { return 30 * m * bitlen(m); }
+
+// The lists a choice or a reading needs for a while, kept on the thread for
+// the next one: a fresh page costs this thread a microsecond or two, and
+// these lists are a few hundred pages each.
+struct SpareLists {
+    std::vector<core::Oklab> adjusted;
+    std::vector<std::uint32_t> order;
+    std::vector<std::uint32_t> keys;
+    std::vector<std::uint32_t> other;
+    std::vector<std::uint8_t> labels;
+    std::vector<std::uint8_t> nearest;
+    std::vector<core::Oklab> by_centre;
+    std::vector<std::uint64_t> indices;
+    std::vector<ColourPick> picks;
+};
+
+SpareLists& spares() {
+    thread_local SpareLists lists;
+    return lists;
+}
+
+// An empty list with room for n values, the spare one when it has room.
+template <class T>
+std::vector<T> take_spare(std::vector<T>& spare, std::size_t n, core::WorkerPool* pool = nullptr) {
+    std::vector<T> list = std::exchange(spare, {});
+    list.clear();
+    if (list.capacity() < n) {
+        list = {};
+        reserve_large(list, n, pool);
+    }
+    return list;
+}
+
+// Keeps the larger of the two lists as the spare.
+template <class T>
+void give_spare(std::vector<T>& spare, std::vector<T>&& list) {
+    if (list.capacity() > spare.capacity()) spare = std::move(list);
+}
 
 
 // Eight picks' components, one a lane.
@@ -282,7 +324,7 @@ std::uint64_t pay_picking(const SampleGrid& grid, const EligibleCounts& counted,
 // the pass picks depends on the weights alone, not on the budget.
 GatherPicking::Ahead find_picks(const SampleGrid& grid, std::uint64_t frame, std::uint64_t origin,
                                 std::uint64_t seen, std::uint64_t stride, const EligibleCounts& counted,
-                                core::WorkerPool* pool) {
+                                core::WorkerPool* pool, std::vector<ColourPick>& into) {
     const std::uint64_t n = grid.weights.size();
     const std::uint64_t blocks = (n - std::min(origin, n) + kReadBlock - 1) / kReadBlock;
     std::vector<std::uint64_t> counts(blocks);
@@ -306,14 +348,22 @@ GatherPicking::Ahead find_picks(const SampleGrid& grid, std::uint64_t frame, std
     GatherPicking::Ahead ahead;
     ahead.frame = frame;
     ahead.origin = origin;
-    // Fresh lists of a megabyte or so: their pages brought in over the
-    // pool at once, rather than a fault every 4 KiB on this thread.
-    reserve_large(ahead.indices, first_pick[blocks], pool);
-    reserve_large(ahead.picks, first_pick[blocks], pool);
+    // Lists of a megabyte or so, the thread's spares when they have room.
+    ahead.indices = take_spare(spares().indices, first_pick[blocks], pool);
+    ahead.picks = take_spare(spares().picks, first_pick[blocks], pool);
     ahead.indices.resize(first_pick[blocks]);
     ahead.picks.resize(first_pick[blocks]);
+    // The pass's own list, which the steps fill from these, has its pages
+    // brought in here by the pieces, rather than a fault every 4 KiB as the
+    // steps write it.
+    const std::size_t base = into.size();
+    const bool room = into.capacity() - base >= first_pick[blocks];
     // Pieces of several blocks, whose picks share the samples of their rows.
     core::parallel_for(pool, blocks, 8, [&](std::size_t from, std::size_t to) {
+        if (room && first_pick[to] > first_pick[from]) {
+            core::reserve_large_pages(into.data() + base + first_pick[from],
+                                      (first_pick[to] - first_pick[from]) * sizeof(ColourPick), nullptr);
+        }
         for (std::size_t b = from; b < to; ++b) {
             const std::uint64_t a = origin + b * kReadBlock;
             block_picks(grid, a, std::min(n, a + kReadBlock), seen_before[b], counts[b], stride,
@@ -334,7 +384,7 @@ bool read_picks_ahead(GatherPicking& picking, const SampleGrid& grid, std::uint6
     const std::uint64_t n = grid.weights.size();
     const std::uint64_t stride = picking.stride;
     if (!picking.ahead || picking.ahead->frame != frame || picking.ahead->origin > picking.position) {
-        picking.ahead = find_picks(grid, frame, picking.position, picking.seen, stride, counted, pool);
+        picking.ahead = find_picks(grid, frame, picking.position, picking.seen, stride, counted, pool, picking.picks);
     }
     std::uint64_t seen = picking.seen;
     const std::uint64_t i = pay_picking(
@@ -348,6 +398,8 @@ bool read_picks_ahead(GatherPicking& picking, const SampleGrid& grid, std::uint6
     picking.seen = seen;
     picking.position = i;
     if (i < n) return false;
+    give_spare(spares().indices, std::move(picking.ahead->indices));
+    give_spare(spares().picks, std::move(picking.ahead->picks));
     picking.ahead.reset();
     picking.frame += 1;
     picking.position = 0;
@@ -373,10 +425,11 @@ bool read_frame(Engine& engine, WorkBudget& budget) {
         const std::uint64_t end = pay_pieces(
             budget, first, n, kReadBlock, [](std::uint64_t a, std::uint64_t b) { return WorkSum{15} * (b - a); },
             [](std::uint64_t) { return std::uint64_t{15}; });
-        // A step counts a few hundred thousand samples: quicker alone than
-        // with a meeting of the threads, which on a busy machine waits for
-        // whichever of them the system holds back. The whole blocks are
-        // kept for the picking pass.
+        // With a pool the frame's blocks are all counted at its first step,
+        // in one meeting of the threads, and the steps add up the counts of
+        // what they pay for: a step alone took a quarter of a millisecond.
+        // The counts are kept for the picking pass.
+        if (pool && first == 0) eligible_counts(cursor.counted, grid, frame, pool);
         counting->eligible += count_blocks(grid, cursor.counted, frame, first, end);
         counting->position = end;
         if (end < n) return false;
@@ -392,6 +445,7 @@ bool read_frame(Engine& engine, WorkBudget& budget) {
             return true;
         }
         // The picks of what this step pays for, found as it pays.
+        if (frame == 0 && picking->position == 0) reserve_large(picking->picks, picking->picks.capacity());
         const EligibleCounts& counted = eligible_counts(cursor.counted, grid, frame, pool);
         const std::uint64_t stride = picking->stride;
         std::uint64_t seen = picking->seen;
@@ -420,10 +474,18 @@ bool read_frame(Engine& engine, WorkBudget& budget) {
 }
 
 // Pays for pieces of one cost from first on; gives the end of those paid.
+// As many as the budget holds are counted at once: charged one by one, a
+// step's last pass of k-means took a tenth of a millisecond to pay.
 std::uint64_t pay_alike(WorkBudget& budget, std::uint64_t first, std::uint64_t end, std::uint64_t cost) {
-    return pay_pieces(
-        budget, first, end, end - first, [&](std::uint64_t a, std::uint64_t b) { return WorkSum{cost} * (b - a); },
-        [&](std::uint64_t) { return cost; });
+    std::uint64_t i = first;
+    if (i < end && budget.spent == 0) {
+        budget.charge(cost);  // the first piece of a step always runs
+        ++i;
+    }
+    if (i >= end || cost == 0) return cost == 0 ? end : i;
+    const std::uint64_t fit = std::min(end - i, budget.remaining / cost);
+    if (fit != 0) budget.charge(fit * cost);
+    return i + fit;
 }
 
 bool adjust_picks(ColourChoice& c, const std::vector<ColourPick>& picks, core::WorkerPool* pool,
@@ -431,7 +493,7 @@ bool adjust_picks(ColourChoice& c, const std::vector<ColourPick>& picks, core::W
     const std::uint64_t cost = (c.params.sharpen != 0 ? 20 : 10) + c.params.light_charge;
     const std::uint64_t first = c.adjusted.size();
     const std::uint64_t end = pay_alike(budget, first, picks.size(), cost);
-    if (first == 0) reserve_large(c.adjusted, picks.size());
+    if (first == 0) c.adjusted = take_spare(spares().adjusted, picks.size());
     c.adjusted.resize(end);
     // Only the power of a gamma is worth a meeting of the threads; the rest
     // takes a fraction of a millisecond alone.
@@ -443,8 +505,7 @@ bool adjust_picks(ColourChoice& c, const std::vector<ColourPick>& picks, core::W
         }
     });
     if (end < picks.size()) return false;
-    std::vector<std::uint32_t> order;
-    reserve_large(order, picks.size());
+    std::vector<std::uint32_t> order = take_spare(spares().order, picks.size());
     order.resize(picks.size());
     std::iota(order.begin(), order.end(), 0u);
     c.order = std::move(order);
@@ -463,8 +524,7 @@ void sort_by_lightness(const std::vector<core::Oklab>& adjusted, std::vector<std
     constexpr unsigned kDigit = 11;
     constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
     const std::size_t n = adjusted.size();
-    std::vector<std::uint32_t> keys;
-    reserve_large(keys, n);
+    std::vector<std::uint32_t> keys = take_spare(spares().keys, n);
     keys.resize(n);
     std::vector<std::array<std::uint32_t, kBuckets>> starts(3);
     for (std::size_t i = 0; i < n; ++i) {
@@ -474,8 +534,7 @@ void sort_by_lightness(const std::vector<core::Oklab>& adjusted, std::vector<std
     }
     order.resize(n);
     std::iota(order.begin(), order.end(), 0u);
-    std::vector<std::uint32_t> other;
-    reserve_large(other, n);
+    std::vector<std::uint32_t> other = take_spare(spares().other, n);
     other.resize(n);
     for (unsigned d = 0; d < 3; ++d) {
         std::array<std::uint32_t, kBuckets>& at = starts[d];
@@ -486,6 +545,8 @@ void sort_by_lightness(const std::vector<core::Oklab>& adjusted, std::vector<std
         for (const std::uint32_t pick : order) other[at[(keys[pick] >> shift) & (kBuckets - 1)]++] = pick;
         std::swap(order, other);
     }
+    give_spare(spares().keys, std::move(keys));
+    give_spare(spares().other, std::move(other));
 }
 
 // A stable sort by adjusted lightness: chunks of 4,096 first, then single
@@ -587,7 +648,9 @@ bool seed_centres(ColourChoice& c, WorkBudget& budget) {
     if (n > 0 && k > 0) {
         for (std::uint64_t j = 0; j < k; ++j) c.colours.push_back(c.adjusted[(*c.order)[(n * (2 * j + 1)) / (2 * k)]]);
     }
-    c.labels.assign(n, 0);
+    c.labels = take_spare(spares().labels, n);
+    c.labels.resize(n, 0);
+    give_spare(spares().order, std::move(*c.order));
     c.order.reset();
     c.scratch = {};
     c.phase = ChoicePhase::KMeans;
@@ -625,74 +688,162 @@ void take_labels(ColourChoice& c, std::span<const std::uint8_t> nearest, std::ui
     }
 }
 
-// The passes from the choice's own on, worked out over the pool: the
-// nearest centres block by block, each block's picks put in order by
-// centre, then each centre's sums over its picks block after block, so
-// that every centre adds its picks in pick order as one pass at a time
-// does.
-ColourChoice::Settled settle_kmeans(const ColourChoice& c, core::WorkerPool* pool) {
-    constexpr std::uint64_t kBlock = 4096;
+// Phases that the pool's threads work through in one meeting, rather than a
+// meeting each: a phase is cut into pieces that any thread takes, and the
+// thread that ends a phase's last piece does the serial part before the next
+// one. A thread waits only on pieces others have taken, never for another
+// thread to come, so the meeting ends whichever of them join it.
+// piece(phase, j) works piece j of a phase; between(phase) gives the pieces
+// of the next phase, 0 to end.
+template <class Piece, class Between>
+void run_phases(core::WorkerPool& pool, std::uint32_t phases, std::uint32_t first_pieces, const Piece& piece,
+                const Between& between) {
+    struct Phase {
+        std::atomic<std::uint32_t> next{0};
+        std::atomic<std::uint32_t> done{0};
+        std::uint32_t pieces = 0;
+    };
+    constexpr std::uint32_t kEnded = std::numeric_limits<std::uint32_t>::max();
+    if (phases == 0 || first_pieces == 0) return;
+    const std::unique_ptr<Phase[]> at(new Phase[phases]);
+    at[0].pieces = first_pieces;
+    std::atomic<std::uint32_t> current{0};
+    pool.run(pool.size(), 1, [&](std::size_t, std::size_t) {
+        for (;;) {
+            const std::uint32_t p = current.load(std::memory_order_acquire);
+            if (p == kEnded) return;
+            Phase& phase = at[p];
+            const std::uint32_t j = phase.next.fetch_add(1, std::memory_order_relaxed);
+            if (j < phase.pieces) {
+                std::uint32_t pieces = 0;
+                try {
+                    piece(p, j);
+                    if (phase.done.fetch_add(1, std::memory_order_acq_rel) + 1 != phase.pieces) continue;
+                    pieces = between(p);
+                    if (p + 1 >= phases) pieces = 0;
+                } catch (...) {
+                    current.store(kEnded, std::memory_order_release);  // nobody waits on the rest
+                    throw;
+                }
+                if (pieces != 0) at[p + 1].pieces = pieces;
+                current.store(pieces != 0 ? p + 1 : kEnded, std::memory_order_release);
+                continue;
+            }
+            // Every piece is taken: a few pauses for the last of them, then
+            // the core goes to whoever else wants it.
+            for (unsigned spin = 0; current.load(std::memory_order_acquire) == p; ++spin) {
+                if (spin < 256) {
+#if defined(__x86_64__) || defined(__i386__)
+                    __builtin_ia32_pause();
+#endif
+                } else {
+                    std::this_thread::yield();
+                }
+            }
+        }
+    });
+}
+
+// The passes from the choice's own on, worked out over the pool in one
+// meeting: the nearest centres block by block, each block's picks put in
+// order by centre, then each centre's sums over its picks block after
+// block, so that every centre adds its picks in pick order as one pass at
+// a time does.
+ColourChoice::Settled settle_kmeans(const ColourChoice& c, core::WorkerPool& pool) {
+    // Blocks of a few hundred picks, a few for each thread, so that none is
+    // left working alone at the end of a pass.
+    constexpr std::uint64_t kBlock = 512;
     const std::uint64_t n = c.adjusted.size();
     const std::uint64_t k = c.colours.size();
     const std::uint64_t blocks = (n + kBlock - 1) / kBlock;
     ColourChoice::Settled s{c.iterations, false, c.colours, c.labels};
-    std::vector<std::uint8_t> nearest(n);
-    std::vector<std::uint32_t> by_centre(n);
+    if (s.passes >= kMaxPasses || blocks == 0 || k == 0) return s;
+    std::vector<std::uint8_t> nearest = take_spare(spares().nearest, n);
+    nearest.resize(n);
+    std::vector<core::Oklab> by_centre = take_spare(spares().by_centre, n);
+    by_centre.resize(n);
     std::vector<std::uint32_t> starts(blocks * (k + 1));
     std::vector<char> block_changed(blocks);
     std::vector<float> centre_l(k), centre_a(k), centre_b(k);
     std::vector<core::Oklab> next(k);
-    while (s.passes < kMaxPasses) {
+    std::vector<std::uint32_t> largest_first(k);
+    auto take_centres = [&] {
         for (std::size_t j = 0; j < k; ++j) {
             centre_l[j] = s.colours[j].L;
             centre_a[j] = s.colours[j].a;
             centre_b[j] = s.colours[j].b;
         }
-        core::parallel_for(pool, blocks, 1, [&](std::size_t from, std::size_t to) {
-            for (std::size_t b = from; b < to; ++b) {
-                const std::uint64_t first = b * kBlock;
-                const std::uint64_t end = std::min(n, first + kBlock);
-                nearest_centres(c.adjusted.data() + first, end - first, centre_l.data(), centre_a.data(),
-                                centre_b.data(), k, nearest.data() + first);
-                block_changed[b] = !std::equal(nearest.begin() + static_cast<std::ptrdiff_t>(first),
-                                               nearest.begin() + static_cast<std::ptrdiff_t>(end),
-                                               s.labels.begin() + static_cast<std::ptrdiff_t>(first));
-                std::uint32_t* at = &starts[b * (k + 1)];
-                std::fill(at, at + k + 1, 0u);
-                for (std::uint64_t i = first; i < end; ++i) ++at[nearest[i] + 1];
-                for (std::size_t j = 0; j < k; ++j) at[j + 1] += at[j];
-                std::vector<std::uint32_t> fill(at, at + k);
-                for (std::uint64_t i = first; i < end; ++i) {
-                    by_centre[first + fill[nearest[i]]++] = static_cast<std::uint32_t>(i);
-                }
+    };
+    auto labels = [&](std::size_t b) {
+        const std::uint64_t first = b * kBlock;
+        const std::uint64_t end = std::min(n, first + kBlock);
+        nearest_centres(c.adjusted.data() + first, end - first, centre_l.data(), centre_a.data(), centre_b.data(),
+                        k, nearest.data() + first);
+        block_changed[b] = !std::equal(nearest.begin() + static_cast<std::ptrdiff_t>(first),
+                                       nearest.begin() + static_cast<std::ptrdiff_t>(end),
+                                       s.labels.begin() + static_cast<std::ptrdiff_t>(first));
+        std::uint32_t* at = &starts[b * (k + 1)];
+        std::fill(at, at + k + 1, 0u);
+        for (std::uint64_t i = first; i < end; ++i) ++at[nearest[i] + 1];
+        for (std::size_t j = 0; j < k; ++j) at[j + 1] += at[j];
+        std::array<std::uint32_t, 256> fill;
+        std::copy(at, at + k, fill.begin());
+        for (std::uint64_t i = first; i < end; ++i) by_centre[first + fill[nearest[i]]++] = c.adjusted[i];
+    };
+    auto sums = [&](std::size_t j) {
+        ColourChoice::Sums sum;
+        for (std::uint64_t b = 0; b < blocks; ++b) {
+            const std::uint32_t* at = &starts[b * (k + 1)];
+            const core::Oklab* picks = by_centre.data() + b * kBlock;
+            for (std::uint32_t q = at[j]; q < at[j + 1]; ++q) {
+                sum.L += static_cast<double>(picks[q].L);
+                sum.a += static_cast<double>(picks[q].a);
+                sum.b += static_cast<double>(picks[q].b);
             }
-        });
-        const bool changed = s.passes == 0 || std::find(block_changed.begin(), block_changed.end(), 1) !=
-                                                  block_changed.end();
-        std::swap(s.labels, nearest);
-        s.passes += 1;
-        if (!changed) {
-            s.converged = true;
-            break;
+            sum.count += at[j + 1] - at[j];
         }
-        core::parallel_for(pool, k, 1, [&](std::size_t from, std::size_t to) {
-            for (std::size_t j = from; j < to; ++j) {
-                ColourChoice::Sums sum;
+        next[j] = sum.count != 0 ? mean_of(sum) : s.colours[j];
+    };
+    take_centres();
+    // Even phases find the labels, odd ones the sums; the largest centres
+    // are summed first so that no thread is left with one at the end.
+    const auto phases = static_cast<std::uint32_t>(2 * (kMaxPasses - s.passes));
+    run_phases(
+        pool, phases, static_cast<std::uint32_t>(blocks),
+        [&](std::uint32_t phase, std::uint32_t j) {
+            if (phase % 2 == 0) {
+                labels(j);
+            } else {
+                sums(largest_first[j]);
+            }
+        },
+        [&](std::uint32_t phase) -> std::uint32_t {
+            if (phase % 2 == 0) {
+                const bool changed =
+                    s.passes == 0 || std::find(block_changed.begin(), block_changed.end(), 1) != block_changed.end();
+                std::swap(s.labels, nearest);
+                s.passes += 1;
+                if (!changed) {
+                    s.converged = true;
+                    return 0;
+                }
+                std::vector<std::uint64_t> counts(k, 0);
                 for (std::uint64_t b = 0; b < blocks; ++b) {
                     const std::uint32_t* at = &starts[b * (k + 1)];
-                    for (std::uint32_t q = at[j]; q < at[j + 1]; ++q) {
-                        const core::Oklab& p = c.adjusted[by_centre[b * kBlock + q]];
-                        sum.L += static_cast<double>(p.L);
-                        sum.a += static_cast<double>(p.a);
-                        sum.b += static_cast<double>(p.b);
-                        sum.count += 1;
-                    }
+                    for (std::size_t j = 0; j < k; ++j) counts[j] += at[j + 1] - at[j];
                 }
-                next[j] = sum.count != 0 ? mean_of(sum) : s.colours[j];
+                std::iota(largest_first.begin(), largest_first.end(), 0u);
+                std::stable_sort(largest_first.begin(), largest_first.end(),
+                                 [&](std::uint32_t x, std::uint32_t y) { return counts[x] > counts[y]; });
+                return static_cast<std::uint32_t>(k);
             }
+            std::swap(s.colours, next);
+            if (s.passes >= kMaxPasses) return 0;
+            take_centres();
+            return static_cast<std::uint32_t>(blocks);
         });
-        std::swap(s.colours, next);
-    }
+    give_spare(spares().nearest, std::move(nearest));
+    give_spare(spares().by_centre, std::move(by_centre));
     return s;
 }
 
@@ -724,7 +875,7 @@ bool run_kmeans(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
     const std::uint64_t n = c.adjusted.size();
     std::vector<std::uint8_t> nearest;
     while (!c.converged && c.iterations < kMaxPasses && !c.colours.empty()) {
-        if (!c.settled && !c.pass_open && pool && pool->size() > 1) c.settled = settle_kmeans(c, pool);
+        if (!c.settled && !c.pass_open && pool && pool->size() > 1) c.settled = settle_kmeans(c, *pool);
         if (c.settled) return pay_settled(c, budget);
         const std::uint64_t k = c.colours.size();
         if (!c.pass_open) {
@@ -801,6 +952,8 @@ bool choose_colours(Engine& engine, const ColourKey& key, WorkBudget& budget) {
     if (!run_kmeans(c, engine.pool.get(), budget)) return false;
     if (!budget.charge(100 + 100 * static_cast<std::uint64_t>(c.count))) return false;
     engine.image_colours = ImageColours{key, std::make_shared<const PaletteTable>(finish_table(c))};
+    give_spare(spares().adjusted, std::move(c.adjusted));
+    give_spare(spares().labels, std::move(c.labels));
     engine.choosing.reset();
     return true;
 }
@@ -827,7 +980,8 @@ void advance_gather(GatherCursor& cursor) {
         GatherCursor::Picking picking;
         picking.total = counting->eligible;
         picking.stride = std::max<std::uint64_t>(1, ceil_div(picking.total, max_colour_picks));
-        reserve_large(picking.picks, ceil_div(picking.total, picking.stride));
+        // Its pages are brought in as the pass begins (over the pool with one).
+        picking.picks.reserve(ceil_div(picking.total, picking.stride));
         cursor.state = std::move(picking);
     } else if (auto* picking = std::get_if<GatherCursor::Picking>(&cursor.state)) {
         if (picking->frame < cursor.frames) return;

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -337,20 +339,29 @@ struct PassRun {
     std::vector<core::Rgb> table;
 };
 
+// A busy picture of the given size, one sample a cell, sampled, with sixteen
+// colours to choose.
+Engine sampled_for_colours(std::uint32_t width, std::uint32_t height, std::uint32_t salt,
+                           std::shared_ptr<core::WorkerPool> pool) {
+    Engine e = make_engine(
+        make_source(simple_font(1, 1), {busy_frame(width, height, salt)}, width, height, {0, 0, width, height}));
+    e.pool = std::move(pool);
+    ConvertSettings s;
+    s.colour_count = 16;
+    set_settings(e, s);
+    run_to_end(e, {TaskKind::Sample, 0}, unlimited);
+    return e;
+}
+
 // With a pool the k-means passes are all worked out at the first pass and
 // then paid for pass by pass: the passes counted, the convergence, the
 // centres and the labels are those of one pass at a time, at every point of
 // the stepping, also in an engine copied between the passes.
 TEST(ThreadsTest, ColourPassesWorkedOutAheadEndAsOnePassAtATime) {
-    // 12,000 picks of many colours in three blocks of the passes; sixteen
+    // 12,000 picks of many colours in many blocks of the passes; sixteen
     // centres take several passes to settle.
     auto run = [](std::shared_ptr<core::WorkerPool> pool, std::uint64_t budget, bool copy_midway) {
-        Engine e = make_engine(make_source(simple_font(1, 1), {busy_frame(120, 100, 7)}, 120, 100, {0, 0, 120, 100}));
-        e.pool = std::move(pool);
-        ConvertSettings s;
-        s.colour_count = 16;
-        set_settings(e, s);
-        run_to_end(e, {TaskKind::Sample, 0}, unlimited);
+        Engine e = sampled_for_colours(120, 100, 7, std::move(pool));
         PassRun out;
         bool copied = false;
         while (!e.image_colours) {
@@ -390,6 +401,65 @@ TEST(ThreadsTest, ColourPassesWorkedOutAheadEndAsOnePassAtATime) {
                 EXPECT_EQ(std::bit_cast<std::uint32_t>(many.colours[j].b), std::bit_cast<std::uint32_t>(one.colours[j].b));
             }
         }
+    }
+}
+
+
+// The colours of a busy picture of the given size, and the passes they took.
+struct Chosen {
+    std::vector<core::Rgb> table;
+    std::uint64_t passes = 0;
+    friend bool operator==(const Chosen&, const Chosen&) = default;
+};
+
+Chosen choose_for(std::uint32_t width, std::uint32_t height, std::shared_ptr<core::WorkerPool> pool) {
+    Engine e = sampled_for_colours(width, height, 3, std::move(pool));
+    Chosen out;
+    while (!e.image_colours) {
+        WorkBudget b{step_budget, 0};
+        run_task(e, {TaskKind::Colours, 0}, b);
+        if (e.choosing) out.passes = e.choosing->iterations;
+    }
+    out.table = e.image_colours->table->colours;
+    return out;
+}
+
+// The threads of a pool meet once for all the passes and wait on pieces, not
+// on each other: with every other thread of the pool held by other work the
+// thread that chooses works all the passes alone, and ends.
+TEST(ThreadsTest, ColourPassesEndWhenThePoolsOtherThreadsAreBusy) {
+    const Chosen alone = choose_for(160, 120, nullptr);
+    ASSERT_GT(alone.passes, 2u);
+    const auto pool = std::make_shared<core::WorkerPool>(4);
+    std::atomic<bool> chosen{false};
+    Chosen held;
+    pool->run(pool->size(), 1, [&](std::size_t piece, std::size_t) {
+        if (piece == 0) {
+            held = choose_for(160, 120, pool);
+            chosen = true;
+        } else {
+            while (!chosen) std::this_thread::yield();
+        }
+    });
+    EXPECT_EQ(held, alone);
+}
+
+// The lists a choice leaves on its thread for the next one carry nothing
+// over: after choices of larger and smaller pictures, each picture's colours
+// are those a fresh thread chooses for it.
+TEST(ThreadsTest, ChoicesOneAfterAnotherOnAThreadAreThoseOfFreshThreads) {
+    const auto seven = std::make_shared<core::WorkerPool>(7);
+    const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{200, 160}, {40, 30}, {120, 100}, {200, 160}};
+    for (const auto& pool : {std::shared_ptr<core::WorkerPool>{}, seven}) {
+        std::vector<Chosen> fresh;
+        for (const auto& [w, h] : sizes) {
+            std::thread([&, w = w, h = h] { fresh.push_back(choose_for(w, h, pool)); }).join();
+        }
+        std::vector<Chosen> after;
+        std::thread([&] {
+            for (const auto& [w, h] : sizes) after.push_back(choose_for(w, h, pool));
+        }).join();
+        EXPECT_TRUE(after == fresh) << (pool ? "seven threads" : "one thread");
     }
 }
 
