@@ -295,7 +295,9 @@ template <bool Fused>
 [[gnu::always_inline]] inline void oklab_many(std::span<const LinearRgb> colours, std::span<Oklab> out) {
     const std::size_t n = std::min(colours.size(), out.size());
     std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) oklab_groups<Fused, 2>(&colours[i], &out[i]);
+    // Three groups at once: nine chains of divisions in flight, which the
+    // processor overlaps better than six.
+    for (; i + 24 <= n; i += 24) oklab_groups<Fused, 3>(&colours[i], &out[i]);
     for (; i + 8 <= n; i += 8) oklab_groups<Fused, 1>(&colours[i], &out[i]);
     for (; i < n; ++i) out[i] = oklab_from_linear(colours[i]);
 }

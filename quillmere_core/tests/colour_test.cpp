@@ -184,11 +184,11 @@ TEST(ColourTest, BatchedOklabHasTheSameBits) {
         same_as_one_by_one(std::span(colours).first(length));
     }
     // One special colour alone among ordinary ones, at every place of a run
-    // of sixteen and of the eight after it: wherever it is, it is found.
+    // of twenty-four and of the eight after it: wherever it is, it is found.
     for (std::size_t special = 0; special < 6; ++special) {
-        for (std::size_t at = 0; at < 24; ++at) {
+        for (std::size_t at = 0; at < 32; ++at) {
             SCOPED_TRACE(testing::Message() << "special " << special << " at " << at);
-            std::vector<LinearRgb> run(colours.begin() + 8, colours.begin() + 32);
+            std::vector<LinearRgb> run(colours.begin() + 8, colours.begin() + 40);
             run[at] = colours[special];
             same_as_one_by_one(run);
         }
