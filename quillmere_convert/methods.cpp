@@ -142,7 +142,7 @@ QUILLMERE_LANE_CLONES void edge_sums(const GlyphAtlas& atlas, const std::array<s
 
 }  // namespace
 
-MethodRanking rank_shape(CellPixels cell, const CandidateSet& set, const StageKey& key, const PaletteTable& palette,
+MethodRanking rank_shape(CellPixels& cell, const CandidateSet& set, const StageKey& key, const PaletteTable& palette,
                          const GlyphAtlas& atlas, CellPlace place, PreselectRoom* room) {
     with_dither(cell, palette, key, place);
     const std::uint64_t n = set.candidates.size();
@@ -161,7 +161,7 @@ MethodRanking rank_shape(CellPixels cell, const CandidateSet& set, const StageKe
     return {rank_candidates(cell, atlas, best, set.favourites, palette, key.texture), false};
 }
 
-MethodRanking rank_density(CellPixels cell, const CandidateSet& set, const StageKey& key,
+MethodRanking rank_density(CellPixels& cell, const CandidateSet& set, const StageKey& key,
                            const PaletteTable& palette, const GlyphAtlas& atlas, CellPlace place) {
     with_dither(cell, palette, key, place);
     if (!palette.darkest) return {};
@@ -268,7 +268,7 @@ MethodRanking rank_edges(const CellPixels& cell, const CandidateSet& set, const 
     return {into_cell_ranking(list, dk), false};
 }
 
-MethodRanking rank_blocks(CellPixels cell, const CandidateSet& set, const StageKey& key, const PaletteTable& palette,
+MethodRanking rank_blocks(CellPixels& cell, const CandidateSet& set, const StageKey& key, const PaletteTable& palette,
                           const GlyphAtlas& atlas, CellPlace place) {
     with_dither(cell, palette, key, place);
     std::vector<std::uint64_t> favourites;
@@ -278,20 +278,20 @@ MethodRanking rank_blocks(CellPixels cell, const CandidateSet& set, const StageK
     return {rank_candidates(cell, atlas, set.candidates, favourites, palette, key.texture), false};
 }
 
-MethodRanking rank_cell_by_method(CellPixels cell, const CandidateSet& set, const StageKey& key,
+MethodRanking rank_cell_by_method(CellPixels& cell, const CandidateSet& set, const StageKey& key,
                                   const PaletteTable& palette, const GlyphAtlas& atlas, const EdgeMap* edges,
                                   std::uint32_t column, std::uint32_t row, std::uint32_t columns, PreselectRoom* room) {
     const CellPlace place{column, row, columns};
     switch (static_cast<ConvertMethod>(key.method)) {
         case ConvertMethod::Density:
-            return rank_density(std::move(cell), set, key, palette, atlas, place);
+            return rank_density(cell, set, key, palette, atlas, place);
         case ConvertMethod::Edges:
             return rank_edges(cell, set, key, palette, atlas, edges, place);
         case ConvertMethod::Blocks:
-            return rank_blocks(std::move(cell), set, key, palette, atlas, place);
+            return rank_blocks(cell, set, key, palette, atlas, place);
         case ConvertMethod::Shape:
         default:
-            return rank_shape(std::move(cell), set, key, palette, atlas, place, room);
+            return rank_shape(cell, set, key, palette, atlas, place, room);
     }
 }
 

@@ -25,19 +25,20 @@ struct CellPlace {
     std::uint32_t columns = 0;
 };
 
-// Room kept from cell to cell saves the preselection's allocations.
-MethodRanking rank_shape(CellPixels cell, const CandidateSet& set, const StageKey& key, const PaletteTable& palette,
+// The rankings may change the cell (its dither offset, split and colour
+// lists). Room kept from cell to cell saves the preselection's allocations.
+MethodRanking rank_shape(CellPixels& cell, const CandidateSet& set, const StageKey& key, const PaletteTable& palette,
                          const GlyphAtlas& atlas, CellPlace place, PreselectRoom* room = nullptr);
-MethodRanking rank_density(CellPixels cell, const CandidateSet& set, const StageKey& key,
+MethodRanking rank_density(CellPixels& cell, const CandidateSet& set, const StageKey& key,
                            const PaletteTable& palette, const GlyphAtlas& atlas, CellPlace place);
 // The edge map must be done.
 MethodRanking rank_edges(const CellPixels& cell, const CandidateSet& set, const StageKey& key,
                          const PaletteTable& palette, const GlyphAtlas& atlas, const EdgeMap* edges, CellPlace place);
-MethodRanking rank_blocks(CellPixels cell, const CandidateSet& set, const StageKey& key, const PaletteTable& palette,
+MethodRanking rank_blocks(CellPixels& cell, const CandidateSet& set, const StageKey& key, const PaletteTable& palette,
                           const GlyphAtlas& atlas, CellPlace place);
 
 // The ranking of the key's method.
-MethodRanking rank_cell_by_method(CellPixels cell, const CandidateSet& set, const StageKey& key,
+MethodRanking rank_cell_by_method(CellPixels& cell, const CandidateSet& set, const StageKey& key,
                                   const PaletteTable& palette, const GlyphAtlas& atlas, const EdgeMap* edges,
                                   std::uint32_t column, std::uint32_t row, std::uint32_t columns,
                                   PreselectRoom* room = nullptr);

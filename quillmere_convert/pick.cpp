@@ -147,10 +147,14 @@ FitContext fit_context(const CellPixels& cell, std::uint8_t texture) {
     return context;
 }
 
-CellSplit split_cell(const CellPixels& cell) {
+namespace {
+
+// split_cell with the membership's storage given.
+CellSplit split_into(const CellPixels& cell, std::vector<std::uint64_t> storage) {
     const std::vector<Oklab>& dev = cell.deviations;
     const std::size_t n = dev.size();
     CellSplit split;
+    split.membership = std::move(storage);
     split.membership.assign((n + 63) / 64, 0);
     if (dev.empty()) return split;
     // The planes once for the three passes; those of a cell of up to 1024
@@ -195,8 +199,12 @@ CellSplit split_cell(const CellPixels& cell) {
     return split;
 }
 
+}  // namespace
+
+CellSplit split_cell(const CellPixels& cell) { return split_into(cell, {}); }
+
 const CellSplit& cell_split(CellPixels& cell) {
-    if (!cell.split) cell.split = split_cell(cell);
+    if (!cell.split) cell.split = split_into(cell, std::move(cell.spare.membership));
     return *cell.split;
 }
 
@@ -211,14 +219,16 @@ CellColourLists cell_colour_lists(CellPixels& cell, std::span<const Oklab> point
     if (split.first) queries[count++] = {*split.first, first.data(), first.size(), 0};
     if (split.second) queries[count++] = {*split.second, second.data(), second.size(), 0};
     nearest_colours_many(points, std::span(queries.data(), count));
-    auto found = [&](std::size_t q) {
-        return std::vector<std::uint16_t>(queries[q].into, queries[q].into + queries[q].found);
+    auto found = [&](std::size_t q, std::vector<std::uint16_t>& storage) {
+        std::vector<std::uint16_t> list = std::move(storage);
+        list.assign(queries[q].into, queries[q].into + queries[q].found);
+        return list;
     };
     CellColourLists lists;
-    lists.around_mean = found(0);
+    lists.around_mean = found(0, cell.spare.lists[0]);
     std::size_t q = 1;
-    if (split.first) lists.around_first = found(q++);
-    if (split.second) lists.around_second = found(q++);
+    if (split.first) lists.around_first = found(q++, cell.spare.lists[1]);
+    if (split.second) lists.around_second = found(q++, cell.spare.lists[2]);
     return lists;
 }
 
@@ -233,43 +243,53 @@ const CellColourLists& colour_lists_for(CellPixels& cell, const PaletteTable& ta
     return once;
 }
 
-std::vector<ColourCandidate> colour_candidates(const FitContext& context, const CellColourLists& lists,
-                                               const PaletteTable& table) {
+namespace {
+
+std::size_t listed(const CellColourLists& lists) {
+    return lists.around_mean.size() + (lists.around_first ? lists.around_first->size() : 0) +
+           (lists.around_second ? lists.around_second->size() : 0);
+}
+
+// colour_candidates into `into`, which has room for every listed colour;
+// gives how many.
+std::size_t candidates_into(const FitContext& context, const CellColourLists& lists, const PaletteTable& table,
+                            ColourCandidate* into) {
     // around_mean in its order, then those of the groups' lists not yet
-    // taken; at most 8, on the stack.
-    std::array<std::uint16_t, 8> small;
-    std::vector<std::uint16_t> large;
-    std::span<std::uint16_t> colours;
-    {
-        const std::size_t most = lists.around_mean.size() + (lists.around_first ? lists.around_first->size() : 0) +
-                                 (lists.around_second ? lists.around_second->size() : 0);
-        if (most > small.size()) large.resize(most);
-        std::uint16_t* into = most > small.size() ? large.data() : small.data();
-        std::size_t count = 0;
-        auto take = [&](const std::vector<std::uint16_t>& more, bool check) {
-            for (std::uint16_t c : more) {
-                if (check && std::find(into, into + count, c) != into + count) continue;
-                into[count++] = c;
-            }
-        };
-        take(lists.around_mean, false);
-        if (lists.around_first) take(*lists.around_first, true);
-        if (lists.around_second) take(*lists.around_second, true);
-        colours = std::span(into, count);
-    }
+    // taken.
+    std::size_t count = 0;
+    auto taken = [&](std::uint16_t c) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (into[i].colour == c) return true;
+        }
+        return false;
+    };
     const CellPixels& cell = *context.cell;
     const Oklab t = cell_target(cell);
     const Oklab s = deviation_sum(cell);
-    std::vector<ColourCandidate> candidates;
-    candidates.reserve(colours.size());
-    for (std::uint16_t c : colours) {
-        if (c >= table.points.size()) text::fail();  // lists are made from this table
-        const Oklab offset = minus(table.points[c], t);
-        const float u = ((context.n * norm2(offset) - 2.0f * dot(offset, s)) * (context.x0 + context.x1) + context.e) /
-                            context.n +
-                        0.0f;
-        candidates.push_back({offset, u, c});
-    }
+    auto take = [&](const std::vector<std::uint16_t>& more, bool check) {
+        for (std::uint16_t c : more) {
+            if (check && taken(c)) continue;
+            if (c >= table.points.size()) text::fail();  // lists are made from this table
+            const Oklab offset = minus(table.points[c], t);
+            const float u =
+                ((context.n * norm2(offset) - 2.0f * dot(offset, s)) * (context.x0 + context.x1) + context.e) /
+                    context.n +
+                0.0f;
+            into[count++] = {offset, u, c};
+        }
+    };
+    take(lists.around_mean, false);
+    if (lists.around_first) take(*lists.around_first, true);
+    if (lists.around_second) take(*lists.around_second, true);
+    return count;
+}
+
+}  // namespace
+
+std::vector<ColourCandidate> colour_candidates(const FitContext& context, const CellColourLists& lists,
+                                               const PaletteTable& table) {
+    std::vector<ColourCandidate> candidates(listed(lists));
+    candidates.resize(candidates_into(context, lists, table, candidates.data()));
     return candidates;
 }
 
@@ -468,6 +488,11 @@ struct BatchFits {
     alignas(64) std::uint32_t best_key[kLanes];
     alignas(64) std::int32_t best_pair[kLanes];
     alignas(64) std::int32_t glyph_pair[kLanes];
+    // The best pair's slots, and all ones when it is a uniform cell: read
+    // with no branch on which pair it is.
+    alignas(64) std::int32_t best_fg[kLanes];
+    alignas(64) std::int32_t best_bg[kLanes];
+    alignas(64) std::int32_t best_uniform[kLanes];
 };
 
 // two_nearest lane by lane. The cell's colours are offered in ascending
@@ -605,7 +630,8 @@ struct Colours {
         uniform_key = order_key(u);
     }
     const Ints one = splat_int(1);
-    Ints best_key{}, best_low{}, best_pair{}, glyph_key{}, glyph_low{}, glyph_pair = splat_int(4);
+    Ints best_key{}, best_low{}, best_pair{}, best_fg{}, best_bg{}, best_uniform{};
+    Ints glyph_key{}, glyph_low{}, glyph_pair = splat_int(4);
     Ints drawn = splat_int(0);  // a pair so far draws the glyph
     for (std::size_t p = 0; p < 4; ++p) {
         const Ints uniform = ((permute_int(same_rgb, fgs[p]) >> bgs[p]) & one) != 0;
@@ -617,11 +643,17 @@ struct Colours {
             best_key = key;
             best_low = low;
             best_pair = pair;
+            best_fg = fgs[p];
+            best_bg = bgs[p];
+            best_uniform = uniform;
         } else {
             const Ints better = (key < best_key) | ((key == best_key) & (low < best_low));
             best_key = pick_int(better, key, best_key);
             best_low = pick_int(better, low, best_low);
             best_pair = pick_int(better, pair, best_pair);
+            best_fg = pick_int(better, fgs[p], best_fg);
+            best_bg = pick_int(better, bgs[p], best_bg);
+            best_uniform = pick_int(better, uniform, best_uniform);
         }
         const Ints better_glyph = ~uniform & (~drawn | (key < glyph_key) | ((key == glyph_key) & (low < glyph_low)));
         glyph_key = pick_int(better_glyph, key, glyph_key);
@@ -633,6 +665,9 @@ struct Colours {
     std::memcpy(out.best_key + at, &unsigned_key, sizeof unsigned_key);
     store_int(out.best_pair + at, best_pair);
     store_int(out.glyph_pair + at, glyph_pair);
+    store_int(out.best_fg + at, best_fg);
+    store_int(out.best_bg + at, best_bg);
+    store_int(out.best_uniform + at, best_uniform);
 }
 
 QUILLMERE_LANE_CLONES void fit_lanes(const BatchCell& cell, const BatchGlyphs& glyphs,
@@ -670,11 +705,10 @@ QUILLMERE_LANE_CLONES void fit_lanes(const BatchCell& cell, const BatchGlyphs& g
     finish_group(cell, glyphs, 1, oL1, oa1, ob1, out);
 }
 
-// A fitted glyph: its best pair and its best pair that draws the glyph
-// (none when glyph_pair is 4); the top half of best is the best pair's
-// score key.
+// A fitted glyph: its best pair with that pair's score key, and its best
+// pair that draws the glyph (none when glyph_pair is 4).
 struct LaneFit {
-    std::uint64_t best = 0;
+    std::uint32_t best_key = 0;
     std::uint64_t index = 0;
     std::uint8_t best_pair = 0;
     std::uint8_t glyph_pair = 4;
@@ -797,7 +831,7 @@ public:
     LaneFit lane_fit(std::size_t l) const {
         LaneFit fit;
         fit.index = lanes_[l];
-        fit.best = std::uint64_t{fits_.best_key[l]} << 32;
+        fit.best_key = fits_.best_key[l];
         fit.best_pair = static_cast<std::uint8_t>(fits_.best_pair[l]);
         fit.glyph_pair = static_cast<std::uint8_t>(fits_.glyph_pair[l]);
         return fit;
@@ -815,15 +849,22 @@ public:
 
     // The candidate position whose uniform cell a lane's best pair is; -1
     // when the best pair draws the glyph.
-    int uniform_position(const LaneFit& fit, std::size_t lane) const {
-        const std::size_t i = pair_slot(lane, fit.best_pair, true);
-        const std::size_t j = pair_slot(lane, fit.best_pair, false);
-        if (((static_cast<std::uint32_t>(cell_.same[i]) >> j) & 1u) == 0) return -1;
-        return position_[i];
+    int uniform_position(std::size_t lane) const {
+        if (fits_.best_uniform[lane] == 0) return -1;
+        return position_[static_cast<std::size_t>(fits_.best_fg[lane])];
+    }
+
+    // The entry of a lane's best pair.
+    ScoredEntry best_entry(const LaneFit& fit, std::size_t lane) const {
+        const ColourCandidate& fg = candidates_[position_[static_cast<std::size_t>(fits_.best_fg[lane])]];
+        if (fits_.best_uniform[lane] != 0) return uniform_entry(fg);
+        const ColourCandidate& bg = candidates_[position_[static_cast<std::size_t>(fits_.best_bg[lane])]];
+        return {fit.index, RankedCandidate{1, atlas_.entries[fit.index].glyph, fits_.score[fit.best_pair][lane],
+                                           fg.colour, bg.colour}};
     }
 
     GlyphFit glyph_fit(const LaneFit& fit, std::size_t lane) const {
-        GlyphFit out{entry(fit, lane, fit.best_pair), std::nullopt};
+        GlyphFit out{best_entry(fit, lane), std::nullopt};
         if (fit.glyph_pair < 4) out.best_glyph = entry(fit, lane, fit.glyph_pair);
         return out;
     }
@@ -926,7 +967,14 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
     const FitContext context = fit_context(cell, texture);
     CellColourLists once;
     const CellColourLists& lists = colour_lists_for(cell, table, once);
-    const std::vector<ColourCandidate> colours = colour_candidates(context, lists, table);
+    // The cell's colours on the stack when they fit, as they do with the
+    // lists of a ranking.
+    std::array<ColourCandidate, kMaxColours> few;
+    std::vector<ColourCandidate> many;
+    const std::size_t most = listed(lists);
+    if (most > few.size()) many.resize(most);
+    ColourCandidate* into = most > few.size() ? many.data() : few.data();
+    const std::span<const ColourCandidate> colours(into, candidates_into(context, lists, table, into));
     if (colours.empty()) return {};
 
     BoundedList ranked;
@@ -949,34 +997,27 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
     if (batched) batches.emplace(context, atlas, colours, table.colours);
     std::array<std::uint64_t, kLanes> batch;
     std::size_t in_batch = 0;
-    // The score key of the list's eighth entry: an entry of a greater one
-    // orders after it.
-    std::uint32_t eighth = 0xFFFF'FFFFu;
-    auto offer = [&](const ScoredEntry& e) {
-        ranked.insert(e);
-        eighth = ranked.eighth();
-    };
     auto keep_favourite = [&](std::uint64_t index, auto&& make_fit) {
         const auto at = std::lower_bound(favs.begin(), favs.end(), index);
         if (at != favs.end() && *at == index) fits[static_cast<std::size_t>(at - favs.begin())] = make_fit();
     };
+    // The list would keep a uniform cell reached through several glyphs
+    // once anyway; offering it once spares making and placing it again.
     std::uint32_t offered_uniform = 1;  // by candidate position; the first is in the list
     auto flush = [&] {
         // The lanes whose best pair can join the list as it stands; joining
         // only ever lowers the bar.
-        for (std::uint32_t passing = batches->fit(std::span(batch.data(), in_batch), eighth); passing != 0;
+        for (std::uint32_t passing = batches->fit(std::span(batch.data(), in_batch), ranked.eighth()); passing != 0;
              passing &= passing - 1) {
             const auto l = static_cast<std::size_t>(std::countr_zero(passing));
             const LaneFit f = batches->lane_fit(l);
-            if ((f.best >> 32) > eighth) continue;
-            // A uniform cell is one entry however many glyphs reach it:
-            // offered again it would be dropped again.
-            const int u = batches->uniform_position(f, l);
+            if (f.best_key > ranked.eighth()) continue;
+            const int u = batches->uniform_position(l);
             if (u < 0) {
-                offer(batches->entry(f, l, f.best_pair));
+                ranked.insert(batches->best_entry(f, l));
             } else if (((offered_uniform >> u) & 1u) == 0) {
                 offered_uniform |= 1u << u;
-                offer(uniform_entry(colours[static_cast<std::size_t>(u)]));
+                ranked.insert(uniform_entry(colours[static_cast<std::size_t>(u)]));
             }
         }
         if (!favs.empty()) {
@@ -989,7 +1030,7 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
     auto fit_one = [&](std::uint64_t i) {
         if (!batched) {
             const GlyphFit fit = fit_glyph(context, atlas, i, colours, table.colours);
-            offer(fit.best);
+            ranked.insert(fit.best);
             keep_favourite(i, [&] { return fit; });
             return;
         }

@@ -26,35 +26,13 @@ __attribute__((target_clones("popcnt", "default"))) void count_mismatches(
     std::span<const std::uint64_t> candidates, const GlyphAtlas& atlas, std::span<const std::uint64_t> in_order,
     const std::uint64_t* membership, std::size_t words, std::uint32_t* out) {
     const std::uint64_t stride = atlas.words_per_glyph;
-    if (in_order.size() == candidates.size() * stride) {
-        const std::uint64_t* bits = in_order.data();
-        if (words == 1) {
-            const std::uint64_t m = membership[0];
-            for (std::size_t j = 0; j < candidates.size(); ++j) {
-                out[j] = static_cast<std::uint32_t>(__builtin_popcountll(bits[j * stride] ^ m));
-            }
-            return;
-        }
-        for (std::size_t j = 0; j < candidates.size(); ++j) {
-            const std::uint64_t* glyph = bits + j * stride;
-            std::uint32_t hd = 0;
-            for (std::size_t w = 0; w < words; ++w) hd += static_cast<std::uint32_t>(__builtin_popcountll(glyph[w] ^ membership[w]));
-            out[j] = hd;
-        }
-        return;
-    }
-    const std::uint64_t* bits = atlas.bits.data();
-    if (words == 1) {
-        const std::uint64_t m = membership[0];
-        for (std::size_t j = 0; j < candidates.size(); ++j) {
-            out[j] = static_cast<std::uint32_t>(__builtin_popcountll(bits[candidates[j] * stride] ^ m));
-        }
-        return;
-    }
+    const bool ordered = in_order.size() == candidates.size() * stride;
+    const std::uint64_t* bits = ordered ? in_order.data() : atlas.bits.data();
+    auto glyph = [&](std::size_t j) { return bits + (ordered ? j : candidates[j]) * stride; };
     for (std::size_t j = 0; j < candidates.size(); ++j) {
-        const std::uint64_t* glyph = bits + candidates[j] * stride;
+        const std::uint64_t* g = glyph(j);
         std::uint32_t hd = 0;
-        for (std::size_t w = 0; w < words; ++w) hd += static_cast<std::uint32_t>(__builtin_popcountll(glyph[w] ^ membership[w]));
+        for (std::size_t w = 0; w < words; ++w) hd += static_cast<std::uint32_t>(__builtin_popcountll(g[w] ^ membership[w]));
         out[j] = hd;
     }
 }
@@ -313,50 +291,93 @@ __attribute__((target("avx2"))) KeyRange score_words_avx2(const std::uint64_t* b
 }
 #endif
 
-// How many keys are below each of three bounds, in one walk eight at a
-// time; a bound past the keys' range counts them all.
-QUILLMERE_LANE_CLONES std::array<std::uint64_t, 3> count_below(const std::uint32_t* keys, std::size_t n,
-                                                               const std::array<std::uint64_t, 3>& bounds) {
-    using namespace lanes;
-    // Unsigned order as signed by flipping the top bit; a bound past the
-    // range stands as one above every key, counted apart.
-    std::array<std::int32_t, 3> limit{};
-    std::array<bool, 3> all{};
-    for (std::size_t t = 0; t < 3; ++t) {
-        all[t] = bounds[t] > 0xFFFF'FFFFu;
-        limit[t] = static_cast<std::int32_t>(static_cast<std::uint32_t>(all[t] ? 0 : bounds[t]) ^ 0x8000'0000u);
-    }
+// Each key's bucket, (key - lo) >> shift, which is below 256, as a byte;
+// past the n keys up to 32 bytes of 255, so that walks may read 32 at a time.
+void bucket_bytes_scalar(const std::uint32_t* keys, std::size_t from, std::size_t n, std::uint32_t lo,
+                         unsigned shift, std::uint8_t* out) {
+    for (std::size_t j = from; j < n; ++j) out[j] = static_cast<std::uint8_t>((keys[j] - lo) >> shift);
+}
+
+// How many buckets are below each of three bounds, each at most 255.
+std::array<std::uint64_t, 3> count_buckets_scalar(const std::uint8_t* buckets, std::size_t from, std::size_t n,
+                                                  const std::array<std::uint32_t, 3>& bounds) {
     std::array<std::uint64_t, 3> count{};
-    std::size_t j = 0;
-    if (n >= width) {
-        const Ints flip = splat_int(std::bit_cast<std::int32_t>(0x8000'0000u));
-        const Ints l0 = splat_int(limit[0]), l1 = splat_int(limit[1]), l2 = splat_int(limit[2]);
-        Ints c0 = splat_int(0), c1 = splat_int(0), c2 = splat_int(0);
-        for (; j + width <= n; j += width) {
-            Ints key;
-            std::memcpy(&key, keys + j, sizeof key);
-            key ^= flip;
-            c0 -= key < l0;
-            c1 -= key < l1;
-            c2 -= key < l2;
-        }
-        // Through arrays: the undefined-behaviour checker misreads subscripts of a comparison's lanes.
-        alignas(32) std::int32_t counts[3][width];
-        store_int(counts[0], c0);
-        store_int(counts[1], c1);
-        store_int(counts[2], c2);
-        for (std::size_t t = 0; t < 3; ++t) {
-            for (std::size_t l = 0; l < width; ++l) count[t] += static_cast<std::uint64_t>(counts[t][l]);
-        }
-    }
-    for (; j < n; ++j) {
-        const auto key = static_cast<std::int32_t>(keys[j] ^ 0x8000'0000u);
-        for (std::size_t t = 0; t < 3; ++t) count[t] += key < limit[t] ? 1 : 0;
-    }
-    for (std::size_t t = 0; t < 3; ++t) {
-        if (all[t]) count[t] = n;
+    for (std::size_t j = from; j < n; ++j) {
+        for (std::size_t t = 0; t < 3; ++t) count[t] += buckets[j] < bounds[t] ? 1 : 0;
     }
     return count;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline __m256i buckets_of(const std::uint32_t* keys, __m256i lo, __m128i shift) {
+    const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys));
+    return _mm256_srl_epi32(_mm256_sub_epi32(k, lo), shift);
+}
+
+__attribute__((target("avx2"))) void bucket_bytes_avx2(const std::uint32_t* keys, std::size_t n, std::uint32_t lo,
+                                                       unsigned shift, std::uint8_t* out) {
+    const __m256i vlo = _mm256_set1_epi32(static_cast<int>(lo));
+    const __m128i count = _mm_cvtsi32_si128(static_cast<int>(shift));
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    std::size_t j = 0;
+    for (; j + 32 <= n; j += 32) {
+        // Buckets below 256 pack without saturating; the packs work within
+        // each half, which the permutation puts back in order.
+        const __m256i ab = _mm256_packus_epi32(buckets_of(keys + j, vlo, count), buckets_of(keys + j + 8, vlo, count));
+        const __m256i cd =
+            _mm256_packus_epi32(buckets_of(keys + j + 16, vlo, count), buckets_of(keys + j + 24, vlo, count));
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ab, cd), order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), bytes);
+    }
+    bucket_bytes_scalar(keys, j, n, lo, shift, out);
+}
+
+__attribute__((target("avx2"))) std::array<std::uint64_t, 3> count_buckets_avx2(
+    const std::uint8_t* buckets, std::size_t n, const std::array<std::uint32_t, 3>& bounds) {
+    // Unsigned bytes as signed by flipping the top bit; the padding of 255
+    // is below none of the bounds.
+    const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80));
+    __m256i limit[3];
+    for (std::size_t t = 0; t < 3; ++t) limit[t] = _mm256_set1_epi8(static_cast<char>(bounds[t] ^ 0x80u));
+    std::array<std::uint64_t, 3> count{};
+    const __m256i zero = _mm256_setzero_si256();
+    std::size_t j = 0;
+    while (j < n) {
+        // Each byte counts up to 255 walks, then the counts are added up.
+        __m256i c[3] = {zero, zero, zero};
+        const std::size_t end = std::min(n, j + 32 * 255);
+        for (; j < end; j += 32) {
+            const __m256i b =
+                _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(buckets + j)), flip);
+            for (std::size_t t = 0; t < 3; ++t) c[t] = _mm256_sub_epi8(c[t], _mm256_cmpgt_epi8(limit[t], b));
+        }
+        for (std::size_t t = 0; t < 3; ++t) {
+            alignas(32) std::uint64_t sums[4];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(sums), _mm256_sad_epu8(c[t], zero));
+            count[t] += (sums[0] + sums[1]) + (sums[2] + sums[3]);
+        }
+    }
+    return count;
+}
+#endif
+
+void bucket_bytes(const std::uint32_t* keys, std::size_t n, std::uint32_t lo, unsigned shift, std::uint8_t* out) {
+    std::fill(out + n, out + n + 32, std::uint8_t{255});
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) return bucket_bytes_avx2(keys, n, lo, shift, out);
+#endif
+    bucket_bytes_scalar(keys, 0, n, lo, shift, out);
+}
+
+// How many of the n buckets are below each bound.
+std::array<std::uint64_t, 3> count_buckets(const std::uint8_t* buckets, std::size_t n,
+                                           const std::array<std::uint32_t, 3>& bounds) {
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) return count_buckets_avx2(buckets, n, bounds);
+#endif
+    return count_buckets_scalar(buckets, 0, n, bounds);
 }
 
 // Room for n pair keys; it only grows, so that a cell after a larger one
@@ -385,15 +406,17 @@ void smallest_pairs(std::span<const std::uint32_t> scores, std::span<const std::
     // The least shift that leaves at most 256 buckets.
     const unsigned shift = static_cast<unsigned>(std::max(8, static_cast<int>(std::bit_width(range.hi - lo))) - 8);
     // The bucket of the k-th pair, by quartering: the first bucket whose end
-    // has k keys below it, three bucket ends counted in each walk.
+    // has k keys below it, three bucket ends counted in each walk over the
+    // buckets, which take a byte a key.
+    if (room.buckets.size() < n + 32) room.buckets.resize(n + 32);
+    bucket_bytes(scores.data(), n, lo, shift, room.buckets.data());
     std::uint32_t edge = 0;
     for (std::uint32_t top = static_cast<std::uint32_t>((range.hi - lo) >> shift); edge < top;) {
         // Buckets edge .. top, the last known to end with k below it.
         const std::uint32_t span = top - edge;
         const std::array<std::uint32_t, 3> mid{edge + span / 4, edge + span / 2, edge + (3 * span) / 4};
-        std::array<std::uint64_t, 3> bounds;
-        for (std::size_t t = 0; t < 3; ++t) bounds[t] = std::uint64_t{lo} + (std::uint64_t{mid[t] + 1} << shift);
-        const std::array<std::uint64_t, 3> below = count_below(scores.data(), n, bounds);
+        const std::array<std::uint32_t, 3> bounds{mid[0] + 1, mid[1] + 1, mid[2] + 1};
+        const std::array<std::uint64_t, 3> below = count_buckets(room.buckets.data(), n, bounds);
         if (below[0] >= k) {
             top = mid[0];
         } else if (below[1] >= k) {

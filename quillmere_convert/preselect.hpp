@@ -29,6 +29,7 @@ std::vector<float> candidate_inks(const GlyphAtlas& atlas, std::span<const std::
 struct PreselectRoom {
     std::vector<std::uint32_t> mismatches;
     std::vector<std::uint32_t> scores;  // total order keys
+    std::vector<std::uint8_t> buckets;  // of the scores, as the selection spreads them
     std::vector<std::uint64_t> drawable;
     std::vector<std::uint32_t> below;  // positions of the buckets before the k-th pair's
     std::vector<std::uint32_t> edge;   // positions in the k-th pair's bucket

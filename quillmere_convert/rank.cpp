@@ -202,8 +202,23 @@ typedef float Four __attribute__((vector_size(16)));
 
 std::optional<CellPixels> gather_cell(const AdjustedGrid& adjusted, std::uint32_t column, std::uint32_t row,
                                       std::uint32_t columns, std::uint32_t width, std::uint32_t height) {
-    const std::uint64_t n = std::uint64_t{width} * height;
     CellPixels cell;
+    if (!gather_cell_into(adjusted, column, row, columns, width, height, cell)) return std::nullopt;
+    return cell;
+}
+
+bool gather_cell_into(const AdjustedGrid& adjusted, std::uint32_t column, std::uint32_t row, std::uint32_t columns,
+                      std::uint32_t width, std::uint32_t height, CellPixels& cell) {
+    const std::uint64_t n = std::uint64_t{width} * height;
+    if (cell.split) cell.spare.membership = std::move(cell.split->membership);
+    if (cell.nearby) {
+        cell.spare.lists[0] = std::move(cell.nearby->around_mean);
+        if (cell.nearby->around_first) cell.spare.lists[1] = std::move(*cell.nearby->around_first);
+        if (cell.nearby->around_second) cell.spare.lists[2] = std::move(*cell.nearby->around_second);
+    }
+    cell.split.reset();
+    cell.nearby.reset();
+    cell.dither_offset = 0;
     cell.width = width;
     cell.height = height;
     cell.pixels.resize(n);
@@ -233,7 +248,7 @@ std::optional<CellPixels> gather_cell(const AdjustedGrid& adjusted, std::uint32_
     const float weight_sum = sums[3];
     Oklab sum = colour(sums);  // of the pixels as gathered, the mean's when none is partial
     const auto count = static_cast<float>(n);
-    if (weight_sum / count < 0.5f) return std::nullopt;
+    if (weight_sum / count < 0.5f) return false;
 
     if (least < 1.0f) {
         // The weights read again from the grid, in pixel order.
@@ -297,7 +312,7 @@ std::optional<CellPixels> gather_cell(const AdjustedGrid& adjusted, std::uint32_
     }
     for (std::size_t q = 0; q < 4; ++q) cell.quadrant_sums[q] = colour(quadrants[q]);
     cell.totals = {total[0], total[1], total[2], squares};
-    return cell;
+    return true;
 }
 
 bool rank_frame(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
@@ -334,15 +349,17 @@ bool rank_frame(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
         const std::uint64_t pieces = engine.pool ? 8 * std::uint64_t{engine.pool->size()} : 1;
         const std::size_t grain = std::max<std::uint64_t>(1, (to - from) / pieces);
         core::parallel_for(engine.pool.get(), to - from, grain, [&](std::size_t a, std::size_t b) {
+            // Kept from cell to cell, so that a cell's ranking allocates
+            // only what it gives.
             PreselectRoom room;
+            CellPixels cell;
             for (std::uint64_t p = from + a; p < from + b; ++p) {
                 const auto column = static_cast<std::uint32_t>(p % engine.columns);
                 const auto row = static_cast<std::uint32_t>(p / engine.columns);
                 AheadCell& done = out[p - from];
                 done.cost = progress.empty_charge;
-                std::optional<CellPixels> cell = gather_cell(adjusted, column, row, engine.columns, width, height);
-                if (!cell) continue;
-                MethodRanking r = rank_cell_by_method(std::move(*cell), *progress.candidates, progress.key,
+                if (!gather_cell_into(adjusted, column, row, engine.columns, width, height, cell)) continue;
+                MethodRanking r = rank_cell_by_method(cell, *progress.candidates, progress.key,
                                                       *progress.palette, engine.atlas, edges, column, row,
                                                       engine.columns, &room);
                 done.ranking = std::move(r.ranking);

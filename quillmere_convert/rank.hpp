@@ -60,6 +60,12 @@ struct CellPixels {
     Oklab mean;
     float dither_offset = 0;
     std::array<float, 4> totals{};  // deviation sums, then the sum of squared lengths
+    // The storage of the split and the colour lists of the cell gathered
+    // before into this one, so that filling them again allocates nothing.
+    struct Spare {
+        std::vector<std::uint64_t> membership;
+        std::array<std::vector<std::uint16_t>, 3> lists;
+    } spare;
 };
 
 struct RankedCandidate {
@@ -155,6 +161,10 @@ CandidateSet build_candidate_set(const GlyphAtlas& atlas, const StageKey& key);
 // The cell's pixels from the adjusted samples; none for a transparent cell.
 std::optional<CellPixels> gather_cell(const AdjustedGrid& adjusted, std::uint32_t column, std::uint32_t row,
                                       std::uint32_t columns, std::uint32_t width, std::uint32_t height);
+// The same into a cell gathered before, whose storage it reuses; false for a
+// transparent cell, which leaves the cell unfit for use.
+bool gather_cell_into(const AdjustedGrid& adjusted, std::uint32_t column, std::uint32_t row, std::uint32_t columns,
+                      std::uint32_t width, std::uint32_t height, CellPixels& cell);
 
 // The rank task of one frame: true when its ranking is finished and stored,
 // false when the budget stopped it before a cell (it resumes there).

@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <span>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -215,6 +216,49 @@ TEST(PreselectTest, KeepsTheKBestInScoreOrder) {
     EXPECT_TRUE(preselect(cell, all, 0, bw, atlas, 0.5f).empty());
 }
 
+// The k best of the candidates (all drawable, 8 x 8) by the preselection's
+// scores worked out one candidate at a time from their definition, in
+// ascending atlas index.
+std::vector<std::uint64_t> k_best_by_definition(CellPixels& cell, const GlyphAtlas& atlas,
+                                                const std::vector<std::uint64_t>& candidates,
+                                                const PaletteTable& palette, float x, std::uint64_t k) {
+    CellColourLists once;
+    const CellColourLists& lists = colour_lists_for(cell, palette, once);
+    const std::uint64_t membership = cell_split(cell).membership.at(0);
+    const Oklab q = cell_target(cell);
+    auto point = [&](std::uint16_t i) { return palette.points[i]; };
+    auto minus = [](const Oklab& u, const Oklab& v) { return Oklab{u.L - v.L, u.a - v.a, u.b - v.b}; };
+    auto dot = [](const Oklab& u, const Oklab& v) { return (u.L * v.L + u.a * v.a) + u.b * v.b; };
+    std::optional<std::pair<Oklab, Oklab>> pair;
+    if (lists.around_first && lists.around_second && !lists.around_first->empty() && !lists.around_second->empty()) {
+        const Oklab p1 = point(lists.around_first->front()), p2 = point(lists.around_second->front());
+        if (dot(minus(p2, p1), minus(p2, p1)) > 0.0f) pair = {p1, p2};
+    }
+    if (!pair && lists.around_mean.size() >= 2) {
+        const Oklab p1 = point(lists.around_mean[0]), p2 = point(lists.around_mean[1]);
+        if (dot(minus(p2, p1), minus(p2, p1)) > 0.0f) pair = {p1, p2};
+    }
+    float t = 0.0f;
+    if (pair) {
+        const Oklab d = minus(pair->second, pair->first);
+        t = std::clamp(dot(minus(q, pair->first), d) / dot(d, d), 0.0f, 1.0f);
+    }
+    const float ta = t * 64.0f, ua = (1.0f - t) * 64.0f;
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> scored;
+    for (std::uint64_t i : candidates) {
+        const auto hd = static_cast<std::uint32_t>(std::popcount(glyph_bits(atlas, i)[0] ^ membership));
+        const float ink = static_cast<float>(atlas.entries[i].ink);
+        const float score = std::min(std::fabs(ink - ta), std::fabs(ink - ua)) * x +
+                            static_cast<float>(std::min(hd, 64 - hd)) * (1.0f - x);
+        scored.push_back({total_order_key(score), i});
+    }
+    std::sort(scored.begin(), scored.end());
+    std::vector<std::uint64_t> want;
+    for (std::size_t i = 0; i < std::min<std::size_t>(k, scored.size()); ++i) want.push_back(scored[i].second);
+    std::sort(want.begin(), want.end());
+    return want;
+}
+
 // The preselection's k best against the scores worked out one candidate at
 // a time from their definition and sorted, with one room kept from cell to
 // cell as the ranking keeps it: glyphs of few inks and shapes tie often, so
@@ -250,41 +294,7 @@ TEST(PreselectTest, TheKBestOfEveryCellWithOneRoom) {
         for (int i = 0; i < 64; ++i) pixels.push_back({(i < edge ? 0.8f : 0.2f) + 0.1f * unit(random), 0.0f, 0.0f});
         CellPixels cell = one_cell(pixels, 8, 8);
 
-        // The scores from their definition.
-        CellColourLists once;
-        const CellColourLists& lists = colour_lists_for(cell, palette, once);
-        const std::uint64_t membership = cell_split(cell).membership.at(0);
-        const Oklab q = cell_target(cell);
-        auto point = [&](std::uint16_t i) { return palette.points[i]; };
-        auto minus = [](const Oklab& u, const Oklab& v) { return Oklab{u.L - v.L, u.a - v.a, u.b - v.b}; };
-        auto dot = [](const Oklab& u, const Oklab& v) { return (u.L * v.L + u.a * v.a) + u.b * v.b; };
-        std::optional<std::pair<Oklab, Oklab>> pair;
-        if (lists.around_first && lists.around_second && !lists.around_first->empty() && !lists.around_second->empty()) {
-            const Oklab p1 = point(lists.around_first->front()), p2 = point(lists.around_second->front());
-            if (dot(minus(p2, p1), minus(p2, p1)) > 0.0f) pair = {p1, p2};
-        }
-        if (!pair && lists.around_mean.size() >= 2) {
-            const Oklab p1 = point(lists.around_mean[0]), p2 = point(lists.around_mean[1]);
-            if (dot(minus(p2, p1), minus(p2, p1)) > 0.0f) pair = {p1, p2};
-        }
-        float t = 0.0f;
-        if (pair) {
-            const Oklab d = minus(pair->second, pair->first);
-            t = std::clamp(dot(minus(q, pair->first), d) / dot(d, d), 0.0f, 1.0f);
-        }
-        const float ta = t * 64.0f, ua = (1.0f - t) * 64.0f;
-        std::vector<std::pair<std::uint32_t, std::uint64_t>> scored;
-        for (std::uint64_t i : ascending) {
-            const auto hd = static_cast<std::uint32_t>(std::popcount(glyph_bits(atlas, i)[0] ^ membership));
-            const float ink = static_cast<float>(atlas.entries[i].ink);
-            const float score = std::min(std::fabs(ink - ta), std::fabs(ink - ua)) * x +
-                                static_cast<float>(std::min(hd, 64 - hd)) * (1.0f - x);
-            scored.push_back({total_order_key(score), i});
-        }
-        std::sort(scored.begin(), scored.end());
-        std::vector<std::uint64_t> want;
-        for (std::size_t i = 0; i < std::min<std::size_t>(k, scored.size()); ++i) want.push_back(scored[i].second);
-        std::sort(want.begin(), want.end());
+        const std::vector<std::uint64_t> want = k_best_by_definition(cell, atlas, ascending, palette, x, k);
 
         // The bitmaps read through the atlas, or one after the other as a
         // candidate set keeps them.
@@ -293,6 +303,40 @@ TEST(PreselectTest, TheKBestOfEveryCellWithOneRoom) {
         if (n % 4 < 2) {
             for (std::uint64_t i : candidates) bits.push_back(glyph_bits(atlas, i)[0]);
         }
+        const std::span<const std::uint64_t> chosen =
+            preselect_set(cell, candidates, inks, k, palette, atlas, x, room, bits);
+        std::vector<std::uint64_t> got(chosen.begin(), chosen.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want);
+    }
+}
+
+// More candidates than the selection's byte-wide counts hold between their
+// sums, as a large font's glyphs in a large cell give.
+TEST(PreselectTest, TheKBestAmongMoreCandidatesThanAByteCounts) {
+    std::mt19937 random(5);
+    std::vector<TestGlyph> glyphs;
+    for (int g = 0; g < 9000; ++g) {
+        std::vector<std::uint8_t> bitmap(64, 0);
+        const std::uint64_t bits = (std::uint64_t{random()} << 32 | random()) | 1u;
+        for (std::size_t i = 0; i < 64; ++i) bitmap[i] = static_cast<std::uint8_t>((bits >> i) & 1u);
+        bitmap[63] = 0;
+        glyphs.push_back({std::nullopt, bitmap});
+    }
+    const GlyphAtlas atlas = build_glyph_atlas(*make_font(8, 8, glyphs), false);
+    const PaletteTable palette = build_palette_table({{0, 0, 0}, {255, 255, 255}, {200, 30, 30}});
+    std::vector<std::uint64_t> candidates(atlas.entries.size());
+    for (std::uint64_t i = 0; i < candidates.size(); ++i) candidates[i] = i;
+    std::vector<std::uint64_t> bits;
+    for (std::uint64_t i : candidates) bits.push_back(glyph_bits(atlas, i)[0]);
+    const std::vector<float> inks = candidate_inks(atlas, candidates);
+    PreselectRoom room;
+    for (const auto [k, x, edge] : {std::tuple{32u, 0.5f, 20}, std::tuple{8500u, 0.5f, 40}, std::tuple{8500u, 0.0f, 40}, std::tuple{32u, 1.0f, 3}}) {
+        SCOPED_TRACE(testing::Message() << "k " << k << ", x " << x);
+        std::vector<Oklab> pixels;
+        for (int i = 0; i < 64; ++i) pixels.push_back({i < edge ? 0.8f : 0.2f, 0.0f, 0.0f});
+        CellPixels cell = one_cell(pixels, 8, 8);
+        const std::vector<std::uint64_t> want = k_best_by_definition(cell, atlas, candidates, palette, x, k);
         const std::span<const std::uint64_t> chosen =
             preselect_set(cell, candidates, inks, k, palette, atlas, x, room, bits);
         std::vector<std::uint64_t> got(chosen.begin(), chosen.end());
@@ -320,6 +364,64 @@ TEST(PreselectTest, ShapeSendsKCandidatesToTheExactRanking) {
     EXPECT_EQ(r.ranking.entries[1].glyph, atlas.entries[10].glyph);
     EXPECT_EQ(r.ranking.entries[1].fg, 1);
     EXPECT_LE(r.ranking.entries.size(), 8u);
+}
+
+// The ranking keeps one cell and one room from cell to cell: a cell gathered
+// over another, after a transparent one too, ranks as one gathered afresh,
+// nothing of the one before (its split, colour lists or dither) left over.
+TEST(PreselectTest, ACellGatheredOverAnotherRanksAsAFreshOne) {
+    const GlyphAtlas atlas = every_shape_atlas();
+    const PaletteTable palette = build_palette_table(
+        {{0, 0, 0}, {255, 255, 255}, {200, 30, 30}, {20, 90, 200}, {120, 120, 120}, {240, 220, 60}});
+    ConvertSettings s = drawing_settings(ConvertMethod::Shape);
+    s.dither = 80;
+    const StageKey quick = key_of(s, false);
+    const CandidateSet set = build_candidate_set(atlas, quick);
+    ASSERT_LT(*quick.candidate_limit, set.candidates.size()) << "the preselection takes part";
+    // Four cells of 2 x 2 across: left bright and right dark, one a quarter
+    // covered, top red over bottom blue, a flat grey.
+    const std::vector<Oklab> cells[4] = {
+        {{0.9f, 0, 0}, {0.1f, 0, 0}, {0.9f, 0, 0}, {0.1f, 0, 0}},
+        {{0.5f, 0, 0}, {0.5f, 0, 0}, {0.5f, 0, 0}, {0.5f, 0, 0}},
+        {{0.6f, 0.2f, 0.1f}, {0.6f, 0.2f, 0.1f}, {0.5f, -0.05f, -0.2f}, {0.5f, -0.05f, -0.2f}},
+        {{0.55f, 0, 0}, {0.55f, 0, 0}, {0.55f, 0, 0}, {0.55f, 0, 0}},
+    };
+    AdjustedGrid g;
+    g.samples.resize(16);
+    std::vector<float> weights(16, 1.0f);
+    for (std::size_t c = 0; c < 4; ++c) {
+        for (std::size_t i = 0; i < 4; ++i) g.samples[(i / 2) * 8 + c * 2 + i % 2] = cells[c][i];
+    }
+    weights[2] = weights[3] = weights[10] = 0.0f;  // cell 1
+    g.weights = std::move(weights);
+    auto same = [](const CellRanking& a, const CellRanking& b) {
+        if (a.fallback != b.fallback || a.entries.size() != b.entries.size()) return false;
+        for (std::size_t i = 0; i < a.entries.size(); ++i) {
+            const RankedCandidate& x = a.entries[i];
+            const RankedCandidate& y = b.entries[i];
+            if (x.kind != y.kind || x.glyph != y.glyph || total_order_key(x.score) != total_order_key(y.score) ||
+                x.fg != y.fg || x.bg != y.bg) {
+                return false;
+            }
+        }
+        return true;
+    };
+    CellPixels kept;
+    PreselectRoom room;
+    for (const std::uint32_t column : {0u, 1u, 2u, 3u, 0u, 2u}) {
+        std::optional<CellPixels> fresh = gather_cell(g, column, 0, 4, 2, 2);
+        ASSERT_EQ(gather_cell_into(g, column, 0, 4, 2, 2, kept), fresh.has_value()) << column;
+        if (!fresh) continue;
+        // As gathered afresh before any ranking fills it in.
+        EXPECT_FALSE(kept.split || kept.nearby) << column;
+        EXPECT_EQ(kept.dither_offset, 0.0f) << column;
+        EXPECT_EQ(kept.deviations.size(), fresh->deviations.size()) << column;
+        EXPECT_EQ(kept.totals, fresh->totals) << column;
+        const CellRanking want = rank_shape(*fresh, set, quick, palette, atlas, {column, 0, 4}).ranking;
+        const CellRanking got = rank_shape(kept, set, quick, palette, atlas, {column, 0, 4}, &room).ranking;
+        ASSERT_FALSE(want.entries.empty()) << column;
+        EXPECT_TRUE(same(got, want)) << "cell " << column;
+    }
 }
 
 }  // namespace
