@@ -256,7 +256,8 @@ QUILLMERE_LANE_CLONES void edge_run(const EdgeRow& up, const EdgeRow& mid, const
         const Floats gy = (bl + two * b + br) - (tl + two * t + tr);
         const Floats s = gx * gx + gy * gy;
         Floats v;
-        for (std::size_t i = 0; i < width; ++i) v[i] = std::min(1.0f, __builtin_sqrtf(s[i]) * 0.125f * 4.0f);
+        for (std::size_t i = 0; i < width; ++i) v[i] = __builtin_sqrtf(s[i]);
+        for (std::size_t i = 0; i < width; ++i) v[i] = std::min(1.0f, v[i] * 0.125f * 4.0f);
         store(out + x, pick(load(mw + k) != zero, v, zero));
     }
     for (; x < n; ++x) out[x] = edge_at(uL, uw, mL, mw, dL, dw, x + 1);
