@@ -55,16 +55,16 @@ QUILLMERE_LANE_CLONES Oklab farthest(const Planes& dev, const Oklab& from) {
         alignas(32) std::int32_t keys[width], bests[width];
         store_int(keys, lane_key);
         store_int(bests, lane_best);
-        best = static_cast<std::size_t>(bests[0]);
-        std::int32_t key = keys[0];
-        for (std::size_t j = 1; j < width; ++j) {
-            const auto at = static_cast<std::size_t>(bests[j]);
-            if (keys[j] > key || (keys[j] == key && at < best)) {
-                key = keys[j];
-                best = at;
-            }
+        // Each lane's key in the unsigned order above its pixel's complement:
+        // the largest is the farthest with the lowest pixel, found without
+        // branches.
+        std::uint64_t top = 0;
+        for (std::size_t j = 0; j < width; ++j) {
+            const std::uint64_t key = static_cast<std::uint32_t>(keys[j]) ^ 0x8000'0000u;
+            top = std::max(top, key << 32 | (0xFFFF'FFFFu - static_cast<std::uint32_t>(bests[j])));
         }
-        best_key = static_cast<std::uint32_t>(key) ^ 0x8000'0000u;  // back to the unsigned order
+        best = 0xFFFF'FFFFu - static_cast<std::size_t>(top & 0xFFFF'FFFFu);
+        best_key = static_cast<std::uint32_t>(top >> 32);
     } else {
         best_key = total_order_key(norm2(minus(dev.at(0), from)));
         i = 1;
@@ -447,20 +447,22 @@ struct BatchCell {
     const Oklab* deviations = nullptr;
     std::size_t pixels = 0;
     Oklab s;
-    std::array<Oklab, 4> quadrant_sums{};
+    std::array<Oklab, 4> quadrant_sums;
     float x0 = 0;
     float x1 = 0;
     float n = 0;
     float e = 0;
     std::size_t colours = 0;
-    // The candidate colours' offsets in ascending palette index, a slot each.
-    alignas(32) std::array<float, kMaxColours> cl{};
-    alignas(32) std::array<float, kMaxColours> ca{};
-    alignas(32) std::array<float, kMaxColours> cb{};
+    // The candidate colours' offsets in ascending palette index, a slot
+    // each; the slots past the colours are zero. Set by GlyphBatches, which
+    // makes one for every cell.
+    alignas(32) std::array<float, kMaxColours> cl;
+    alignas(32) std::array<float, kMaxColours> ca;
+    alignas(32) std::array<float, kMaxColours> cb;
     // By slot: bit t set when slot t's colour has this one's RGB; the
     // uniform score.
-    alignas(32) std::int32_t same[kMaxColours]{};
-    alignas(32) float uniform[kMaxColours]{};
+    alignas(32) std::int32_t same[kMaxColours];
+    alignas(32) float uniform[kMaxColours];
 };
 
 // Each lane's glyph: its bitmap cut into 32-pixel halves (half h of lane l
@@ -761,6 +763,12 @@ public:
             for (std::size_t j = 0; j < candidates.size(); ++j) slot += candidates[j].colour < candidates[i].colour ? 1 : 0;
             position_[slot] = static_cast<std::uint8_t>(i);
         }
+        // Each slot's RGB as one number, so that comparing two takes one step.
+        std::array<std::uint32_t, kMaxColours> rgb{};
+        for (std::size_t t = 0; t < candidates.size(); ++t) {
+            const Rgb& c = colours[candidates[position_[t]].colour];
+            rgb[t] = std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
+        }
         for (std::size_t t = 0; t < candidates.size(); ++t) {
             const ColourCandidate& c = candidates[position_[t]];
             cell_.cl[t] = c.offset.L;
@@ -768,10 +776,12 @@ public:
             cell_.cb[t] = c.offset.b;
             cell_.uniform[t] = c.uniform_score;
             std::uint32_t same = 0;
-            for (std::size_t u = 0; u < candidates.size(); ++u) {
-                same |= static_cast<std::uint32_t>(colours[c.colour] == colours[candidates[position_[u]].colour] ? 1u : 0u) << u;
-            }
+            for (std::size_t u = 0; u < candidates.size(); ++u) same |= static_cast<std::uint32_t>(rgb[t] == rgb[u]) << u;
             cell_.same[t] = static_cast<std::int32_t>(same);
+        }
+        for (std::size_t t = candidates.size(); t < kMaxColours; ++t) {
+            cell_.cl[t] = cell_.ca[t] = cell_.cb[t] = cell_.uniform[t] = 0.0f;
+            cell_.same[t] = 0;
         }
         halves_per_glyph_ = (cell_.pixels + 31) / 32;
         if (halves_per_glyph_ * kLanes > small_.size()) large_.resize(halves_per_glyph_ * kLanes);
@@ -883,7 +893,7 @@ private:
     BatchGlyphs glyphs_;
     BatchFits fits_;
     std::array<std::uint8_t, kMaxColours> position_{};  // the candidate position of each slot
-    std::array<std::uint64_t, kLanes> lanes_{};  // the atlas index of each lane
+    std::array<std::uint64_t, kLanes> lanes_;  // the atlas index of each lane, set by each batch
     std::size_t halves_per_glyph_ = 0;
     bool use_terms_ = false;
     // A cell of up to 128 pixels; each batch writes the halves it reads.
