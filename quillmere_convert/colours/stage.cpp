@@ -8,7 +8,6 @@
 #include <memory>
 #include <numeric>
 #include <span>
-#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -32,19 +31,20 @@ using core::ceil_div;
 
 std::uint64_t chunk_charge(std::uint64_t m) { return 30 * m * bitlen(m); }
 
-// The lists a choice or a reading needs for a while, kept on the thread for
-// the next one: a fresh page costs this thread a microsecond or two, and
-// these lists are a few hundred pages each.
+// The lists that the work done ahead over a pool needs for a while, kept on
+// the thread for the next conversion: a fresh page costs this thread a
+// microsecond or two, and these lists are a few hundred pages each. (Kept on
+// one thread alone they moved the picture's later lists about in memory and
+// made its reading slower than the faults they spared.)
 struct SpareLists {
     std::vector<core::Oklab> adjusted;
     std::vector<std::uint32_t> order;
-    std::vector<std::uint32_t> keys;
-    std::vector<std::uint32_t> other;
     std::vector<std::uint8_t> labels;
     std::vector<std::uint8_t> nearest;
     std::vector<core::Oklab> by_centre;
     std::vector<std::uint64_t> indices;
     std::vector<ColourPick> picks;
+    std::vector<std::uint64_t> pairs;
 };
 
 SpareLists& spares() {
@@ -493,19 +493,37 @@ bool adjust_picks(ColourChoice& c, const std::vector<ColourPick>& picks, core::W
     const std::uint64_t cost = (c.params.sharpen != 0 ? 20 : 10) + c.params.light_charge;
     const std::uint64_t first = c.adjusted.size();
     const std::uint64_t end = pay_alike(budget, first, picks.size(), cost);
-    if (first == 0) c.adjusted = take_spare(spares().adjusted, picks.size());
-    c.adjusted.resize(end);
-    // Only the power of a gamma is worth a meeting of the threads; the rest
-    // takes a fraction of a millisecond alone.
-    core::WorkerPool* threads = c.params.gamma != 10 ? pool : nullptr;
-    core::parallel_for(threads, end - first, 4096, [&](std::size_t from, std::size_t to) {
-        for (std::uint64_t i = first + from; i < first + to; ++i) {
-            const ColourPick& p = picks[i];
-            c.adjusted[i] = {adjust_lightness(p.L, p.mean, c.params, true), p.a, p.b};
+    if (c.ahead && !c.ahead->adjusted.empty()) {
+        // Found ahead: taken whole when one step pays for all of them.
+        std::vector<core::Oklab>& found = c.ahead->adjusted;
+        if (first == 0 && end == picks.size()) {
+            c.adjusted = std::exchange(found, {});
+        } else {
+            if (first == 0) c.adjusted = take_spare(spares().adjusted, picks.size());
+            c.adjusted.insert(c.adjusted.end(), found.begin() + static_cast<std::ptrdiff_t>(first),
+                              found.begin() + static_cast<std::ptrdiff_t>(end));
+            if (end == picks.size()) give_spare(spares().adjusted, std::exchange(found, {}));
         }
-    });
+    } else {
+        if (first == 0) reserve_large(c.adjusted, picks.size());
+        c.adjusted.resize(end);
+        // Only the power of a gamma is worth a meeting of the threads; the
+        // rest takes a fraction of a millisecond alone.
+        core::WorkerPool* threads = c.params.gamma != 10 ? pool : nullptr;
+        core::parallel_for(threads, end - first, 4096, [&](std::size_t from, std::size_t to) {
+            for (std::uint64_t i = first + from; i < first + to; ++i) {
+                const ColourPick& p = picks[i];
+                c.adjusted[i] = {adjust_lightness(p.L, p.mean, c.params, true), p.a, p.b};
+            }
+        });
+    }
     if (end < picks.size()) return false;
-    std::vector<std::uint32_t> order = take_spare(spares().order, picks.size());
+    std::vector<std::uint32_t> order;
+    if (c.ahead) {
+        order = take_spare(spares().order, picks.size());
+    } else {
+        reserve_large(order, picks.size());
+    }
     order.resize(picks.size());
     std::iota(order.begin(), order.end(), 0u);
     c.order = std::move(order);
@@ -524,7 +542,8 @@ void sort_by_lightness(const std::vector<core::Oklab>& adjusted, std::vector<std
     constexpr unsigned kDigit = 11;
     constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
     const std::size_t n = adjusted.size();
-    std::vector<std::uint32_t> keys = take_spare(spares().keys, n);
+    std::vector<std::uint32_t> keys;
+    reserve_large(keys, n);
     keys.resize(n);
     std::vector<std::array<std::uint32_t, kBuckets>> starts(3);
     for (std::size_t i = 0; i < n; ++i) {
@@ -534,7 +553,8 @@ void sort_by_lightness(const std::vector<core::Oklab>& adjusted, std::vector<std
     }
     order.resize(n);
     std::iota(order.begin(), order.end(), 0u);
-    std::vector<std::uint32_t> other = take_spare(spares().other, n);
+    std::vector<std::uint32_t> other;
+    reserve_large(other, n);
     other.resize(n);
     for (unsigned d = 0; d < 3; ++d) {
         std::array<std::uint32_t, kBuckets>& at = starts[d];
@@ -545,8 +565,6 @@ void sort_by_lightness(const std::vector<core::Oklab>& adjusted, std::vector<std
         for (const std::uint32_t pick : order) other[at[(keys[pick] >> shift) & (kBuckets - 1)]++] = pick;
         std::swap(order, other);
     }
-    give_spare(spares().keys, std::move(keys));
-    give_spare(spares().other, std::move(other));
 }
 
 // A stable sort by adjusted lightness: chunks of 4,096 first, then single
@@ -645,12 +663,15 @@ bool seed_centres(ColourChoice& c, WorkBudget& budget) {
     const std::uint64_t n = c.adjusted.size();
     const std::uint64_t k = c.count;
     c.colours.clear();
-    if (n > 0 && k > 0) {
+    const bool ahead = c.ahead.has_value();
+    if (ahead) {
+        c.colours = std::move(c.ahead->seeds);
+        c.ahead.reset();
+    } else if (n > 0 && k > 0) {
         for (std::uint64_t j = 0; j < k; ++j) c.colours.push_back(c.adjusted[(*c.order)[(n * (2 * j + 1)) / (2 * k)]]);
     }
-    c.labels = take_spare(spares().labels, n);
-    c.labels.resize(n, 0);
-    give_spare(spares().order, std::move(*c.order));
+    c.labels.assign(n, 0);
+    if (ahead) give_spare(spares().order, std::move(*c.order));
     c.order.reset();
     c.scratch = {};
     c.phase = ChoicePhase::KMeans;
@@ -723,78 +744,113 @@ void run_phases(core::WorkerPool& pool, std::uint32_t phases, std::uint32_t firs
                     if (p + 1 >= phases) pieces = 0;
                 } catch (...) {
                     current.store(kEnded, std::memory_order_release);  // nobody waits on the rest
+                    current.notify_all();
                     throw;
                 }
                 if (pieces != 0) at[p + 1].pieces = pieces;
                 current.store(pieces != 0 ? p + 1 : kEnded, std::memory_order_release);
+                current.notify_all();
                 continue;
             }
-            // Every piece is taken: a few pauses for the last of them, then
-            // the core goes to whoever else wants it.
+            // Every piece is taken: pauses for some tens of microseconds, as
+            // long as a phase's last pieces take on a quiet machine, then
+            // sleep until the phase ends, leaving the core to whoever holds
+            // them on a busy one.
             for (unsigned spin = 0; current.load(std::memory_order_acquire) == p; ++spin) {
-                if (spin < 256) {
+                if (spin < 1024) {
 #if defined(__x86_64__) || defined(__i386__)
                     __builtin_ia32_pause();
 #endif
                 } else {
-                    std::this_thread::yield();
+                    current.wait(p, std::memory_order_acquire);
                 }
             }
         }
     });
 }
 
-// The passes from the choice's own on, worked out over the pool in one
-// meeting: the nearest centres block by block, each block's picks put in
-// order by centre, then each centre's sums over its picks block after
-// block, so that every centre adds its picks in pick order as one pass at
-// a time does.
-ColourChoice::Settled settle_kmeans(const ColourChoice& c, core::WorkerPool& pool) {
+// The k-means passes from a choice's centres and labels on, as phases of
+// pieces for run_phases: the nearest centres block by block, each block's
+// picks put in order by centre, then each centre's sums over its picks block
+// after block, so that every centre adds its picks in pick order as one pass
+// at a time does.
+class KMeansPhases {
+public:
     // Blocks of a few hundred picks, a few for each thread, so that none is
     // left working alone at the end of a pass.
-    constexpr std::uint64_t kBlock = 512;
-    const std::uint64_t n = c.adjusted.size();
-    const std::uint64_t k = c.colours.size();
-    const std::uint64_t blocks = (n + kBlock - 1) / kBlock;
-    ColourChoice::Settled s{c.iterations, false, c.colours, c.labels};
-    if (s.passes >= kMaxPasses || blocks == 0 || k == 0) return s;
-    std::vector<std::uint8_t> nearest = take_spare(spares().nearest, n);
-    nearest.resize(n);
-    std::vector<core::Oklab> by_centre = take_spare(spares().by_centre, n);
-    by_centre.resize(n);
-    std::vector<std::uint32_t> starts(blocks * (k + 1));
-    std::vector<char> block_changed(blocks);
-    std::vector<float> centre_l(k), centre_a(k), centre_b(k);
-    std::vector<core::Oklab> next(k);
-    std::vector<std::uint32_t> largest_first(k);
-    auto take_centres = [&] {
-        for (std::size_t j = 0; j < k; ++j) {
-            centre_l[j] = s.colours[j].L;
-            centre_a[j] = s.colours[j].a;
-            centre_b[j] = s.colours[j].b;
+    static constexpr std::uint64_t kBlock = 512;
+
+    KMeansPhases(const core::Oklab* adjusted, std::uint64_t n, ColourChoice::Settled& s)
+        : adjusted_(adjusted), n_(n), k_(s.colours.size()), blocks_((n + kBlock - 1) / kBlock), s_(s) {
+        nearest_ = take_spare(spares().nearest, n);
+        nearest_.resize(n);
+        by_centre_ = take_spare(spares().by_centre, n);
+        by_centre_.resize(n);
+        starts_.resize(blocks_ * (k_ + 1));
+        block_changed_.resize(blocks_);
+        centre_l_.resize(k_);
+        centre_a_.resize(k_);
+        centre_b_.resize(k_);
+        next_.resize(k_);
+        largest_first_.resize(k_);
+        take_centres();
+    }
+    ~KMeansPhases() {
+        give_spare(spares().nearest, std::move(nearest_));
+        give_spare(spares().by_centre, std::move(by_centre_));
+    }
+    KMeansPhases(const KMeansPhases&) = delete;
+    KMeansPhases& operator=(const KMeansPhases&) = delete;
+
+    // The phases there can be, and the pieces of the first.
+    std::uint32_t phases() const {
+        return s_.passes >= kMaxPasses || blocks_ == 0 || k_ == 0
+                   ? 0
+                   : static_cast<std::uint32_t>(2 * (kMaxPasses - s_.passes));
+    }
+    std::uint32_t first_pieces() const { return static_cast<std::uint32_t>(blocks_); }
+
+    // Even phases find the labels, odd ones the sums.
+    void piece(std::uint32_t phase, std::uint32_t j) {
+        if (phase % 2 == 0) {
+            labels(j);
+        } else {
+            sums(largest_first_[j]);
         }
-    };
-    auto labels = [&](std::size_t b) {
+    }
+    std::uint32_t between(std::uint32_t phase) { return phase % 2 == 0 ? after_labels() : after_sums(); }
+    // The centres read again, once the seeds are in place.
+    void restart() { take_centres(); }
+
+private:
+    void take_centres() {
+        for (std::size_t j = 0; j < k_; ++j) {
+            centre_l_[j] = s_.colours[j].L;
+            centre_a_[j] = s_.colours[j].a;
+            centre_b_[j] = s_.colours[j].b;
+        }
+    }
+    void labels(std::size_t b) {
         const std::uint64_t first = b * kBlock;
-        const std::uint64_t end = std::min(n, first + kBlock);
-        nearest_centres(c.adjusted.data() + first, end - first, centre_l.data(), centre_a.data(), centre_b.data(),
-                        k, nearest.data() + first);
-        block_changed[b] = !std::equal(nearest.begin() + static_cast<std::ptrdiff_t>(first),
-                                       nearest.begin() + static_cast<std::ptrdiff_t>(end),
-                                       s.labels.begin() + static_cast<std::ptrdiff_t>(first));
-        std::uint32_t* at = &starts[b * (k + 1)];
-        std::fill(at, at + k + 1, 0u);
-        for (std::uint64_t i = first; i < end; ++i) ++at[nearest[i] + 1];
-        for (std::size_t j = 0; j < k; ++j) at[j + 1] += at[j];
+        const std::uint64_t end = std::min(n_, first + kBlock);
+        nearest_centres(adjusted_ + first, end - first, centre_l_.data(), centre_a_.data(), centre_b_.data(), k_,
+                        nearest_.data() + first);
+        block_changed_[b] = !std::equal(nearest_.begin() + static_cast<std::ptrdiff_t>(first),
+                                        nearest_.begin() + static_cast<std::ptrdiff_t>(end),
+                                        s_.labels.begin() + static_cast<std::ptrdiff_t>(first));
+        std::uint32_t* at = &starts_[b * (k_ + 1)];
+        std::fill(at, at + k_ + 1, 0u);
+        for (std::uint64_t i = first; i < end; ++i) ++at[nearest_[i] + 1];
+        for (std::size_t j = 0; j < k_; ++j) at[j + 1] += at[j];
         std::array<std::uint32_t, 256> fill;
-        std::copy(at, at + k, fill.begin());
-        for (std::uint64_t i = first; i < end; ++i) by_centre[first + fill[nearest[i]]++] = c.adjusted[i];
-    };
-    auto sums = [&](std::size_t j) {
+        std::copy(at, at + k_, fill.begin());
+        for (std::uint64_t i = first; i < end; ++i) by_centre_[first + fill[nearest_[i]]++] = adjusted_[i];
+    }
+    void sums(std::size_t j) {
         ColourChoice::Sums sum;
-        for (std::uint64_t b = 0; b < blocks; ++b) {
-            const std::uint32_t* at = &starts[b * (k + 1)];
-            const core::Oklab* picks = by_centre.data() + b * kBlock;
+        for (std::uint64_t b = 0; b < blocks_; ++b) {
+            const std::uint32_t* at = &starts_[b * (k_ + 1)];
+            const core::Oklab* picks = by_centre_.data() + b * kBlock;
             for (std::uint32_t q = at[j]; q < at[j + 1]; ++q) {
                 sum.L += static_cast<double>(picks[q].L);
                 sum.a += static_cast<double>(picks[q].a);
@@ -802,49 +858,142 @@ ColourChoice::Settled settle_kmeans(const ColourChoice& c, core::WorkerPool& poo
             }
             sum.count += at[j + 1] - at[j];
         }
-        next[j] = sum.count != 0 ? mean_of(sum) : s.colours[j];
-    };
-    take_centres();
-    // Even phases find the labels, odd ones the sums; the largest centres
-    // are summed first so that no thread is left with one at the end.
-    const auto phases = static_cast<std::uint32_t>(2 * (kMaxPasses - s.passes));
+        next_[j] = sum.count != 0 ? mean_of(sum) : s_.colours[j];
+    }
+    // The largest centres are summed first, so that no thread is left with
+    // one at the end.
+    std::uint32_t after_labels() {
+        const bool changed =
+            s_.passes == 0 || std::find(block_changed_.begin(), block_changed_.end(), 1) != block_changed_.end();
+        std::swap(s_.labels, nearest_);
+        s_.passes += 1;
+        if (!changed) {
+            s_.converged = true;
+            return 0;
+        }
+        std::vector<std::uint64_t> counts(k_, 0);
+        for (std::uint64_t b = 0; b < blocks_; ++b) {
+            const std::uint32_t* at = &starts_[b * (k_ + 1)];
+            for (std::size_t j = 0; j < k_; ++j) counts[j] += at[j + 1] - at[j];
+        }
+        std::iota(largest_first_.begin(), largest_first_.end(), 0u);
+        std::stable_sort(largest_first_.begin(), largest_first_.end(),
+                         [&](std::uint32_t x, std::uint32_t y) { return counts[x] > counts[y]; });
+        return static_cast<std::uint32_t>(k_);
+    }
+    std::uint32_t after_sums() {
+        std::swap(s_.colours, next_);
+        if (s_.passes >= kMaxPasses) return 0;
+        take_centres();
+        return static_cast<std::uint32_t>(blocks_);
+    }
+
+    const core::Oklab* adjusted_;
+    std::uint64_t n_;
+    std::uint64_t k_;
+    std::uint64_t blocks_;
+    ColourChoice::Settled& s_;
+    std::vector<std::uint8_t> nearest_;
+    std::vector<core::Oklab> by_centre_;
+    std::vector<std::uint32_t> starts_;
+    std::vector<char> block_changed_;
+    std::vector<float> centre_l_, centre_a_, centre_b_;
+    std::vector<core::Oklab> next_;
+    std::vector<std::uint32_t> largest_first_;
+};
+
+// The passes from the choice's own on, worked out over the pool in one
+// meeting.
+ColourChoice::Settled settle_kmeans(const ColourChoice& c, core::WorkerPool& pool) {
+    ColourChoice::Settled s{c.iterations, false, c.colours, c.labels};
+    KMeansPhases passes(c.adjusted.data(), c.adjusted.size(), s);
     run_phases(
-        pool, phases, static_cast<std::uint32_t>(blocks),
+        pool, passes.phases(), passes.first_pieces(),
+        [&](std::uint32_t phase, std::uint32_t j) { passes.piece(phase, j); },
+        [&](std::uint32_t phase) { return passes.between(phase); });
+    return s;
+}
+
+// The pick at each rank of the order by (key, pick), from runs of that order
+// sorted each on its own: the least pair with more than `rank` pairs at or
+// below it, found by halving the range of pairs.
+std::uint32_t pick_at_rank(std::span<const std::uint64_t> pairs, std::uint64_t run, std::uint64_t rank) {
+    const std::uint64_t runs = (pairs.size() + run - 1) / run;
+    std::uint64_t low = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t high = 0;
+    for (std::uint64_t r = 0; r < runs; ++r) {
+        low = std::min(low, pairs[r * run]);
+        high = std::max(high, pairs[std::min(pairs.size(), (r + 1) * run) - 1]);
+    }
+    while (low < high) {
+        const std::uint64_t mid = low + (high - low) / 2;
+        std::uint64_t at_or_below = 0;
+        for (std::uint64_t r = 0; r < runs; ++r) {
+            const auto first = pairs.begin() + static_cast<std::ptrdiff_t>(r * run);
+            const auto last = pairs.begin() + static_cast<std::ptrdiff_t>(std::min(pairs.size(), (r + 1) * run));
+            at_or_below += static_cast<std::uint64_t>(std::upper_bound(first, last, mid) - first);
+        }
+        if (at_or_below > rank) {
+            high = mid;
+        } else {
+            low = mid + 1;
+        }
+    }
+    return static_cast<std::uint32_t>(low);
+}
+
+// With a pool, the whole choice in one meeting of the threads as it starts:
+// every pick adjusted, the runs of the lightness order sorted, the seeds
+// found at their ranks in it, then every k-means pass. What the choice ends
+// with depends on the picks and the settings alone, not on the budget: the
+// steps then pay phase by phase and take the values as they pay.
+void choose_ahead(ColourChoice& c, const std::vector<ColourPick>& picks, core::WorkerPool& pool) {
+    constexpr std::uint64_t kRun = 2048;
+    const std::uint64_t n = picks.size();
+    const std::uint64_t k = c.count;
+    if (n == 0 || k == 0 || n > 0xFFFF'FFFFu) return;
+    ColourChoice::Ahead ahead;
+    ahead.adjusted = take_spare(spares().adjusted, n);
+    ahead.adjusted.resize(n);
+    std::vector<std::uint64_t> pairs = take_spare(spares().pairs, n);
+    pairs.resize(n);
+    const std::uint64_t runs = (n + kRun - 1) / kRun;
+    ColourChoice::Settled s{0, false, std::vector<core::Oklab>(k), take_spare(spares().labels, n)};
+    s.labels.resize(n, 0);
+    KMeansPhases passes(ahead.adjusted.data(), n, s);  // its lists made here, not by a thread between phases
+    const AdjustParams params = c.params;
+    run_phases(
+        pool, static_cast<std::uint32_t>(2 + 2 * kMaxPasses), static_cast<std::uint32_t>(runs),
         [&](std::uint32_t phase, std::uint32_t j) {
-            if (phase % 2 == 0) {
-                labels(j);
+            if (phase == 0) {
+                const std::uint64_t first = j * kRun;
+                const std::uint64_t end = std::min(n, first + kRun);
+                for (std::uint64_t i = first; i < end; ++i) {
+                    const ColourPick& p = picks[i];
+                    ahead.adjusted[i] = {adjust_lightness(p.L, p.mean, params, true), p.a, p.b};
+                    pairs[i] = std::uint64_t{total_order_key(ahead.adjusted[i].L)} << 32 | i;
+                }
+                std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(first),
+                          pairs.begin() + static_cast<std::ptrdiff_t>(end));
+            } else if (phase == 1) {
+                s.colours[j] = ahead.adjusted[pick_at_rank(pairs, kRun, (n * (2 * j + 1)) / (2 * k))];
             } else {
-                sums(largest_first[j]);
+                passes.piece(phase - 2, j);
             }
         },
         [&](std::uint32_t phase) -> std::uint32_t {
-            if (phase % 2 == 0) {
-                const bool changed =
-                    s.passes == 0 || std::find(block_changed.begin(), block_changed.end(), 1) != block_changed.end();
-                std::swap(s.labels, nearest);
-                s.passes += 1;
-                if (!changed) {
-                    s.converged = true;
-                    return 0;
-                }
-                std::vector<std::uint64_t> counts(k, 0);
-                for (std::uint64_t b = 0; b < blocks; ++b) {
-                    const std::uint32_t* at = &starts[b * (k + 1)];
-                    for (std::size_t j = 0; j < k; ++j) counts[j] += at[j + 1] - at[j];
-                }
-                std::iota(largest_first.begin(), largest_first.end(), 0u);
-                std::stable_sort(largest_first.begin(), largest_first.end(),
-                                 [&](std::uint32_t x, std::uint32_t y) { return counts[x] > counts[y]; });
-                return static_cast<std::uint32_t>(k);
+            if (phase == 0) return static_cast<std::uint32_t>(k);
+            if (phase == 1) {
+                ahead.seeds = s.colours;
+                passes.restart();
+                return passes.first_pieces();
             }
-            std::swap(s.colours, next);
-            if (s.passes >= kMaxPasses) return 0;
-            take_centres();
-            return static_cast<std::uint32_t>(blocks);
+            return passes.between(phase - 2);
         });
-    give_spare(spares().nearest, std::move(nearest));
-    give_spare(spares().by_centre, std::move(by_centre));
-    return s;
+    give_spare(spares().pairs, std::move(pairs));
+    c.ahead = std::move(ahead);
+    c.settled = std::move(s);
+    c.sorted = true;
 }
 
 // The passes worked out ahead, paid for as they would be one at a time.
@@ -946,14 +1095,21 @@ bool choose_colours(Engine& engine, const ColourKey& key, WorkBudget& budget) {
         engine.choosing = fresh_colour_choice(key);
     }
     ColourChoice& c = *engine.choosing;
+    core::WorkerPool* pool = engine.pool.get();
+    if (c.phase == ChoicePhase::AdjustPicks && c.adjusted.empty() && !c.ahead && !c.settled && pool &&
+        pool->size() > 1) {
+        choose_ahead(c, picks, *pool);
+    }
     if (c.phase == ChoicePhase::AdjustPicks && !adjust_picks(c, picks, engine.pool.get(), budget)) return false;
     if (c.phase == ChoicePhase::Sort && !sort_picks(c, engine.pool.get(), budget)) return false;
     if (c.phase == ChoicePhase::Seeds && !seed_centres(c, budget)) return false;
     if (!run_kmeans(c, engine.pool.get(), budget)) return false;
     if (!budget.charge(100 + 100 * static_cast<std::uint64_t>(c.count))) return false;
     engine.image_colours = ImageColours{key, std::make_shared<const PaletteTable>(finish_table(c))};
-    give_spare(spares().adjusted, std::move(c.adjusted));
-    give_spare(spares().labels, std::move(c.labels));
+    if (pool && pool->size() > 1) {
+        give_spare(spares().adjusted, std::move(c.adjusted));
+        give_spare(spares().labels, std::move(c.labels));
+    }
     engine.choosing.reset();
     return true;
 }

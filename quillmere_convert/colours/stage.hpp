@@ -111,7 +111,7 @@ struct ColourChoice {
     std::vector<std::uint32_t> scratch;
     std::uint64_t merge_width = 0;
     std::uint64_t position = 0;
-    bool sorted = false;  // the order is final already; the pieces are only paid for
+    bool sorted = false;  // the order is final already, or the seeds are found ahead: the pieces are only paid for
     std::vector<core::Oklab> colours;  // the current centres
     std::vector<std::uint8_t> labels;  // per pick
     // A k-means pass under way.
@@ -133,6 +133,14 @@ struct ColourChoice {
         std::vector<std::uint8_t> labels;
     };
     std::optional<Settled> settled;
+    // With a pool, the adjusted picks and the seeds found at once as the
+    // choice starts (the passes going to `settled`); the steps take them as
+    // they pay.
+    struct Ahead {
+        std::vector<core::Oklab> adjusted;
+        std::vector<core::Oklab> seeds;
+    };
+    std::optional<Ahead> ahead;
 };
 
 struct ImageColours {

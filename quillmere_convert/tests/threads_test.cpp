@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -460,6 +461,56 @@ TEST(ThreadsTest, ChoicesOneAfterAnotherOnAThreadAreThoseOfFreshThreads) {
             for (const auto& [w, h] : sizes) after.push_back(choose_for(w, h, pool));
         }).join();
         EXPECT_TRUE(after == fresh) << (pool ? "seven threads" : "one thread");
+    }
+}
+
+
+// With a pool the seeds are found at their ranks among runs of the
+// lightness order sorted each on its own: they are the picks of the one
+// whole order, equal lightness going by pick order, also where the picks
+// are fewer than the colours.
+TEST(ThreadsTest, SeedsFoundOverThePoolAreThoseOfTheWholeOrder) {
+    struct Case {
+        const char* name;
+        std::uint32_t width;
+        std::uint32_t height;
+        std::uint8_t count;
+        std::uint32_t greys;  // distinct lightnesses, repeated over the picture
+    };
+    const Case cases[] = {
+        {"many greys", 120, 100, 16, 200},
+        {"three greys over several runs", 90, 70, 64, 3},
+        {"one grey", 70, 40, 5, 1},
+        {"fewer picks than colours", 3, 2, 16, 4},
+        {"one pick", 1, 1, 16, 1},
+    };
+    auto seeds = [](const Case& c, std::shared_ptr<core::WorkerPool> pool) {
+        const SourceFrame frame = make_frame(c.width, c.height, [&](std::uint32_t x, std::uint32_t y) {
+            const auto v = static_cast<std::uint8_t>((x * 31 + y * 17) % c.greys * 250 / c.greys);
+            return std::array<std::uint8_t, 4>{v, v, v, 255};
+        });
+        Engine e = make_engine(make_source(simple_font(1, 1), {frame}, c.width, c.height, {0, 0, c.width, c.height}));
+        e.pool = std::move(pool);
+        ConvertSettings s;
+        s.colour_count = c.count;
+        set_settings(e, s);
+        run_to_end(e, {TaskKind::Sample, 0}, unlimited);
+        while (!e.choosing || e.choosing->phase != ChoicePhase::KMeans) {
+            WorkBudget b{1, 0};
+            run_task(e, {TaskKind::Colours, 0}, b);
+        }
+        std::vector<std::uint32_t> bits;
+        for (const core::Oklab& centre : e.choosing->colours) {
+            bits.insert(bits.end(), {std::bit_cast<std::uint32_t>(centre.L), std::bit_cast<std::uint32_t>(centre.a),
+                                     std::bit_cast<std::uint32_t>(centre.b)});
+        }
+        return bits;
+    };
+    const auto seven = std::make_shared<core::WorkerPool>(7);
+    for (const Case& c : cases) {
+        const std::vector<std::uint32_t> one = seeds(c, nullptr);
+        EXPECT_EQ(one.size(), 3u * c.count) << c.name;
+        EXPECT_EQ(seeds(c, seven), one) << c.name;
     }
 }
 
