@@ -64,6 +64,20 @@ std::vector<T> take_spare(std::vector<T>& spare, std::size_t n, core::WorkerPool
     return list;
 }
 
+// A list of n values that the caller writes every one of, the spare one
+// when it has room: only what it lacks is cleared, rather than megabytes of
+// zeros about to be written over.
+template <class T>
+std::vector<T> take_spare_for_overwrite(std::vector<T>& spare, std::size_t n, core::WorkerPool* pool = nullptr) {
+    std::vector<T> list = std::exchange(spare, {});
+    if (list.capacity() < n) {
+        list = {};
+        reserve_large(list, n, pool);
+    }
+    list.resize(n);
+    return list;
+}
+
 // Keeps the larger of the two lists as the spare.
 template <class T>
 void give_spare(std::vector<T>& spare, std::vector<T>&& list) {
@@ -349,10 +363,8 @@ GatherPicking::Ahead find_picks(const SampleGrid& grid, std::uint64_t frame, std
     ahead.frame = frame;
     ahead.origin = origin;
     // Lists of a megabyte or so, the thread's spares when they have room.
-    ahead.indices = take_spare(spares().indices, first_pick[blocks], pool);
-    ahead.picks = take_spare(spares().picks, first_pick[blocks], pool);
-    ahead.indices.resize(first_pick[blocks]);
-    ahead.picks.resize(first_pick[blocks]);
+    ahead.indices = take_spare_for_overwrite(spares().indices, first_pick[blocks], pool);
+    ahead.picks = take_spare_for_overwrite(spares().picks, first_pick[blocks], pool);
     // The pass's own list, which the steps fill from these, has its pages
     // brought in here by the pieces, rather than a fault every 4 KiB as the
     // steps write it.
@@ -520,11 +532,11 @@ bool adjust_picks(ColourChoice& c, const std::vector<ColourPick>& picks, core::W
     if (end < picks.size()) return false;
     std::vector<std::uint32_t> order;
     if (c.ahead) {
-        order = take_spare(spares().order, picks.size());
+        order = take_spare_for_overwrite(spares().order, picks.size());
     } else {
         reserve_large(order, picks.size());
+        order.resize(picks.size());
     }
-    order.resize(picks.size());
     std::iota(order.begin(), order.end(), 0u);
     c.order = std::move(order);
     c.merge_width = 0;
@@ -782,10 +794,8 @@ public:
 
     KMeansPhases(const core::Oklab* adjusted, std::uint64_t n, ColourChoice::Settled& s)
         : adjusted_(adjusted), n_(n), k_(s.colours.size()), blocks_((n + kBlock - 1) / kBlock), s_(s) {
-        nearest_ = take_spare(spares().nearest, n);
-        nearest_.resize(n);
-        by_centre_ = take_spare(spares().by_centre, n);
-        by_centre_.resize(n);
+        nearest_ = take_spare_for_overwrite(spares().nearest, n);
+        by_centre_ = take_spare_for_overwrite(spares().by_centre, n);
         starts_.resize(blocks_ * (k_ + 1));
         block_changed_.resize(blocks_);
         centre_l_.resize(k_);
@@ -953,10 +963,8 @@ void choose_ahead(ColourChoice& c, const std::vector<ColourPick>& picks, core::W
     const std::uint64_t k = c.count;
     if (n == 0 || k == 0 || n > 0xFFFF'FFFFu) return;
     ColourChoice::Ahead ahead;
-    ahead.adjusted = take_spare(spares().adjusted, n);
-    ahead.adjusted.resize(n);
-    std::vector<std::uint64_t> pairs = take_spare(spares().pairs, n);
-    pairs.resize(n);
+    ahead.adjusted = take_spare_for_overwrite(spares().adjusted, n);
+    std::vector<std::uint64_t> pairs = take_spare_for_overwrite(spares().pairs, n);
     const std::uint64_t runs = (n + kRun - 1) / kRun;
     ColourChoice::Settled s{0, false, std::vector<core::Oklab>(k), take_spare(spares().labels, n)};
     s.labels.resize(n, 0);
