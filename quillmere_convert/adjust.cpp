@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -14,6 +15,24 @@
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::convert {
+
+// The pass ahead in pieces that any thread may claim: the first pass, then
+// the edge values, which read its neighbours. The task runs them over the
+// pool behind the colour stage's work; whoever takes the pass before it has
+// ended brings the caller's thread and the whole pool to what is left.
+struct AheadPieces {
+    struct Phase {
+        std::uint64_t count = 0;
+        std::atomic<std::uint64_t> next{0};
+        std::atomic<std::uint64_t> done{0};
+    };
+    std::array<Phase, 2> phases;
+    std::atomic<bool> ready{false};  // the lists are made: pieces may run
+    std::atomic<bool> failed{false};
+    std::atomic<bool> uncovered{false};  // a weight of 0 seen
+    std::function<void(std::size_t, std::uint64_t)> piece;
+};
+
 namespace {
 
 float clamp_unit(float v) { return std::min(1.0f, std::max(0.0f, v)); }
@@ -81,10 +100,14 @@ void first_pass_values(std::span<const core::LinearRgb> colours, std::span<const
 // task has ended; none when there is none or it was made for other ones.
 std::optional<AdjustAhead> take_adjust_ahead(Engine& engine, std::uint64_t frame, const AdjustBytes& bytes,
                                              std::uint64_t total) {
-    std::optional<AdjustAhead> taken = engine.adjust_ahead.take();
+    const AdjustAhead* under_way = engine.adjust_ahead.pass();
+    if (!under_way) return std::nullopt;
+    // Only a pass that will be used is worth the whole pool.
+    const bool fits = under_way->frame == frame && under_way->bytes == bytes;
+    std::optional<AdjustAhead> taken = engine.adjust_ahead.take(fits ? engine.pool.get() : nullptr);
     if (!taken) return std::nullopt;
     const AdjustAhead& ahead = *taken;
-    if (ahead.frame != frame || !(ahead.bytes == bytes) || ahead.grid->samples.size() != total) return std::nullopt;
+    if (!fits || ahead.grid->samples.size() != total) return std::nullopt;
     return taken;
 }
 
@@ -309,6 +332,43 @@ void map_edges(core::WorkerPool* pool, const AdjustedGrid& grid, std::uint64_t s
     });
 }
 
+// Claims the phase's pieces one at a time and runs them until none is left.
+void claim_pieces(AheadPieces& w, std::size_t phase) {
+    AheadPieces::Phase& p = w.phases[phase];
+    for (;;) {
+        const std::uint64_t i = p.next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= p.count) return;
+        // Counted even when it throws, so that nobody waits on it for ever.
+        struct Count {
+            AheadPieces::Phase& p;
+            ~Count() {
+                if (p.done.fetch_add(1, std::memory_order_acq_rel) + 1 == p.count) p.done.notify_all();
+            }
+        } count{p};
+        if (w.failed.load(std::memory_order_relaxed)) continue;
+        try {
+            w.piece(phase, i);
+        } catch (...) {
+            w.failed.store(true, std::memory_order_relaxed);
+            throw;
+        }
+    }
+}
+
+// Runs what is left of the phase over the pool and returns once every piece
+// has ended, whoever ran it. From a posted task the pool's threads come to
+// it when they have nothing newer; from the caller they all turn to it.
+void finish_phase(AheadPieces& w, std::size_t phase, core::WorkerPool* pool) {
+    AheadPieces::Phase& p = w.phases[phase];
+    if (p.next.load(std::memory_order_relaxed) < p.count) {
+        core::parallel_for(pool, pool ? pool->size() : 1, 1, [&](std::size_t, std::size_t) { claim_pieces(w, phase); });
+    }
+    for (std::uint64_t d = p.done.load(std::memory_order_acquire); d < p.count;
+         d = p.done.load(std::memory_order_acquire)) {
+        p.done.wait(d, std::memory_order_acquire);
+    }
+}
+
 }  // namespace
 
 AdjustParams adjust_params(const AdjustBytes& bytes) {
@@ -361,23 +421,42 @@ void start_adjust_ahead(Engine& engine) {
         auto edges = with_edges ? std::make_shared<core::UnfilledList<float>>() : nullptr;
         const std::uint64_t sw = sample_columns(engine);
         const std::uint64_t sh = sample_rows(engine);
-        auto work = [pool, colours, weights, params, out, edges, sw, sh, total] {
+        auto pieces = std::make_shared<AheadPieces>();
+        const std::uint64_t edge_piece = std::max<std::uint64_t>(1, kEdgePiece / std::max<std::uint64_t>(sw, 1)) * sw;
+        pieces->phases[0].count = (total + kGrain - 1) / kGrain;
+        pieces->phases[1].count = edges && edge_piece != 0 ? (total + edge_piece - 1) / edge_piece : 0;
+        pieces->piece = [w = pieces.get(), colours, weights, params, out = out.get(), edges = edges.get(), sw, sh,
+                         total, edge_piece](std::size_t phase, std::uint64_t i) {
+            if (phase == 0) {
+                const std::uint64_t lo = i * kGrain;
+                const std::uint64_t hi = std::min<std::uint64_t>(total, lo + kGrain);
+                first_pass_values(colours, weights, params, lo, hi, *out);
+                std::uint64_t zeros = 0;
+                for (std::uint64_t k = lo; k < hi; ++k) zeros += weights[k] == 0.0f ? 1 : 0;
+                if (zeros != 0) w->uncovered.store(true, std::memory_order_relaxed);
+            } else {
+                const std::uint64_t a = i * edge_piece;
+                const std::uint64_t b = std::min(total, a + edge_piece);
+                std::array<EdgeRow, 3> rows;
+                edge_values(*out, sw, sh, a, b, edges->data() + a, rows);
+            }
+        };
+        auto work = [pool, out, edges, pieces, total] {
             if (out->samples.size() != total) {
                 reserve_large(out->samples, total, pool);
                 out->samples.resize(total);
             }
-            core::parallel_for(pool, total, kGrain, [&](std::size_t lo, std::size_t hi) {
-                first_pass_values(colours, weights, params, lo, hi, *out);
-            });
-            out->all_covered = covered_everywhere(out->weights, pool);
             if (edges) {
                 reserve_large(*edges, total, pool);
                 edges->resize(total);
-                map_edges(pool, *out, sw, sh, 0, total, edges->data());
             }
+            pieces->ready.store(true, std::memory_order_release);
+            finish_phase(*pieces, 0, pool);
+            out->all_covered = !pieces->uncovered.load(std::memory_order_relaxed);
+            if (edges) finish_phase(*pieces, 1, pool);
         };
-        engine.adjust_ahead.start(
-            AdjustAhead{task.frame, bytes, out, edges, std::make_unique<core::WorkerTask>(pool, work)});
+        engine.adjust_ahead.start(AdjustAhead{task.frame, bytes, out, edges, pieces,
+                                              std::make_unique<core::WorkerTask>(pool, work)});
         return;
     }
 }
@@ -402,9 +481,16 @@ void AheadSlot::start(AdjustAhead pass) {
     pass_ = std::move(pass);
 }
 
-std::optional<AdjustAhead> AheadSlot::take() {
+std::optional<AdjustAhead> AheadSlot::take(core::WorkerPool* pool) {
     std::optional<AdjustAhead> pass = std::exchange(pass_, std::nullopt);
-    if (pass) pass->task->wait();
+    if (!pass) return pass;
+    // A task not yet under way runs here on wait, over the whole pool.
+    AheadPieces* pieces = pass->pieces.get();
+    if (pool && pieces && pieces->ready.load(std::memory_order_acquire)) {
+        finish_phase(*pieces, 0, pool);
+        if (pass->edges) finish_phase(*pieces, 1, pool);
+    }
+    pass->task->wait();
     return pass;
 }
 

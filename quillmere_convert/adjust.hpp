@@ -18,6 +18,7 @@ namespace quillmere::convert {
 
 struct Engine;
 struct WorkBudget;
+struct AheadPieces;
 
 using core::oklab_from_linear;
 
@@ -85,6 +86,8 @@ struct AdjustAhead {
     // The grid's edge values too, for Edges without sharpening (whose
     // adjusted grid is the first pass's); empty otherwise.
     std::shared_ptr<core::UnfilledList<float>> edges;
+    // Its pieces, which whoever takes the pass helps to finish.
+    std::shared_ptr<AheadPieces> pieces;
     std::unique_ptr<core::WorkerTask> task;
 };
 
@@ -105,8 +108,9 @@ public:
     bool has_pass() const { return pass_.has_value(); }
     const AdjustAhead* pass() const { return pass_ ? &*pass_ : nullptr; }
     void start(AdjustAhead pass);
-    // Waits for the pass and hands it over; none when there is none.
-    std::optional<AdjustAhead> take();
+    // Finishes the pass, over the pool when one is given, and hands it
+    // over; none when there is none.
+    std::optional<AdjustAhead> take(core::WorkerPool* pool = nullptr);
     void wait_and_drop() noexcept;
 
 private:

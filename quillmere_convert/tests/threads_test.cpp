@@ -317,6 +317,48 @@ TEST(ThreadsTest, StagesGiveTheSameValuesOnSevenThreads) {
     EXPECT_TRUE(run(std::make_shared<core::WorkerPool>(7)) == one);
 }
 
+// The adjustment taken the moment the pool starts it ahead: the taker and
+// the whole pool join the pieces left, the edge values only once every
+// first-pass value is there, and the adjusted and edge values are those of
+// one thread.
+TEST(ThreadsTest, PassAheadTakenWhileUnderWayGivesTheValuesOfOneThread) {
+    auto run = [](std::shared_ptr<core::WorkerPool> pool, ConvertMethod method) {
+        Engine e = busy_two_frames(pool);
+        ConvertSettings s = busy_settings(method);
+        s.sharpen = 0;
+        set_settings(e, s);
+        choose_colours(e, 5000);
+        run_to_end(e, {TaskKind::Sample, 0}, 5000);
+        drop_adjust_ahead(e);
+        start_adjust_ahead(e);
+        EXPECT_EQ(e.adjust_ahead.has_pass(), pool != nullptr);
+        if (pool && e.adjust_ahead.has_pass()) EXPECT_EQ(e.adjust_ahead.pass()->frame, 0u);
+        run_to_end(e, {TaskKind::Adjust, 0}, unlimited);
+        if (method == ConvertMethod::Edges) run_to_end(e, {TaskKind::EdgeMap, 0}, unlimited);
+        std::vector<std::uint32_t> bits;
+        for (const core::Oklab& c : adjusted_of(e, 0).samples) {
+            for (float v : {c.L, c.a, c.b}) bits.push_back(std::bit_cast<std::uint32_t>(v));
+        }
+        if (method == ConvertMethod::Edges) {
+            for (float v : edges_of(e, 0).values) bits.push_back(std::bit_cast<std::uint32_t>(v));
+        }
+        return bits;
+    };
+    const auto two = std::make_shared<core::WorkerPool>(2);
+    const auto seven = std::make_shared<core::WorkerPool>(7);
+    for (ConvertMethod method : {ConvertMethod::Shape, ConvertMethod::Edges}) {
+        SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(method));
+        const auto one = run(nullptr, method);
+        ASSERT_GT(one.size(), 10'000u);
+        // Repeated, since where the pool stands when the pass is taken varies.
+        for (int round = 0; round < 10; ++round) {
+            for (const auto& pool : {two, seven}) {
+                ASSERT_TRUE(run(pool, method) == one) << pool->size() << " threads, round " << round;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillmere::convert
 
