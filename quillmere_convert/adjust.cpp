@@ -1,6 +1,8 @@
 #include "quillmere_convert/adjust.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -8,6 +10,7 @@
 #include <utility>
 
 #include "quillmere_convert/engine/engine.hpp"
+#include "quillmere_convert/lanes.hpp"
 #include "quillmere_text/failure.hpp"
 
 namespace quillmere::convert {
@@ -23,18 +26,37 @@ const StageKey& key_of(const Engine& engine) {
 constexpr std::uint64_t kPriceBlock = 4096;
 constexpr std::size_t kGrain = 2048;
 constexpr std::uint64_t kAheadPerThread = 16384;
+constexpr std::uint64_t kEdgePiece = 16384;
+constexpr std::size_t kCoverGrain = 65536;
 
 // Pays for the samples of a pass from `first` on, each costing `covered`
 // when its weight is not 0 and 10 otherwise; gives the end of those paid.
+// With every weight known to be above 0 a run is priced by its length
+// alone, without reading the weights again.
 std::uint64_t pay_samples(WorkBudget& budget, const SampleWeights& weights, std::uint64_t first,
-                          std::uint64_t covered) {
-    auto cost = [&](std::uint64_t i) { return weights[i] != 0.0f ? covered : std::uint64_t{10}; };
+                          std::uint64_t covered, bool all_covered) {
+    auto cost = [&](std::uint64_t i) { return all_covered || weights[i] != 0.0f ? covered : std::uint64_t{10}; };
     auto sum = [&](std::uint64_t a, std::uint64_t b) {
-        std::uint64_t n = 0;
-        for (std::uint64_t i = a; i < b; ++i) n += weights[i] != 0.0f ? 1 : 0;
+        std::uint64_t n = b - a;
+        if (!all_covered) {
+            n = 0;
+            for (std::uint64_t i = a; i < b; ++i) n += weights[i] != 0.0f ? 1 : 0;
+        }
         return WorkSum{covered} * n + WorkSum{10} * (b - a - n);
     };
     return pay_pieces(budget, first, weights.size(), kPriceBlock, sum, cost);
+}
+
+// Whether no weight is 0, read over the pool.
+bool covered_everywhere(const SampleWeights& weights, core::WorkerPool* pool) {
+    std::atomic<bool> uncovered{false};
+    const float* w = weights.data();
+    core::parallel_for(pool, weights.size(), kCoverGrain, [&](std::size_t from, std::size_t to) {
+        std::uint64_t zeros = 0;
+        for (std::size_t i = from; i < to; ++i) zeros += w[i] == 0.0f ? 1 : 0;
+        if (zeros != 0) uncovered.store(true, std::memory_order_relaxed);
+    });
+    return !uncovered.load(std::memory_order_relaxed);
 }
 
 // The first pass's values of samples from .. to - 1, into out's samples,
@@ -57,13 +79,13 @@ void first_pass_values(std::span<const core::LinearRgb> colours, std::span<const
 
 // The first pass worked out ahead for this frame and these bytes, once its
 // task has ended; none when there is none or it was made for other ones.
-std::optional<AdjustedGrid> take_adjust_ahead(Engine& engine, std::uint64_t frame, const AdjustBytes& bytes,
-                                              std::uint64_t total) {
+std::optional<AdjustAhead> take_adjust_ahead(Engine& engine, std::uint64_t frame, const AdjustBytes& bytes,
+                                             std::uint64_t total) {
     std::optional<AdjustAhead> taken = engine.adjust_ahead.take();
     if (!taken) return std::nullopt;
-    AdjustAhead& ahead = *taken;
+    const AdjustAhead& ahead = *taken;
     if (ahead.frame != frame || !(ahead.bytes == bytes) || ahead.grid->samples.size() != total) return std::nullopt;
-    return std::move(*ahead.grid);
+    return taken;
 }
 
 // The first pass: OKLab of every covered sample, its lightness adjusted
@@ -73,7 +95,8 @@ bool first_pass(Adjusting& a, const SampleGrid& grid, core::WorkerPool* pool, Wo
     const std::uint64_t total = a.sw * a.sh;
     const std::uint64_t first = a.position;
     // A weight is either above 0 or exactly 0.
-    const std::uint64_t end = pay_samples(budget, grid.weights, first, p.sharpen == 0 ? 230 + p.light_charge : 230);
+    const std::uint64_t end = pay_samples(budget, grid.weights, first, p.sharpen == 0 ? 230 + p.light_charge : 230,
+                                          a.result.all_covered);
     // Straight into the result, and with a pool well ahead of what is paid
     // for, so that the threads meet a few times a stage.
     fill_ahead(a.worked_out, end, total, pieces_ahead(pool, total, kAheadPerThread),
@@ -102,7 +125,7 @@ bool second_pass(Adjusting& a, core::WorkerPool* pool, WorkBudget& budget) {
     core::UnfilledList<core::Oklab>& samples = a.result.samples;
     const SampleWeights& weights = a.result.weights;
     const std::uint64_t first = a.second_pass;
-    const std::uint64_t end = pay_samples(budget, weights, first, 90 + p.light_charge);
+    const std::uint64_t end = pay_samples(budget, weights, first, 90 + p.light_charge, a.result.all_covered);
     if (end > first) {
         const std::uint64_t y_first = first / sw;
         const std::uint64_t y_last = (end - 1) / sw;
@@ -159,24 +182,131 @@ bool second_pass(Adjusting& a, core::WorkerPool* pool, WorkBudget& budget) {
     return end == total;
 }
 
-float edge_value(const AdjustedGrid& grid, std::uint64_t i, std::uint64_t sw, std::uint64_t sh) {
-    const std::uint64_t x = i % sw;
-    const std::uint64_t y = i / sw;
-    const float c = grid.samples[i].L;
-    const std::uint64_t up = y == 0 ? 0 : y - 1;
-    const std::uint64_t down = std::min(y + 1, sh - 1);
-    const std::uint64_t left = x == 0 ? 0 : x - 1;
-    const std::uint64_t right = std::min(x + 1, sw - 1);
-    auto at = [&](std::uint64_t col, std::uint64_t row) {
-        const std::uint64_t j = row * sw + col;
-        return grid.weights[j] != 0.0f ? grid.samples[j].L : c;
-    };
-    const float tl = at(left, up), t = at(x, up), tr = at(right, up);
-    const float l = at(left, y), r = at(right, y);
-    const float bl = at(left, down), b = at(x, down), br = at(right, down);
+// One row of the adjusted lightness and weights for the columns first - 1
+// .. end, the two ends held at the grid's sides, so that a sample's left and
+// right neighbours sit beside it.
+struct EdgeRow {
+    std::uint64_t row = ~std::uint64_t{0};
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;
+    std::vector<float> L;
+    std::vector<float> w;
+};
+
+void fill_edge_row(EdgeRow& r, const AdjustedGrid& grid, std::uint64_t sw, std::uint64_t row, std::uint64_t first,
+                   std::uint64_t end) {
+    r.row = row;
+    r.first = first;
+    r.end = end;
+    const std::uint64_t n = end - first + 2;
+    if (r.L.size() < n) {
+        r.L.resize(n);
+        r.w.resize(n);
+    }
+    const core::Oklab* samples = grid.samples.data() + row * sw;
+    const float* weights = grid.weights.data() + row * sw;
+    for (std::uint64_t k = 1; k + 1 < n; ++k) {
+        r.L[k] = samples[first + k - 1].L;
+        r.w[k] = weights[first + k - 1];
+    }
+    const std::uint64_t left = first == 0 ? 0 : first - 1;
+    const std::uint64_t right = std::min(end, sw - 1);
+    r.L[0] = samples[left].L;
+    r.w[0] = weights[left];
+    r.L[n - 1] = samples[right].L;
+    r.w[n - 1] = weights[right];
+}
+
+// The Sobel value of one sample from its three rows at k (k - 1 and k + 1
+// its neighbours); a neighbour without weight counts as the sample itself.
+[[gnu::always_inline]] inline float edge_at(const float* uL, const float* uw, const float* mL, const float* mw,
+                                            const float* dL, const float* dw, std::uint64_t k) {
+    const float c = mL[k];
+    auto at = [c](const float* L, const float* w, std::uint64_t j) { return w[j] != 0.0f ? L[j] : c; };
+    const float tl = at(uL, uw, k - 1), t = at(uL, uw, k), tr = at(uL, uw, k + 1);
+    const float l = at(mL, mw, k - 1), r = at(mL, mw, k + 1);
+    const float bl = at(dL, dw, k - 1), b = at(dL, dw, k), br = at(dL, dw, k + 1);
     const float gx = (tr + 2.0f * r + br) - (tl + 2.0f * l + bl);
     const float gy = (bl + 2.0f * b + br) - (tl + 2.0f * t + tr);
-    return std::min(1.0f, std::sqrt(gx * gx + gy * gy) * 0.125f * 4.0f);
+    const float v = std::min(1.0f, std::sqrt(gx * gx + gy * gy) * 0.125f * 4.0f);
+    return mw[k] != 0.0f ? v : 0.0f;
+}
+
+// The edge values of n samples of a row from the rows above, at and below
+// it, eight at a time with the steps of edge_at lane by lane.
+QUILLMERE_LANE_CLONES void edge_run(const EdgeRow& up, const EdgeRow& mid, const EdgeRow& down, std::uint64_t n,
+                                    float* out) {
+    using namespace lanes;
+    const float *uL = up.L.data(), *uw = up.w.data();
+    const float *mL = mid.L.data(), *mw = mid.w.data();
+    const float *dL = down.L.data(), *dw = down.w.data();
+    const Floats zero = splat(0.0f);
+    const Floats two = splat(2.0f);
+    std::uint64_t x = 0;
+    for (; x + width <= n; x += width) {
+        const std::uint64_t k = x + 1;
+        const Floats c = load(mL + k);
+        auto at = [&](const float* L, const float* w, std::uint64_t j) {
+            return pick(load(w + j) != zero, load(L + j), c);
+        };
+        const Floats tl = at(uL, uw, k - 1), t = at(uL, uw, k), tr = at(uL, uw, k + 1);
+        const Floats l = at(mL, mw, k - 1), r = at(mL, mw, k + 1);
+        const Floats bl = at(dL, dw, k - 1), b = at(dL, dw, k), br = at(dL, dw, k + 1);
+        const Floats gx = (tr + two * r + br) - (tl + two * l + bl);
+        const Floats gy = (bl + two * b + br) - (tl + two * t + tr);
+        const Floats s = gx * gx + gy * gy;
+        Floats v;
+        for (std::size_t i = 0; i < width; ++i) v[i] = __builtin_sqrtf(s[i]);
+        for (std::size_t i = 0; i < width; ++i) v[i] = std::min(1.0f, v[i] * 0.125f * 4.0f);
+        store(out + x, pick(load(mw + k) != zero, v, zero));
+    }
+    for (; x < n; ++x) out[x] = edge_at(uL, uw, mL, mw, dL, dw, x + 1);
+}
+
+// The edge values of samples from .. to - 1 into out, row by row; rows
+// keeps the three rows last read, which the next row mostly reads again.
+void edge_values(const AdjustedGrid& grid, std::uint64_t sw, std::uint64_t sh, std::uint64_t from, std::uint64_t to,
+                 float* out, std::array<EdgeRow, 3>& rows) {
+    // A row not held already goes into a slot that neither row in `keep` is in.
+    auto row_of = [&](std::uint64_t y, std::uint64_t first, std::uint64_t end, const EdgeRow* keep0,
+                      const EdgeRow* keep1) -> const EdgeRow& {
+        for (EdgeRow& r : rows) {
+            if (r.row == y && r.first == first && r.end == end) return r;
+        }
+        for (EdgeRow& r : rows) {
+            if (&r != keep0 && &r != keep1) {
+                fill_edge_row(r, grid, sw, y, first, end);
+                return r;
+            }
+        }
+        text::fail();  // three slots hold the two rows kept and one more
+    };
+    for (std::uint64_t i = from; i < to;) {
+        const std::uint64_t y = i / sw;
+        const std::uint64_t first = i % sw;
+        const std::uint64_t end = std::min(sw, first + (to - i));
+        const EdgeRow& u = row_of(y == 0 ? 0 : y - 1, first, end, nullptr, nullptr);
+        const EdgeRow& m = row_of(y, first, end, &u, nullptr);
+        const EdgeRow& d = row_of(std::min(y + 1, sh - 1), first, end, &u, &m);
+        edge_run(u, m, d, end - first, out + (i - from));
+        i += end - first;
+    }
+}
+// The edge values of samples from .. to - 1 into out, over the pool in
+// pieces of whole rows but for the ends, so that a piece reads each of its
+// rows and the two beside them once.
+void map_edges(core::WorkerPool* pool, const AdjustedGrid& grid, std::uint64_t sw, std::uint64_t sh,
+               std::uint64_t from, std::uint64_t to, float* out) {
+    if (to <= from || sw == 0) return;
+    const std::uint64_t piece = std::max<std::uint64_t>(1, kEdgePiece / sw) * sw;
+    const std::uint64_t base = from / sw * sw;
+    const std::uint64_t pieces = (to - base + piece - 1) / piece;
+    core::parallel_for(pool, pieces, 1, [&](std::size_t lo, std::size_t hi) {
+        std::array<EdgeRow, 3> rows;
+        const std::uint64_t a = std::max(from, base + lo * piece);
+        const std::uint64_t b = std::min(to, base + hi * piece);
+        edge_values(grid, sw, sh, a, b, out + (a - from), rows);
+    });
 }
 
 }  // namespace
@@ -226,7 +356,12 @@ void start_adjust_ahead(Engine& engine) {
         const std::span<const core::LinearRgb> colours(grid->colours);
         const std::span<const float> weights(grid->weights.data(), grid->weights.size());
         const AdjustParams params = adjust_params(bytes);
-        auto work = [pool, colours, weights, params, out, total] {
+        const bool with_edges = engine.key->method == static_cast<std::uint8_t>(ConvertMethod::Edges) &&
+                                params.sharpen == 0;
+        auto edges = with_edges ? std::make_shared<core::UnfilledList<float>>() : nullptr;
+        const std::uint64_t sw = sample_columns(engine);
+        const std::uint64_t sh = sample_rows(engine);
+        auto work = [pool, colours, weights, params, out, edges, sw, sh, total] {
             if (out->samples.size() != total) {
                 reserve_large(out->samples, total, pool);
                 out->samples.resize(total);
@@ -234,8 +369,15 @@ void start_adjust_ahead(Engine& engine) {
             core::parallel_for(pool, total, kGrain, [&](std::size_t lo, std::size_t hi) {
                 first_pass_values(colours, weights, params, lo, hi, *out);
             });
+            out->all_covered = covered_everywhere(out->weights, pool);
+            if (edges) {
+                reserve_large(*edges, total, pool);
+                edges->resize(total);
+                map_edges(pool, *out, sw, sh, 0, total, edges->data());
+            }
         };
-        engine.adjust_ahead.start(AdjustAhead{task.frame, bytes, out, std::make_unique<core::WorkerTask>(pool, work)});
+        engine.adjust_ahead.start(
+            AdjustAhead{task.frame, bytes, out, edges, std::make_unique<core::WorkerTask>(pool, work)});
         return;
     }
 }
@@ -286,15 +428,19 @@ bool run_adjust_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
         a.sw = sample_columns(engine);
         a.sh = sample_rows(engine);
         GridLists& spare = engine.spare;
-        if (std::optional<AdjustedGrid> ready = take_adjust_ahead(engine, frame, bytes, a.sw * a.sh)) {
-            a.result = std::move(*ready);
+        std::optional<AdjustAhead> ready = take_adjust_ahead(engine, frame, bytes, a.sw * a.sh);
+        if (ready) {
+            a.result = std::move(*ready->grid);
             a.worked_out = a.sw * a.sh;
+            if (ready->edges && a.params.sharpen == 0) a.edges = std::move(*ready->edges);
         } else if (spare.adjusted.size() == a.sw * a.sh) {
             a.result.samples = std::move(spare.adjusted);
         } else {
             reserve_large(a.result.samples, a.sw * a.sh, engine.pool.get());
         }
         a.result.weights = grid.weights;
+        // The pass ahead found it out over the pool already.
+        if (!ready) a.result.all_covered = covered_everywhere(a.result.weights, engine.pool.get());
         state.adjusted_for = bytes;
         state.adjusted = std::move(a);
     }
@@ -303,20 +449,35 @@ bool run_adjust_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     if (!first_pass(a, grid, engine.pool.get(), budget)) return false;
     if (a.params.sharpen != 0 && !second_pass(a, engine.pool.get(), budget)) return false;
     AdjustedGrid done = std::move(a.result);
+    core::UnfilledList<float> edges = std::move(a.edges);
+    const std::uint64_t sw = a.sw;
+    const std::uint64_t sh = a.sh;
     state.adjusted = std::move(done);
+    if (edges.size() == sw * sh) {
+        EdgeMapping ahead;
+        ahead.values = std::move(edges);
+        ahead.sw = sw;
+        ahead.sh = sh;
+        state.edges = std::move(ahead);
+    }
     return true;
 }
 
 bool run_edge_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     key_of(engine);
     FrameState& state = engine.frames[frame];
-    if (!std::holds_alternative<EdgeMapping>(state.edges)) {
+    core::WorkerPool* pool = engine.pool.get();
+    const auto* begun = std::get_if<EdgeMapping>(&state.edges);
+    if (!begun || !begun->begun) {
         if (!budget.charge(100)) return false;
-        EdgeMapping m;
-        m.sw = sample_columns(engine);
-        m.sh = sample_rows(engine);
-        reserve_large(m.values, m.sw * m.sh, engine.pool.get());
-        state.edges = std::move(m);
+        if (!begun) {
+            EdgeMapping m;
+            m.sw = sample_columns(engine);
+            m.sh = sample_rows(engine);
+            reserve_large(m.values, m.sw * m.sh, pool);
+            state.edges = std::move(m);
+        }
+        std::get<EdgeMapping>(state.edges).begun = true;
     }
     if (!std::holds_alternative<AdjustedGrid>(state.adjusted)) {
         engine_failure("a frame is adjusted before its edges are mapped");
@@ -324,19 +485,15 @@ bool run_edge_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     const AdjustedGrid& grid = std::get<AdjustedGrid>(state.adjusted);
     EdgeMapping& m = std::get<EdgeMapping>(state.edges);
     const std::uint64_t total = m.sw * m.sh;
-    if (grid.weights.size() != total) text::fail();  // adjusted samples of another grid
-    const std::uint64_t first = m.values.size();
-    const std::uint64_t end = pay_samples(budget, grid.weights, first, 95);
-    core::WorkerPool* pool = engine.pool.get();
-    auto map = [&](std::uint64_t from, std::uint64_t to, std::span<float> out) {
-        core::parallel_for(pool, to - from, kGrain, [&](std::size_t lo, std::size_t hi) {
-            for (std::uint64_t i = from + lo; i < from + hi; ++i) {
-                out[i - from] = grid.weights[i] != 0.0f ? edge_value(grid, i, m.sw, m.sh) : 0.0f;
-            }
-        });
-    };
-    take_ahead(m.ahead, first, end, total, pieces_ahead(pool, total, kAheadPerThread), map,
-               [&](std::span<const float> paid) { m.values.insert(m.values.end(), paid.begin(), paid.end()); });
+    // Adjusted samples of another grid, or values of one.
+    if (grid.weights.size() != total || m.values.size() > total) text::fail();
+    const std::uint64_t end = pay_samples(budget, grid.weights, m.paid, 95, grid.all_covered);
+    fill_ahead(m.values.size(), end, total, pieces_ahead(pool, total, kAheadPerThread),
+               [&](std::uint64_t from, std::uint64_t to) {
+        m.values.resize(to);
+        map_edges(pool, grid, m.sw, m.sh, from, to, m.values.data() + from);
+    });
+    m.paid = end;
     if (end < total) return false;
     EdgeMap done{std::move(m.values)};
     state.edges = std::move(done);

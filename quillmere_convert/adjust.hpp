@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quillmere_core/colour.hpp"
+#include "quillmere_core/large_pages.hpp"
 #include "quillmere_convert/sample.hpp"
 #include "quillmere_convert/settings.hpp"
 #include "quillmere_convert/work_budget.hpp"
@@ -42,6 +43,7 @@ float adjust_lightness(float L, float mean, const AdjustParams& params, bool wit
 struct AdjustedGrid {
     core::UnfilledList<core::Oklab> samples;  // (0, 0, 0) where the weight is 0
     SampleWeights weights;             // the samples' own
+    bool all_covered = false;          // no weight is 0 (false when not known)
 };
 
 // An adjustment under way: the first pass fills result; the second
@@ -56,17 +58,21 @@ struct Adjusting {
     std::vector<float> current_row;
     std::uint64_t position = 0;    // the first pass's next sample to pay for
     std::uint64_t worked_out = 0;  // its samples in result, ahead of those paid for with a pool
+    core::UnfilledList<float> edges;  // the result's edge values when worked out ahead with it
 };
 
 struct EdgeMap {
-    std::vector<float> values;  // 0..1, one per sample
+    core::UnfilledList<float> values;  // 0..1, one per sample
 };
 
+// An edge map under way. Its values may be worked out ahead of those paid
+// for, with a pool, and even before the task begins (beside the adjustment).
 struct EdgeMapping {
-    std::vector<float> values;
+    core::UnfilledList<float> values;  // from the first sample on
+    std::uint64_t paid = 0;            // the samples paid for
+    bool begun = false;                // the task's start paid for
     std::uint64_t sw = 0;
     std::uint64_t sh = 0;
-    WorkAhead<float> ahead;  // with a pool, values ahead of those paid for
 };
 
 // The first pass of a frame's adjustment, worked out over the pool while
@@ -76,6 +82,9 @@ struct AdjustAhead {
     std::uint64_t frame = 0;
     AdjustBytes bytes;
     std::shared_ptr<AdjustedGrid> grid;
+    // The grid's edge values too, for Edges without sharpening (whose
+    // adjusted grid is the first pass's); empty otherwise.
+    std::shared_ptr<core::UnfilledList<float>> edges;
     std::unique_ptr<core::WorkerTask> task;
 };
 

@@ -58,6 +58,36 @@ std::vector<std::uint64_t> ramp_positions(std::uint64_t target, std::uint64_t la
     return positions;
 }
 
+struct CellEdgeSums {
+    float strongest = 0.0f;
+    float squares = 0.0f;
+    float sum = 0.0f;
+    Oklab weighted{0.0f, 0.0f, 0.0f};  // the pixels weighed by their edge values
+};
+
+// Every sum of a cell's edge values in one walk, each in pixel order as on
+// its own, so that their chains of additions overlap; kept apart from the
+// ranking so that the sums stay in registers. Those of the edge colour go
+// unused in a weak cell.
+[[gnu::noinline]] CellEdgeSums cell_edge_sums(const float* e, const Oklab* pixels, std::uint64_t area) {
+    float strongest = 0.0f;
+    float squares = 0.0f;
+    float sum = 0.0f;
+    float L = 0.0f;
+    float a = 0.0f;
+    float b = 0.0f;
+    for (std::uint64_t j = 0; j < area; ++j) {
+        const float v = e[j];
+        if (v > strongest) strongest = v;
+        squares += v * v;
+        sum += v;
+        L += v * pixels[j].L;
+        a += v * pixels[j].a;
+        b += v * pixels[j].b;
+    }
+    return {strongest, squares, sum, {L, a, b}};
+}
+
 // Glyphs whose edge sums are worked out side by side: two groups of eight,
 // so that the two groups' sums overlap in time.
 constexpr std::size_t kEdgeBatch = 2 * lanes::width;
@@ -180,8 +210,10 @@ MethodRanking rank_edges(const CellPixels& cell, const CandidateSet& set, const 
     const std::uint32_t width = atlas.width;
     const std::uint32_t height = atlas.height;
     const std::uint64_t area = std::uint64_t{width} * height;
-    std::vector<float> e;
-    e.reserve(area);
+    if (cell.pixels.size() < area) text::fail();  // a cell has the atlas's pixels
+    // The cell's edge values, in room kept from cell to cell.
+    thread_local std::vector<float> e;
+    e.clear();
     for (std::uint32_t y = 0; y < height; ++y) {
         const std::uint64_t first =
             ((std::uint64_t{place.row} * height + y) * place.columns + place.column) * std::uint64_t{width};
@@ -189,31 +221,22 @@ MethodRanking rank_edges(const CellPixels& cell, const CandidateSet& set, const 
         e.insert(e.end(), edges->values.begin() + static_cast<std::ptrdiff_t>(first),
                  edges->values.begin() + static_cast<std::ptrdiff_t>(first + width));
     }
-    float strongest = 0.0f;
-    for (float v : e) {
-        if (v > strongest) strongest = v;
-    }
+    const CellEdgeSums walked = cell_edge_sums(e.data(), cell.pixels.data(), area);
+    const float strongest = walked.strongest;
+    const float s2 = walked.squares;
+    const float e_sum = walked.sum;
+    const Oklab weighted = walked.weighted;
     const float threshold = static_cast<float>(std::min<std::uint8_t>(key.edge_threshold, 100)) / 100.0f;
     const bool weak = strongest < threshold;
     if (!palette.darkest) return {{}, weak};
     const std::uint16_t dk = *palette.darkest;
     const auto a = static_cast<float>(area);
 
-    float s2 = 0.0f;
-    for (float v : e) s2 += v * v;
     std::vector<ScoredEntry> list = new_ranked_list();
     insert_ranked(list, uniform(dk, s2 / a));
     if (weak) return {into_cell_ranking(list, dk), true};
 
     // The colour of the cell where its edges are.
-    float e_sum = 0.0f;
-    Oklab weighted{0.0f, 0.0f, 0.0f};
-    for (std::uint64_t j = 0; j < area; ++j) {
-        e_sum += e[j];
-        weighted.L += e[j] * cell.pixels[j].L;
-        weighted.a += e[j] * cell.pixels[j].a;
-        weighted.b += e[j] * cell.pixels[j].b;
-    }
     const Oklab edge_colour =
         e_sum > 0.0f ? Oklab{weighted.L / e_sum, weighted.a / e_sum, weighted.b / e_sum} : cell.mean;
     const std::vector<std::uint16_t> near = nearest_colours(palette.points, edge_colour, 4, std::nullopt);

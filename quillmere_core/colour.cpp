@@ -181,20 +181,23 @@ typedef std::uint32_t Words8 __attribute__((vector_size(32)));
 
 // cube_root of K groups of eight values in place: the same guess and
 // Newton steps lane by lane, so the same bits; zero, subnormal, infinite
-// and NaN lanes take the scalar path. The groups' chains of divisions are
-// independent and run step by step side by side, so that they overlap.
-// Fused: the division by 3 as third_fused.
+// and NaN lanes take the scalar path, looked for lane by lane only when one
+// of the groups has one. The groups' chains of divisions are independent
+// and run step by step side by side, so that they overlap. Fused: the
+// division by 3 as third_fused.
 template <bool Fused, int K>
 [[gnu::always_inline]] inline void cube_roots(Floats8 (&x)[K]) {
-    Words8 bits[K];
     Floats8 v[K];
     Floats8 g[K];
+    Words8 odd{};
 #pragma GCC unroll 8
     for (int k = 0; k < K; ++k) {
-        bits[k] = reinterpret_cast<Words8>(x[k]);
-        const Words8 magnitude = bits[k] & 0x7FFFFFFFu;
+        const Words8 bits = reinterpret_cast<Words8>(x[k]);
+        const Words8 magnitude = bits & 0x7FFFFFFFu;
         v[k] = reinterpret_cast<Floats8>(magnitude);
         g[k] = reinterpret_cast<Floats8>(magnitude / 3u + 0x2A555555u);
+        // Exponent 0 or 255: one less wraps to 254 or more.
+        odd |= (((bits >> 23) & 0xFFu) - 1u) >= 254u;
     }
     for (int step = 0; step < 3; ++step) {
 #pragma GCC unroll 8
@@ -208,16 +211,55 @@ template <bool Fused, int K>
             }
         }
     }
+    std::uint64_t odd_words[4];
+    std::memcpy(odd_words, &odd, sizeof odd_words);
+    const bool any_odd = (odd_words[0] | odd_words[1] | odd_words[2] | odd_words[3]) != 0;
 #pragma GCC unroll 8
     for (int k = 0; k < K; ++k) {
         const Floats8 in = x[k];
-        x[k] = reinterpret_cast<Floats8>(reinterpret_cast<Words8>(g[k]) | (bits[k] & 0x80000000u));
-        // Exponent 0 or 255: one less wraps to 254 or more.
-        const Words8 special = ((bits[k] >> 23) & 0xFFu) - 1u;
+        const Words8 bits = reinterpret_cast<Words8>(in);
+        x[k] = reinterpret_cast<Floats8>(reinterpret_cast<Words8>(g[k]) | (bits & 0x80000000u));
+        if (!any_odd) continue;
+        const Words8 special = ((bits >> 23) & 0xFFu) - 1u;
         for (int i = 0; i < 8; ++i) {
             if (special[i] >= 254u) x[k][i] = cube_root(in[i]);
         }
     }
+}
+
+typedef std::int32_t Lanes8 __attribute__((vector_size(32)));
+
+// Eight colours of three floats, three loads dealt into their channels.
+[[gnu::always_inline]] inline Three<Floats8> channels_of(const LinearRgb* colours) {
+    static_assert(sizeof(LinearRgb) == 3 * sizeof(float));
+    const auto* f = reinterpret_cast<const float*>(colours);
+    Floats8 p0, p1, p2;
+    std::memcpy(&p0, f, sizeof p0);
+    std::memcpy(&p1, f + 8, sizeof p1);
+    std::memcpy(&p2, f + 16, sizeof p2);
+    const Floats8 r = __builtin_shuffle(p0, p1, Lanes8{0, 3, 6, 9, 12, 15, 0, 0});
+    const Floats8 g = __builtin_shuffle(p0, p1, Lanes8{1, 4, 7, 10, 13, 0, 0, 0});
+    const Floats8 b = __builtin_shuffle(p0, p1, Lanes8{2, 5, 8, 11, 14, 0, 0, 0});
+    return {
+        __builtin_shuffle(r, p2, Lanes8{0, 1, 2, 3, 4, 5, 10, 13}),
+        __builtin_shuffle(g, p2, Lanes8{0, 1, 2, 3, 4, 8, 11, 14}),
+        __builtin_shuffle(b, p2, Lanes8{0, 1, 2, 3, 4, 9, 12, 15}),
+    };
+}
+
+// The inverse: eight colours' channels woven into three stores.
+[[gnu::always_inline]] inline void store_colours(const Three<Floats8>& c, Oklab* out) {
+    static_assert(sizeof(Oklab) == 3 * sizeof(float));
+    const Floats8 t0 = __builtin_shuffle(c.x, c.y, Lanes8{0, 8, 0, 1, 9, 0, 2, 10});
+    const Floats8 t1 = __builtin_shuffle(c.x, c.y, Lanes8{0, 3, 11, 0, 4, 12, 0, 5});
+    const Floats8 t2 = __builtin_shuffle(c.x, c.y, Lanes8{13, 0, 6, 14, 0, 7, 15, 0});
+    const Floats8 p0 = __builtin_shuffle(t0, c.z, Lanes8{0, 1, 8, 3, 4, 9, 6, 7});
+    const Floats8 p1 = __builtin_shuffle(t1, c.z, Lanes8{10, 1, 2, 11, 4, 5, 12, 7});
+    const Floats8 p2 = __builtin_shuffle(t2, c.z, Lanes8{0, 13, 2, 3, 14, 5, 6, 15});
+    auto* f = reinterpret_cast<float*>(out);
+    std::memcpy(f, &p0, sizeof p0);
+    std::memcpy(f + 8, &p1, sizeof p1);
+    std::memcpy(f + 16, &p2, sizeof p2);
 }
 
 }  // namespace
@@ -237,21 +279,15 @@ template <bool Fused, int G>
 [[gnu::always_inline]] inline void oklab_groups(const LinearRgb* colours, Oklab* out) {
     Floats8 cones[3 * G];
     for (int k = 0; k < G; ++k) {
-        Floats8 r, g, b;
-        for (int j = 0; j < 8; ++j) {
-            r[j] = colours[8 * k + j].r;
-            g[j] = colours[8 * k + j].g;
-            b[j] = colours[8 * k + j].b;
-        }
-        const Three<Floats8> cone = cone_from_linear(r, g, b);
+        const Three<Floats8> rgb = channels_of(colours + 8 * k);
+        const Three<Floats8> cone = cone_from_linear(rgb.x, rgb.y, rgb.z);
         cones[3 * k] = cone.x;
         cones[3 * k + 1] = cone.y;
         cones[3 * k + 2] = cone.z;
     }
     cube_roots<Fused>(cones);
     for (int k = 0; k < G; ++k) {
-        const Three<Floats8> lab = lab_from_roots(cones[3 * k], cones[3 * k + 1], cones[3 * k + 2]);
-        for (int j = 0; j < 8; ++j) out[8 * k + j] = {lab.x[j], lab.y[j], lab.z[j]};
+        store_colours(lab_from_roots(cones[3 * k], cones[3 * k + 1], cones[3 * k + 2]), out + 8 * k);
     }
 }
 
@@ -259,7 +295,9 @@ template <bool Fused>
 [[gnu::always_inline]] inline void oklab_many(std::span<const LinearRgb> colours, std::span<Oklab> out) {
     const std::size_t n = std::min(colours.size(), out.size());
     std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) oklab_groups<Fused, 2>(&colours[i], &out[i]);
+    // Three groups at once: nine chains of divisions in flight, which the
+    // processor overlaps better than six.
+    for (; i + 24 <= n; i += 24) oklab_groups<Fused, 3>(&colours[i], &out[i]);
     for (; i + 8 <= n; i += 8) oklab_groups<Fused, 1>(&colours[i], &out[i]);
     for (; i < n; ++i) out[i] = oklab_from_linear(colours[i]);
 }

@@ -81,7 +81,7 @@ std::uint64_t edge_work(const Engine& engine, const StageKey& key, std::uint64_t
     const auto* under_way = std::get_if<EdgeMapping>(&state.edges);
     // An adjustment still to do drops the edge map under way.
     const bool adjusted = std::holds_alternative<AdjustedGrid>(state.adjusted) && state.adjusted_for == key.adjust;
-    if (under_way && adjusted) return mul(95, less(z.s, under_way->values.size()));
+    if (under_way && under_way->begun && adjusted) return mul(95, less(z.s, under_way->paid));
     return add(100, mul(95, z.s));
 }
 

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_convert/tests/fixture.hpp"
@@ -185,21 +190,25 @@ TEST(AdjustTaskTest, ChangedBytesRestartAnAdjustmentUnderWay) {
     for (std::size_t i = 0; i < 64; ++i) EXPECT_EQ(adjusted_of(e, 0).samples[i].L, adjusted_of(fresh, 0).samples[i].L);
 }
 
-// The edge map of given lightness values and weights.
+// The edge map of given lightness values and weights, in steps of `budget`.
 std::vector<float> edges(std::uint32_t width, std::uint32_t height, const std::vector<float>& L,
-                         const std::vector<float>& weights) {
+                         const std::vector<float>& weights, std::uint64_t budget = unlimited,
+                         std::shared_ptr<core::WorkerPool> pool = nullptr) {
     Engine e = line_engine({solid_frame(1, 1, {})}, width, height, ConvertSettings{});
+    e.pool = std::move(pool);
     AdjustedGrid grid;
     for (std::size_t i = 0; i < L.size(); ++i) {
         grid.samples.push_back({L[i], 0.0f, 0.0f});
         grid.weights.push_back(weights[i]);
     }
+    grid.all_covered = std::find(weights.begin(), weights.end(), 0.0f) == weights.end();
     e.frames[0].adjusted = grid;
-    const std::uint64_t spent = run_to_end(e, {TaskKind::EdgeMap, 0}, unlimited);
+    const std::uint64_t spent = run_to_end(e, {TaskKind::EdgeMap, 0}, budget);
     std::uint64_t covered = 0;
     for (float w : weights) covered += w != 0 ? 1 : 0;
     EXPECT_EQ(spent, 100 + 95 * covered + 10 * (L.size() - covered));
-    return edges_of(e, 0).values;
+    const EdgeMap& map = edges_of(e, 0);
+    return std::vector<float>(map.values.begin(), map.values.end());
 }
 
 TEST(EdgeMapTest, SobelOfTheAdjustedLightness) {
@@ -236,6 +245,63 @@ TEST(EdgeMapTest, TransparencyIsNoEdge) {
     // But a weight-0 sample among covered ones of another lightness is 0 itself.
     const std::vector<float> m = edges(3, 1, {0.9f, 0.0f, 0.9f}, {1, 0, 1});
     EXPECT_EQ(m, (std::vector<float>{0, 0, 0}));
+}
+
+// Grids wide enough to be mapped eight samples at a time, with a rest, in
+// steps that end inside rows and over a pool: every value is the plain
+// Sobel value of its sample, to the bit, borders and uncovered samples
+// included.
+TEST(EdgeMapTest, WideGridsInAnyStepsGiveThePlainValues) {
+    auto plain = [](std::uint32_t width, std::uint32_t height, const std::vector<float>& L,
+                    const std::vector<float>& w) {
+        std::vector<float> out(L.size());
+        for (std::int64_t y = 0; y < height; ++y) {
+            for (std::uint32_t column = 0; column < width; ++column) {
+                const std::int64_t x = column;
+                const auto i = static_cast<std::size_t>(y * width + x);
+                auto at = [&](std::int64_t cx, std::int64_t cy) {
+                    cx = std::clamp<std::int64_t>(cx, 0, width - 1);
+                    cy = std::clamp<std::int64_t>(cy, 0, height - 1);
+                    const std::size_t j = static_cast<std::size_t>(cy) * width + static_cast<std::size_t>(cx);
+                    return w[j] != 0.0f ? L[j] : L[i];
+                };
+                const float gx = (at(x + 1, y - 1) + 2.0f * at(x + 1, y) + at(x + 1, y + 1)) -
+                                 (at(x - 1, y - 1) + 2.0f * at(x - 1, y) + at(x - 1, y + 1));
+                const float gy = (at(x - 1, y + 1) + 2.0f * at(x, y + 1) + at(x + 1, y + 1)) -
+                                 (at(x - 1, y - 1) + 2.0f * at(x, y - 1) + at(x + 1, y - 1));
+                out[i] = w[i] != 0.0f ? std::min(1.0f, std::sqrt(gx * gx + gy * gy) * 0.125f * 4.0f) : 0.0f;
+            }
+        }
+        return out;
+    };
+    auto bits = [](const std::vector<float>& v) {
+        std::vector<std::uint32_t> b;
+        for (float f : v) b.push_back(std::bit_cast<std::uint32_t>(f));
+        return b;
+    };
+    const auto three = std::make_shared<core::WorkerPool>(3);
+    struct Size {
+        std::uint32_t width;
+        std::uint32_t height;
+    };
+    for (const Size z : {Size{29, 7}, Size{16, 3}, Size{9, 1}, Size{1, 12}}) {
+        std::vector<float> L;
+        std::vector<float> w;
+        std::uint32_t seed = 7 + z.width;
+        for (std::uint32_t i = 0; i < z.width * z.height; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            L.push_back(static_cast<float>(seed >> 8) / 16777216.0f);
+            w.push_back(seed % 7 == 0 ? 0.0f : (seed % 5 == 0 ? 0.5f : 1.0f));
+        }
+        const std::vector<std::uint32_t> wanted = bits(plain(z.width, z.height, L, w));
+        for (std::uint64_t budget : {unlimited, std::uint64_t{95 * 13}, std::uint64_t{95 * 40}}) {
+            for (const auto& pool : {std::shared_ptr<core::WorkerPool>{}, three}) {
+                SCOPED_TRACE(testing::Message() << z.width << " x " << z.height << " budget " << budget
+                                                << (pool ? " three threads" : " one thread"));
+                EXPECT_EQ(bits(edges(z.width, z.height, L, w, budget, pool)), wanted);
+            }
+        }
+    }
 }
 
 }  // namespace

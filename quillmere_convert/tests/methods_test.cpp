@@ -130,7 +130,7 @@ TEST(MethodsTest, EdgesBelowTheThresholdAreWeak) {
     const PaletteTable palette = build_palette_table({{0, 0, 0}, {255, 255, 255}});
     std::vector<Oklab> grey(64, Oklab{0.5f, 0.0f, 0.0f});
     CellPixels cell = one_cell(grey, 8, 8);
-    EdgeMap edges{std::vector<float>(64, 0.25f)};
+    EdgeMap edges{core::UnfilledList<float>(64, 0.25f)};
     ConvertSettings s = drawing_settings(ConvertMethod::Edges);
     const StageKey key = key_of(s);
     const CandidateSet set = build_candidate_set(atlas, key);

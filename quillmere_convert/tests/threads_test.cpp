@@ -78,7 +78,7 @@ ConvertSettings busy_settings(ConvertMethod method) {
 // heap hands back does; their length is set without writing them.
 enum class Lists { Fresh, Ready, Stale };
 
-Outcome convert(ConvertMethod method, std::shared_ptr<core::WorkerPool> pool, std::uint64_t budget,
+Outcome convert(const ConvertSettings& s, std::shared_ptr<core::WorkerPool> pool, std::uint64_t budget,
                 Lists lists = Lists::Fresh) {
     Engine e = busy_two_frames(std::move(pool));
     if (lists != Lists::Fresh) e.spare = ready_grid_lists(sample_columns(e) * sample_rows(e), e.pool.get());
@@ -88,7 +88,6 @@ Outcome convert(ConvertMethod method, std::shared_ptr<core::WorkerPool> pool, st
         std::fill(e.spare.sample_weights.begin(), e.spare.sample_weights.end(), 0.25f);
         std::fill(e.spare.adjusted.begin(), e.spare.adjusted.end(), core::Oklab{0.5f, stale, -0.2f});
     }
-    const ConvertSettings s = busy_settings(method);
     Outcome out;
     for (bool fine : {false, true}) {
         change_settings(e, engine_settings(s, fine, ConvertTarget::one_frame(1)));
@@ -106,14 +105,22 @@ Outcome convert(ConvertMethod method, std::shared_ptr<core::WorkerPool> pool, st
 TEST(ThreadsTest, AnyNumberOfThreadsGivesTheSameConversion) {
     const auto two = std::make_shared<core::WorkerPool>(2);
     const auto seven = std::make_shared<core::WorkerPool>(7);
+    std::vector<ConvertSettings> settings;
     for (ConvertMethod method :
          {ConvertMethod::Shape, ConvertMethod::Density, ConvertMethod::Edges, ConvertMethod::Blocks}) {
+        settings.push_back(busy_settings(method));
+    }
+    // Unsharpened, the pool maps the edges beside the adjustment ahead.
+    settings.push_back(busy_settings(ConvertMethod::Edges));
+    settings.back().sharpen = 0;
+    for (const ConvertSettings& s : settings) {
         for (std::uint64_t budget : {std::uint64_t{3000}, std::uint64_t{200'000}, step_budget}) {
-            SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(method) << " budget " << budget);
-            const Outcome one = convert(method, nullptr, budget);
+            SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(s.method) << " sharpen "
+                                            << int{s.sharpen} << " budget " << budget);
+            const Outcome one = convert(s, nullptr, budget);
             ASSERT_GT(one.words.size(), 1000u);
             for (const auto& pool : {two, seven}) {
-                const Outcome many = convert(method, pool, budget);
+                const Outcome many = convert(s, pool, budget);
                 EXPECT_TRUE(many.words == one.words) << pool->size() << " threads";
                 EXPECT_EQ(many.steps, one.steps) << pool->size() << " threads";
             }
@@ -130,13 +137,13 @@ TEST(ThreadsTest, ListsMadeReadyAheadGiveTheSameConversion) {
     // the one converted.
     for (ConvertMethod method : {ConvertMethod::Shape, ConvertMethod::Density}) {
         for (std::uint64_t budget : {std::uint64_t{3000}, step_budget}) {
-            const Outcome fresh = convert(method, nullptr, budget);
+            const Outcome fresh = convert(busy_settings(method), nullptr, budget);
             for (const auto& pool : {std::shared_ptr<core::WorkerPool>{}, seven}) {
                 for (Lists lists : {Lists::Ready, Lists::Stale}) {
                     SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(method) << " budget " << budget
                                                     << (pool ? " seven threads" : " one thread")
                                                     << (lists == Lists::Stale ? " stale lists" : ""));
-                    const Outcome ready = convert(method, pool, budget, lists);
+                    const Outcome ready = convert(busy_settings(method), pool, budget, lists);
                     EXPECT_TRUE(ready.words == fresh.words);
                     EXPECT_EQ(ready.steps, fresh.steps);
                 }
@@ -151,20 +158,25 @@ TEST(ThreadsTest, ListsMadeReadyAheadGiveTheSameConversion) {
 TEST(ThreadsTest, WorkDoneAheadForAnOldRequestIsNotTaken) {
     struct Case {
         const char* name;
+        ConvertMethod method;
         std::uint8_t sharpen;
         std::int8_t brightness_after;
         std::uint64_t frame_after;
     };
     const Case cases[] = {
-        {"brightness changed", 0, -20, 1},
-        {"brightness changed, sharpened", 35, 30, 1},
-        {"same request", 0, 8, 1},
-        {"another frame", 35, 8, 0},
+        {"brightness changed", ConvertMethod::Shape, 0, -20, 1},
+        {"brightness changed, sharpened", ConvertMethod::Shape, 35, 30, 1},
+        {"same request", ConvertMethod::Shape, 0, 8, 1},
+        {"another frame", ConvertMethod::Shape, 35, 8, 0},
+        // The edge map worked out ahead too.
+        {"edges, brightness changed", ConvertMethod::Edges, 0, -20, 1},
+        {"edges, same request", ConvertMethod::Edges, 0, 8, 1},
+        {"edges, another frame", ConvertMethod::Edges, 0, 8, 0},
     };
     const auto seven = std::make_shared<core::WorkerPool>(7);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ConvertSettings before = busy_settings(ConvertMethod::Shape);
+        ConvertSettings before = busy_settings(c.method);
         before.sharpen = c.sharpen;
         ConvertSettings after = before;
         after.brightness = c.brightness_after;

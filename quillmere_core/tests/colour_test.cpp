@@ -170,14 +170,27 @@ TEST(ColourTest, BatchedOklabHasTheSameBits) {
     // Cones over the whole normal range, where the steps' sums meet every
     // exponent: each step's division by 3 must round as the single one's.
     for (float x = 1e-36f; x < 1e36f; x *= 1.0037f) colours.push_back({x, x * next(), -x * next()});
-    for (std::size_t length : {std::size_t{0}, std::size_t{5}, std::size_t{8}, std::size_t{13}, std::size_t{29}, colours.size()}) {
-        std::vector<Oklab> many(length);
-        oklab_from_linear_many(std::span(colours).first(length), many);
-        for (std::size_t i = 0; i < length; ++i) {
-            const Oklab one = oklab_from_linear(colours[i]);
+    auto same_as_one_by_one = [](std::span<const LinearRgb> in) {
+        std::vector<Oklab> many(in.size());
+        oklab_from_linear_many(in, many);
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            const Oklab one = oklab_from_linear(in[i]);
             EXPECT_EQ(bits(many[i].L), bits(one.L)) << i;
             EXPECT_EQ(bits(many[i].a), bits(one.a)) << i;
             EXPECT_EQ(bits(many[i].b), bits(one.b)) << i;
+        }
+    };
+    for (std::size_t length : {std::size_t{0}, std::size_t{5}, std::size_t{8}, std::size_t{13}, std::size_t{29}, colours.size()}) {
+        same_as_one_by_one(std::span(colours).first(length));
+    }
+    // One special colour alone among ordinary ones, at every place of a run
+    // of twenty-four and of the eight after it: wherever it is, it is found.
+    for (std::size_t special = 0; special < 6; ++special) {
+        for (std::size_t at = 0; at < 32; ++at) {
+            SCOPED_TRACE(testing::Message() << "special " << special << " at " << at);
+            std::vector<LinearRgb> run(colours.begin() + 8, colours.begin() + 40);
+            run[at] = colours[special];
+            same_as_one_by_one(run);
         }
     }
 }
