@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 
 #include "quillmere_convert/lanes.hpp"
 #include "quillmere_text/failure.hpp"
@@ -245,6 +247,15 @@ const CellColourLists& colour_lists_for(CellPixels& cell, const PaletteTable& ta
 
 namespace {
 
+// Room for up to N values written before they are read, left unset so
+// that making it costs nothing; the values are made with construct_at.
+template <typename T, std::size_t N>
+union Unset {
+    static_assert(std::is_trivially_destructible_v<T>);
+    Unset() {}
+    T items[N];
+};
+
 std::size_t listed(const CellColourLists& lists) {
     return lists.around_mean.size() + (lists.around_first ? lists.around_first->size() : 0) +
            (lists.around_second ? lists.around_second->size() : 0);
@@ -275,7 +286,7 @@ std::size_t candidates_into(const FitContext& context, const CellColourLists& li
                 ((context.n * norm2(offset) - 2.0f * dot(offset, s)) * (context.x0 + context.x1) + context.e) /
                     context.n +
                 0.0f;
-            into[count++] = {offset, u, c};
+            std::construct_at(into + count++, ColourCandidate{offset, u, c});
         }
     };
     take(lists.around_mean, false);
@@ -915,10 +926,10 @@ public:
         if (at == max_ranked_entries) return;
         for (std::size_t i = std::min(size_, max_ranked_entries - 1); i > at; --i) {
             keys_[i] = keys_[i - 1];
-            entries_[i] = entries_[i - 1];
+            std::construct_at(&entries_.items[i], entries_.items[i - 1]);
         }
         keys_[at] = key;
-        entries_[at] = e;
+        std::construct_at(&entries_.items[at], e);
         size_ = std::min(size_ + 1, max_ranked_entries);
     }
 
@@ -928,12 +939,12 @@ public:
     }
 
     CellRanking ranking(std::uint16_t fallback) const {
-        return into_cell_ranking(std::span(entries_.data(), size_), fallback);
+        return into_cell_ranking(std::span(entries_.items, size_), fallback);
     }
 
     std::vector<ScoredEntry> entries() const {
         std::vector<ScoredEntry> list = new_ranked_list();
-        list.assign(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(size_));
+        list.assign(entries_.items, entries_.items + size_);
         return list;
     }
 
@@ -948,9 +959,9 @@ private:
         return Order{high} << 64 | low;
     }
 
-    // Only the first size_ of each are ever read.
+    // Only the first size_ of each are ever read, or written before.
     std::array<Order, max_ranked_entries> keys_;
-    std::array<ScoredEntry, max_ranked_entries> entries_;
+    Unset<ScoredEntry, max_ranked_entries> entries_;
     std::size_t size_ = 0;
 };
 
@@ -979,11 +990,11 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
     const CellColourLists& lists = colour_lists_for(cell, table, once);
     // The cell's colours on the stack when they fit, as they do with the
     // lists of a ranking.
-    std::array<ColourCandidate, kMaxColours> few;
+    Unset<ColourCandidate, kMaxColours> few;
     std::vector<ColourCandidate> many;
     const std::size_t most = listed(lists);
-    if (most > few.size()) many.resize(most);
-    ColourCandidate* into = most > few.size() ? many.data() : few.data();
+    if (most > kMaxColours) many.resize(most);
+    ColourCandidate* into = most > kMaxColours ? many.data() : few.items;
     const std::span<const ColourCandidate> colours(into, candidates_into(context, lists, table, into));
     if (colours.empty()) return {};
 

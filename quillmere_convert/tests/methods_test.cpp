@@ -331,7 +331,7 @@ TEST(PreselectTest, TheKBestAmongMoreCandidatesThanAByteCounts) {
     for (std::uint64_t i : candidates) bits.push_back(glyph_bits(atlas, i)[0]);
     const std::vector<float> inks = candidate_inks(atlas, candidates);
     PreselectRoom room;
-    for (const auto [k, x, edge] : {std::tuple{32u, 0.5f, 20}, std::tuple{8500u, 0.5f, 40}, std::tuple{8500u, 0.0f, 40}, std::tuple{32u, 1.0f, 3}}) {
+    for (const auto& [k, x, edge] : {std::tuple{32u, 0.5f, 20}, std::tuple{8500u, 0.5f, 40}, std::tuple{8500u, 0.0f, 40}, std::tuple{32u, 1.0f, 3}}) {
         SCOPED_TRACE(testing::Message() << "k " << k << ", x " << x);
         std::vector<Oklab> pixels;
         for (int i = 0; i < 64; ++i) pixels.push_back({i < edge ? 0.8f : 0.2f, 0.0f, 0.0f});
