@@ -227,8 +227,6 @@ template <bool Fused, int K>
     }
 }
 
-typedef std::int32_t Lanes8 __attribute__((vector_size(32)));
-
 // Eight colours of three floats, three loads dealt into their channels.
 [[gnu::always_inline]] inline Three<Floats8> channels_of(const LinearRgb* colours) {
     static_assert(sizeof(LinearRgb) == 3 * sizeof(float));
@@ -237,25 +235,25 @@ typedef std::int32_t Lanes8 __attribute__((vector_size(32)));
     std::memcpy(&p0, f, sizeof p0);
     std::memcpy(&p1, f + 8, sizeof p1);
     std::memcpy(&p2, f + 16, sizeof p2);
-    const Floats8 r = __builtin_shuffle(p0, p1, Lanes8{0, 3, 6, 9, 12, 15, 0, 0});
-    const Floats8 g = __builtin_shuffle(p0, p1, Lanes8{1, 4, 7, 10, 13, 0, 0, 0});
-    const Floats8 b = __builtin_shuffle(p0, p1, Lanes8{2, 5, 8, 11, 14, 0, 0, 0});
+    const Floats8 r = __builtin_shufflevector(p0, p1, 0, 3, 6, 9, 12, 15, 0, 0);
+    const Floats8 g = __builtin_shufflevector(p0, p1, 1, 4, 7, 10, 13, 0, 0, 0);
+    const Floats8 b = __builtin_shufflevector(p0, p1, 2, 5, 8, 11, 14, 0, 0, 0);
     return {
-        __builtin_shuffle(r, p2, Lanes8{0, 1, 2, 3, 4, 5, 10, 13}),
-        __builtin_shuffle(g, p2, Lanes8{0, 1, 2, 3, 4, 8, 11, 14}),
-        __builtin_shuffle(b, p2, Lanes8{0, 1, 2, 3, 4, 9, 12, 15}),
+        __builtin_shufflevector(r, p2, 0, 1, 2, 3, 4, 5, 10, 13),
+        __builtin_shufflevector(g, p2, 0, 1, 2, 3, 4, 8, 11, 14),
+        __builtin_shufflevector(b, p2, 0, 1, 2, 3, 4, 9, 12, 15),
     };
 }
 
 // The inverse: eight colours' channels woven into three stores.
 [[gnu::always_inline]] inline void store_colours(const Three<Floats8>& c, Oklab* out) {
     static_assert(sizeof(Oklab) == 3 * sizeof(float));
-    const Floats8 t0 = __builtin_shuffle(c.x, c.y, Lanes8{0, 8, 0, 1, 9, 0, 2, 10});
-    const Floats8 t1 = __builtin_shuffle(c.x, c.y, Lanes8{0, 3, 11, 0, 4, 12, 0, 5});
-    const Floats8 t2 = __builtin_shuffle(c.x, c.y, Lanes8{13, 0, 6, 14, 0, 7, 15, 0});
-    const Floats8 p0 = __builtin_shuffle(t0, c.z, Lanes8{0, 1, 8, 3, 4, 9, 6, 7});
-    const Floats8 p1 = __builtin_shuffle(t1, c.z, Lanes8{10, 1, 2, 11, 4, 5, 12, 7});
-    const Floats8 p2 = __builtin_shuffle(t2, c.z, Lanes8{0, 13, 2, 3, 14, 5, 6, 15});
+    const Floats8 t0 = __builtin_shufflevector(c.x, c.y, 0, 8, 0, 1, 9, 0, 2, 10);
+    const Floats8 t1 = __builtin_shufflevector(c.x, c.y, 0, 3, 11, 0, 4, 12, 0, 5);
+    const Floats8 t2 = __builtin_shufflevector(c.x, c.y, 13, 0, 6, 14, 0, 7, 15, 0);
+    const Floats8 p0 = __builtin_shufflevector(t0, c.z, 0, 1, 8, 3, 4, 9, 6, 7);
+    const Floats8 p1 = __builtin_shufflevector(t1, c.z, 10, 1, 2, 11, 4, 5, 12, 7);
+    const Floats8 p2 = __builtin_shufflevector(t2, c.z, 0, 13, 2, 3, 14, 5, 6, 15);
     auto* f = reinterpret_cast<float*>(out);
     std::memcpy(f, &p0, sizeof p0);
     std::memcpy(f + 8, &p1, sizeof p1);
