@@ -917,6 +917,10 @@ private:
 // or not, atlas index, fg, bg), so that placing one takes a few compares.
 class BoundedList {
 public:
+    // The list keeps only the numbers: an entry is made again from its
+    // number, so that placing one moves 16 bytes an entry rather than 48.
+    explicit BoundedList(const GlyphAtlas& atlas) : atlas_(atlas) {}
+
     void insert(const ScoredEntry& e) {
         const Order key = order_number(e);
         if (size_ == max_ranked_entries && key > keys_[size_ - 1]) return;
@@ -924,12 +928,8 @@ public:
         while (at > 0 && keys_[at - 1] > key) --at;
         if (at > 0 && keys_[at - 1] == key) return;  // a uniform cell reached through several glyphs
         if (at == max_ranked_entries) return;
-        for (std::size_t i = std::min(size_, max_ranked_entries - 1); i > at; --i) {
-            keys_[i] = keys_[i - 1];
-            std::construct_at(&entries_.items[i], entries_.items[i - 1]);
-        }
+        for (std::size_t i = std::min(size_, max_ranked_entries - 1); i > at; --i) keys_[i] = keys_[i - 1];
         keys_[at] = key;
-        std::construct_at(&entries_.items[at], e);
         size_ = std::min(size_ + 1, max_ranked_entries);
     }
 
@@ -939,12 +939,16 @@ public:
     }
 
     CellRanking ranking(std::uint16_t fallback) const {
-        return into_cell_ranking(std::span(entries_.items, size_), fallback);
+        CellRanking ranking;
+        ranking.entries.reserve(size_);
+        for (std::size_t i = 0; i < size_; ++i) ranking.entries.push_back(entry(keys_[i]).candidate);
+        ranking.fallback = fallback;
+        return ranking;
     }
 
     std::vector<ScoredEntry> entries() const {
         std::vector<ScoredEntry> list = new_ranked_list();
-        list.assign(entries_.items, entries_.items + size_);
+        for (std::size_t i = 0; i < size_; ++i) list.push_back(entry(keys_[i]));
         return list;
     }
 
@@ -959,9 +963,26 @@ private:
         return Order{high} << 64 | low;
     }
 
-    // Only the first size_ of each are ever read, or written before.
+    // order_number's entry: a glyph's as the fits make it, else a uniform
+    // cell's.
+    ScoredEntry entry(Order key) const {
+        const auto high = static_cast<std::uint64_t>(key >> 64);
+        const auto low = static_cast<std::uint64_t>(key);
+        const auto score_key = static_cast<std::uint32_t>(high >> 32);
+        // total_order_key undone.
+        const std::uint32_t bits = (score_key & 0x8000'0000u) != 0 ? score_key & 0x7FFF'FFFFu : ~score_key;
+        const float score = std::bit_cast<float>(bits);
+        const std::uint64_t glyph = (high << 32) | (low >> 32);
+        const auto fg = static_cast<std::uint16_t>(low >> 16);
+        const auto bg = static_cast<std::uint16_t>(low);
+        if ((glyph >> 63) == 0) return {std::nullopt, RankedCandidate{0, 0, score, fg, bg}};
+        const std::uint64_t index = glyph & ~(std::uint64_t{1} << 63);
+        return {index, RankedCandidate{1, atlas_.entries[index].glyph, score, fg, bg}};
+    }
+
+    const GlyphAtlas& atlas_;
+    // Only the first size_ are ever read.
     std::array<Order, max_ranked_entries> keys_;
-    Unset<ScoredEntry, max_ranked_entries> entries_;
     std::size_t size_ = 0;
 };
 
@@ -998,7 +1019,7 @@ CellRanking rank_candidates(CellPixels& cell, const GlyphAtlas& atlas, std::span
     const std::span<const ColourCandidate> colours(into, candidates_into(context, lists, table, into));
     if (colours.empty()) return {};
 
-    BoundedList ranked;
+    BoundedList ranked(atlas);
     ranked.insert(uniform_entry(colours.front()));
     const std::uint16_t fallback = colours.front().colour;
 
