@@ -541,7 +541,9 @@ struct Colours {
 };
 
 // One group of eight lanes from its sums of the deviations under the ink.
-[[gnu::always_inline]] inline void finish_group(const BatchCell& cell, const BatchGlyphs& glyphs, std::size_t g,
+// A call of its own: inlined twice beside the sums' loop, its values
+// outgrow the registers and wait on the stack.
+QUILLMERE_LANE_CLONES [[gnu::noinline]] void finish_group(const BatchCell& cell, const BatchGlyphs& glyphs, std::size_t g,
                                                 const Floats& oL, const Floats& oa, const Floats& ob,
                                                 BatchFits& out) {
     const std::size_t at = g * kGroup;

@@ -41,7 +41,7 @@ struct SpareLists {
     std::vector<std::uint32_t> order;
     std::vector<std::uint8_t> labels;
     std::vector<std::uint8_t> nearest;
-    std::vector<core::Oklab> by_centre;
+    std::vector<std::uint16_t> by_centre;
     std::vector<std::uint64_t> indices;
     std::vector<ColourPick> picks;
     std::vector<std::uint64_t> pairs;
@@ -791,6 +791,7 @@ public:
     // Blocks of a few hundred picks, a few for each thread, so that none is
     // left working alone at the end of a pass.
     static constexpr std::uint64_t kBlock = 512;
+    static_assert(kBlock <= 65'536, "a pick's place in its block is kept in 16 bits");
 
     KMeansPhases(const core::Oklab* adjusted, std::uint64_t n, ColourChoice::Settled& s)
         : adjusted_(adjusted), n_(n), k_(s.colours.size()), blocks_((n + kBlock - 1) / kBlock), s_(s) {
@@ -848,23 +849,30 @@ private:
         block_changed_[b] = !std::equal(nearest_.begin() + static_cast<std::ptrdiff_t>(first),
                                         nearest_.begin() + static_cast<std::ptrdiff_t>(end),
                                         s_.labels.begin() + static_cast<std::ptrdiff_t>(first));
-        std::uint32_t* at = &starts_[b * (k_ + 1)];
-        std::fill(at, at + k_ + 1, 0u);
+        // Counted here and stored once, as the blocks' counts share cache
+        // lines. The block's picks in order by centre are kept as their
+        // places in the block: copies of the picks themselves, written where
+        // another core had written them the pass before, took twice as long
+        // as the distances.
+        std::array<std::uint32_t, 257> at{};
         for (std::uint64_t i = first; i < end; ++i) ++at[nearest_[i] + 1];
         for (std::size_t j = 0; j < k_; ++j) at[j + 1] += at[j];
-        std::array<std::uint32_t, 256> fill;
-        std::copy(at, at + k_, fill.begin());
-        for (std::uint64_t i = first; i < end; ++i) by_centre_[first + fill[nearest_[i]]++] = adjusted_[i];
+        std::copy(at.begin(), at.begin() + static_cast<std::ptrdiff_t>(k_ + 1), &starts_[b * (k_ + 1)]);
+        for (std::uint64_t i = first; i < end; ++i) {
+            by_centre_[first + at[nearest_[i]]++] = static_cast<std::uint16_t>(i - first);
+        }
     }
     void sums(std::size_t j) {
         ColourChoice::Sums sum;
         for (std::uint64_t b = 0; b < blocks_; ++b) {
             const std::uint32_t* at = &starts_[b * (k_ + 1)];
-            const core::Oklab* picks = by_centre_.data() + b * kBlock;
+            const std::uint16_t* places = by_centre_.data() + b * kBlock;
+            const core::Oklab* picks = adjusted_ + b * kBlock;
             for (std::uint32_t q = at[j]; q < at[j + 1]; ++q) {
-                sum.L += static_cast<double>(picks[q].L);
-                sum.a += static_cast<double>(picks[q].a);
-                sum.b += static_cast<double>(picks[q].b);
+                const core::Oklab& p = picks[places[q]];
+                sum.L += static_cast<double>(p.L);
+                sum.a += static_cast<double>(p.a);
+                sum.b += static_cast<double>(p.b);
             }
             sum.count += at[j + 1] - at[j];
         }
@@ -904,7 +912,7 @@ private:
     std::uint64_t blocks_;
     ColourChoice::Settled& s_;
     std::vector<std::uint8_t> nearest_;
-    std::vector<core::Oklab> by_centre_;
+    std::vector<std::uint16_t> by_centre_;  // places in the block
     std::vector<std::uint32_t> starts_;
     std::vector<char> block_changed_;
     std::vector<float> centre_l_, centre_a_, centre_b_;
