@@ -461,6 +461,10 @@ void start_adjust_ahead(Engine& engine) {
     }
 }
 
+bool pass_ahead_begun(const AdjustAhead& pass) {
+    return pass.pieces && pass.pieces->ready.load(std::memory_order_acquire);
+}
+
 void drop_adjust_ahead(Engine& engine) { engine.adjust_ahead.wait_and_drop(); }
 
 AheadSlot& AheadSlot::operator=(const AheadSlot& other) {

@@ -117,6 +117,9 @@ private:
     std::optional<AdjustAhead> pass_;
 };
 
+// Whether a thread has begun the pass's pieces (its lists are made).
+bool pass_ahead_begun(const AdjustAhead& pass);
+
 // Starts the first pass of the frame the plan adjusts next, when a pool can
 // take it and that frame's samples are there.
 void start_adjust_ahead(Engine& engine);

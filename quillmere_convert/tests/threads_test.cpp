@@ -317,7 +317,7 @@ TEST(ThreadsTest, StagesGiveTheSameValuesOnSevenThreads) {
     EXPECT_TRUE(run(std::make_shared<core::WorkerPool>(7)) == one);
 }
 
-// The adjustment taken the moment the pool starts it ahead: the taker and
+// The adjustment taken the moment a thread of the pool begins it: the taker and
 // the whole pool join the pieces left, the edge values only once every
 // first-pass value is there, and the adjusted and edge values are those of
 // one thread.
@@ -332,7 +332,11 @@ TEST(ThreadsTest, PassAheadTakenWhileUnderWayGivesTheValuesOfOneThread) {
         drop_adjust_ahead(e);
         start_adjust_ahead(e);
         EXPECT_EQ(e.adjust_ahead.has_pass(), pool != nullptr);
-        if (pool && e.adjust_ahead.has_pass()) EXPECT_EQ(e.adjust_ahead.pass()->frame, 0u);
+        if (pool && e.adjust_ahead.has_pass()) {
+            EXPECT_EQ(e.adjust_ahead.pass()->frame, 0u);
+            // Taken once a thread is on it, so that the taker joins it.
+            for (int i = 0; i < 10'000'000 && !pass_ahead_begun(*e.adjust_ahead.pass()); ++i) std::this_thread::yield();
+        }
         run_to_end(e, {TaskKind::Adjust, 0}, unlimited);
         if (method == ConvertMethod::Edges) run_to_end(e, {TaskKind::EdgeMap, 0}, unlimited);
         std::vector<std::uint32_t> bits;
