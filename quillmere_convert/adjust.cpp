@@ -269,7 +269,9 @@ QUILLMERE_LANE_CLONES void edge_run(const EdgeRow& up, const EdgeRow& mid, const
     for (; x + width <= n; x += width) {
         const std::uint64_t k = x + 1;
         const Floats c = load(mL + k);
-        auto at = [&](const float* L, const float* w, std::uint64_t j) {
+        // Inlined even unoptimised: a wide vector returned from a call
+        // outside the AVX2 clone would pass by another convention.
+        auto at = [&](const float* L, const float* w, std::uint64_t j) __attribute__((always_inline)) {
             return pick(load(w + j) != zero, load(L + j), c);
         };
         const Floats tl = at(uL, uw, k - 1), t = at(uL, uw, k), tr = at(uL, uw, k + 1);
