@@ -58,13 +58,31 @@ RankProgress start_progress(const Engine& engine, const StageKey& key, SharedPal
     return p;
 }
 
-// Gives back what a cell cost less than its charge, always leaving one unit
-// spent so that the step counts as having done something.
-void refund(WorkBudget& budget, std::uint64_t charged, std::uint64_t cost) {
-    const std::uint64_t r = charged > cost ? charged - cost : 0;
-    const std::uint64_t back = budget.spent == 0 ? 0 : std::min(r, budget.spent - 1);
+// Gives back what cells cost less than their charges, always leaving one
+// unit spent so that the step counts as having done something. The same as
+// giving back cell by cell: each gives back what it can until one unit is
+// left, so together they give back their sum up to that.
+void refund(WorkBudget& budget, std::uint64_t unused) {
+    const std::uint64_t back = budget.spent == 0 ? 0 : std::min(unused, budget.spent - 1);
     budget.spent -= back;
     budget.remaining = core::saturating_add(budget.remaining, back);
+}
+
+// The ends of the pieces a pool ranks cells 0 .. n - 1 in: each piece a
+// share of the cells still left, so that the pieces shrink toward the end
+// and the threads finish close together however the cells' costs vary.
+// One piece for one thread.
+std::vector<std::uint64_t> shrinking_pieces(std::uint64_t n, std::uint64_t threads) {
+    if (threads < 2) return {n};
+    // Small enough for a short tail, large enough that the pieces' own
+    // start does not count.
+    constexpr std::uint64_t least = 8;
+    std::vector<std::uint64_t> ends;
+    for (std::uint64_t at = 0; at < n;) {
+        at += std::min(n - at, std::max(least, (n - at) / (2 * threads)));
+        ends.push_back(at);
+    }
+    return ends;
 }
 
 }  // namespace
@@ -345,10 +363,12 @@ bool rank_frame(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     // those that paying one at a time would rank, and once the round's
     // refunds are made the budget stands where it would have.
     const std::uint64_t lookahead = pieces_ahead(engine.pool.get(), cells, 48);
+    const std::uint64_t threads = engine.pool ? engine.pool->size() : 1;
     auto rank_cells = [&](std::uint64_t from, std::uint64_t to, std::span<AheadCell> out) {
-        const std::uint64_t pieces = engine.pool ? 8 * std::uint64_t{engine.pool->size()} : 1;
-        const std::size_t grain = std::max<std::uint64_t>(1, (to - from) / pieces);
-        core::parallel_for(engine.pool.get(), to - from, grain, [&](std::size_t a, std::size_t b) {
+        const std::vector<std::uint64_t> ends = shrinking_pieces(to - from, threads);
+        core::parallel_for(engine.pool.get(), ends.size(), 1, [&](std::size_t first_piece, std::size_t end_piece) {
+            const std::uint64_t a = first_piece == 0 ? 0 : ends[first_piece - 1];
+            const std::uint64_t b = ends[end_piece - 1];
             // Kept from cell to cell, so that a cell's ranking allocates
             // only what it gives.
             PreselectRoom room;
@@ -375,10 +395,12 @@ bool rank_frame(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
             [&](std::uint64_t) { return charge; });
         if (end == first) return false;
         take_ahead(progress.ahead, first, end, cells, lookahead, rank_cells, [&](std::span<AheadCell> paid) {
+            std::uint64_t unused = 0;
             for (AheadCell& c : paid) {
                 progress.results.push_back(std::move(c.ranking));
-                refund(budget, charge, c.cost);
+                unused = core::saturating_add(unused, charge > c.cost ? charge - c.cost : 0);
             }
+            refund(budget, unused);
         });
     }
 
