@@ -612,10 +612,12 @@ struct CoefficientBand {
 };
 
 // Rows first .. end - 1 (whole row groups, end the picture's height or a
-// group's start), written from `context` rows above `first` to a group below
-// `end` where the picture has them.
+// group's start), written from row `top` to row `bottom`: the groups around
+// the band are there for the colours made on fewer rows, which the decoder
+// stretches over their neighbours' rows; the other components' blocks are
+// left blank in them, which costs less to write and to decode.
 bool write_band(CoefficientBand& band, const std::vector<std::unique_ptr<JpegCoefficients>>& sets, const JpegJob& job,
-                std::uint32_t group, std::uint32_t top, std::uint32_t bottom) {
+                std::uint32_t group, std::uint32_t top, std::uint32_t first, std::uint32_t end, std::uint32_t bottom) {
     jpeg_compress_struct& w = band.writer;
     w.err = jpeg_std_error(&band.writer_error.manager);
     band.writer_error.manager.error_exit = jpeg_error_exit;
@@ -650,15 +652,18 @@ bool write_band(CoefficientBand& band, const std::vector<std::unique_ptr<JpegCoe
         const auto across = static_cast<std::size_t>((comp.width_in_blocks + comp.h_samp_factor - 1) /
                                                      comp.h_samp_factor * comp.h_samp_factor);
         const JDIMENSION rows = static_cast<JDIMENSION>((bottom - top + group - 1) / group) * v;
+        const bool stretched = comp.v_samp_factor < source.max_v_samp_factor;
         for (JDIMENSION row = 0; row < rows; row += v) {
             JBLOCKARRAY to = (*w.mem->access_virt_barray)(common, arrays[c], row, v, TRUE);
-            bool first = true;
+            const std::uint32_t at = top + row / v * group;
+            const bool needed = stretched || (at >= first && at < end);
+            bool blank = true;
             for (const auto& set : sets) {
-                if (!set->fills(c)) continue;
+                if (!needed || !set->fills(c)) continue;
                 JBLOCKARRAY from =
                     (*w.mem->access_virt_barray)(common, set->arrays[c], group_row * v + row, v, FALSE);
                 for (JDIMENSION r = 0; r < v; ++r) {
-                    if (first) {
+                    if (blank) {
                         std::memcpy(to[r], from[r], across * sizeof(JBLOCK));
                         continue;
                     }
@@ -666,9 +671,9 @@ bool write_band(CoefficientBand& band, const std::vector<std::unique_ptr<JpegCoe
                     const JCOEF* in = from[r][0];
                     for (std::size_t i = 0; i < across * DCTSIZE2; ++i) out[i] = static_cast<JCOEF>(out[i] + in[i]);
                 }
-                first = false;
+                blank = false;
             }
-            if (first) {
+            if (blank) {
                 for (JDIMENSION r = 0; r < v; ++r) std::memset(to[r], 0, across * sizeof(JBLOCK));
             }
         }
@@ -782,14 +787,19 @@ bool decode_scans_apart(JpegJob& job) {
     const auto band_start = [&](std::size_t i) {
         return i >= bands ? job.height : static_cast<std::uint32_t>(i * groups / bands) * group;
     };
+    bool stretched = false;  // some colour made on fewer rows
+    for (int c = 0; c < components; ++c) {
+        stretched = stretched || job.info.comp_info[c].v_samp_factor < job.info.max_v_samp_factor;
+    }
+    const std::uint32_t context = stretched ? group : 0;
     core::parallel_for(job.pool, bands, 1, [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
             const std::uint32_t first = band_start(i);
             const std::uint32_t end = band_start(i + 1);
-            const std::uint32_t top = first > 0 ? first - group : 0;
-            const std::uint32_t bottom = std::min(job.height, end + group);
+            const std::uint32_t top = first > 0 ? first - context : 0;
+            const std::uint32_t bottom = std::min(job.height, end + context);
             CoefficientBand band;
-            if (!write_band(band, coefficients, job, group, top, bottom) ||
+            if (!write_band(band, coefficients, job, group, top, first, end, bottom) ||
                 !read_band(band.reader, band.output.bytes, job, job.rgba.data(), top, first, end)) {
                 failed = true;
             }
