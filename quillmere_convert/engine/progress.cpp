@@ -136,7 +136,7 @@ std::uint64_t colour_work(const Engine& engine, const StageKey& key, const Sizes
     } else if (const auto* p = std::get_if<GatherCursor::Picking>(&engine.gathering.state)) {
         picks = ceil_div(p->total, p->stride);
         const std::uint64_t gathered = add(mul(p->frame, z.s), p->position);
-        work = add(mul(2120, less(picks, p->picks.size())), mul(15, less(all, gathered)));
+        work = add(mul(2120, less(picks, p->taken)), mul(15, less(all, gathered)));
         work = add(work, frames_work(engine, std::min(p->frame + 1, frames), frames));
     } else if (const auto* d = std::get_if<GatherCursor::Done>(&engine.gathering.state)) {
         picks = d->picks.size();
