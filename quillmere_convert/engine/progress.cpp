@@ -96,7 +96,7 @@ std::uint64_t colour_count_for_ranking(const Engine& engine, const StageKey& key
 std::uint64_t rank_work(const Engine& engine, const StageKey& key, std::uint64_t f, const Sizes& z) {
     const FrameState& state = engine.frames[f];
     if (state.rank_progress && settings_equal(state.rank_progress->key, key)) {
-        return mul(less(z.cells, state.rank_progress->results.size()), state.rank_progress->cell_charge);
+        return mul(less(z.cells, state.rank_progress->ranked), state.rank_progress->cell_charge);
     }
     const auto d = static_cast<std::uint32_t>(z.area);
     const std::uint64_t e = colour_count_for_ranking(engine, key);
