@@ -344,11 +344,11 @@ bool rank_frame(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     // more budget for the cells after it, so the cells a round pays for are
     // those that paying one at a time would rank, and once the round's
     // refunds are made the budget stands where it would have.
-    const std::uint64_t lookahead = pieces_ahead(engine.pool.get(), cells, 48);
+    const std::uint64_t lookahead = pieces_ahead(engine.pool.get(), cells);
     auto rank_cells = [&](std::uint64_t from, std::uint64_t to, std::span<AheadCell> out) {
-        const std::uint64_t pieces = engine.pool ? 8 * std::uint64_t{engine.pool->size()} : 1;
-        const std::size_t grain = std::max<std::uint64_t>(1, (to - from) / pieces);
-        core::parallel_for(engine.pool.get(), to - from, grain, [&](std::size_t a, std::size_t b) {
+        // Detailed cells cost several times plain ones: the pieces shrink to
+        // a few cells at the end, so that the threads end together.
+        core::parallel_for_guided(engine.pool.get(), to - from, 8, [&](std::size_t a, std::size_t b) {
             // Kept from cell to cell, so that a cell's ranking allocates
             // only what it gives.
             PreselectRoom room;
