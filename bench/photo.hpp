@@ -138,9 +138,10 @@ std::optional<convert::ConvertedOutput> convert_photo(const PhotoRun& run, const
     }
     start = std::chrono::steady_clock::now();
     const RankedFrame& ranked = *e.frames[0].ranking;
-    const FrameShades shades = select_frame(
-        *ranked.ranking, SelectOptions{settings.banned, settings.favourite, {}, settings.seed, settings.variants});
-    auto output = output_grid(std::span(&shades, 1), ranked.palette->colours, document.palette);
+    const FrameShades shades =
+        select_frame(*ranked.ranking, SelectOptions{settings.banned, settings.favourite, {}, settings.seed, settings.variants},
+                     run.pool.get());
+    auto output = output_grid(std::span(&shades, 1), ranked.palette->colours, document.palette, run.pool.get());
     if (!output) return std::nullopt;
     times.select += since(start);
     start = std::chrono::steady_clock::now();

@@ -12,7 +12,8 @@ std::optional<LayerResult> result_layer(const Engine& engine, const core::Docume
     if (!engine.apply || engine.apply->results.size() != engine.frames.size() || !engine.apply->colours) {
         return std::nullopt;
     }
-    auto output = output_grid(engine.apply->results, engine.apply->colours->colours, document.palette);
+    auto output = output_grid(engine.apply->results, engine.apply->colours->colours, document.palette,
+                              engine.pool.get());
     if (!output) return LayerResult(std::unexpected(output.error()));
     return LayerResult(assemble_layer(document, name, std::move(*output), durations));
 }

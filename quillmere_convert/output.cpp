@@ -13,18 +13,40 @@ std::uint32_t rgb_value(const core::Rgb& c) {
     return (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue;
 }
 
-// Marks the table indices the cells show.
-std::vector<std::uint8_t> used_colours(std::span<const FrameShades> selections, std::size_t table) {
+// Cells a piece of the output works on over a pool.
+constexpr std::size_t kOutputGrain = 4096;
+
+void mark_used(std::span<const Shade> shades, std::span<std::uint8_t> used) {
+    const std::size_t table = used.size();
+    for (const Shade& s : shades) {
+        if (s.kind == ShadeKind::nothing || s.background >= table) continue;
+        used[s.background] = 1;
+        if (s.kind == ShadeKind::glyph && s.ink < table) used[s.ink] = 1;
+    }
+}
+
+// The shades of a selection that stand for its cells.
+std::span<const Shade> cell_shades(const FrameShades& selection) {
+    const std::uint64_t cells = std::uint64_t{selection.columns} * selection.rows;
+    return std::span(selection.shades).first(std::min<std::uint64_t>(cells, selection.shades.size()));
+}
+
+// Marks the table indices the cells show; over the pool, each piece marks
+// its own and the marks are merged.
+std::vector<std::uint8_t> used_colours(std::span<const FrameShades> selections, std::size_t table,
+                                       core::WorkerPool* pool) {
     std::vector<std::uint8_t> used(table, 0);
     for (const FrameShades& selection : selections) {
-        const std::uint64_t cells = std::uint64_t{selection.columns} * selection.rows;
-        const std::uint64_t count = std::min<std::uint64_t>(cells, selection.shades.size());
-        for (std::uint64_t i = 0; i < count; ++i) {
-            const Shade& s = selection.shades[i];
-            if (s.kind == ShadeKind::nothing || s.background >= table) continue;
-            used[s.background] = 1;
-            if (s.kind == ShadeKind::glyph && s.ink < table) used[s.ink] = 1;
+        const std::span<const Shade> shades = cell_shades(selection);
+        if (!pool || pool->size() < 2 || shades.size() <= kOutputGrain) {
+            mark_used(shades, used);
+            continue;
         }
+        std::vector<std::uint8_t> marks((shades.size() + kOutputGrain - 1) / kOutputGrain * table, 0);
+        pool->run(shades.size(), kOutputGrain, [&](std::size_t from, std::size_t to) {
+            mark_used(shades.subspan(from, to - from), std::span(marks).subspan(from / kOutputGrain * table, table));
+        });
+        for (std::size_t i = 0; i < marks.size(); ++i) used[i % table] |= marks[i];
     }
     return used;
 }
@@ -57,8 +79,9 @@ std::expected<core::ColorId, core::DocumentError> appended_colour_id(std::uint64
 
 std::expected<ResultColours, core::DocumentError> map_result_colours(std::span<const FrameShades> selections,
                                                                      std::span<const core::Rgb> colours,
-                                                                     std::span<const core::Rgb> palette) {
-    const std::vector<std::uint8_t> used = used_colours(selections, colours.size());
+                                                                     std::span<const core::Rgb> palette,
+                                                                     core::WorkerPool* pool) {
+    const std::vector<std::uint8_t> used = used_colours(selections, colours.size(), pool);
     // Palette entries past the last id a cell can hold cannot be named.
     const std::uint64_t named = std::min<std::uint64_t>(palette.size(), max_palette_length);
     std::unordered_map<std::uint32_t, core::ColorId> first_id;
@@ -84,19 +107,32 @@ std::expected<ResultColours, core::DocumentError> map_result_colours(std::span<c
 
 std::expected<ConvertedOutput, core::DocumentError> output_grid(std::span<const FrameShades> selections,
                                                                 std::span<const core::Rgb> colours,
-                                                                std::span<const core::Rgb> palette) {
-    auto mapped_colours = map_result_colours(selections, colours, palette);
+                                                                std::span<const core::Rgb> palette,
+                                                                core::WorkerPool* pool) {
+    auto mapped_colours = map_result_colours(selections, colours, palette, pool);
     if (!mapped_colours) return std::unexpected(mapped_colours.error());
+    const ColourMapping& mapping = mapped_colours->mapping;
     ConvertedOutput output;
     output.new_colours = std::move(mapped_colours->new_colours);
     output.grids.reserve(selections.size());
     for (const FrameShades& selection : selections) {
         const std::uint64_t count = std::uint64_t{selection.columns} * selection.rows;
+        const std::span<const Shade> shades = cell_shades(selection);
         std::vector<core::Cell> cells(count);
-        for (std::uint64_t i = 0; i < count && i < selection.shades.size(); ++i) {
-            cells[i] = output_cell(selection.shades[i], mapped_colours->mapping);
-        }
-        output.grids.push_back(core::grid_from_cells(selection.columns, selection.rows, std::move(cells)));
+        // Each piece's filled cells counted apart, then added up.
+        std::vector<std::uint64_t> filled((shades.size() + kOutputGrain - 1) / kOutputGrain, 0);
+        core::parallel_for(pool && pool->size() > 1 ? pool : nullptr, shades.size(), kOutputGrain,
+                           [&](std::size_t from, std::size_t to) {
+            std::uint64_t n = 0;
+            for (std::size_t i = from; i < to; ++i) {
+                cells[i] = output_cell(shades[i], mapping);
+                if (cells[i].is_filled()) ++n;
+            }
+            filled[from / kOutputGrain] = n;
+        });
+        std::uint64_t total = 0;
+        for (const std::uint64_t n : filled) total += n;
+        output.grids.push_back(core::grid_from_counted_cells(selection.columns, selection.rows, std::move(cells), total));
     }
     return output;
 }
@@ -104,7 +140,7 @@ std::expected<ConvertedOutput, core::DocumentError> output_grid(std::span<const 
 std::expected<std::vector<core::Rgb>, core::DocumentError> write_output(std::span<const FrameShades> selections,
                                                                         std::span<const core::Rgb> colours,
                                                                         std::span<const core::Rgb> palette) {
-    auto mapped_colours = map_result_colours(selections, colours, palette);
+    auto mapped_colours = map_result_colours(selections, colours, palette, nullptr);
     if (!mapped_colours) return std::unexpected(mapped_colours.error());
     return std::move(mapped_colours->new_colours);
 }

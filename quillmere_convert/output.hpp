@@ -11,6 +11,7 @@
 #include "quillmere_core/colour.hpp"
 #include "quillmere_core/document.hpp"
 #include "quillmere_core/grid.hpp"
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_convert/select.hpp"
 
 namespace quillmere::convert {
@@ -40,11 +41,14 @@ std::expected<core::ColorId, core::DocumentError> appended_colour_id(std::uint64
 // when the palette would grow past its limit.
 std::expected<ResultColours, core::DocumentError> map_result_colours(std::span<const FrameShades> selections,
                                                                      std::span<const core::Rgb> colours,
-                                                                     std::span<const core::Rgb> palette);
+                                                                     std::span<const core::Rgb> palette,
+                                                                     core::WorkerPool* pool = nullptr);
 
+// The cells shared out over the pool when one is given.
 std::expected<ConvertedOutput, core::DocumentError> output_grid(std::span<const FrameShades> selections,
                                                                 std::span<const core::Rgb> colours,
-                                                                std::span<const core::Rgb> palette);
+                                                                std::span<const core::Rgb> palette,
+                                                                core::WorkerPool* pool = nullptr);
 
 // Only the colours an apply would add.
 std::expected<std::vector<core::Rgb>, core::DocumentError> write_output(std::span<const FrameShades> selections,

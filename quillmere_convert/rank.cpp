@@ -58,11 +58,12 @@ RankProgress start_progress(const Engine& engine, const StageKey& key, SharedPal
     return p;
 }
 
-// Gives back what a cell cost less than its charge, always leaving one unit
-// spent so that the step counts as having done something.
-void refund(WorkBudget& budget, std::uint64_t charged, std::uint64_t cost) {
-    const std::uint64_t r = charged > cost ? charged - cost : 0;
-    const std::uint64_t back = budget.spent == 0 ? 0 : std::min(r, budget.spent - 1);
+// Gives back what cells cost less than their charges, always leaving one
+// unit spent so that the step counts as having done something. The same as
+// giving back cell by cell: each gives back what it can until one unit is
+// left, so together they give back their sum up to that.
+void refund(WorkBudget& budget, std::uint64_t unused) {
+    const std::uint64_t back = budget.spent == 0 ? 0 : std::min(unused, budget.spent - 1);
     budget.spent -= back;
     budget.remaining = core::saturating_add(budget.remaining, back);
 }
@@ -346,8 +347,9 @@ bool rank_frame(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     // refunds are made the budget stands where it would have.
     const std::uint64_t lookahead = pieces_ahead(engine.pool.get(), cells);
     auto rank_cells = [&](std::uint64_t from, std::uint64_t to, std::span<AheadCell> out) {
-        // Detailed cells cost several times plain ones: the pieces shrink to
-        // a few cells at the end, so that the threads end together.
+        // Each piece a share of the cells still left, so that the pieces
+        // shrink toward the end and the threads finish close together
+        // however the cells' costs vary.
         core::parallel_for_guided(engine.pool.get(), to - from, 8, [&](std::size_t a, std::size_t b) {
             // Kept from cell to cell, so that a cell's ranking allocates
             // only what it gives.
@@ -375,10 +377,12 @@ bool rank_frame(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
             [&](std::uint64_t) { return charge; });
         if (end == first) return false;
         take_ahead(progress.ahead, first, end, cells, lookahead, rank_cells, [&](std::span<AheadCell> paid) {
+            std::uint64_t unused = 0;
             for (AheadCell& c : paid) {
                 progress.results.push_back(std::move(c.ranking));
-                refund(budget, charge, c.cost);
+                unused = core::saturating_add(unused, charge > c.cost ? charge - c.cost : 0);
             }
+            refund(budget, unused);
         });
     }
 

@@ -68,6 +68,31 @@ const RankedCandidate* chosen_entry(const CellRanking& ranking, const SelectOpti
     return &*first;
 }
 
+// The shade of cell p with the rules applied, each rule counted where it
+// changed the cell.
+Shade cell_shade(const FrameRanking& ranking, std::uint64_t p, const SelectOptions& options,
+                 std::span<const std::uint8_t> valid, std::span<std::uint32_t> counts) {
+    const auto column = static_cast<std::uint32_t>(p % ranking.columns);
+    const auto row = static_cast<std::uint32_t>(p / ranking.columns);
+    const std::optional<CellRanking>& cell = ranking.cells[p];
+    if (!cell) return Shade{};  // transparent: stays empty whatever the rules say
+    const RankedCandidate* chosen = chosen_entry(*cell, options, column, row);
+    Shade shade = chosen ? entry_shade(*chosen) : background_shade(cell->fallback);
+    if (options.replacements.size() != valid.size()) text::fail();  // the pass was started with these rules
+    for (std::size_t i = 0; i < options.replacements.size(); ++i) {
+        if (valid[i] == 0) continue;
+        const Replacement& rule = options.replacements[i];
+        if (shade == rule.from) {
+            shade = normalised(rule.to);
+            counts[i] += 1;
+        }
+    }
+    return shade;
+}
+
+// Cells a piece of a frame selected over a pool.
+constexpr std::size_t kSelectGrain = 4096;
+
 }  // namespace
 
 bool operator==(const Shade& a, const Shade& b) {
@@ -101,34 +126,30 @@ void select_cell(SelectionPass& pass, const FrameRanking& ranking, const SelectO
     const std::uint64_t p = pass.shades.size();
     if (p >= ranking.cells.size()) return;
     if (ranking.columns == 0) text::fail();  // a ranking with cells has columns
-    const auto column = static_cast<std::uint32_t>(p % ranking.columns);
-    const auto row = static_cast<std::uint32_t>(p / ranking.columns);
-    const std::optional<CellRanking>& cell = ranking.cells[p];
-    if (!cell) {
-        pass.shades.push_back(Shade{});  // transparent: stays empty whatever the rules say
-        return;
-    }
-    const RankedCandidate* chosen = chosen_entry(*cell, options, column, row);
-    Shade shade = chosen ? entry_shade(*chosen) : background_shade(cell->fallback);
-    if (options.replacements.size() != pass.valid.size()) text::fail();  // the pass was started with these rules
-    for (std::size_t i = 0; i < options.replacements.size(); ++i) {
-        if (pass.valid[i] == 0) continue;
-        const Replacement& rule = options.replacements[i];
-        if (shade == rule.from) {
-            shade = normalised(rule.to);
-            pass.counts[i] += 1;
-        }
-    }
-    pass.shades.push_back(shade);
+    pass.shades.push_back(cell_shade(ranking, p, options, pass.valid, pass.counts));
 }
 
 FrameShades finish_selection(SelectionPass pass, const FrameRanking& ranking) {
     return {std::move(pass.shades), std::move(pass.counts), ranking.columns, ranking.rows};
 }
 
-FrameShades select_frame(const FrameRanking& ranking, const SelectOptions& options) {
+FrameShades select_frame(const FrameRanking& ranking, const SelectOptions& options, core::WorkerPool* pool) {
     SelectionPass pass = start_selection(ranking, options.replacements);
-    while (pass.shades.size() < ranking.cells.size()) select_cell(pass, ranking, options);
+    const std::uint64_t cells = ranking.cells.size();
+    if (!pool || pool->size() < 2 || cells <= kSelectGrain) {
+        while (pass.shades.size() < cells) select_cell(pass, ranking, options);
+        return finish_selection(std::move(pass), ranking);
+    }
+    if (ranking.columns == 0) text::fail();  // a ranking with cells has columns
+    // Each cell on its own, each piece counting the rules' changes apart.
+    const std::size_t rules = pass.counts.size();
+    std::vector<std::uint32_t> piece_counts((cells + kSelectGrain - 1) / kSelectGrain * rules, 0);
+    pass.shades.resize(cells);
+    pool->run(cells, kSelectGrain, [&](std::size_t from, std::size_t to) {
+        const auto counts = std::span(piece_counts).subspan(from / kSelectGrain * rules, rules);
+        for (std::size_t p = from; p < to; ++p) pass.shades[p] = cell_shade(ranking, p, options, pass.valid, counts);
+    });
+    for (std::size_t i = 0; i < piece_counts.size(); ++i) pass.counts[i % rules] += piece_counts[i];
     return finish_selection(std::move(pass), ranking);
 }
 

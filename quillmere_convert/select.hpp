@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "quillmere_core/worker_pool.hpp"
 #include "quillmere_convert/rank.hpp"
 #include "quillmere_convert/settings.hpp"
 
@@ -71,8 +72,10 @@ void select_cell(SelectionPass& pass, const FrameRanking& ranking, const SelectO
 
 FrameShades finish_selection(SelectionPass pass, const FrameRanking& ranking);
 
-// A whole frame in one go, as the preview does it.
-FrameShades select_frame(const FrameRanking& ranking, const SelectOptions& options);
+// A whole frame in one go, as the preview does it; the cells shared out
+// over the pool when one is given.
+FrameShades select_frame(const FrameRanking& ranking, const SelectOptions& options,
+                         core::WorkerPool* pool = nullptr);
 
 // The (column, row) of every cell showing the shade, row-major.
 std::vector<std::pair<std::uint32_t, std::uint32_t>> shade_cells(const FrameShades& selection, const Shade& shade);

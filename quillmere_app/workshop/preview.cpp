@@ -245,7 +245,7 @@ void preview_image(Workshop& w, App& app) {
     PreviewState& preview = *w.preview;
     const core::Document& d = app.editor.session.document;
     const std::vector<convert::FrameShades> selections{preview.selection};
-    auto output = convert::output_grid(selections, preview.colours->colours, d.palette);
+    auto output = convert::output_grid(selections, preview.colours->colours, d.palette, app.pool.get());
     std::expected<core::Document, core::DocumentError> drawing = std::unexpected(core::DocumentError(core::DocumentErrorKind::Outdated));
     if (output) {
         preview.colours_added = output->new_colours.size();

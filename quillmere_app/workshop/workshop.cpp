@@ -32,9 +32,9 @@ convert::SelectOptions select_options(const Workshop& w) {
 }
 
 // The preview's shades from its ranking with the current settings.
-void select_preview(Workshop& w) {
+void select_preview(Workshop& w, core::WorkerPool* pool) {
     PreviewState& p = *w.preview;
-    p.selection = convert::select_frame(*p.ranking, select_options(w));
+    p.selection = convert::select_frame(*p.ranking, select_options(w), pool);
     p.columns = p.selection.columns;
     p.rows = p.selection.rows;
 }
@@ -176,7 +176,7 @@ bool apply_result(Workshop& w, App& app, std::optional<BuiltResult> built) {
 
 void show_preview(Workshop& w, App& app, PreviewState preview) {
     w.preview = std::move(preview);
-    select_preview(w);
+    select_preview(w, app.pool.get());
     preview_image(w, app);
 }
 
@@ -270,7 +270,7 @@ void apply_workshop_edit(Workshop& w, App& app, const WorkshopEdit& edit) {
 
 void reselect_preview(Workshop& w, App& app) {
     if (!w.preview) return;
-    select_preview(w);
+    select_preview(w, app.pool.get());
     preview_image(w, app);
 }
 

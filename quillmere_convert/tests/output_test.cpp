@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "quillmere_convert/engine/engine.hpp"
 #include "quillmere_convert/layer.hpp"
 #include "quillmere_convert/tests/fixture.hpp"
+#include "quillmere_core/worker_pool.hpp"
 
 namespace quillmere::convert {
 namespace {
@@ -39,6 +42,50 @@ TEST(MapResultColoursTest, UsedColoursMapToThePaletteOrAreAppendedOnce) {
     EXPECT_EQ(cells[3], (core::Cell{core::CellGlyph{5, 4}, 5}));
     EXPECT_FALSE(output->grids[1].cells()[0].is_filled()) << "a colour outside the table: an empty cell";
     EXPECT_EQ(*write_output(selections, table, palette), mapped->new_colours);
+}
+
+// Over a pool each piece of cells marks the colours it uses and counts its
+// filled cells apart: the cells, their count and the colours added are those
+// of one thread, with a colour used by one cell of the last piece alone.
+TEST(MapResultColoursTest, APoolGivesTheCellsOfOneThread) {
+    const std::vector<Rgb> palette{{9, 9, 9}, {1, 2, 3}};
+    std::vector<Rgb> table;
+    for (std::uint8_t i = 0; i < 12; ++i) table.push_back({i, static_cast<std::uint8_t>(3 * i), 1});
+    std::vector<FrameShades> selections;
+    for (std::uint32_t frame = 0; frame < 2; ++frame) {
+        std::vector<Shade> list;
+        for (std::uint32_t i = 0; i < 130 * 70; ++i) {
+            const std::uint32_t n = (i * 2654435761u + frame) >> 7;
+            const auto colour = static_cast<std::uint16_t>(n % 9);
+            if (n % 5 == 0) list.push_back(Shade{});
+            else if (n % 5 == 1) list.push_back(background_shade(colour));
+            else list.push_back(glyph_shade(5, colour, static_cast<std::uint16_t>((n >> 4) % 9)));
+        }
+        if (frame == 1) list.back() = glyph_shade(5, 10, 11);  // only here
+        if (frame == 1) list.push_back(background_shade(9));    // past the cells: not used
+        selections.push_back(shades(130, 70, std::move(list)));
+    }
+    const auto one = output_grid(selections, table, palette);
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(one->new_colours.size(), 11u) << "nine colours, and the last cell's two";
+    for (const core::Grid& grid : one->grids) {
+        const auto cells = grid.cells();
+        EXPECT_EQ(grid.filled(), static_cast<std::uint64_t>(std::count_if(
+                                     cells.begin(), cells.end(), [](const core::Cell& c) { return c.is_filled(); })));
+    }
+    for (const unsigned threads : {2u, 5u}) {
+        core::WorkerPool pool(threads);
+        const auto many = output_grid(selections, table, palette, &pool);
+        ASSERT_TRUE(many.has_value());
+        EXPECT_EQ(many->new_colours, one->new_colours) << threads << " threads";
+        ASSERT_EQ(many->grids.size(), 2u);
+        for (std::size_t g = 0; g < 2; ++g) {
+            const auto a = one->grids[g].cells();
+            const auto b = many->grids[g].cells();
+            EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << "frame " << g << ", " << threads;
+            EXPECT_EQ(many->grids[g].filled(), one->grids[g].filled()) << "frame " << g << ", " << threads;
+        }
+    }
 }
 
 TEST(MapResultColoursTest, TheDrawingsOwnColoursAddNothing) {

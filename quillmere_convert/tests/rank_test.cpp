@@ -221,6 +221,30 @@ TEST(RankFrameTest, ATransparentCellCostsLessAndAlwaysLeavesAUnit) {
     EXPECT_EQ(fresh.spent, 300u);
 }
 
+// A step that ranks many cells gives back, together, what each would have
+// given back on its own, on one thread and on a pool alike.
+TEST(RankFrameTest, AStepOfManyCellsSpendsWhatTheyCostOneByOne) {
+    for (const unsigned threads : {1u, 3u}) {
+        // Three cells, the middle one transparent.
+        SourceFrame frame = make_frame(6, 2, [](std::uint32_t x, std::uint32_t y) {
+            return std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(40 * x), static_cast<std::uint8_t>(90 * y),
+                                               70, static_cast<std::uint8_t>(x / 2 == 1 ? 0 : 255)};
+        });
+        Engine e = make_engine(make_source(candidate_font(), {std::move(frame)}, 3, 1, {0, 0, 6, 2}));
+        if (threads > 1) e.pool = std::make_shared<core::WorkerPool>(threads);
+        prepare_for_ranking(e, drawing_settings(ConvertMethod::Shape));
+        e.candidate_set = std::make_shared<const CandidateSet>(build_candidate_set(e.atlas, *e.key));
+        e.frames[0].rank_progress = RankProgress{*e.key, {}, e.palette, e.candidate_set, 5000, 300, 0};
+        WorkBudget b{unlimited, 0};
+        EXPECT_TRUE(rank_frame(e, 0, b));
+        EXPECT_EQ(b.spent, 5000u + 300u + 5000u) << threads << " threads";
+        const FrameRanking& r = *e.frames[0].ranking->ranking;
+        EXPECT_TRUE(r.cells[0].has_value());
+        EXPECT_FALSE(r.cells[1].has_value());
+        EXPECT_TRUE(r.cells[2].has_value());
+    }
+}
+
 TEST(RankFrameTest, AnEmptyPaletteLeavesEveryCellEmpty) {
     Engine e = two_by_two(5, 2, {});
     prepare_for_ranking(e, drawing_settings(ConvertMethod::Density));

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <utility>
+
+#include "quillmere_core/worker_pool.hpp"
 
 namespace quillmere::convert {
 namespace {
@@ -165,6 +168,39 @@ TEST(SelectCellTest, IndependentOfTheOrderCellsAreVisited) {
         replaced += r.cells[cell] && alone.shades[cell] == background_shade(6) ? 1 : 0;
     }
     EXPECT_EQ(whole.counts.at(0), replaced);
+}
+
+// Over a pool each piece of cells counts the rules' changes apart: the
+// shades and the counts are those of one thread, the last, shorter piece
+// included, whatever the options.
+TEST(SelectCellTest, APoolSelectsAsOneThreadDoes) {
+    const FrameRanking r = near_ties(130, 70, 4);
+    Options plain;
+    Options spread;
+    spread.variants = 80;
+    spread.seed = 7;
+    spread.favourites = {31};
+    spread.banned = {11};
+    Options rules = spread;
+    rules.replacements = {{glyph_shade(20, 3, 4), background_shade(6)},
+                          {background_shade(6), glyph_shade(12, 1, 2)},
+                          {glyph_shade(10, 1, 2), glyph_shade(30, 1, 0)}};
+    const std::pair<const char*, const Options*> cases[] = {{"plain", &plain}, {"spread", &spread}, {"rules", &rules}};
+    for (const unsigned threads : {2u, 5u}) {
+        core::WorkerPool pool(threads);
+        for (const auto& [name, options] : cases) {
+            SCOPED_TRACE(testing::Message() << name << ", " << threads << " threads");
+            const FrameShades one = select_frame(r, options->view());
+            const FrameShades many = select_frame(r, options->view(), &pool);
+            EXPECT_TRUE(many.shades == one.shades);
+            EXPECT_EQ(many.counts, one.counts);
+            EXPECT_EQ(many.columns, one.columns);
+            EXPECT_EQ(many.rows, one.rows);
+        }
+    }
+    const FrameShades counted = select_frame(r, rules.view());
+    EXPECT_GT(counted.counts.at(0), 0u);
+    EXPECT_GT(counted.counts.at(1), 0u) << "the second rule takes the first one's cells";
 }
 
 TEST(ShadeCellsTest, FindsTheShadeInRowOrder) {

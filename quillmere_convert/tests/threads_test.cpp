@@ -293,6 +293,41 @@ TEST(ThreadsTest, EnginesCopiedMovedOrAssignedOverWhileThePoolAdjustsConvertThei
     }
 }
 
+// An engine ending on a pool frees its rankings' cells over the pool: a
+// ranking another holder still shows (the preview's) keeps every cell, and
+// one ended halfway through its cells, or its own alone, simply goes.
+TEST(ThreadsTest, AnEngineEndingOnAPoolLeavesARankingStillHeldWhole) {
+    const auto seven = std::make_shared<core::WorkerPool>(7);
+    const ConvertSettings s = busy_settings(ConvertMethod::Shape);
+    auto picture = [&] {
+        Engine e = make_engine(make_source(shapes_font(), {busy_frame(300, 180, 3)}, 90, 50, {0, 0, 720, 400}));
+        e.pool = seven;
+        return e;
+    };
+    SharedFrameRanking held;
+    Outcome before;
+    {
+        Engine e = picture();
+        preview(e, s);
+        held = e.frames[0].ranking->ranking;
+        before.ranking(*held);
+        ASSERT_GT(held->cells.size(), 4000u);
+    }
+    ASSERT_EQ(held.use_count(), 1);
+    Outcome after;
+    after.ranking(*held);
+    EXPECT_TRUE(after.words == before.words);
+
+    Engine halfway = picture();
+    change_settings(halfway, engine_settings(s, true, ConvertTarget::one_frame(0)));
+    while (!halfway.frames[0].rank_progress || halfway.frames[0].rank_progress->results.size() < 2000) {
+        ASSERT_FALSE(step_engine(halfway, 200'000).finished);
+    }
+    { const Engine gone = std::move(halfway); }
+    Engine alone = picture();
+    preview(alone, s);
+}
+
 // The stages alone, each run to its end in small steps: the sampled,
 // adjusted and edge values and the colour picks do not depend on the pool.
 TEST(ThreadsTest, StagesGiveTheSameValuesOnSevenThreads) {
