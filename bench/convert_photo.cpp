@@ -46,33 +46,63 @@ void append_colour(std::string& out, int layer, const core::Rgb& c) {
     out.append(text, end);
 }
 
-// One line per row; a colour is written only where it changes.
-std::string terminal_text(const core::Grid& grid, const std::vector<core::Rgb>& palette, const core::Font& font) {
-    std::string out;
-    out.reserve(std::size_t{grid.width()} * grid.height() * 24);
+// The UTF-8 text of each glyph of the font, by id, looked up per cell
+// without the font's own map.
+struct GlyphTexts {
+    std::vector<core::GlyphId> ids;  // ascending
+    std::vector<std::string> texts;
+
+    explicit GlyphTexts(const core::Font& font) {
+        for (const auto& [id, index] : font.ids) {
+            std::string text;
+            text::append_utf8(text, font.glyphs[index].character.value_or(U' '));
+            ids.push_back(id);
+            texts.push_back(std::move(text));
+        }
+    }
+    std::string_view operator()(core::GlyphId id) const {
+        const auto at = std::lower_bound(ids.begin(), ids.end(), id);
+        return at != ids.end() && *at == id ? std::string_view(texts[static_cast<std::size_t>(at - ids.begin())]) : " ";
+    }
+};
+
+// One line per row, a colour written only where it changes within it; the
+// rows are made apart over the pool.
+std::string terminal_text(const core::Grid& grid, const std::vector<core::Rgb>& palette, const core::Font& font,
+                          core::WorkerPool* pool) {
+    const GlyphTexts glyphs(font);
     const auto cells = grid.cells();
-    for (std::uint32_t y = 0; y < grid.height(); ++y) {
-        std::optional<core::ColorId> fg;
-        std::optional<core::ColorId> bg;
-        for (std::uint32_t x = 0; x < grid.width(); ++x) {
-            const core::Cell::Parts parts = cells[std::size_t{y} * grid.width() + x].parts();
-            if (parts.has_background && parts.background < palette.size() && bg != parts.background) {
-                append_colour(out, 48, palette[parts.background]);
-                bg = parts.background;
-            }
-            char32_t c = U' ';
-            if (parts.has_glyph) {
+    std::vector<std::string> rows(grid.height());
+    core::parallel_for(pool, rows.size(), 8, [&](std::size_t from, std::size_t to) {
+        for (std::size_t y = from; y < to; ++y) {
+            std::string& out = rows[y];
+            out.reserve(std::size_t{grid.width()} * 24);
+            std::optional<core::ColorId> fg;
+            std::optional<core::ColorId> bg;
+            for (std::uint32_t x = 0; x < grid.width(); ++x) {
+                const core::Cell::Parts parts = cells[y * grid.width() + x].parts();
+                if (parts.has_background && parts.background < palette.size() && bg != parts.background) {
+                    append_colour(out, 48, palette[parts.background]);
+                    bg = parts.background;
+                }
+                if (!parts.has_glyph) {
+                    out += ' ';
+                    continue;
+                }
                 if (parts.glyph.color < palette.size() && fg != parts.glyph.color) {
                     append_colour(out, 38, palette[parts.glyph.color]);
                     fg = parts.glyph.color;
                 }
-                const core::Glyph* glyph = core::find_glyph(font, parts.glyph.id);
-                if (glyph && glyph->character) c = *glyph->character;
+                out += glyphs(parts.glyph.id);
             }
-            text::append_utf8(out, c);
+            out += "\x1b[0m\n";
         }
-        out += "\x1b[0m\n";
-    }
+    });
+    std::size_t size = 0;
+    for (const std::string& row : rows) size += row.size();
+    std::string out;
+    out.reserve(size);
+    for (const std::string& row : rows) out += row;
     return out;
 }
 
@@ -161,7 +191,7 @@ int main(int argc, char** argv) {
     const core::Document& document = bench::photo_document();
     std::vector<core::Rgb> palette = document.palette;
     palette.insert(palette.end(), output->new_colours.begin(), output->new_colours.end());
-    const std::string text = terminal_text(output->grids.front(), palette, *document.font);
+    const std::string text = terminal_text(output->grids.front(), palette, *document.font, run.pool.get());
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
 }

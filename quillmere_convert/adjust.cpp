@@ -333,10 +333,11 @@ void map_edges(core::WorkerPool* pool, const AdjustedGrid& grid, std::uint64_t s
     });
 }
 
-// Claims the phase's pieces one at a time and runs them until none is left.
-void claim_pieces(AheadPieces& w, std::size_t phase) {
+// Claims up to `most` of the phase's pieces one at a time and runs them, fewer
+// when none is left.
+void claim_pieces(AheadPieces& w, std::size_t phase, std::uint64_t most) {
     AheadPieces::Phase& p = w.phases[phase];
-    for (;;) {
+    for (std::uint64_t claimed = 0; claimed < most; ++claimed) {
         const std::uint64_t i = p.next.fetch_add(1, std::memory_order_relaxed);
         if (i >= p.count) return;
         // Counted even when it throws, so that nobody waits on it for ever.
@@ -361,8 +362,14 @@ void claim_pieces(AheadPieces& w, std::size_t phase) {
 // it when they have nothing newer; from the caller they all turn to it.
 void finish_phase(AheadPieces& w, std::size_t phase, core::WorkerPool* pool) {
     AheadPieces::Phase& p = w.phases[phase];
-    if (p.next.load(std::memory_order_relaxed) < p.count) {
-        core::parallel_for(pool, pool ? pool->size() : 1, 1, [&](std::size_t, std::size_t) { claim_pieces(w, phase); });
+    // A piece of the pool's job for each piece left, rather than one for
+    // each thread that claims until none is left: between pieces a thread
+    // turns to a newer job that a caller waits on, where the colours' steps
+    // otherwise waited for the whole pass.
+    const std::uint64_t next = p.next.load(std::memory_order_relaxed);
+    if (next < p.count) {
+        core::parallel_for(pool, static_cast<std::size_t>(p.count - next), 1,
+                           [&](std::size_t from, std::size_t to) { claim_pieces(w, phase, to - from); });
     }
     for (std::uint64_t d = p.done.load(std::memory_order_acquire); d < p.count;
          d = p.done.load(std::memory_order_acquire)) {

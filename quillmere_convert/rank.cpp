@@ -52,7 +52,9 @@ RankProgress start_progress(const Engine& engine, const StageKey& key, SharedPal
                                          palette->colours.size());
     p.empty_charge = 100 * std::max<std::uint64_t>(1, ceil_hundredths(70 * area));
     p.weak_edge_charge = 100 * ceil_hundredths(125 * area + 500);
-    p.results.reserve(std::uint64_t{engine.columns} * engine.rows);
+    const std::uint64_t cells = std::uint64_t{engine.columns} * engine.rows;
+    p.results.reserve(cells);
+    p.costs.reserve(cells);
     p.palette = std::move(palette);
     p.candidates = engine.candidate_set;
     return p;
@@ -331,10 +333,12 @@ bool rank_frame(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     }
     RankProgress& progress = *state.rank_progress;
     const std::uint64_t cells = std::uint64_t{engine.columns} * engine.rows;
-    if (progress.palette->colours.empty() && progress.results.size() < cells) {
+    if (progress.palette->colours.empty() && progress.ranked < cells) {
         // Nothing can be painted without colours: every cell stays empty.
         if (!budget.charge(cells)) return false;
-        progress.results.resize(cells);
+        progress.results.assign(cells, std::nullopt);
+        progress.costs.assign(cells, 0);
+        progress.ranked = cells;
     }
     if (!std::holds_alternative<AdjustedGrid>(state.adjusted)) engine_failure("a frame is adjusted before it is ranked");
     const AdjustedGrid& adjusted = std::get<AdjustedGrid>(state.adjusted);
@@ -346,7 +350,7 @@ bool rank_frame(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     // those that paying one at a time would rank, and once the round's
     // refunds are made the budget stands where it would have.
     const std::uint64_t lookahead = pieces_ahead(engine.pool.get(), cells);
-    auto rank_cells = [&](std::uint64_t from, std::uint64_t to, std::span<AheadCell> out) {
+    auto rank_cells = [&](std::uint64_t from, std::uint64_t to) {
         // Each piece a share of the cells still left, so that the pieces
         // shrink toward the end and the threads finish close together
         // however the cells' costs vary.
@@ -358,37 +362,44 @@ bool rank_frame(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
             for (std::uint64_t p = from + a; p < from + b; ++p) {
                 const auto column = static_cast<std::uint32_t>(p % engine.columns);
                 const auto row = static_cast<std::uint32_t>(p / engine.columns);
-                AheadCell& done = out[p - from];
-                done.cost = progress.empty_charge;
+                progress.costs[p] = progress.empty_charge;
                 if (!gather_cell_into(adjusted, column, row, engine.columns, width, height, cell)) continue;
                 MethodRanking r = rank_cell_by_method(cell, *progress.candidates, progress.key,
                                                       *progress.palette, engine.atlas, edges, column, row,
                                                       engine.columns, &room);
-                done.ranking = std::move(r.ranking);
-                done.cost = r.weak ? progress.weak_edge_charge : progress.cell_charge;
+                progress.results[p] = std::move(r.ranking);
+                progress.costs[p] = r.weak ? progress.weak_edge_charge : progress.cell_charge;
             }
         });
     };
-    while (progress.results.size() < cells) {
-        const std::uint64_t first = progress.results.size();
+    if (progress.results.size() > cells || progress.costs.size() != progress.results.size() ||
+        progress.ranked > progress.results.size()) {
+        engine_failure("one ranking a cell");
+    }
+    while (progress.ranked < cells) {
+        const std::uint64_t first = progress.ranked;
         const std::uint64_t charge = progress.cell_charge;
         const std::uint64_t end = pay_pieces(
             budget, first, cells, cells, [&](std::uint64_t a, std::uint64_t b) { return WorkSum{charge} * (b - a); },
             [&](std::uint64_t) { return charge; });
         if (end == first) return false;
-        take_ahead(progress.ahead, first, end, cells, lookahead, rank_cells, [&](std::span<AheadCell> paid) {
-            std::uint64_t unused = 0;
-            for (AheadCell& c : paid) {
-                progress.results.push_back(std::move(c.ranking));
-                unused = core::saturating_add(unused, charge > c.cost ? charge - c.cost : 0);
-            }
-            refund(budget, unused);
+        fill_ahead(progress.results.size(), end, cells, lookahead, [&](std::uint64_t from, std::uint64_t to) {
+            progress.results.resize(to);
+            progress.costs.resize(to);
+            rank_cells(from, to);
         });
+        std::uint64_t unused = 0;
+        for (std::uint64_t p = first; p < end; ++p) {
+            const std::uint64_t cost = progress.costs[p];
+            unused = core::saturating_add(unused, charge > cost ? charge - cost : 0);
+        }
+        progress.ranked = end;
+        refund(budget, unused);
     }
 
     RankProgress done = std::move(*state.rank_progress);
     state.rank_progress.reset();
-    if (done.results.size() != cells) engine_failure("one ranking a cell");
+    if (done.results.size() != cells || done.ranked != cells) engine_failure("one ranking a cell");
     auto ranking = std::make_shared<FrameRanking>();
     ranking->cells = std::move(done.results);
     ranking->colour_count = done.palette->colours.size();

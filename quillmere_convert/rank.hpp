@@ -81,23 +81,22 @@ struct CellRanking {
     std::uint16_t fallback = 0;
 };
 
-struct AheadCell {
-    std::optional<CellRanking> ranking;
-    std::uint64_t cost = 0;
-};
-
-// A ranking under way; results grow by one cell at a time.
+// A ranking under way; the cells ranked so far, `ranked`, grow by one cell
+// at a time.
 struct RankProgress {
     StageKey key;
+    // The first `ranked` are paid for; with a pool, those after them were
+    // ranked ahead, each where it stays, so that paying for a cell moves
+    // nothing that another thread wrote.
     std::vector<std::optional<CellRanking>> results;
     SharedPalette palette;
     SharedCandidateSet candidates;
     std::uint64_t cell_charge = 0;
     std::uint64_t empty_charge = 0;
     std::uint64_t weak_edge_charge = 0;
-    // With a pool, cells ranked ahead of those paid for, with what each
-    // costs once it is paid for.
-    WorkAhead<AheadCell> ahead{};
+    std::uint64_t ranked = 0;
+    // What each cell of results costs once it is paid for.
+    std::vector<std::uint64_t> costs{};
 };
 
 struct FrameRanking {

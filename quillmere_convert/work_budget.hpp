@@ -64,15 +64,6 @@ std::uint64_t pay_pieces(WorkBudget& budget, std::uint64_t first, std::uint64_t 
     return i;
 }
 
-// Results of pieces worked out ahead of those paid for, so that a pool's
-// threads meet once every few steps rather than every step: the values of
-// pieces first .. first + values.size() - 1.
-template <class T>
-struct WorkAhead {
-    std::uint64_t first = 0;
-    std::vector<T> values;
-};
-
 // Reserves room for n values and asks the system to back the room with
 // large pages: a stage's lists of a few million values would otherwise take
 // a fault for every 4 KiB the first time they are written. With a pool the
@@ -92,33 +83,6 @@ void reserve_large(std::vector<T, Allocator>& values, std::size_t n, core::Worke
 // one they take their share. None without a pool.
 inline std::uint64_t pieces_ahead(const core::WorkerPool* pool, std::uint64_t total) {
     return pool ? total : 0;
-}
-
-// Hands use() the values of pieces position .. end - 1, working out the
-// missing ones first with compute(from, to, values) over [from, to), and as
-// many as `more` beyond end (up to total) in the same go.
-template <class T, class Compute, class Use>
-void take_ahead(WorkAhead<T>& ahead, std::uint64_t position, std::uint64_t end, std::uint64_t total,
-                std::uint64_t more, const Compute& compute, const Use& use) {
-    if (end <= position) return;
-    std::uint64_t have_end = ahead.first + ahead.values.size();
-    if (ahead.first > position || have_end < position) {
-        ahead.values.clear();
-        ahead.first = position;
-        have_end = position;
-    }
-    if (have_end < end) {
-        // Keep only what is still to come, then work out the rest.
-        ahead.values.erase(ahead.values.begin(),
-                           ahead.values.begin() + static_cast<std::ptrdiff_t>(position - ahead.first));
-        ahead.first = position;
-        const std::uint64_t to = std::min(total, std::max(end, have_end + more));
-        const std::size_t kept = ahead.values.size();
-        if (ahead.values.capacity() < kept + (to - have_end)) reserve_large(ahead.values, kept + (to - have_end));
-        ahead.values.resize(kept + (to - have_end));
-        compute(have_end, to, std::span<T>(ahead.values).subspan(kept));
-    }
-    use(std::span<T>(ahead.values).subspan(position - ahead.first, end - position));
 }
 
 // For values worked out straight into their final list: has compute(from,

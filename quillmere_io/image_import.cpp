@@ -379,6 +379,437 @@ bool decode_in_bands(JpegJob& job) {
     return !failed;
 }
 
+// --- A JPEG in several scans over the pool ----------------------------------------
+// A progressive picture's decoder takes in every scan before its first row,
+// one after the other. Scans that fill different coefficients (the DC, each
+// colour's AC bands with their refinements) do not depend on one another:
+// they are decoded apart, each set by a decoder of its own reading the file
+// without the other sets' scans. The coefficients then come together in
+// bands of rows, each band written as a sequential picture of its own, with
+// a row group of context above and below, and decoded from that: every row
+// comes out as the whole file's decoder makes it, since that decoder too
+// turns the same complete coefficients into rows.
+
+// At most this many decoders of coefficients, and bands of rows.
+constexpr std::size_t jpeg_scan_sets_most = 4;
+constexpr std::size_t jpeg_coefficient_bands = 16;
+
+struct JpegScan {
+    std::size_t from = 0;  // the scan's header and its data
+    std::size_t to = 0;
+    std::vector<std::uint64_t> coefficients;  // by component, a bit per coefficient
+};
+
+struct JpegScans {
+    std::vector<std::array<std::size_t, 2>> segments;  // everything between the start and end markers
+    std::vector<int> scan_of;                          // by segment: its scan, or -1
+    std::vector<JpegScan> scans;
+};
+
+// The file's segments and its scans; none for anything but one progressive
+// frame, with its tables ahead of its first scan, ending in an end marker.
+std::optional<JpegScans> jpeg_scans(std::span<const std::uint8_t> b) {
+    if (b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
+    JpegScans out;
+    std::vector<std::uint8_t> ids;  // the frame's component ids, in order
+    std::size_t at = 2;
+    while (true) {
+        if (at >= b.size() || b[at] != 0xFF) return std::nullopt;
+        const std::size_t from = at;
+        while (at < b.size() && b[at] == 0xFF) ++at;  // fill bytes
+        if (at >= b.size()) return std::nullopt;
+        const std::uint8_t marker = b[at++];
+        if (marker == 0xD9) break;
+        if (marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || at + 2 > b.size()) {
+            return std::nullopt;
+        }
+        const std::size_t length = std::size_t{b[at]} << 8 | b[at + 1];
+        if (length < 2 || at + length > b.size()) return std::nullopt;
+        const std::span<const std::uint8_t> body = b.subspan(at + 2, length - 2);
+        std::size_t to = at + length;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (marker != 0xC2 || !ids.empty() || body.size() < 6) return std::nullopt;
+            const std::size_t count = body[5];
+            if (count == 0 || body.size() < 6 + 3 * count) return std::nullopt;
+            for (std::size_t c = 0; c < count; ++c) ids.push_back(body[6 + 3 * c]);
+        } else if (marker == 0xDA) {
+            if (ids.empty() || body.empty()) return std::nullopt;
+            const std::size_t count = body[0];
+            if (count == 0 || body.size() < 1 + 2 * count + 3) return std::nullopt;
+            const unsigned first = body[1 + 2 * count];
+            const unsigned last = body[2 + 2 * count];
+            if (first > last || last > 63) return std::nullopt;
+            const std::uint64_t band = (last == 63 ? ~std::uint64_t{0} : (std::uint64_t{1} << (last + 1)) - 1) &
+                                       ~((std::uint64_t{1} << first) - 1);
+            JpegScan scan{from, 0, std::vector<std::uint64_t>(ids.size(), 0)};
+            for (std::size_t c = 0; c < count; ++c) {
+                const auto id = std::find(ids.begin(), ids.end(), body[1 + 2 * c]);
+                if (id == ids.end()) return std::nullopt;
+                scan.coefficients[static_cast<std::size_t>(id - ids.begin())] |= band;
+            }
+            // The data runs to the next marker: 0xFF is followed by a zero
+            // byte or a restart marker inside it.
+            while (true) {
+                const auto* next = static_cast<const std::uint8_t*>(std::memchr(b.data() + to, 0xFF, b.size() - to));
+                if (!next) return std::nullopt;
+                to = static_cast<std::size_t>(next - b.data());
+                if (to + 1 >= b.size()) return std::nullopt;
+                const std::uint8_t after = b[to + 1];
+                if (after != 0x00 && !(after >= 0xD0 && after <= 0xD7)) break;
+                to += 2;
+            }
+            scan.to = to;
+            out.scan_of.push_back(static_cast<int>(out.scans.size()));
+            out.scans.push_back(std::move(scan));
+            out.segments.push_back({from, to});
+            at = to;
+            continue;
+        } else if ((marker == 0xDB && !out.scans.empty()) || marker == 0xDC) {
+            // Tables that change under way, or a height given after the data.
+            return std::nullopt;
+        }
+        out.scan_of.push_back(-1);
+        out.segments.push_back({from, to});
+        at = to;
+    }
+    if (out.scans.empty()) return std::nullopt;
+    return out;
+}
+
+// Chains of scans that fill the same coefficients, the heaviest first, each
+// to the lightest set; as many sets as it takes for the heaviest chain to be
+// the longest wait.
+std::vector<std::vector<std::size_t>> scan_sets(const JpegScans& file, std::size_t most) {
+    const std::size_t n = file.scans.size();
+    std::vector<std::size_t> root(n);
+    for (std::size_t i = 0; i < n; ++i) root[i] = i;
+    const auto find = [&](std::size_t i) {
+        while (root[i] != i) i = root[i] = root[root[i]];
+        return i;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            bool shared = false;
+            for (std::size_t c = 0; c < file.scans[i].coefficients.size(); ++c) {
+                shared = shared || (file.scans[i].coefficients[c] & file.scans[j].coefficients[c]) != 0;
+            }
+            if (shared) root[find(i)] = find(j);
+        }
+    }
+    struct Chain {
+        std::size_t bytes = 0;
+        std::vector<std::size_t> scans;
+    };
+    std::vector<Chain> chains(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Chain& chain = chains[find(i)];
+        chain.bytes += file.scans[i].to - file.scans[i].from;
+        chain.scans.push_back(i);
+    }
+    std::erase_if(chains, [](const Chain& c) { return c.scans.empty(); });
+    std::stable_sort(chains.begin(), chains.end(), [](const Chain& a, const Chain& b) { return a.bytes > b.bytes; });
+    if (chains.size() < 2 || most < 2) return {};
+    std::size_t total = 0;
+    for (const Chain& c : chains) total += c.bytes;
+    const std::size_t sets = std::min({most, chains.size(), std::max<std::size_t>(2, total / chains.front().bytes)});
+    std::vector<std::vector<std::size_t>> out(sets);
+    std::vector<std::size_t> load(sets, 0);
+    for (const Chain& chain : chains) {
+        const std::size_t lightest = static_cast<std::size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+        load[lightest] += chain.bytes;
+        out[lightest].insert(out[lightest].end(), chain.scans.begin(), chain.scans.end());
+    }
+    for (auto& set : out) std::sort(set.begin(), set.end());
+    return out;
+}
+
+// One set's decoder, its coefficients read whole.
+struct JpegCoefficients {
+    Bytes file;  // the file without the other sets' scans
+    jpeg_decompress_struct info{};
+    JpegError error;
+    jpeg_source_mgr source{};
+    bool created = false;
+    jvirt_barray_ptr* arrays = nullptr;
+
+    JpegCoefficients() = default;
+    JpegCoefficients(const JpegCoefficients&) = delete;
+    JpegCoefficients& operator=(const JpegCoefficients&) = delete;
+    ~JpegCoefficients() {
+        if (created) jpeg_destroy_decompress(&info);
+    }
+
+    // Whether any scan of this set filled component c.
+    bool fills(int c) const {
+        for (int k = 0; k < DCTSIZE2; ++k) {
+            if (info.coef_bits[c][k] >= 0) return true;
+        }
+        return false;
+    }
+};
+
+bool read_coefficients(JpegCoefficients& set, const JpegJob& job) {
+    quiet_errors(set.info, set.error);
+    if (setjmp(set.error.jump)) return false;
+    jpeg_create_decompress(&set.info);
+    set.created = true;
+    memory_source(set.info, set.source, set.file);
+    if (jpeg_read_header(&set.info, FALSE) != JPEG_HEADER_OK) return false;
+    if (set.info.image_width != job.width || set.info.image_height != job.height ||
+        set.info.num_components != job.info.num_components || !set.info.progressive_mode) {
+        return false;
+    }
+    set.arrays = jpeg_read_coefficients(&set.info);
+    return set.arrays != nullptr;
+}
+
+// A growing buffer as the sequential band's destination.
+struct BandOutput {
+    jpeg_destination_mgr manager{};
+    Bytes bytes;
+};
+
+void band_output_init(j_compress_ptr info) {
+    auto* out = reinterpret_cast<BandOutput*>(info->dest);
+    out->manager.next_output_byte = out->bytes.data();
+    out->manager.free_in_buffer = out->bytes.size();
+}
+boolean band_output_grow(j_compress_ptr info) {
+    auto* out = reinterpret_cast<BandOutput*>(info->dest);
+    const std::size_t used = out->bytes.size();
+    bool grown = true;
+    try {
+        out->bytes.resize(std::max<std::size_t>(2 * used, 4096));
+    } catch (const std::bad_alloc&) {
+        grown = false;
+    }
+    if (!grown) ERREXIT(info, JERR_OUT_OF_MEMORY);
+    out->manager.next_output_byte = out->bytes.data() + used;
+    out->manager.free_in_buffer = out->bytes.size() - used;
+    return TRUE;
+}
+void band_output_term(j_compress_ptr info) {
+    auto* out = reinterpret_cast<BandOutput*>(info->dest);
+    out->bytes.resize(out->bytes.size() - out->manager.free_in_buffer);
+}
+
+// One band of rows: its coefficients written as a sequential picture and
+// decoded from it.
+struct CoefficientBand {
+    jpeg_compress_struct writer{};
+    JpegError writer_error;
+    bool writer_created = false;
+    BandOutput output;
+    JpegBand reader;
+
+    CoefficientBand() = default;
+    CoefficientBand(const CoefficientBand&) = delete;
+    CoefficientBand& operator=(const CoefficientBand&) = delete;
+    ~CoefficientBand() {
+        if (writer_created) jpeg_destroy_compress(&writer);
+    }
+};
+
+// Rows first .. end - 1 (whole row groups, end the picture's height or a
+// group's start), written from row `top` to row `bottom`: the groups around
+// the band are there for the colours made on fewer rows, which the decoder
+// stretches over their neighbours' rows; the other components' blocks are
+// left blank in them, which costs less to write and to decode.
+bool write_band(CoefficientBand& band, const std::vector<std::unique_ptr<JpegCoefficients>>& sets, const JpegJob& job,
+                std::uint32_t group, std::uint32_t top, std::uint32_t first, std::uint32_t end, std::uint32_t bottom) {
+    jpeg_compress_struct& w = band.writer;
+    w.err = jpeg_std_error(&band.writer_error.manager);
+    band.writer_error.manager.error_exit = jpeg_error_exit;
+    band.writer_error.manager.output_message = jpeg_silent;
+    if (setjmp(band.writer_error.jump)) return false;
+    jpeg_create_compress(&w);
+    band.writer_created = true;
+    jpeg_decompress_struct& source = sets.front()->info;
+    jpeg_copy_critical_parameters(&source, &w);
+    w.image_height = bottom - top;
+    w.dest = &band.output.manager;
+    band.output.manager.init_destination = band_output_init;
+    band.output.manager.empty_output_buffer = band_output_grow;
+    band.output.manager.term_destination = band_output_term;
+    band.output.bytes.resize(job.input.size() / job.height * (bottom - top) * 5 / 4 + 4096);
+    const std::uint32_t group_row = top / group;  // the band's first row group
+    std::array<jvirt_barray_ptr, MAX_COMPONENTS> arrays{};
+    const int components = source.num_components;
+    for (int c = 0; c < components; ++c) {
+        const jpeg_component_info& comp = source.comp_info[c];
+        const auto across = static_cast<JDIMENSION>((comp.width_in_blocks + comp.h_samp_factor - 1) /
+                                                     comp.h_samp_factor * comp.h_samp_factor);
+        const auto groups = static_cast<JDIMENSION>((bottom - top + group - 1) / group);
+        arrays[c] = (*w.mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(&w), JPOOL_IMAGE, FALSE, across,
+                                                  groups * comp.v_samp_factor, comp.v_samp_factor);
+    }
+    (*w.mem->realize_virt_arrays)(reinterpret_cast<j_common_ptr>(&w));
+    const auto common = reinterpret_cast<j_common_ptr>(&w);
+    for (int c = 0; c < components; ++c) {
+        const jpeg_component_info& comp = source.comp_info[c];
+        const auto v = static_cast<JDIMENSION>(comp.v_samp_factor);
+        const auto across = static_cast<std::size_t>((comp.width_in_blocks + comp.h_samp_factor - 1) /
+                                                     comp.h_samp_factor * comp.h_samp_factor);
+        const JDIMENSION rows = static_cast<JDIMENSION>((bottom - top + group - 1) / group) * v;
+        const bool stretched = comp.v_samp_factor < source.max_v_samp_factor;
+        for (JDIMENSION row = 0; row < rows; row += v) {
+            JBLOCKARRAY to = (*w.mem->access_virt_barray)(common, arrays[c], row, v, TRUE);
+            const std::uint32_t at = top + row / v * group;
+            const bool needed = stretched || (at >= first && at < end);
+            bool blank = true;
+            for (const auto& set : sets) {
+                if (!needed || !set->fills(c)) continue;
+                JBLOCKARRAY from =
+                    (*w.mem->access_virt_barray)(common, set->arrays[c], group_row * v + row, v, FALSE);
+                for (JDIMENSION r = 0; r < v; ++r) {
+                    if (blank) {
+                        std::memcpy(to[r], from[r], across * sizeof(JBLOCK));
+                        continue;
+                    }
+                    JCOEF* out = to[r][0];
+                    const JCOEF* in = from[r][0];
+                    for (std::size_t i = 0; i < across * DCTSIZE2; ++i) out[i] = static_cast<JCOEF>(out[i] + in[i]);
+                }
+                blank = false;
+            }
+            if (blank) {
+                for (JDIMENSION r = 0; r < v; ++r) std::memset(to[r], 0, across * sizeof(JBLOCK));
+            }
+        }
+    }
+    jpeg_write_coefficients(&w, arrays.data());
+    jpeg_finish_compress(&w);
+    return true;
+}
+
+bool read_band(JpegBand& band, const Bytes& file, const JpegJob& job, std::uint8_t* rgba, std::uint32_t top,
+               std::uint32_t first, std::uint32_t end) {
+    quiet_errors(band.info, band.error);
+    if (setjmp(band.error.jump)) return false;
+    jpeg_create_decompress(&band.info);
+    band.created = true;
+    memory_source(band.info, band.source, file);
+    if (jpeg_read_header(&band.info, FALSE) != JPEG_HEADER_OK) return false;
+    band.info.out_color_space = job.info.out_color_space;
+    jpeg_start_decompress(&band.info);
+    if (band.info.output_components != 4 || band.info.output_width != job.width ||
+        band.info.output_height < end - top) {
+        return false;
+    }
+    // The context rows above land in the band's own first rows, which the
+    // band's rows then replace.
+    const std::size_t stride = std::size_t{job.width} * 4;
+    const JDIMENSION context = first - top;
+    if (context > 0) read_rows(band.info, rgba + stride * first, stride, context);
+    read_rows(band.info, rgba + stride * top, stride, end - top);
+    jpeg_abort_decompress(&band.info);
+    return true;
+}
+
+// The set's file: the tables, the frame and every other segment as they
+// come, with the set's scans only.
+bool keep_scans(JpegCoefficients& set, const JpegScans& file, std::span<const std::uint8_t> input,
+                const std::vector<std::size_t>& scans) {
+    try {
+        std::size_t size = 4;
+        for (std::size_t s = 0; s < file.segments.size(); ++s) {
+            const int scan = file.scan_of[s];
+            if (scan < 0 || std::binary_search(scans.begin(), scans.end(), static_cast<std::size_t>(scan))) {
+                size += file.segments[s][1] - file.segments[s][0];
+            }
+        }
+        set.file.reserve(size);
+        set.file.assign({0xFF, 0xD8});
+        for (std::size_t s = 0; s < file.segments.size(); ++s) {
+            const int scan = file.scan_of[s];
+            if (scan < 0 || std::binary_search(scans.begin(), scans.end(), static_cast<std::size_t>(scan))) {
+                set.file.insert(set.file.end(), input.begin() + static_cast<std::ptrdiff_t>(file.segments[s][0]),
+                                input.begin() + static_cast<std::ptrdiff_t>(file.segments[s][1]));
+            }
+        }
+        set.file.insert(set.file.end(), {0xFF, 0xD9});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+// Every coefficient filled by exactly one set, to its last bit: the whole
+// file's decoder then turns them into rows as they are (one with bits
+// still to come would smooth its blocks).
+bool every_coefficient_once(const std::vector<std::unique_ptr<JpegCoefficients>>& sets, int components) {
+    for (int c = 0; c < components; ++c) {
+        for (int k = 0; k < DCTSIZE2; ++k) {
+            int filled = 0;
+            for (const auto& set : sets) {
+                const int bits = set->info.coef_bits[c][k];
+                if (bits > 0) return false;
+                if (bits == 0) ++filled;
+            }
+            if (filled != 1) return false;
+        }
+    }
+    return true;
+}
+
+// Every row of a progressive picture over the pool; false when it is not
+// one to share out or some part failed (the caller then decodes it whole,
+// which says what is wrong).
+bool decode_scans_apart(JpegJob& job) {
+    if (!job.pool || job.pool->size() < 2 || job.info.arith_code || !job.info.progressive_mode) return false;
+    if (std::uint64_t{job.width} * job.height < banded_jpeg_pixels) return false;
+    if (job.info.jpeg_color_space != JCS_YCbCr && job.info.jpeg_color_space != JCS_GRAYSCALE) return false;
+    const std::optional<JpegScans> file = jpeg_scans(job.input);
+    if (!file) return false;
+    const auto sets = scan_sets(*file, std::min<std::size_t>(job.pool->size(), jpeg_scan_sets_most));
+    if (sets.empty()) return false;
+    std::vector<std::unique_ptr<JpegCoefficients>> coefficients(sets.size());
+    std::atomic<bool> failed{false};
+    // The picture's buffer is made ready beside the coefficients.
+    core::parallel_for(job.pool, sets.size() + 1, 1, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (i == sets.size()) {
+                if (!allocate_rgba(job)) failed = true;
+                continue;
+            }
+            auto set = std::make_unique<JpegCoefficients>();
+            if (!keep_scans(*set, *file, job.input, sets[i]) || !read_coefficients(*set, job)) failed = true;
+            coefficients[i] = std::move(set);
+        }
+    });
+    const int components = job.info.num_components;
+    if (failed || !every_coefficient_once(coefficients, components)) return false;
+    const auto group = static_cast<std::uint32_t>(8 * job.info.max_v_samp_factor);
+    const std::uint32_t groups = job.height / group;  // whole ones
+    const std::size_t bands = std::min<std::size_t>({job.pool->size(), groups, jpeg_coefficient_bands});
+    if (bands < 1) return false;
+    const auto band_start = [&](std::size_t i) {
+        return i >= bands ? job.height : static_cast<std::uint32_t>(i * groups / bands) * group;
+    };
+    bool stretched = false;  // some colour made on fewer rows
+    for (int c = 0; c < components; ++c) {
+        stretched = stretched || job.info.comp_info[c].v_samp_factor < job.info.max_v_samp_factor;
+    }
+    const std::uint32_t context = stretched ? group : 0;
+    core::parallel_for(job.pool, bands, 1, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const std::uint32_t first = band_start(i);
+            const std::uint32_t end = band_start(i + 1);
+            const std::uint32_t top = first > 0 ? first - context : 0;
+            const std::uint32_t bottom = std::min(job.height, end + context);
+            CoefficientBand band;
+            if (!write_band(band, coefficients, job, group, top, first, end, bottom) ||
+                !read_band(band.reader, band.output.bytes, job, job.rgba.data(), top, first, end)) {
+                failed = true;
+            }
+        }
+    });
+    // Megabytes of coefficients, freed off the caller's way.
+    core::free_on_worker(job.pool, std::move(coefficients));
+    return !failed;
+}
+
 JpegStatus jpeg_decode(JpegJob& job) {
     quiet_errors(job.info, job.error);
     if (setjmp(job.error.jump)) return JpegStatus::Error;
@@ -395,16 +826,18 @@ JpegStatus jpeg_decode(JpegJob& job) {
     // plain RGB output, or CMYK to be turned into them.
     const bool cmyk = job.info.jpeg_color_space == JCS_CMYK || job.info.jpeg_color_space == JCS_YCCK;
     job.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
-    if (!allocate_rgba(job)) return JpegStatus::NoMemory;
     // A picture in several scans (progressive ones among them) is decoded
-    // whole before its first row comes out: each band would do it again.
+    // whole before its first row comes out, so each band would do it again:
+    // its scans are shared out instead.
     const bool one_scan = !jpeg_has_multiple_scans(&job.info);
+    if (one_scan && !allocate_rgba(job)) return JpegStatus::NoMemory;
     // The bands' decoders have their own error handling; nothing of this
     // one's runs meanwhile.
-    if (one_scan && decode_in_bands(job)) {
+    if (one_scan ? decode_in_bands(job) : decode_scans_apart(job)) {
         if (cmyk) cmyk_to_rgba(job.rgba, job.info.saw_Adobe_marker);
         return JpegStatus::Ok;
     }
+    if (job.rgba.size() != std::size_t{job.width} * job.height * 4 && !allocate_rgba(job)) return JpegStatus::NoMemory;
     jpeg_start_decompress(&job.info);
     const std::size_t stride = std::size_t{job.info.output_width} * static_cast<unsigned>(job.info.output_components);
     if (job.info.output_components != 4 || stride * job.info.output_height > job.rgba.size()) {
@@ -457,6 +890,11 @@ struct GifCloser {
 PictureError gif_error(int code) { return codec(GifErrorString(code)); }
 
 }  // namespace
+
+std::vector<std::vector<std::size_t>> jpeg_scan_sets(std::span<const std::uint8_t> bytes, std::size_t most) {
+    const std::optional<JpegScans> file = jpeg_scans(bytes);
+    return file ? scan_sets(*file, most) : std::vector<std::vector<std::size_t>>{};
+}
 
 // --- Format and readers -----------------------------------------------------------
 

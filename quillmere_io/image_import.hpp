@@ -40,7 +40,8 @@ PictureResult<PictureFormat> sniff_picture_format(std::span<const std::uint8_t> 
 // threads; the pixels are the same without it.
 PictureResult<Picture> read_png_pixels(std::span<const std::uint8_t> bytes, core::WorkerPool* pool = nullptr);
 // Turned upright by the EXIF orientation when the file has one. With a pool,
-// a large sequential (not progressive) JPEG is decoded in bands over it.
+// a large JPEG is decoded over it: a sequential one in bands, a progressive
+// one in sets of scans, then in bands. The pixels are the same without it.
 PictureResult<Picture> read_jpeg_pixels(std::span<const std::uint8_t> bytes, core::WorkerPool* pool = nullptr);
 
 // From this many pixels on, and in at most this many bands.
@@ -50,6 +51,12 @@ inline constexpr unsigned jpeg_bands = 4;
 // `group` rows: shorter bands further down, whose decoders first pass over
 // more rows.
 std::vector<std::uint32_t> jpeg_band_starts(std::uint32_t height, std::uint32_t group, unsigned bands);
+// The scans of a progressive JPEG (numbered in file order) in at most
+// `most` sets that fill different coefficients, each set decoded by a
+// decoder of its own over a pool; none when the file is not one to share
+// out so (a sequential one, one chain of scans, tables changed between
+// scans, anything but well-formed segments up to the end marker).
+std::vector<std::vector<std::size_t>> jpeg_scan_sets(std::span<const std::uint8_t> bytes, std::size_t most);
 
 // The orientation 1 to 8 of the first orientation entry of an EXIF block
 // (the TIFF data after "Exif\0\0"); none when the block, the entry or its

@@ -17,6 +17,10 @@
 #include "quillmere_core/numbers.hpp"
 #include "quillmere_text/failure.hpp"
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace quillmere::convert {
 namespace {
 
@@ -31,59 +35,14 @@ using core::ceil_div;
 
 std::uint64_t chunk_charge(std::uint64_t m) { return 30 * m * bitlen(m); }
 
-// The lists that the work done ahead over a pool needs for a while, kept on
-// the thread for the next conversion: a fresh page costs this thread a
-// microsecond or two, and these lists are a few hundred pages each. (Kept on
-// one thread alone they moved the picture's later lists about in memory and
-// made its reading slower than the faults they spared.)
-struct SpareLists {
-    std::vector<core::Oklab> adjusted;
-    std::vector<std::uint32_t> order;
-    std::vector<std::uint8_t> labels;
-    std::vector<std::uint8_t> nearest;
-    std::vector<std::uint16_t> by_centre;
-    std::vector<std::uint64_t> indices;
-    std::vector<ColourPick> picks;
-    std::vector<std::uint64_t> pairs;
-};
-
-SpareLists& spares() {
-    thread_local SpareLists lists;
-    return lists;
-}
-
-// An empty list with room for n values, the spare one when it has room.
+// A list of n values for a caller that writes every one of them: nothing is
+// cleared beforehand, and its pages come as the writers first touch them.
 template <class T>
-std::vector<T> take_spare(std::vector<T>& spare, std::size_t n, core::WorkerPool* pool = nullptr) {
-    std::vector<T> list = std::exchange(spare, {});
-    list.clear();
-    if (list.capacity() < n) {
-        list = {};
-        reserve_large(list, n, pool);
-    }
-    return list;
-}
-
-// A list of n values that the caller writes every one of, the spare one
-// when it has room: only what it lacks is cleared, rather than megabytes of
-// zeros about to be written over.
-template <class T>
-std::vector<T> take_spare_for_overwrite(std::vector<T>& spare, std::size_t n, core::WorkerPool* pool = nullptr) {
-    std::vector<T> list = std::exchange(spare, {});
-    if (list.capacity() < n) {
-        list = {};
-        reserve_large(list, n, pool);
-    }
+core::UnfilledList<T> unfilled_list(std::size_t n) {
+    core::UnfilledList<T> list;
     list.resize(n);
     return list;
 }
-
-// Keeps the larger of the two lists as the spare.
-template <class T>
-void give_spare(std::vector<T>& spare, std::vector<T>&& list) {
-    if (list.capacity() > spare.capacity()) spare = std::move(list);
-}
-
 
 // Eight picks' components, one a lane.
 [[gnu::always_inline]] inline void load_picks(const core::Oklab* picks, lanes::Floats& pl, lanes::Floats& pa,
@@ -106,11 +65,13 @@ void give_spare(std::vector<T>& spare, std::vector<T>&& list) {
 }
 
 // The nearest of k centres (given by component) to each pick, the lower
-// index winning ties: sixteen picks side by side, the centres one by one.
-QUILLMERE_LANE_CLONES void nearest_centres(const core::Oklab* picks, std::size_t n,
-                                                                        const float* centre_l, const float* centre_a,
-                                                                        const float* centre_b, std::size_t k,
-                                                                        std::uint8_t* out) {
+// index winning ties: three groups of picks side by side, the centres one by
+// one. load(i, l, a, b) gives the components of picks i .. i + 7, at(i) pick
+// i alone.
+template <class Load, class At>
+[[gnu::always_inline]] inline void nearest_centres_of(const Load& load, const At& at, std::size_t n,
+                                                      const float* centre_l, const float* centre_a,
+                                                      const float* centre_b, std::size_t k, std::uint8_t* out) {
     using namespace lanes;
     if (k == 0 || k > 256) text::fail();  // counts are 2 to 64
     // Three groups at a time, so that their comparisons overlap in time;
@@ -119,9 +80,9 @@ QUILLMERE_LANE_CLONES void nearest_centres(const core::Oklab* picks, std::size_t
     std::size_t i = 0;
     for (; i + 3 * width <= n; i += 3 * width) {
         Floats pl0, pa0, pb0, pl1, pa1, pb1, pl2, pa2, pb2;
-        load_picks(picks + i, pl0, pa0, pb0);
-        load_picks(picks + i + width, pl1, pa1, pb1);
-        load_picks(picks + i + 2 * width, pl2, pa2, pb2);
+        load(i, pl0, pa0, pb0);
+        load(i + width, pl1, pa1, pb1);
+        load(i + 2 * width, pl2, pa2, pb2);
         // A sum of squares is never negative (a NaN has the same sign for
         // every centre), so its bits as integers are in its order.
         auto key = [](const Floats& dl, const Floats& da, const Floats& db) __attribute__((always_inline)) {
@@ -153,7 +114,7 @@ QUILLMERE_LANE_CLONES void nearest_centres(const core::Oklab* picks, std::size_t
         write_nearest(best2, out + i + 2 * width);
     }
     for (; i < n; ++i) {
-        const core::Oklab& p = picks[i];
+        const core::Oklab p = at(i);
         std::size_t best = 0;
         std::uint32_t best_key = 0;
         for (std::size_t j = 0; j < k; ++j) {
@@ -167,6 +128,31 @@ QUILLMERE_LANE_CLONES void nearest_centres(const core::Oklab* picks, std::size_t
         }
         out[i] = static_cast<std::uint8_t>(best);
     }
+}
+
+QUILLMERE_LANE_CLONES void nearest_centres(const core::Oklab* picks, std::size_t n, const float* centre_l,
+                                           const float* centre_a, const float* centre_b, std::size_t k,
+                                           std::uint8_t* out) {
+    nearest_centres_of(
+        [picks](std::size_t i, lanes::Floats& l, lanes::Floats& a, lanes::Floats& b)
+            __attribute__((always_inline)) { load_picks(picks + i, l, a, b); },
+        [picks](std::size_t i) __attribute__((always_inline)) { return picks[i]; }, n, centre_l, centre_a,
+        centre_b, k, out);
+}
+
+// The same over picks kept by component, which load as they lie.
+QUILLMERE_LANE_CLONES void nearest_centres_by_component(const float* pick_l, const float* pick_a,
+                                                        const float* pick_b, std::size_t n, const float* centre_l,
+                                                        const float* centre_a, const float* centre_b, std::size_t k,
+                                                        std::uint8_t* out) {
+    nearest_centres_of(
+        [=](std::size_t i, lanes::Floats& l, lanes::Floats& a, lanes::Floats& b) __attribute__((always_inline)) {
+            l = lanes::load(pick_l + i);
+            a = lanes::load(pick_a + i);
+            b = lanes::load(pick_b + i);
+        },
+        [=](std::size_t i) __attribute__((always_inline)) { return core::Oklab{pick_l[i], pick_a[i], pick_b[i]}; },
+        n, centre_l, centre_a, centre_b, k, out);
 }
 
 // The multiples of the stride among seen .. seen + count - 1: the picks
@@ -334,11 +320,11 @@ std::uint64_t pay_picking(const SampleGrid& grid, const EligibleCounts& counted,
 }
 
 // Every pick of the frame from `origin` on, `seen` eligible samples having
-// been passed before it, found over the pool block by block: which samples
-// the pass picks depends on the weights alone, not on the budget.
-GatherPicking::Ahead find_picks(const SampleGrid& grid, std::uint64_t frame, std::uint64_t origin,
-                                std::uint64_t seen, std::uint64_t stride, const EligibleCounts& counted,
-                                core::WorkerPool* pool, std::vector<ColourPick>& into) {
+// been passed before it, found over the pool block by block and written to
+// `into` from `base` on: which samples the pass picks depends on the weights
+// alone, not on the budget. Gives their number.
+std::uint64_t find_picks(const SampleGrid& grid, std::uint64_t origin, std::uint64_t seen, std::uint64_t stride,
+                         const EligibleCounts& counted, core::WorkerPool* pool, PickList& into, std::size_t base) {
     const std::uint64_t n = grid.weights.size();
     const std::uint64_t blocks = (n - std::min(origin, n) + kReadBlock - 1) / kReadBlock;
     std::vector<std::uint64_t> counts(blocks);
@@ -359,59 +345,44 @@ GatherPicking::Ahead find_picks(const SampleGrid& grid, std::uint64_t frame, std
         first_pick[b + 1] = first_pick[b] + picks_among(seen, counts[b], stride);
         seen += counts[b];
     }
-    GatherPicking::Ahead ahead;
-    ahead.frame = frame;
-    ahead.origin = origin;
-    // Lists of a megabyte or so, the thread's spares when they have room.
-    ahead.indices = take_spare_for_overwrite(spares().indices, first_pick[blocks], pool);
-    ahead.picks = take_spare_for_overwrite(spares().picks, first_pick[blocks], pool);
-    // The pass's own list, which the steps fill from these, has its pages
-    // brought in here by the pieces, rather than a fault every 4 KiB as the
-    // steps write it.
-    const std::size_t base = into.size();
-    const bool room = into.capacity() - base >= first_pick[blocks];
+    // Written whole by the pieces, which bring in its pages as they go.
+    into.resize(base + first_pick[blocks]);
     // Pieces of several blocks, whose picks share the samples of their rows.
     core::parallel_for(pool, blocks, 8, [&](std::size_t from, std::size_t to) {
-        if (room && first_pick[to] > first_pick[from]) {
-            core::reserve_large_pages(into.data() + base + first_pick[from],
-                                      (first_pick[to] - first_pick[from]) * sizeof(ColourPick), nullptr);
-        }
+        const std::size_t count = first_pick[to] - first_pick[from];
+        core::UnfilledList<std::uint64_t> indices = unfilled_list<std::uint64_t>(count);
         for (std::size_t b = from; b < to; ++b) {
             const std::uint64_t a = origin + b * kReadBlock;
             block_picks(grid, a, std::min(n, a + kReadBlock), seen_before[b], counts[b], stride,
-                        ahead.indices.data() + first_pick[b]);
+                        indices.data() + (first_pick[b] - first_pick[from]));
         }
-        const std::size_t count = first_pick[to] - first_pick[from];
-        pick_neighbourhoods(grid, std::span(ahead.indices).subspan(first_pick[from], count),
-                            std::span(ahead.picks).subspan(first_pick[from], count));
+        pick_neighbourhoods(grid, indices, std::span(into).subspan(base + first_pick[from], count));
     });
-    return ahead;
+    return first_pick[blocks];
 }
 
-// The picking pass with a pool: the frame's picks found ahead once, then
-// each step pays block by block (a block that fits whole at once, as its
-// samples would be one by one) and takes the picks of what it paid for.
+// The picking pass with a pool: the frame's picks found ahead once, straight
+// into the pass's list, then each step pays block by block (a block that
+// fits whole at once, as its samples would be one by one) and counts the
+// picks of what it paid for as taken.
 bool read_picks_ahead(GatherPicking& picking, const SampleGrid& grid, std::uint64_t frame,
                       const EligibleCounts& counted, core::WorkerPool* pool, WorkBudget& budget) {
     const std::uint64_t n = grid.weights.size();
     const std::uint64_t stride = picking.stride;
     if (!picking.ahead || picking.ahead->frame != frame || picking.ahead->origin > picking.position) {
-        picking.ahead = find_picks(grid, frame, picking.position, picking.seen, stride, counted, pool, picking.picks);
+        picking.picks.resize(picking.taken);
+        find_picks(grid, picking.position, picking.seen, stride, counted, pool, picking.picks, picking.taken);
+        picking.ahead = GatherPicking::Ahead{frame, picking.position};
     }
     std::uint64_t seen = picking.seen;
     const std::uint64_t i = pay_picking(
         grid, counted, picking.position, stride, seen, budget,
         [](std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t) {}, [](std::uint64_t) {});
-    const std::vector<std::uint64_t>& indices = picking.ahead->indices;
-    const auto from = static_cast<std::size_t>(std::lower_bound(indices.begin(), indices.end(), picking.position) - indices.begin());
-    const auto to = static_cast<std::size_t>(std::lower_bound(indices.begin(), indices.end(), i) - indices.begin());
-    picking.picks.insert(picking.picks.end(), picking.ahead->picks.begin() + static_cast<std::ptrdiff_t>(from),
-                         picking.ahead->picks.begin() + static_cast<std::ptrdiff_t>(to));
+    picking.taken += picks_among(picking.seen, seen - picking.seen, stride);
     picking.seen = seen;
     picking.position = i;
     if (i < n) return false;
-    give_spare(spares().indices, std::move(picking.ahead->indices));
-    give_spare(spares().picks, std::move(picking.ahead->picks));
+    if (picking.taken != picking.picks.size()) text::fail();  // the frame's picks are all paid for
     picking.ahead.reset();
     picking.frame += 1;
     picking.position = 0;
@@ -456,7 +427,10 @@ bool read_frame(Engine& engine, WorkBudget& budget) {
             advance_gather(cursor);
             return true;
         }
-        // The picks of what this step pays for, found as it pays.
+        // The picks of what this step pays for, found as it pays; any
+        // found ahead by a pool and not paid for yet go.
+        picking->picks.resize(picking->taken);
+        picking->ahead.reset();
         if (frame == 0 && picking->position == 0) reserve_large(picking->picks, picking->picks.capacity());
         const EligibleCounts& counted = eligible_counts(cursor.counted, grid, frame, pool);
         const std::uint64_t stride = picking->stride;
@@ -475,6 +449,7 @@ bool read_frame(Engine& engine, WorkBudget& budget) {
         const std::size_t before = picking->picks.size();
         picking->picks.resize(before + picked.size());
         pick_neighbourhoods(grid, picked, std::span(picking->picks).subspan(before));
+        picking->taken = picking->picks.size();
         picking->seen = seen;
         picking->position = end;
         if (end < n) return false;
@@ -500,21 +475,21 @@ std::uint64_t pay_alike(WorkBudget& budget, std::uint64_t first, std::uint64_t e
     return i + fit;
 }
 
-bool adjust_picks(ColourChoice& c, const std::vector<ColourPick>& picks, core::WorkerPool* pool,
+bool adjust_picks(ColourChoice& c, const PickList& picks, core::WorkerPool* pool,
                   WorkBudget& budget) {
     const std::uint64_t cost = (c.params.sharpen != 0 ? 20 : 10) + c.params.light_charge;
     const std::uint64_t first = c.adjusted.size();
     const std::uint64_t end = pay_alike(budget, first, picks.size(), cost);
     if (c.ahead && !c.ahead->adjusted.empty()) {
         // Found ahead: taken whole when one step pays for all of them.
-        std::vector<core::Oklab>& found = c.ahead->adjusted;
+        core::UnfilledList<core::Oklab>& found = c.ahead->adjusted;
         if (first == 0 && end == picks.size()) {
             c.adjusted = std::exchange(found, {});
         } else {
-            if (first == 0) c.adjusted = take_spare(spares().adjusted, picks.size());
+            if (first == 0) c.adjusted.reserve(picks.size());
             c.adjusted.insert(c.adjusted.end(), found.begin() + static_cast<std::ptrdiff_t>(first),
                               found.begin() + static_cast<std::ptrdiff_t>(end));
-            if (end == picks.size()) give_spare(spares().adjusted, std::exchange(found, {}));
+            if (end == picks.size()) found = {};
         }
     } else {
         if (first == 0) reserve_large(c.adjusted, picks.size());
@@ -531,12 +506,8 @@ bool adjust_picks(ColourChoice& c, const std::vector<ColourPick>& picks, core::W
     }
     if (end < picks.size()) return false;
     std::vector<std::uint32_t> order;
-    if (c.ahead) {
-        order = take_spare_for_overwrite(spares().order, picks.size());
-    } else {
-        reserve_large(order, picks.size());
-        order.resize(picks.size());
-    }
+    reserve_large(order, picks.size());
+    order.resize(picks.size());
     std::iota(order.begin(), order.end(), 0u);
     c.order = std::move(order);
     c.merge_width = 0;
@@ -550,7 +521,7 @@ bool adjust_picks(ColourChoice& c, const std::vector<ColourPick>& picks, core::W
 // keys in three digits of 11 bits, a fraction of their time. The three
 // digits are counted in one reading of the keys; a digit all keys share
 // moves nothing and is passed over.
-void sort_by_lightness(const std::vector<core::Oklab>& adjusted, std::vector<std::uint32_t>& order) {
+void sort_by_lightness(std::span<const core::Oklab> adjusted, std::vector<std::uint32_t>& order) {
     constexpr unsigned kDigit = 11;
     constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
     const std::size_t n = adjusted.size();
@@ -683,7 +654,6 @@ bool seed_centres(ColourChoice& c, WorkBudget& budget) {
         for (std::uint64_t j = 0; j < k; ++j) c.colours.push_back(c.adjusted[(*c.order)[(n * (2 * j + 1)) / (2 * k)]]);
     }
     c.labels.assign(n, 0);
-    if (ahead) give_spare(spares().order, std::move(*c.order));
     c.order.reset();
     c.scratch = {};
     c.phase = ChoicePhase::KMeans;
@@ -728,26 +698,57 @@ void take_labels(ColourChoice& c, std::span<const std::uint8_t> nearest, std::ui
 // thread to come, so the meeting ends whichever of them join it.
 // piece(phase, j) works piece j of a phase; between(phase) gives the pieces
 // of the next phase, 0 to end.
+// Each thread of the meeting has a share of every phase's pieces, the same
+// share from phase to phase, and takes pieces of other shares only once its
+// own are all taken: the pieces of one place in every phase (the same picks,
+// or the same centre) then mostly run on one core, whose cache holds their
+// values still, rather than on whichever core comes first.
 template <class Piece, class Between>
 void run_phases(core::WorkerPool& pool, std::uint32_t phases, std::uint32_t first_pieces, const Piece& piece,
                 const Between& between) {
-    struct Phase {
+    struct alignas(64) Share {
         std::atomic<std::uint32_t> next{0};
+        std::uint32_t end = 0;
+    };
+    struct Phase {
         std::atomic<std::uint32_t> done{0};
         std::uint32_t pieces = 0;
     };
     constexpr std::uint32_t kEnded = std::numeric_limits<std::uint32_t>::max();
     if (phases == 0 || first_pieces == 0) return;
+    const std::uint32_t threads = pool.size();
     const std::unique_ptr<Phase[]> at(new Phase[phases]);
-    at[0].pieces = first_pieces;
+    const std::unique_ptr<Share[]> shares(new Share[std::size_t{phases} * threads]);
+    // Written before the phase is made current, read after.
+    auto share_out = [&](std::uint32_t p, std::uint32_t pieces) {
+        at[p].pieces = pieces;
+        for (std::uint32_t t = 0; t < threads; ++t) {
+            Share& share = shares[std::size_t{p} * threads + t];
+            share.next.store(static_cast<std::uint32_t>(std::uint64_t{pieces} * t / threads),
+                             std::memory_order_relaxed);
+            share.end = static_cast<std::uint32_t>(std::uint64_t{pieces} * (t + 1) / threads);
+        }
+    };
+    share_out(0, first_pieces);
+    // A piece of the phase, from the thread's own share first: kEnded when
+    // every piece is taken.
+    auto take = [&](std::uint32_t p, std::uint32_t self) {
+        for (std::uint32_t t = 0; t < threads; ++t) {
+            Share& share = shares[std::size_t{p} * threads + (self + t) % threads];
+            if (share.next.load(std::memory_order_relaxed) >= share.end) continue;
+            const std::uint32_t j = share.next.fetch_add(1, std::memory_order_relaxed);
+            if (j < share.end) return j;
+        }
+        return kEnded;
+    };
     std::atomic<std::uint32_t> current{0};
-    pool.run(pool.size(), 1, [&](std::size_t, std::size_t) {
+    pool.run(threads, 1, [&](std::size_t self, std::size_t) {
         for (;;) {
             const std::uint32_t p = current.load(std::memory_order_acquire);
             if (p == kEnded) return;
             Phase& phase = at[p];
-            const std::uint32_t j = phase.next.fetch_add(1, std::memory_order_relaxed);
-            if (j < phase.pieces) {
+            const std::uint32_t j = take(p, static_cast<std::uint32_t>(self));
+            if (j != kEnded) {
                 std::uint32_t pieces = 0;
                 try {
                     piece(p, j);
@@ -759,7 +760,7 @@ void run_phases(core::WorkerPool& pool, std::uint32_t phases, std::uint32_t firs
                     current.notify_all();
                     throw;
                 }
-                if (pieces != 0) at[p + 1].pieces = pieces;
+                if (pieces != 0) share_out(p + 1, pieces);
                 current.store(pieces != 0 ? p + 1 : kEnded, std::memory_order_release);
                 current.notify_all();
                 continue;
@@ -782,36 +783,47 @@ void run_phases(core::WorkerPool& pool, std::uint32_t phases, std::uint32_t firs
 }
 
 // The k-means passes from a choice's centres and labels on, as phases of
-// pieces for run_phases: the nearest centres block by block, each block's
-// picks put in order by centre, then each centre's sums over its picks block
-// after block, so that every centre adds its picks in pick order as one pass
-// at a time does.
+// pieces for run_phases: the nearest centres block by block, then each
+// centre's sums over the picks labelled with it, in pick order, as one pass
+// at a time adds them. The picks are kept by component, which the distances
+// load as they lie.
 class KMeansPhases {
 public:
     // Blocks of a few hundred picks, a few for each thread, so that none is
     // left working alone at the end of a pass.
     static constexpr std::uint64_t kBlock = 512;
-    static_assert(kBlock <= 65'536, "a pick's place in its block is kept in 16 bits");
 
-    KMeansPhases(const core::Oklab* adjusted, std::uint64_t n, ColourChoice::Settled& s)
+    // The picks by component are put in place by set_pick, or copied from
+    // `adjusted` when `copy`; the sums read `adjusted` itself, a pick's
+    // components in one cache line rather than three.
+    KMeansPhases(const core::Oklab* adjusted, std::uint64_t n, ColourChoice::Settled& s, bool copy)
         : adjusted_(adjusted), n_(n), k_(s.colours.size()), blocks_((n + kBlock - 1) / kBlock), s_(s) {
-        nearest_ = take_spare_for_overwrite(spares().nearest, n);
-        by_centre_ = take_spare_for_overwrite(spares().by_centre, n);
-        starts_.resize(blocks_ * (k_ + 1));
+        reserve_large(pick_l_, n);
+        reserve_large(pick_a_, n);
+        reserve_large(pick_b_, n);
+        reserve_large(nearest_, n);
+        pick_l_.resize(n);
+        pick_a_.resize(n);
+        pick_b_.resize(n);
+        nearest_.resize(n);
+        if (copy) {
+            for (std::uint64_t i = 0; i < n; ++i) set_pick(i, adjusted[i]);
+        }
         block_changed_.resize(blocks_);
         centre_l_.resize(k_);
         centre_a_.resize(k_);
         centre_b_.resize(k_);
         next_.resize(k_);
-        largest_first_.resize(k_);
         take_centres();
-    }
-    ~KMeansPhases() {
-        give_spare(spares().nearest, std::move(nearest_));
-        give_spare(spares().by_centre, std::move(by_centre_));
     }
     KMeansPhases(const KMeansPhases&) = delete;
     KMeansPhases& operator=(const KMeansPhases&) = delete;
+
+    void set_pick(std::uint64_t i, const core::Oklab& p) {
+        pick_l_[i] = p.L;
+        pick_a_[i] = p.a;
+        pick_b_[i] = p.b;
+    }
 
     // The phases there can be, and the pieces of the first.
     std::uint32_t phases() const {
@@ -826,7 +838,7 @@ public:
         if (phase % 2 == 0) {
             labels(j);
         } else {
-            sums(largest_first_[j]);
+            sums(j);
         }
     }
     std::uint32_t between(std::uint32_t phase) { return phase % 2 == 0 ? after_labels() : after_sums(); }
@@ -844,42 +856,56 @@ private:
     void labels(std::size_t b) {
         const std::uint64_t first = b * kBlock;
         const std::uint64_t end = std::min(n_, first + kBlock);
-        nearest_centres(adjusted_ + first, end - first, centre_l_.data(), centre_a_.data(), centre_b_.data(), k_,
-                        nearest_.data() + first);
+        nearest_centres_by_component(pick_l_.data() + first, pick_a_.data() + first, pick_b_.data() + first,
+                                     end - first, centre_l_.data(), centre_a_.data(), centre_b_.data(), k_,
+                                     nearest_.data() + first);
         block_changed_[b] = !std::equal(nearest_.begin() + static_cast<std::ptrdiff_t>(first),
                                         nearest_.begin() + static_cast<std::ptrdiff_t>(end),
                                         s_.labels.begin() + static_cast<std::ptrdiff_t>(first));
-        // Counted here and stored once, as the blocks' counts share cache
-        // lines. The block's picks in order by centre are kept as their
-        // places in the block: copies of the picks themselves, written where
-        // another core had written them the pass before, took twice as long
-        // as the distances.
-        std::array<std::uint32_t, 257> at{};
-        for (std::uint64_t i = first; i < end; ++i) ++at[nearest_[i] + 1];
-        for (std::size_t j = 0; j < k_; ++j) at[j + 1] += at[j];
-        std::copy(at.begin(), at.begin() + static_cast<std::ptrdiff_t>(k_ + 1), &starts_[b * (k_ + 1)]);
-        for (std::uint64_t i = first; i < end; ++i) {
-            by_centre_[first + at[nearest_[i]]++] = static_cast<std::uint16_t>(i - first);
-        }
     }
-    void sums(std::size_t j) {
+    // The picks of centre j in pick order, found 64 labels at a time: a run
+    // of them with none of j is passed over whole, and the bits of those
+    // with j are walked without a guess per label.
+    void sums(std::uint32_t j) {
+        const std::uint8_t* labels = s_.labels.data();
         ColourChoice::Sums sum;
-        for (std::uint64_t b = 0; b < blocks_; ++b) {
-            const std::uint32_t* at = &starts_[b * (k_ + 1)];
-            const std::uint16_t* places = by_centre_.data() + b * kBlock;
-            const core::Oklab* picks = adjusted_ + b * kBlock;
-            for (std::uint32_t q = at[j]; q < at[j + 1]; ++q) {
-                const core::Oklab& p = picks[places[q]];
+        std::uint64_t i = 0;
+        for (; i + 64 <= n_; i += 64) {
+            for (std::uint64_t found = labels_of(labels + i, static_cast<std::uint8_t>(j)); found != 0;
+                 found &= found - 1) {
+                const core::Oklab& p = adjusted_[i + static_cast<std::uint64_t>(std::countr_zero(found))];
                 sum.L += static_cast<double>(p.L);
                 sum.a += static_cast<double>(p.a);
                 sum.b += static_cast<double>(p.b);
+                sum.count += 1;
             }
-            sum.count += at[j + 1] - at[j];
+        }
+        for (; i < n_; ++i) {
+            if (labels[i] != j) continue;
+            sum.L += static_cast<double>(adjusted_[i].L);
+            sum.a += static_cast<double>(adjusted_[i].a);
+            sum.b += static_cast<double>(adjusted_[i].b);
+            sum.count += 1;
         }
         next_[j] = sum.count != 0 ? mean_of(sum) : s_.colours[j];
     }
-    // The largest centres are summed first, so that no thread is left with
-    // one at the end.
+    // Bit q set where labels[q] is j, for q below 64.
+    static std::uint64_t labels_of(const std::uint8_t* labels, std::uint8_t j) {
+#if defined(__x86_64__)
+        const __m128i wanted = _mm_set1_epi8(static_cast<char>(j));
+        std::uint64_t bits = 0;
+        for (unsigned q = 0; q < 4; ++q) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(labels + 16 * q));
+            const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)));
+            bits |= std::uint64_t{mask} << (16 * q);
+        }
+        return bits;
+#else
+        std::uint64_t bits = 0;
+        for (unsigned q = 0; q < 64; ++q) bits |= std::uint64_t{labels[q] == j} << q;
+        return bits;
+#endif
+    }
     std::uint32_t after_labels() {
         const bool changed =
             s_.passes == 0 || std::find(block_changed_.begin(), block_changed_.end(), 1) != block_changed_.end();
@@ -889,14 +915,6 @@ private:
             s_.converged = true;
             return 0;
         }
-        std::vector<std::uint64_t> counts(k_, 0);
-        for (std::uint64_t b = 0; b < blocks_; ++b) {
-            const std::uint32_t* at = &starts_[b * (k_ + 1)];
-            for (std::size_t j = 0; j < k_; ++j) counts[j] += at[j + 1] - at[j];
-        }
-        std::iota(largest_first_.begin(), largest_first_.end(), 0u);
-        std::stable_sort(largest_first_.begin(), largest_first_.end(),
-                         [&](std::uint32_t x, std::uint32_t y) { return counts[x] > counts[y]; });
         return static_cast<std::uint32_t>(k_);
     }
     std::uint32_t after_sums() {
@@ -911,20 +929,18 @@ private:
     std::uint64_t k_;
     std::uint64_t blocks_;
     ColourChoice::Settled& s_;
+    std::vector<float> pick_l_, pick_a_, pick_b_;
     std::vector<std::uint8_t> nearest_;
-    std::vector<std::uint16_t> by_centre_;  // places in the block
-    std::vector<std::uint32_t> starts_;
     std::vector<char> block_changed_;
     std::vector<float> centre_l_, centre_a_, centre_b_;
     std::vector<core::Oklab> next_;
-    std::vector<std::uint32_t> largest_first_;
 };
 
 // The passes from the choice's own on, worked out over the pool in one
 // meeting.
 ColourChoice::Settled settle_kmeans(const ColourChoice& c, core::WorkerPool& pool) {
     ColourChoice::Settled s{c.iterations, false, c.colours, c.labels};
-    KMeansPhases passes(c.adjusted.data(), c.adjusted.size(), s);
+    KMeansPhases passes(c.adjusted.data(), c.adjusted.size(), s, true);
     run_phases(
         pool, passes.phases(), passes.first_pieces(),
         [&](std::uint32_t phase, std::uint32_t j) { passes.piece(phase, j); },
@@ -932,32 +948,70 @@ ColourChoice::Settled settle_kmeans(const ColourChoice& c, core::WorkerPool& poo
     return s;
 }
 
+// Pairs (key, pick) whose picks ascend, put in order by key: a stable radix
+// sort of the keys' bytes, which leaves them in order by the whole pair. A
+// byte that all keys share moves nothing and is passed over.
+void sort_pairs_by_key(std::span<std::uint64_t> pairs, std::span<std::uint64_t> scratch) {
+    std::array<std::array<std::uint32_t, 256>, 4> starts{};
+    for (const std::uint64_t pair : pairs) {
+        for (unsigned d = 0; d < 4; ++d) ++starts[d][(pair >> (32 + 8 * d)) & 0xFF];
+    }
+    const auto n = static_cast<std::uint32_t>(pairs.size());
+    std::span<std::uint64_t> from = pairs;
+    std::span<std::uint64_t> to = scratch.first(pairs.size());
+    for (unsigned d = 0; d < 4; ++d) {
+        std::array<std::uint32_t, 256>& at = starts[d];
+        if (n == 0 || std::find(at.begin(), at.end(), n) != at.end()) continue;
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : at) sum += std::exchange(c, sum);
+        const unsigned shift = 32 + 8 * d;
+        for (const std::uint64_t pair : from) to[at[(pair >> shift) & 0xFF]++] = pair;
+        std::swap(from, to);
+    }
+    if (from.data() != pairs.data()) std::copy(from.begin(), from.end(), pairs.begin());
+}
+
 // The pick at each rank of the order by (key, pick), from runs of that order
-// sorted each on its own: the least pair with more than `rank` pairs at or
-// below it, found by halving the range of pairs.
+// sorted each on its own: the largest key with at most `rank` pairs below
+// it, found by halving the range of keys, then among the pairs of that key
+// the one at the rank, the runs holding ever higher picks.
 std::uint32_t pick_at_rank(std::span<const std::uint64_t> pairs, std::uint64_t run, std::uint64_t rank) {
     const std::uint64_t runs = (pairs.size() + run - 1) / run;
-    std::uint64_t low = std::numeric_limits<std::uint64_t>::max();
+    auto run_of = [&](std::uint64_t r) {
+        return pairs.subspan(r * run, std::min(pairs.size(), (r + 1) * run) - r * run);
+    };
+    auto below = [&](std::uint64_t key) {
+        std::uint64_t count = 0;
+        for (std::uint64_t r = 0; r < runs; ++r) {
+            const std::span<const std::uint64_t> in = run_of(r);
+            count += static_cast<std::uint64_t>(std::lower_bound(in.begin(), in.end(), key << 32) - in.begin());
+        }
+        return count;
+    };
+    std::uint64_t low = std::numeric_limits<std::uint32_t>::max();
     std::uint64_t high = 0;
     for (std::uint64_t r = 0; r < runs; ++r) {
-        low = std::min(low, pairs[r * run]);
-        high = std::max(high, pairs[std::min(pairs.size(), (r + 1) * run) - 1]);
+        low = std::min(low, run_of(r).front() >> 32);
+        high = std::max(high, run_of(r).back() >> 32);
     }
     while (low < high) {
-        const std::uint64_t mid = low + (high - low) / 2;
-        std::uint64_t at_or_below = 0;
-        for (std::uint64_t r = 0; r < runs; ++r) {
-            const auto first = pairs.begin() + static_cast<std::ptrdiff_t>(r * run);
-            const auto last = pairs.begin() + static_cast<std::ptrdiff_t>(std::min(pairs.size(), (r + 1) * run));
-            at_or_below += static_cast<std::uint64_t>(std::upper_bound(first, last, mid) - first);
-        }
-        if (at_or_below > rank) {
-            high = mid;
+        const std::uint64_t mid = low + (high - low + 1) / 2;
+        if (below(mid) <= rank) {
+            low = mid;
         } else {
-            low = mid + 1;
+            high = mid - 1;
         }
     }
-    return static_cast<std::uint32_t>(low);
+    std::uint64_t before = below(low);
+    for (std::uint64_t r = 0; r < runs; ++r) {
+        const std::span<const std::uint64_t> in = run_of(r);
+        const auto first = std::lower_bound(in.begin(), in.end(), low << 32);
+        const auto last = std::upper_bound(first, in.end(), low << 32 | 0xFFFF'FFFFu);
+        const auto here = static_cast<std::uint64_t>(last - first);
+        if (rank - before < here) return static_cast<std::uint32_t>(first[static_cast<std::ptrdiff_t>(rank - before)]);
+        before += here;
+    }
+    text::fail();  // a rank below the number of pairs is always found
 }
 
 // With a pool, the whole choice in one meeting of the threads as it starts:
@@ -965,18 +1019,17 @@ std::uint32_t pick_at_rank(std::span<const std::uint64_t> pairs, std::uint64_t r
 // found at their ranks in it, then every k-means pass. What the choice ends
 // with depends on the picks and the settings alone, not on the budget: the
 // steps then pay phase by phase and take the values as they pay.
-void choose_ahead(ColourChoice& c, const std::vector<ColourPick>& picks, core::WorkerPool& pool) {
+void choose_ahead(ColourChoice& c, const PickList& picks, core::WorkerPool& pool) {
     constexpr std::uint64_t kRun = 2048;
     const std::uint64_t n = picks.size();
     const std::uint64_t k = c.count;
     if (n == 0 || k == 0 || n > 0xFFFF'FFFFu) return;
     ColourChoice::Ahead ahead;
-    ahead.adjusted = take_spare_for_overwrite(spares().adjusted, n);
-    std::vector<std::uint64_t> pairs = take_spare_for_overwrite(spares().pairs, n);
+    ahead.adjusted = unfilled_list<core::Oklab>(n);
+    core::UnfilledList<std::uint64_t> pairs = unfilled_list<std::uint64_t>(n);
     const std::uint64_t runs = (n + kRun - 1) / kRun;
-    ColourChoice::Settled s{0, false, std::vector<core::Oklab>(k), take_spare(spares().labels, n)};
-    s.labels.resize(n, 0);
-    KMeansPhases passes(ahead.adjusted.data(), n, s);  // its lists made here, not by a thread between phases
+    ColourChoice::Settled s{0, false, std::vector<core::Oklab>(k), std::vector<std::uint8_t>(n, 0)};
+    KMeansPhases passes(ahead.adjusted.data(), n, s, false);  // its lists made here, not by a thread between phases
     const AdjustParams params = c.params;
     run_phases(
         pool, static_cast<std::uint32_t>(2 + 2 * kMaxPasses), static_cast<std::uint32_t>(runs),
@@ -987,10 +1040,11 @@ void choose_ahead(ColourChoice& c, const std::vector<ColourPick>& picks, core::W
                 for (std::uint64_t i = first; i < end; ++i) {
                     const ColourPick& p = picks[i];
                     ahead.adjusted[i] = {adjust_lightness(p.L, p.mean, params, true), p.a, p.b};
+                    passes.set_pick(i, ahead.adjusted[i]);
                     pairs[i] = std::uint64_t{total_order_key(ahead.adjusted[i].L)} << 32 | i;
                 }
-                std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(first),
-                          pairs.begin() + static_cast<std::ptrdiff_t>(end));
+                std::array<std::uint64_t, kRun> scratch;
+                sort_pairs_by_key(std::span(pairs).subspan(first, end - first), scratch);
             } else if (phase == 1) {
                 s.colours[j] = ahead.adjusted[pick_at_rank(pairs, kRun, (n * (2 * j + 1)) / (2 * k))];
             } else {
@@ -1006,7 +1060,6 @@ void choose_ahead(ColourChoice& c, const std::vector<ColourPick>& picks, core::W
             }
             return passes.between(phase - 2);
         });
-    give_spare(spares().pairs, std::move(pairs));
     c.ahead = std::move(ahead);
     c.settled = std::move(s);
     c.sorted = true;
@@ -1105,7 +1158,7 @@ PaletteTable finish_table(const ColourChoice& c) {
 }
 
 bool choose_colours(Engine& engine, const ColourKey& key, WorkBudget& budget) {
-    const std::vector<ColourPick>& picks = std::get<GatherCursor::Ready>(engine.gathering.state).picks;
+    const PickList& picks = std::get<GatherCursor::Ready>(engine.gathering.state).picks;
     if (!engine.choosing || engine.choosing->key != key) {
         if (!budget.charge(100)) return false;
         engine.choosing = fresh_colour_choice(key);
@@ -1122,10 +1175,6 @@ bool choose_colours(Engine& engine, const ColourKey& key, WorkBudget& budget) {
     if (!run_kmeans(c, engine.pool.get(), budget)) return false;
     if (!budget.charge(100 + 100 * static_cast<std::uint64_t>(c.count))) return false;
     engine.image_colours = ImageColours{key, std::make_shared<const PaletteTable>(finish_table(c))};
-    if (pool && pool->size() > 1) {
-        give_spare(spares().adjusted, std::move(c.adjusted));
-        give_spare(spares().labels, std::move(c.labels));
-    }
     engine.choosing.reset();
     return true;
 }
@@ -1157,6 +1206,7 @@ void advance_gather(GatherCursor& cursor) {
         cursor.state = std::move(picking);
     } else if (auto* picking = std::get_if<GatherCursor::Picking>(&cursor.state)) {
         if (picking->frame < cursor.frames) return;
+        picking->picks.resize(picking->taken);
         cursor.state = GatherCursor::Done{std::move(picking->picks)};
     }
 }
@@ -1326,7 +1376,7 @@ void pick_neighbourhoods(const SampleGrid& samples, std::span<const std::uint64_
     // samples in the core's cache; picks far apart (a piece spanning more
     // rows than it has picks) are converted nine by nine.
     constexpr std::size_t kPiece = 1024;
-    thread_local SharedPieceLists lists;
+    SharedPieceLists lists;  // made for the call, used by each of its pieces
     const std::size_t n = std::min(indices.size(), out.size());
     const std::uint64_t sw = static_cast<std::uint64_t>(samples.cols) * samples.cell_width;
     for (std::size_t p = 0; p < n; p += kPiece) {

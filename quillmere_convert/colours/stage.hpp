@@ -11,6 +11,7 @@
 #include "quillmere_convert/adjust.hpp"
 #include "quillmere_convert/colours.hpp"
 #include "quillmere_convert/settings.hpp"
+#include "quillmere_core/large_pages.hpp"
 
 namespace quillmere::convert {
 
@@ -28,6 +29,8 @@ struct ColourPick {
     float b = 0;
     float mean = 0;
 };
+// Written whole before they are read: nothing is cleared ahead of them.
+using PickList = core::UnfilledList<ColourPick>;
 
 // The reading of the picture over all frames: a counting pass, then a
 // picking pass that keeps every stride-th eligible sample.
@@ -42,22 +45,22 @@ struct GatherPicking {
     std::uint64_t frame = 0;
     std::uint64_t position = 0;
     std::uint64_t seen = 0;
-    std::vector<ColourPick> picks;
-    // With a pool, the picks of a frame from `origin` on, found in one go
-    // before the steps pay for them, with their sample indices.
+    PickList picks;
+    // The picks paid for: the first `taken` of the list. With a pool the
+    // list holds the picks of a frame from `origin` on as well, found in one
+    // go before the steps pay for them.
+    std::uint64_t taken = 0;
     struct Ahead {
         std::uint64_t frame = 0;
         std::uint64_t origin = 0;
-        std::vector<std::uint64_t> indices;
-        std::vector<ColourPick> picks;
     };
     std::optional<Ahead> ahead{};
 };
 struct GatherDone {  // between picking and ready
-    std::vector<ColourPick> picks;
+    PickList picks;
 };
 struct GatherReady {
-    std::vector<ColourPick> picks;
+    PickList picks;
 };
 // The eligible samples of each block of 4,096 of one frame's samples, as
 // the counting pass finds them, for the picking pass to pay whole blocks
@@ -104,7 +107,7 @@ struct ColourChoice {
     AdjustParams params;
     std::uint8_t count = 0;
     ChoicePhase phase = ChoicePhase::AdjustPicks;
-    std::vector<core::Oklab> adjusted;  // per pick: adjusted L, a, b
+    core::UnfilledList<core::Oklab> adjusted;  // per pick: adjusted L, a, b
     // The sort: pick indices, a scratch list, the merge width (0 while chunks
     // are sorted) and the position.
     std::optional<std::vector<std::uint32_t>> order;
@@ -137,7 +140,7 @@ struct ColourChoice {
     // choice starts (the passes going to `settled`); the steps take them as
     // they pay.
     struct Ahead {
-        std::vector<core::Oklab> adjusted;
+        core::UnfilledList<core::Oklab> adjusted;
         std::vector<core::Oklab> seeds;
     };
     std::optional<Ahead> ahead;

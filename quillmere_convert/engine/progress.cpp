@@ -96,7 +96,7 @@ std::uint64_t colour_count_for_ranking(const Engine& engine, const StageKey& key
 std::uint64_t rank_work(const Engine& engine, const StageKey& key, std::uint64_t f, const Sizes& z) {
     const FrameState& state = engine.frames[f];
     if (state.rank_progress && settings_equal(state.rank_progress->key, key)) {
-        return mul(less(z.cells, state.rank_progress->results.size()), state.rank_progress->cell_charge);
+        return mul(less(z.cells, state.rank_progress->ranked), state.rank_progress->cell_charge);
     }
     const auto d = static_cast<std::uint32_t>(z.area);
     const std::uint64_t e = colour_count_for_ranking(engine, key);
@@ -136,7 +136,7 @@ std::uint64_t colour_work(const Engine& engine, const StageKey& key, const Sizes
     } else if (const auto* p = std::get_if<GatherCursor::Picking>(&engine.gathering.state)) {
         picks = ceil_div(p->total, p->stride);
         const std::uint64_t gathered = add(mul(p->frame, z.s), p->position);
-        work = add(mul(2120, less(picks, p->picks.size())), mul(15, less(all, gathered)));
+        work = add(mul(2120, less(picks, p->taken)), mul(15, less(all, gathered)));
         work = add(work, frames_work(engine, std::min(p->frame + 1, frames), frames));
     } else if (const auto* d = std::get_if<GatherCursor::Done>(&engine.gathering.state)) {
         picks = d->picks.size();

@@ -24,7 +24,7 @@ Engine image_engine(std::vector<SourceFrame> frames, std::uint32_t width, std::u
     return e;
 }
 
-const std::vector<ColourPick>& picks_of(const Engine& e) { return std::get<GatherCursor::Ready>(e.gathering.state).picks; }
+const PickList& picks_of(const Engine& e) { return std::get<GatherCursor::Ready>(e.gathering.state).picks; }
 
 // A pick's four values as bits, so that even -0 and +0 differ.
 std::array<std::uint32_t, 4> pick_bits(const ColourPick& p) {
@@ -337,7 +337,7 @@ TEST(ColourStageTest, PicksAreEveryStrideThEligibleSampleWhateverTheSteps) {
         Engine e = image_engine({first, second}, 400, 240, 4);
         e.pool = threads;
         choose_colours(e, budget);
-        const std::vector<ColourPick>& got = picks_of(e);
+        const PickList& got = picks_of(e);
         ASSERT_EQ(got.size(), want.size());
         for (std::size_t p = 0; p < want.size(); ++p) ASSERT_EQ(pick_bits(got[p]), pick_bits(want[p])) << p;
     }

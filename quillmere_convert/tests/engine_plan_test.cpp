@@ -219,7 +219,7 @@ TEST(ProgressTest, TheEstimateFollowsTheCharges) {
     step_engine(again, 1);
     ASSERT_TRUE(again.frames[0].rank_progress.has_value());
     const RankProgress& p = *again.frames[0].rank_progress;
-    EXPECT_EQ(remaining_work(again), (12 - p.results.size()) * p.cell_charge);
+    EXPECT_EQ(remaining_work(again), (12 - p.ranked) * p.cell_charge);
 }
 
 // Everything a conversion produced, as bytes: the rankings of the preview

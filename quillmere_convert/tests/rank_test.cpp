@@ -179,7 +179,7 @@ TEST(RankFrameTest, ChargesBeforeEachCellAndRefundsAfter) {
     WorkBudget first{start + cell_charge, 0};
     EXPECT_FALSE(rank_frame(e, 0, first));
     ASSERT_TRUE(e.frames[0].rank_progress.has_value());
-    EXPECT_EQ(e.frames[0].rank_progress->results.size(), 1u);
+    EXPECT_EQ(e.frames[0].rank_progress->ranked, 1u);
     EXPECT_EQ(e.frames[0].rank_progress->cell_charge, cell_charge);
     const std::uint64_t first_cost = e.frames[0].rank_progress->results[0] ? cell_charge : 100 * 3;
     EXPECT_EQ(first.spent, start + first_cost);
@@ -187,7 +187,7 @@ TEST(RankFrameTest, ChargesBeforeEachCellAndRefundsAfter) {
     // A fresh step ranks the next cell whatever it costs.
     WorkBudget tiny{1, 0};
     EXPECT_FALSE(rank_frame(e, 0, tiny));
-    EXPECT_EQ(e.frames[0].rank_progress->results.size(), 2u);
+    EXPECT_EQ(e.frames[0].rank_progress->ranked, 2u);
     EXPECT_GE(tiny.spent, 1u);
 
     WorkBudget rest{unlimited, 0};
@@ -263,12 +263,12 @@ TEST(RankFrameTest, ARankingContinuesForAKeyThatDiffersOnlyInTarget) {
         WorkBudget b{1, 0};
         EXPECT_FALSE(rank_frame(e, 0, b));
     }
-    const std::size_t ranked = e.frames[0].rank_progress->results.size();
+    const std::size_t ranked = e.frames[0].rank_progress->ranked;
     ASSERT_EQ(ranked, 1u);
     e.key->target = ConvertTarget::one_frame(0);
     WorkBudget next{1, 0};
     EXPECT_FALSE(rank_frame(e, 0, next));
-    EXPECT_EQ(e.frames[0].rank_progress->results.size(), ranked + 1);
+    EXPECT_EQ(e.frames[0].rank_progress->ranked, ranked + 1);
     e.key->edge_threshold = 90;
     WorkBudget other{unlimited, 0};
     EXPECT_TRUE(rank_frame(e, 0, other));

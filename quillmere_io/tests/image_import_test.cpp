@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quillmere_core/worker_pool.hpp"
@@ -276,10 +278,14 @@ TEST(ReadJpegPixels, CutDamagedAndImagelessFiles) {
     }
 }
 
-// A large sequential JPEG is decoded in bands over a pool, each band by a
-// decoder that passes over the rows before it: the pixels, and the errors of
-// a damaged file, are those of one decoder, for every sampling of the
-// colours (a band starts on a whole group of rows) and for four inks.
+// A large JPEG is decoded over a pool: a sequential one in bands, each by a
+// decoder that passes over the rows before it; a progressive one in sets of
+// scans, whose coefficients come together in bands written and decoded
+// apart. The pixels, and the errors of a damaged file, are those of one
+// decoder, for every sampling of the colours (a band starts on a whole group
+// of rows and needs its neighbours' rows), for four inks, and for scripts
+// that leave coefficients unsent or short of their last bit (which the whole
+// decoder smooths).
 TEST(ReadJpegPixels, BandsOverAPoolGiveTheWholeDecodersPixels) {
     constexpr std::uint32_t width = 1100;
     constexpr std::uint32_t height = 1001;  // the last group of rows is cut short
@@ -300,7 +306,24 @@ TEST(ReadJpegPixels, BandsOverAPoolGiveTheWholeDecodersPixels) {
         });
     };
     const Bytes colour = sampled(2, 2);
+    const auto progressive = [&](int h, int v, const std::vector<jpeg_scan_info>& script = {}) {
+        return compress_jpeg(width, height, texture(3), 3, JCS_RGB, [=](jpeg_compress_struct& info) {
+            info.comp_info[0].h_samp_factor = h;
+            info.comp_info[0].v_samp_factor = v;
+            jpeg_simple_progression(&info);
+            if (!script.empty()) {
+                info.scan_info = script.data();
+                info.num_scans = static_cast<int>(script.size());
+            }
+        });
+    };
+    const Bytes colour_progressive = progressive(2, 2);
     std::array<jpeg_scan_info, 3> scans{};
+    // Every first bit but the last of the AC; and the colours' upper AC never.
+    const std::vector<jpeg_scan_info> short_of_a_bit{
+        {3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 1}, {1, {1}, 1, 63, 0, 1}, {1, {2}, 1, 63, 0, 1}};
+    const std::vector<jpeg_scan_info> unsent{
+        {3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}, {1, {1}, 1, 9, 0, 0}, {1, {2}, 1, 9, 0, 0}};
     struct Case {
         const char* what;
         Bytes file;
@@ -316,7 +339,21 @@ TEST(ReadJpegPixels, BandsOverAPoolGiveTheWholeDecodersPixels) {
         {"grey", make_jpeg(width, height, texture(1), 1)},
         {"four inks", compress_jpeg(width, height, texture(4), 4, JCS_CMYK,
                                     [](jpeg_compress_struct& info) { info.write_Adobe_marker = TRUE; })},
-        {"progressive, whole", make_jpeg(width, height, texture(3), 3, std::nullopt, true)},
+        {"progressive 4:2:0", colour_progressive},
+        {"progressive 4:2:2", progressive(2, 1)},
+        {"progressive 4:4:0", progressive(1, 2)},
+        {"progressive 4:4:4", progressive(1, 1)},
+        {"progressive grey", make_jpeg(width, height, texture(1), 1, std::nullopt, true)},
+        {"progressive, restart markers", compress_jpeg(width, height, texture(3), 3, JCS_RGB,
+                                                       [](jpeg_compress_struct& info) {
+                                                           jpeg_simple_progression(&info);
+                                                           info.restart_in_rows = 2;
+                                                       })},
+        {"progressive, last bits never sent", progressive(2, 2, short_of_a_bit)},
+        {"progressive, coefficients never sent", progressive(2, 2, unsent)},
+        {"progressive, cut in the data",
+         Bytes(colour_progressive.begin(), colour_progressive.begin() + static_cast<std::ptrdiff_t>(colour_progressive.size() * 3 / 5))},
+        {"progressive, damaged in the data", colour_progressive},
         {"a scan a component, whole", compress_jpeg(width, height, texture(3), 3, JCS_RGB,
                                                     [&](jpeg_compress_struct& info) {
                                                         for (int c = 0; c < 3; ++c) scans[c] = {1, {c}, 0, 63, 0, 0};
@@ -326,8 +363,10 @@ TEST(ReadJpegPixels, BandsOverAPoolGiveTheWholeDecodersPixels) {
         {"cut in the data", Bytes(colour.begin(), colour.begin() + static_cast<std::ptrdiff_t>(colour.size() * 3 / 5))},
         {"damaged in the data", colour},
     };
-    Bytes& damaged = cases[std::size(cases) - 1].file;
-    for (std::size_t at = damaged.size() / 2; at < damaged.size() / 2 + 64; ++at) damaged[at] ^= 0x5A;
+    for (Case& c : cases) {
+        if (!std::string_view(c.what).ends_with("damaged in the data")) continue;
+        for (std::size_t at = c.file.size() / 2; at < c.file.size() / 2 + 64; ++at) c.file[at] ^= 0x5A;
+    }
 
     core::WorkerPool pool(4);
     for (const Case& c : cases) {
@@ -342,6 +381,47 @@ TEST(ReadJpegPixels, BandsOverAPoolGiveTheWholeDecodersPixels) {
             EXPECT_EQ(reason_of(banded.error()), reason_of(whole.error())) << c.what;
         }
     }
+}
+
+// The scans that fill the same coefficients stay in one set (a refinement
+// needs the bits before it), and the sets are shared out by their bytes;
+// files that cannot be shared out so have none.
+TEST(JpegScanSets, ChainsOfScansStayTogether) {
+    constexpr std::uint32_t width = 256;
+    constexpr std::uint32_t height = 128;
+    Bytes samples(std::size_t{width} * height * 3);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+    const auto set_of = [](const std::vector<std::vector<std::size_t>>& sets, std::size_t scan) {
+        for (std::size_t s = 0; s < sets.size(); ++s) {
+            if (std::ranges::find(sets[s], scan) != sets[s].end()) return s;
+        }
+        return sets.size();
+    };
+    // The encoder's progression: 0 DC, 1 Y 1-5, 2 Cr, 3 Cb, 4 Y 6-63, 5 Y
+    // refined, 6 DC refined, 7 Cr refined, 8 Cb refined, 9 Y refined.
+    const Bytes colour = make_jpeg(width, height, samples, 3, std::nullopt, true);
+    for (const std::size_t most : {2u, 4u}) {
+        const auto sets = jpeg_scan_sets(colour, most);
+        ASSERT_GE(sets.size(), 2u) << most;
+        EXPECT_LE(sets.size(), most);
+        std::size_t scans = 0;
+        for (const auto& set : sets) scans += set.size();
+        EXPECT_EQ(scans, 10u) << most;
+        for (const std::array<std::size_t, 2> chain :
+             {std::array<std::size_t, 2>{1, 9}, {4, 9}, {5, 9}, {0, 6}, {2, 7}, {3, 8}}) {
+            EXPECT_EQ(set_of(sets, chain[0]), set_of(sets, chain[1])) << chain[0] << " and " << chain[1];
+        }
+        EXPECT_NE(set_of(sets, 9), set_of(sets, 0)) << "the heaviest chain shares its set";
+    }
+    EXPECT_TRUE(jpeg_scan_sets(colour, 1).empty());
+    // Grey: the DC and the AC chains.
+    EXPECT_EQ(jpeg_scan_sets(make_jpeg(width, height, Bytes(samples.begin(), samples.begin() + width * height), 1,
+                                       std::nullopt, true),
+                             4)
+                  .size(),
+              2u);
+    EXPECT_TRUE(jpeg_scan_sets(make_jpeg(width, height, samples, 3), 4).empty()) << "sequential";
+    EXPECT_TRUE(jpeg_scan_sets(Bytes(colour.begin(), colour.end() - 2), 4).empty()) << "no end marker";
 }
 
 TEST(JpegBandStarts, ShorterBandsFurtherDownOnWholeGroups) {
