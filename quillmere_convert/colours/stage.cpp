@@ -798,13 +798,11 @@ public:
     // components in one cache line rather than three.
     KMeansPhases(const core::Oklab* adjusted, std::uint64_t n, ColourChoice::Settled& s, bool copy)
         : adjusted_(adjusted), n_(n), k_(s.colours.size()), blocks_((n + kBlock - 1) / kBlock), s_(s) {
-        reserve_large(pick_l_, n);
-        reserve_large(pick_a_, n);
-        reserve_large(pick_b_, n);
-        reserve_large(nearest_, n);
-        pick_l_.resize(n);
-        pick_a_.resize(n);
-        pick_b_.resize(n);
+        // Written whole before they are read (by the threads that fill
+        // them, bringing in their pages as they go), so not cleared here.
+        pick_l_ = unfilled_list<float>(n);
+        pick_a_ = unfilled_list<float>(n);
+        pick_b_ = unfilled_list<float>(n);
         nearest_.resize(n);
         if (copy) {
             for (std::uint64_t i = 0; i < n; ++i) set_pick(i, adjusted[i]);
@@ -929,7 +927,7 @@ private:
     std::uint64_t k_;
     std::uint64_t blocks_;
     ColourChoice::Settled& s_;
-    std::vector<float> pick_l_, pick_a_, pick_b_;
+    core::UnfilledList<float> pick_l_, pick_a_, pick_b_;
     std::vector<std::uint8_t> nearest_;
     std::vector<char> block_changed_;
     std::vector<float> centre_l_, centre_a_, centre_b_;
@@ -974,41 +972,49 @@ void sort_pairs_by_key(std::span<std::uint64_t> pairs, std::span<std::uint64_t> 
 // The pick at each rank of the order by (key, pick), from runs of that order
 // sorted each on its own: the largest key with at most `rank` pairs below
 // it, found by halving the range of keys, then among the pairs of that key
-// the one at the rank, the runs holding ever higher picks.
+// the one at the rank, the runs holding ever higher picks. Each run keeps
+// the window of its pairs whose keys are still in the range, so that the
+// searches narrow as the range does.
 std::uint32_t pick_at_rank(std::span<const std::uint64_t> pairs, std::uint64_t run, std::uint64_t rank) {
     const std::uint64_t runs = (pairs.size() + run - 1) / run;
-    auto run_of = [&](std::uint64_t r) {
-        return pairs.subspan(r * run, std::min(pairs.size(), (r + 1) * run) - r * run);
+    struct Window {
+        const std::uint64_t* first;
+        const std::uint64_t* last;
     };
-    auto below = [&](std::uint64_t key) {
-        std::uint64_t count = 0;
-        for (std::uint64_t r = 0; r < runs; ++r) {
-            const std::span<const std::uint64_t> in = run_of(r);
-            count += static_cast<std::uint64_t>(std::lower_bound(in.begin(), in.end(), key << 32) - in.begin());
-        }
-        return count;
-    };
+    std::vector<Window> windows(runs);
     std::uint64_t low = std::numeric_limits<std::uint32_t>::max();
     std::uint64_t high = 0;
     for (std::uint64_t r = 0; r < runs; ++r) {
-        low = std::min(low, run_of(r).front() >> 32);
-        high = std::max(high, run_of(r).back() >> 32);
+        const std::uint64_t* first = pairs.data() + r * run;
+        const std::uint64_t* last = pairs.data() + std::min(pairs.size(), (r + 1) * run);
+        windows[r] = {first, last};
+        low = std::min(low, *first >> 32);
+        high = std::max(high, *(last - 1) >> 32);
     }
+    // Every pair before a window's first has a key below `low`, every one
+    // from its last on a key above `high`.
+    std::vector<const std::uint64_t*> at(runs);
     while (low < high) {
         const std::uint64_t mid = low + (high - low + 1) / 2;
-        if (below(mid) <= rank) {
+        std::uint64_t below = 0;
+        for (std::uint64_t r = 0; r < runs; ++r) {
+            at[r] = std::lower_bound(windows[r].first, windows[r].last, mid << 32);
+            below += static_cast<std::uint64_t>(at[r] - (pairs.data() + r * run));
+        }
+        const bool up = below <= rank;
+        for (std::uint64_t r = 0; r < runs; ++r) (up ? windows[r].first : windows[r].last) = at[r];
+        if (up) {
             low = mid;
         } else {
             high = mid - 1;
         }
     }
-    std::uint64_t before = below(low);
+    std::uint64_t before = 0;
+    for (std::uint64_t r = 0; r < runs; ++r) before += static_cast<std::uint64_t>(windows[r].first - (pairs.data() + r * run));
     for (std::uint64_t r = 0; r < runs; ++r) {
-        const std::span<const std::uint64_t> in = run_of(r);
-        const auto first = std::lower_bound(in.begin(), in.end(), low << 32);
-        const auto last = std::upper_bound(first, in.end(), low << 32 | 0xFFFF'FFFFu);
-        const auto here = static_cast<std::uint64_t>(last - first);
-        if (rank - before < here) return static_cast<std::uint32_t>(first[static_cast<std::ptrdiff_t>(rank - before)]);
+        const std::uint64_t* last = std::upper_bound(windows[r].first, windows[r].last, low << 32 | 0xFFFF'FFFFu);
+        const auto here = static_cast<std::uint64_t>(last - windows[r].first);
+        if (rank - before < here) return static_cast<std::uint32_t>(windows[r].first[rank - before]);
         before += here;
     }
     text::fail();  // a rank below the number of pairs is always found
