@@ -362,11 +362,13 @@ bool rank_frame(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     const EdgeMap* edges = std::get_if<EdgeMap>(&state.edges);
     const std::uint32_t width = engine.atlas.width;
     const std::uint32_t height = engine.atlas.height;
-    // Rounds of cells paid for in advance: a cell's refund only ever leaves
-    // more budget for the cells after it, so the cells a round pays for are
-    // those that paying one at a time would rank, and once the round's
-    // refunds are made the budget stands where it would have.
-    const std::uint64_t lookahead = pieces_ahead(engine.pool.get(), cells, 48);
+    // With a pool the whole frame is ranked when its first cells are paid
+    // for, in one meeting of the threads: each meeting waits for the
+    // slowest of them, and a busy system holds some back. The cells are then
+    // paid for step by step as before; a cell's refund only ever leaves more
+    // budget for the cells after it, so the budget stands where ranking them
+    // one at a time would leave it.
+    const std::uint64_t lookahead = engine.pool && engine.pool->size() > 1 ? cells : 0;
     const std::uint64_t threads = engine.pool ? engine.pool->size() : 1;
     auto rank_cells = [&](std::uint64_t from, std::uint64_t to) {
         const std::vector<std::uint64_t> ends = shrinking_pieces(to - from, threads);

@@ -61,10 +61,12 @@ Sampling start_sampling(Engine& engine, const SourceFrame& frame) {
     s.pixel_pairs = saturating_mul(s.x.weights.size(), s.y.weights.size());
     s.covered_before.assign(s.sw + 1, 0);
     s.weights_before.assign(s.sw + 1, 0);
+    s.single_source.assign(s.sw, none_single);
     for (std::uint64_t c = 0; c < s.sw; ++c) {
         const std::uint64_t length = s.x.spans[c].end - s.x.spans[c].first;
         s.covered_before[c + 1] = s.covered_before[c] + (length != 0 ? 1 : 0);
         s.weights_before[c + 1] = s.weights_before[c] + length;
+        if (length == 1) s.single_source[c] = s.x.weights[s.x.spans[c].first].source;
     }
     return s;
 }
@@ -167,7 +169,6 @@ void take_run(Sampling& s, const OnePixelOpacity& one, std::uint64_t first, std:
     const std::uint8_t* bytes = s.pixels ? s.pixels->data() : nullptr;
     core::LinearRgb* colours = s.result.colours.data();
     float* weights = s.result.weights.edit().data();
-    const double full = static_cast<double>(static_cast<u128>(255) * s.source_area);
     std::uint64_t i = first;
     while (i < end) {
         const std::uint64_t y = i / s.sw;
@@ -182,29 +183,28 @@ void take_run(Sampling& s, const OnePixelOpacity& one, std::uint64_t first, std:
             }
             continue;
         }
-        const AxisWeights::Weight& wy = s.y.weights[ys.first];
-        const std::uint8_t* row = bytes + wy.source * s.row_stride;
+        const std::uint8_t* row = bytes + s.y.weights[ys.first].source * s.row_stride;
+        const std::uint32_t* single = s.single_source.data();
         for (std::uint64_t x = x0; x < x1; ++x, ++i) {
-            const AxisWeights::Span& xs = s.x.spans[x];
-            if (xs.end - xs.first != 1) {
-                const Taken taken = take_sample(s, xs, ys, lin);
+            const std::uint32_t q = single[x];
+            if (q == none_single) {
+                const Taken taken = take_sample(s, s.x.spans[x], ys, lin);
                 colours[i] = taken.colour;
                 weights[i] = taken.weight;
                 continue;
             }
             // One pixel: its weighted mean is its own linear value to the bit
             // (aw x lin / aw in doubles is within 2^-52 of lin, which rounds
-            // back to the float lin), so only the opacity needs dividing.
-            const AxisWeights::Weight& wx = s.x.weights[xs.first];
-            const std::uint8_t* px = row + static_cast<std::uint64_t>(wx.source) * 4;
-            if (px[3] == 0) {
+            // back to the float lin), and its opacity is the one of its alpha.
+            const std::uint8_t* px = row + std::uint64_t{q} * 4;
+            const std::uint8_t alpha = px[3];
+            if (alpha == 0) {
                 colours[i] = {0.0f, 0.0f, 0.0f};
                 weights[i] = 0.0f;
                 continue;
             }
-            const std::uint64_t w = wx.weight * wy.weight;
             colours[i] = {lin[px[0]], lin[px[1]], lin[px[2]]};
-            weights[i] = w == one.weight ? one.by_alpha[px[3]] : opacity_of(static_cast<u128>(px[3]) * w, full);
+            weights[i] = one.by_alpha[alpha];
         }
     }
 }

@@ -76,6 +76,8 @@ struct SampleGrid {
     std::uint32_t cell_height = 0;
 };
 
+inline constexpr std::uint32_t none_single = 0xFFFF'FFFFu;
+
 // A frame's sampling under way.
 struct Sampling {
     AxisWeights x;
@@ -96,6 +98,9 @@ struct Sampling {
     // a run of samples is priced without walking it.
     std::vector<std::uint64_t> covered_before;
     std::vector<std::uint64_t> weights_before;
+    // Per sample column, the one source column it shows when it covers a
+    // single one (the most common case by far), else none_single.
+    std::vector<std::uint32_t> single_source;
     std::uint64_t position = 0;    // the next sample to pay for
     std::uint64_t worked_out = 0;  // the samples in result, ahead of those paid for with a pool
 };

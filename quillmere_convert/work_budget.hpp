@@ -58,7 +58,26 @@ std::uint64_t pay_pieces(WorkBudget& budget, std::uint64_t first, std::uint64_t 
             i = b;
             continue;
         }
-        while (i < b && budget.charge(cost(i))) ++i;
+        // The pieces of the block that fit, found by halving rather than
+        // paid one by one (a sampling step ended on two thousand charges):
+        // charges are never negative, so what does not fit stays out
+        // whatever follows it. Each sum covers a range at most half the
+        // last, so a sum that reads its pieces reads about 2 x block in all.
+        WorkSum left = budget.remaining;
+        std::uint64_t length = b - i;
+        const std::uint64_t from = i;
+        while (length > 0) {
+            const std::uint64_t half = (length + 1) / 2;
+            const WorkSum part = sum(i, i + half);
+            if (part <= left) {
+                left -= part;
+                i += half;
+                length -= half;
+            } else {
+                length = half - 1;
+            }
+        }
+        if (i > from) budget.charge(static_cast<std::uint64_t>(WorkSum{budget.remaining} - left));
         return i;
     }
     return i;
