@@ -46,6 +46,18 @@ void operator delete(void* p) noexcept {
 
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
+// The library's nothrow allocations (a stable sort's buffer) are freed by the
+// plain delete above, so they must come from this malloc too.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+
 namespace quillmere::io {
 namespace {
 
