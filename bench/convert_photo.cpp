@@ -11,9 +11,12 @@
 // in the in-process comparison (a first round's parts include the system's
 // clearing of every fresh page its lists take). --decoded decodes the file
 // once, before the rounds, and each round converts those pixels, as the
-// in-process comparison does (its decode figure is then 0).
+// in-process comparison does (its decode figure is then 0). With --stages
+// and several rounds it also gives the rounds' fastest and median times,
+// steadier than one round on a busy machine.
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -154,10 +157,17 @@ int main(int argc, char** argv) {
             return decoded ? picture : bench::decode_photo(bench::read_file(path), run.pool.get());
         });
     };
-    auto output = convert();
+    std::vector<double> round_times;
+    auto timed = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        auto out = convert();
+        round_times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        return out;
+    };
+    auto output = timed();
     for (unsigned round = 1; round < rounds && output; ++round) {
         times = {};
-        output = convert();
+        output = timed();
     }
     if (!output || output->grids.empty()) {
         std::fprintf(stderr, "convert_photo: %s does not convert\n", path.c_str());
@@ -172,6 +182,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "colours: counting %.1f ms, picking %.1f, adjusting %.1f, sorting %.1f, seeds %.1f, k-means %.1f\n",
                      times.colours[0], times.colours[1], times.colours[2], times.colours[3], times.colours[4],
                      times.colours[5]);
+        if (round_times.size() > 1) {
+            std::sort(round_times.begin(), round_times.end());
+            std::fprintf(stderr, "rounds: fastest %.1f ms, median %.1f\n", round_times.front(),
+                         round_times[round_times.size() / 2]);
+        }
     }
     const core::Document& document = bench::photo_document();
     std::vector<core::Rgb> palette = document.palette;

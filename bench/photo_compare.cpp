@@ -1,4 +1,4 @@
-// photo_compare PHOTO_DIR [--rounds N] [--pin CPU] [--convert PATH]
+// photo_compare PHOTO_DIR [--rounds N] [--pin CPU] [--convert PATH] [--all-cores]
 // The conversion of each photograph of the set (1920 x 1080 JPEGs in
 // PHOTO_DIR, made by bench/chafa_compare.sh) into 240 x 135 cells beside
 // Debian's chafa, like with like, in one run:
@@ -10,7 +10,9 @@
 //   same file, start, decode and output included.
 // Each figure is the best of the rounds, the two sides taking turns, so that
 // whatever else the machine runs disturbs both alike. --pin runs the
-// one-thread parts on that CPU. Prints the load with the figures.
+// one-thread parts on that CPU. --all-cores times only the in-process
+// conversion on every core, by every method: the quick look at a busy
+// machine. Prints the load with the figures.
 #include <chafa.h>
 #include <sched.h>
 #include <spawn.h>
@@ -176,8 +178,43 @@ const char* method_name(convert::ConvertMethod m) {
     }
 }
 
+// Every method, fine, in-process on every core beside chafa on every core.
+int compare_all_cores(const std::string& folder, int rounds) {
+    const ChafaSide chafa;
+    const auto pool = std::make_shared<core::WorkerPool>(0);
+    const convert::ConvertMethod methods[] = {convert::ConvertMethod::Shape, convert::ConvertMethod::Density,
+                                              convert::ConvertMethod::Edges, convert::ConvertMethod::Blocks};
+    std::printf("every method fine, in-process on every core beside chafa, best of %d rounds each; %s\n", rounds,
+                load_average().c_str());
+    std::printf("%-13s", "photo");
+    for (convert::ConvertMethod m : methods) std::printf(" | %-20s", method_name(m));
+    std::printf("\n");
+    std::vector<Column> columns;
+    for (convert::ConvertMethod m : methods) columns.push_back({std::format("{} fine in-process, all cores", method_name(m)), 1.0, {}});
+    for (const std::string& name : photo_names) {
+        const std::optional<io::PictureFrame> picture = bench::decode_photo(bench::read_file(folder + "/" + name + ".jpg"));
+        if (!picture) continue;
+        std::printf("%-13s", name.c_str());
+        for (std::size_t i = 0; i < std::size(methods); ++i) {
+            const Pair p = best_of(
+                rounds,
+                [&] {
+                    if (!bench::convert_photo({methods[i], true, pool}, [&] { return picture; })) std::abort();
+                },
+                [&] { chafa.draw(*picture, -1); });
+            std::printf(" | %5.1f %5.1f  %5.2f ", p.ours, p.chafa, p.ratio());
+            columns[i].ratios.push_back(p.ratio());
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    std::printf("(%s)\n", load_average().c_str());
+    print_summary(columns);
+    return 0;
+}
+
 int usage() {
-    std::fputs("usage: photo_compare PHOTO_DIR [--rounds N] [--pin CPU] [--convert PATH]\n", stderr);
+    std::fputs("usage: photo_compare PHOTO_DIR [--rounds N] [--pin CPU] [--convert PATH] [--all-cores]\n", stderr);
     return 2;
 }
 
@@ -189,11 +226,13 @@ int main(int argc, char** argv) {
     int rounds = 5;
     int pin = -1;
     std::string converter;
+    bool all_cores_only = false;
     for (int i = 2; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--pin" && i + 1 < argc) pin = std::atoi(argv[++i]);
         else if (arg == "--convert" && i + 1 < argc) converter = argv[++i];
+        else if (arg == "--all-cores") all_cores_only = true;
         else return usage();
     }
     if (converter.empty()) {
@@ -211,6 +250,7 @@ int main(int argc, char** argv) {
                                         chafa_size, "--font-ratio", "1",   "--threads", threads, file};
     };
 
+    if (all_cores_only) return compare_all_cores(folder, rounds);
     std::printf("Shape fine into %ux%u cells beside chafa, best of %d rounds each; %s%s\n", bench::photo_columns,
                 bench::photo_rows, rounds, load_average().c_str(),
                 pin >= 0 ? std::format(", one thread pinned to CPU {}", pin).c_str() : "");

@@ -44,7 +44,6 @@ const StageKey& key_of(const Engine& engine) {
 
 constexpr std::uint64_t kPriceBlock = 4096;
 constexpr std::size_t kGrain = 2048;
-constexpr std::uint64_t kAheadPerThread = 16384;
 constexpr std::uint64_t kEdgePiece = 16384;
 constexpr std::size_t kCoverGrain = 65536;
 
@@ -121,8 +120,8 @@ bool first_pass(Adjusting& a, const SampleGrid& grid, core::WorkerPool* pool, Wo
     const std::uint64_t end = pay_samples(budget, grid.weights, first, p.sharpen == 0 ? 230 + p.light_charge : 230,
                                           a.result.all_covered);
     // Straight into the result, and with a pool well ahead of what is paid
-    // for, so that the threads meet a few times a stage.
-    fill_ahead(a.worked_out, end, total, pieces_ahead(pool, total, kAheadPerThread),
+    // for, so that the threads meet once a stage.
+    fill_ahead(a.worked_out, end, total, pieces_ahead(pool, total),
                [&](std::uint64_t from, std::uint64_t to) {
         if (a.result.samples.size() < to) a.result.samples.resize(to);
         a.worked_out = to;
@@ -587,7 +586,7 @@ bool run_edge_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     // Adjusted samples of another grid, or values of one.
     if (grid.weights.size() != total || m.values.size() > total) text::fail();
     const std::uint64_t end = pay_samples(budget, grid.weights, m.paid, 95, grid.all_covered);
-    fill_ahead(m.values.size(), end, total, pieces_ahead(pool, total, kAheadPerThread),
+    fill_ahead(m.values.size(), end, total, pieces_ahead(pool, total),
                [&](std::uint64_t from, std::uint64_t to) {
         m.values.resize(to);
         map_edges(pool, grid, m.sw, m.sh, from, to, m.values.data() + from);

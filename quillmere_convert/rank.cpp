@@ -70,23 +70,6 @@ void refund(WorkBudget& budget, std::uint64_t unused) {
     budget.remaining = core::saturating_add(budget.remaining, back);
 }
 
-// The ends of the pieces a pool ranks cells 0 .. n - 1 in: each piece a
-// share of the cells still left, so that the pieces shrink toward the end
-// and the threads finish close together however the cells' costs vary.
-// One piece for one thread.
-std::vector<std::uint64_t> shrinking_pieces(std::uint64_t n, std::uint64_t threads) {
-    if (threads < 2) return {n};
-    // Small enough for a short tail, large enough that the pieces' own
-    // start does not count.
-    constexpr std::uint64_t least = 8;
-    std::vector<std::uint64_t> ends;
-    for (std::uint64_t at = 0; at < n;) {
-        at += std::min(n - at, std::max(least, (n - at) / (2 * threads)));
-        ends.push_back(at);
-    }
-    return ends;
-}
-
 }  // namespace
 
 std::vector<ScoredEntry> new_ranked_list() {
@@ -362,17 +345,18 @@ bool rank_frame(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     const EdgeMap* edges = std::get_if<EdgeMap>(&state.edges);
     const std::uint32_t width = engine.atlas.width;
     const std::uint32_t height = engine.atlas.height;
-    // Rounds of cells paid for in advance: a cell's refund only ever leaves
-    // more budget for the cells after it, so the cells a round pays for are
-    // those that paying one at a time would rank, and once the round's
-    // refunds are made the budget stands where it would have.
-    const std::uint64_t lookahead = pieces_ahead(engine.pool.get(), cells, 48);
-    const std::uint64_t threads = engine.pool ? engine.pool->size() : 1;
+    // With a pool the whole frame is ranked when its first cells are paid
+    // for, in one meeting of the threads: each meeting waits for the
+    // slowest of them, and a busy system holds some back. The cells are then
+    // paid for step by step as before; a cell's refund only ever leaves more
+    // budget for the cells after it, so the budget stands where ranking them
+    // one at a time would leave it.
+    const std::uint64_t lookahead = pieces_ahead(engine.pool.get(), cells);
     auto rank_cells = [&](std::uint64_t from, std::uint64_t to) {
-        const std::vector<std::uint64_t> ends = shrinking_pieces(to - from, threads);
-        core::parallel_for(engine.pool.get(), ends.size(), 1, [&](std::size_t first_piece, std::size_t end_piece) {
-            const std::uint64_t a = first_piece == 0 ? 0 : ends[first_piece - 1];
-            const std::uint64_t b = ends[end_piece - 1];
+        // Each piece a share of the cells still left, so that the pieces
+        // shrink toward the end and the threads finish close together
+        // however the cells' costs vary.
+        core::parallel_for_guided(engine.pool.get(), to - from, 8, [&](std::size_t a, std::size_t b) {
             // Kept from cell to cell, so that a cell's ranking allocates
             // only what it gives.
             PreselectRoom room;

@@ -19,7 +19,6 @@ struct Taken {
 };
 
 constexpr std::size_t kGrain = 2048;
-constexpr std::uint64_t kAheadPerThread = 16384;
 
 using core::saturating_add;
 using core::saturating_mul;
@@ -266,8 +265,8 @@ bool run_sample_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
                        ? std::numeric_limits<std::uint64_t>::max()
                        : s.pairs_done + static_cast<std::uint64_t>(pairs);
     // Straight into the result, and with a pool well ahead of what is paid
-    // for, so that the threads meet a few times a stage.
-    const std::uint64_t more = pieces_ahead(engine.pool.get(), total, kAheadPerThread);
+    // for, so that the threads meet once a stage.
+    const std::uint64_t more = pieces_ahead(engine.pool.get(), total);
     fill_ahead(s.worked_out, end, total, more, [&](std::uint64_t from, std::uint64_t to) {
         if (s.result.colours.size() < to) {
             s.result.colours.resize(to);

@@ -95,12 +95,13 @@ void reserve_large(std::vector<T, Allocator>& values, std::size_t n, core::Worke
     reserve_large(static_cast<void*>(values.data()), values.capacity() * sizeof(T), pool);
 }
 
-// How many pieces a pool works out beyond those paid for: at least a
-// quarter of the stage, so that its threads meet a few times a stage rather
-// than every step (each meeting waits for the slowest thread, and a busy
-// system holds threads back). None without a pool.
-inline std::uint64_t pieces_ahead(const core::WorkerPool* pool, std::uint64_t total, std::uint64_t per_thread) {
-    return pool ? std::max(per_thread * pool->size(), total / 4) : 0;
+// How many pieces a pool works out beyond those paid for: the rest of the
+// stage, so that its threads meet once a stage rather than every step. A
+// busy system gives some of them their core only milliseconds after the
+// meeting starts: in a short meeting they come when it is over, in a long
+// one they take their share. None without a pool.
+inline std::uint64_t pieces_ahead(const core::WorkerPool* pool, std::uint64_t total) {
+    return pool ? total : 0;
 }
 
 // For values worked out straight into their final list: has compute(from,

@@ -45,15 +45,35 @@ void raise_here(const std::exception_ptr& error) {
 struct WorkerPool::Job {
     const std::function<void(std::size_t, std::size_t)>* fn = nullptr;
     std::size_t count = 0;
-    std::size_t chunk = 1;
-    std::size_t pieces = 0;
-    std::atomic<std::size_t> next{0};  // next piece to hand out
-    std::mutex mutex;                  // guards done and error
+    std::size_t chunk = 1;   // a piece's length, or with a spread the least one
+    std::size_t spread = 0;  // 0: pieces of `chunk`; else what is left over this many
+    std::atomic<std::size_t> next{0};  // the first index not handed out
+    std::atomic<std::size_t> done{0};  // indices whose piece has ended
+    std::mutex mutex;                  // guards error, and the end's signal
     std::condition_variable finished;
-    std::size_t done = 0;
     std::exception_ptr error;
     std::function<void(std::size_t, std::size_t)> owned;  // a posted task
     bool waited = true;  // false for a posted task: nobody takes its failure
+
+    bool handed_out() const { return next.load(std::memory_order_relaxed) >= count; }
+    bool ended() const { return done.load(std::memory_order_acquire) == count; }
+    // The next piece [begin, end), empty once all are handed out.
+    std::pair<std::size_t, std::size_t> take() {
+        if (spread == 0) {
+            const std::size_t begin = next.fetch_add(chunk, std::memory_order_relaxed);
+            if (begin >= count) return {count, count};
+            return {begin, std::min(count, begin + chunk)};
+        }
+        std::size_t begin = next.load(std::memory_order_relaxed);
+        for (;;) {
+            if (begin >= count) return {count, count};
+            const std::size_t left = count - begin;
+            const std::size_t length = std::min(left, std::max(chunk, left / spread));
+            if (next.compare_exchange_weak(begin, begin + length, std::memory_order_relaxed)) {
+                return {begin, begin + length};
+            }
+        }
+    }
 };
 
 WorkerPool::WorkerPool(unsigned threads) {
@@ -88,10 +108,8 @@ void WorkerPool::work_on(Job& job, const std::atomic<std::uint64_t>* newer) {
     for (;;) {
         // A job queued since goes first; this one stays queued for later.
         if (newer && newer->load(std::memory_order_relaxed) != seen) return;
-        const std::size_t piece = job.next.fetch_add(1, std::memory_order_relaxed);
-        if (piece >= job.pieces) return;
-        const std::size_t begin = piece * job.chunk;
-        const std::size_t end = std::min(job.count, begin + job.chunk);
+        const auto [begin, end] = job.take();
+        if (begin == end) return;
         std::exception_ptr error;
         if (job.waited) {
             error = run_caught([&] { (*job.fn)(begin, end); });
@@ -100,9 +118,16 @@ void WorkerPool::work_on(Job& job, const std::atomic<std::uint64_t>* newer) {
             (*job.fn)(begin, end);
             in_posted_task = outer;
         }
-        std::lock_guard lock(job.mutex);
-        if (error && !job.error) job.error = error;
-        if (++job.done == job.pieces) job.finished.notify_all();
+        if (error) {
+            std::lock_guard lock(job.mutex);
+            if (!job.error) job.error = error;
+        }
+        if (job.done.fetch_add(end - begin, std::memory_order_acq_rel) + (end - begin) == job.count) {
+            // Taken once, so that a waiter between its test and its sleep
+            // cannot miss the signal.
+            { std::lock_guard lock(job.mutex); }
+            job.finished.notify_all();
+        }
     }
 }
 
@@ -115,14 +140,14 @@ void WorkerPool::work_loop() {
             if (queue_.empty()) return;
             job = queue_.front();
             // A job leaves the queue once all its pieces are handed out.
-            if (job->next.load(std::memory_order_relaxed) >= job->pieces) {
+            if (job->handed_out()) {
                 queue_.pop_front();
                 continue;
             }
         }
         work_on(*job, &pushed_);
         std::lock_guard lock(mutex_);
-        if (!queue_.empty() && queue_.front() == job && job->next.load(std::memory_order_relaxed) >= job->pieces) {
+        if (!queue_.empty() && queue_.front() == job && job->handed_out()) {
             queue_.pop_front();
         }
     }
@@ -130,18 +155,33 @@ void WorkerPool::work_loop() {
 
 void WorkerPool::run(std::size_t count, std::size_t chunk,
                      const std::function<void(std::size_t, std::size_t)>& fn) {
-    if (count == 0) return;
     chunk = std::max<std::size_t>(chunk, 1);
-    const std::size_t pieces = (count + chunk - 1) / chunk;
-    if (threads_.empty() || pieces == 1) {
+    if (threads_.empty() || count <= chunk) {
         for (std::size_t begin = 0; begin < count; begin += chunk) fn(begin, std::min(count, begin + chunk));
         return;
     }
+    share(count, chunk, 0, fn);
+}
+
+void WorkerPool::run_guided(std::size_t count, std::size_t least,
+                            const std::function<void(std::size_t, std::size_t)>& fn) {
+    least = std::max<std::size_t>(least, 1);
+    if (threads_.empty() || count <= least) {
+        if (count != 0) fn(0, count);
+        return;
+    }
+    // Each piece takes what is left over twice the threads: long pieces
+    // first, shorter ones as the work runs out.
+    share(count, least, 2 * std::size_t{size()}, fn);
+}
+
+void WorkerPool::share(std::size_t count, std::size_t chunk, std::size_t spread,
+                       const std::function<void(std::size_t, std::size_t)>& fn) {
     auto job = std::make_shared<Job>();
     job->fn = &fn;
     job->count = count;
     job->chunk = chunk;
-    job->pieces = pieces;
+    job->spread = spread;
     {
         // A job that a caller waits on now goes ahead of those queued
         // before it (work done ahead, say, beside a serial stage), and the
@@ -156,9 +196,9 @@ void WorkerPool::run(std::size_t count, std::size_t chunk,
     }
     wake_.notify_all();
     work_on(*job, nullptr);
-    {
+    if (!job->ended()) {
         std::unique_lock lock(job->mutex);
-        job->finished.wait(lock, [&] { return job->done == job->pieces; });
+        job->finished.wait(lock, [&] { return job->ended(); });
     }
     {
         std::lock_guard lock(mutex_);
@@ -181,7 +221,6 @@ void WorkerPool::post(std::function<void()> task) {
     };
     job->fn = &job->owned;
     job->waited = false;
-    job->pieces = 1;
     job->count = 1;
     {
         std::lock_guard lock(mutex_);
@@ -198,6 +237,15 @@ void parallel_for(WorkerPool* pool, std::size_t count, std::size_t chunk,
     }
     chunk = std::max<std::size_t>(chunk, 1);
     for (std::size_t begin = 0; begin < count; begin += chunk) fn(begin, std::min(count, begin + chunk));
+}
+
+void parallel_for_guided(WorkerPool* pool, std::size_t count, std::size_t least,
+                         const std::function<void(std::size_t, std::size_t)>& fn) {
+    if (pool) {
+        pool->run_guided(count, least, fn);
+    } else if (count != 0) {
+        fn(0, count);
+    }
 }
 
 struct WorkerTask::State {

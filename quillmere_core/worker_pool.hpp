@@ -35,6 +35,14 @@ public:
     void run(std::size_t count, std::size_t chunk,
              const std::function<void(std::size_t, std::size_t)>& fn);
 
+    // As run, but the pieces shrink as the work runs out, none shorter than
+    // `least` but the very last: long ones while there is plenty, short ones
+    // at the end, so that the threads end together and one that loses its
+    // core near the end holds little. For work whose indices cost alike or
+    // not; a result must not depend on where the pieces are cut.
+    void run_guided(std::size_t count, std::size_t least,
+                    const std::function<void(std::size_t, std::size_t)>& fn);
+
     // Runs the task on one of the threads and returns at once (a pool of one
     // thread runs it here); what the task holds is destroyed on that thread
     // too. The pool's end waits for every task given. A task does not throw.
@@ -43,6 +51,9 @@ public:
 private:
     struct Job;
     void work_loop();
+    // Queues the job, works on it here too, and waits for its end.
+    void share(std::size_t count, std::size_t chunk, std::size_t spread,
+               const std::function<void(std::size_t, std::size_t)>& fn);
     // Works on the job's pieces until they are all handed out or, given
     // `newer`, until it changes: a worker then takes the newer job first.
     static void work_on(Job& job, const std::atomic<std::uint64_t>* newer);
@@ -71,6 +82,11 @@ std::exception_ptr run_caught(const std::function<void()>& fn);
 // inline otherwise.
 void parallel_for(WorkerPool* pool, std::size_t count, std::size_t chunk,
                   const std::function<void(std::size_t, std::size_t)>& fn);
+
+// As parallel_for with pieces that shrink as the work runs out; the whole
+// range in one go without a pool.
+void parallel_for_guided(WorkerPool* pool, std::size_t count, std::size_t least,
+                         const std::function<void(std::size_t, std::size_t)>& fn);
 
 // Runs `on_worker` on one of the pool's threads while `here` runs on the
 // caller's, and returns when both have ended: a long serial task keeps its

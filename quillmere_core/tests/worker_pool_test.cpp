@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <new>
@@ -34,6 +35,51 @@ TEST(WorkerPool, EveryIndexRunsOnceWhateverTheThreadCount) {
             for (int s : seen) EXPECT_EQ(s, 1);
         }
     }
+}
+
+// Guided pieces cover the range once, start long (a piece per index would
+// make the threads fight over the counter) and end short (a long last piece
+// leaves one thread working alone while the others wait).
+TEST(WorkerPool, GuidedPiecesCoverTheRangeOnceLongFirstShortLast) {
+    struct Case {
+        unsigned threads;
+        std::size_t count;
+        std::size_t least;
+    };
+    for (const Case c : {Case{1, 999, 8}, Case{2, 0, 8}, Case{2, 5, 8}, Case{3, 999, 1}, Case{7, 32400, 8},
+                         Case{7, 100, 8}}) {
+        WorkerPool pool(c.threads);
+        std::mutex mutex;
+        std::vector<std::pair<std::size_t, std::size_t>> pieces;
+        std::vector<int> seen(c.count, 0);
+        pool.run_guided(c.count, c.least, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) ++seen[i];
+            std::lock_guard lock(mutex);
+            pieces.emplace_back(begin, end);
+        });
+        for (int s : seen) ASSERT_EQ(s, 1) << c.threads << " " << c.count;
+        std::size_t covered = 0;
+        for (const auto& [begin, end] : pieces) {
+            ASSERT_LT(begin, end);
+            covered += end - begin;
+            // Shorter than the least only as the very last piece.
+            if (end != c.count) EXPECT_GE(end - begin, c.least);
+        }
+        EXPECT_EQ(covered, c.count);
+        if (c.count == 0) continue;
+        std::sort(pieces.begin(), pieces.end());
+        if (c.threads == 1) {
+            EXPECT_EQ(pieces.size(), 1u);  // inline, in one go
+            continue;
+        }
+        EXPECT_LE(pieces.back().second - pieces.back().first, c.least) << c.threads << " " << c.count;
+        if (c.count >= 100 * c.least) {
+            EXPECT_GE(pieces.front().second - pieces.front().first, c.count / (4 * c.threads));
+        }
+    }
+    std::vector<std::size_t> inline_pieces;
+    parallel_for_guided(nullptr, 25, 4, [&](std::size_t b, std::size_t e) { inline_pieces.push_back(e - b); });
+    EXPECT_EQ(inline_pieces, std::vector<std::size_t>{25});
 }
 
 TEST(WorkerPool, ConcurrentAndNestedCallsFinish) {
