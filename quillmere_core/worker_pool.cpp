@@ -170,9 +170,12 @@ void WorkerPool::run_guided(std::size_t count, std::size_t least,
         if (count != 0) fn(0, count);
         return;
     }
-    // Each piece takes what is left over twice the threads: long pieces
-    // first, shorter ones as the work runs out.
-    share(count, least, 2 * std::size_t{size()}, fn);
+    // Each piece takes what is left over eight times the threads: shorter
+    // ones as the work runs out, and none so long that a thread which loses
+    // its core (for a scheduler tick of 4 ms on a busy machine) while it
+    // holds it leaves much work to wait for at the end; twice the threads
+    // made the worst photo's conversion beside other builds a tenth slower.
+    share(count, least, 8 * std::size_t{size()}, fn);
 }
 
 void WorkerPool::share(std::size_t count, std::size_t chunk, std::size_t spread,

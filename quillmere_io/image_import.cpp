@@ -5,6 +5,8 @@
 #include <gif_lib.h>
 #include <jerror.h>
 #include <jpeglib.h>
+// After jpeglib.h: the coefficient arrays of a decoder still at work.
+#include <jpegint.h>
 #include <png.h>
 
 #include <algorithm>
@@ -12,6 +14,8 @@
 #include <atomic>
 #include <csetjmp>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <new>
 #include <string>
 #include <utility>
@@ -388,7 +392,9 @@ bool decode_in_bands(JpegJob& job) {
 // bands of rows, each band written as a sequential picture of its own, with
 // a row group of context above and below, and decoded from that: every row
 // comes out as the whole file's decoder makes it, since that decoder too
-// turns the same complete coefficients into rows.
+// turns the same complete coefficients into rows. A band starts as soon as
+// every set's last scan has passed its rows, beside the decoders still at
+// work further down.
 
 // At most this many decoders of coefficients, and bands of rows.
 constexpr std::size_t jpeg_scan_sets_most = 4;
@@ -524,12 +530,61 @@ std::vector<std::vector<std::size_t>> scan_sets(const JpegScans& file, std::size
     return out;
 }
 
+struct JpegCoefficients;
+
+// The rows that the sets' decoders have made final, and the bands started
+// on them: a band is written and decoded as soon as every set has passed its
+// rows in its last scan, beside the decoders still at work further down.
+struct BandStarts {
+    std::mutex mutex;
+    std::vector<std::uint32_t> final_groups;  // by set, then the picture's buffer (all or none)
+    std::vector<std::uint32_t> groups_needed;  // by band, ascending
+    std::vector<std::unique_ptr<core::WorkerTask>> tasks;  // the bands started, in order
+    std::function<void(std::size_t)> band;
+    core::WorkerPool* pool = nullptr;
+
+    // `who` has made its first `groups` row groups final. Safe from any
+    // thread; a band that cannot be started here is started by the caller.
+    void advance(std::size_t who, std::uint32_t groups) noexcept {
+        const std::lock_guard lock(mutex);
+        if (groups <= final_groups[who]) return;
+        final_groups[who] = groups;
+        const std::uint32_t ready = *std::min_element(final_groups.begin(), final_groups.end());
+        try {
+            while (tasks.size() < groups_needed.size() && groups_needed[tasks.size()] <= ready) {
+                const std::size_t i = tasks.size();
+                tasks.push_back(std::make_unique<core::WorkerTask>(pool, [this, i] { band(i); }));
+            }
+        } catch (const std::bad_alloc&) {
+        }
+    }
+};
+
+// A set's decoder reports each row group as it passes it.
+struct SetProgress {
+    jpeg_progress_mgr manager{};  // first, so that the decoder's pointer is this one's
+    BandStarts* starts = nullptr;
+    std::size_t set = 0;
+    int scans = 0;  // in the set
+    jvirt_barray_ptr** arrays = nullptr;  // the set's, given to the bands before the decoder returns them
+};
+
+void set_progress(j_common_ptr common) {
+    auto* progress = reinterpret_cast<SetProgress*>(common->progress);
+    const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number != progress->scans || !info->coef || !info->coef->coef_arrays) return;
+    *progress->arrays = info->coef->coef_arrays;
+    progress->starts->advance(progress->set, info->input_iMCU_row);
+}
+
 // One set's decoder, its coefficients read whole.
 struct JpegCoefficients {
     Bytes file;  // the file without the other sets' scans
+    std::vector<bool> fills;  // by component: whether any scan of the set fills it
     jpeg_decompress_struct info{};
     JpegError error;
     jpeg_source_mgr source{};
+    SetProgress progress;
     bool created = false;
     jvirt_barray_ptr* arrays = nullptr;
 
@@ -538,14 +593,6 @@ struct JpegCoefficients {
     JpegCoefficients& operator=(const JpegCoefficients&) = delete;
     ~JpegCoefficients() {
         if (created) jpeg_destroy_decompress(&info);
-    }
-
-    // Whether any scan of this set filled component c.
-    bool fills(int c) const {
-        for (int k = 0; k < DCTSIZE2; ++k) {
-            if (info.coef_bits[c][k] >= 0) return true;
-        }
-        return false;
     }
 };
 
@@ -560,8 +607,13 @@ bool read_coefficients(JpegCoefficients& set, const JpegJob& job) {
         set.info.num_components != job.info.num_components || !set.info.progressive_mode) {
         return false;
     }
-    set.arrays = jpeg_read_coefficients(&set.info);
-    return set.arrays != nullptr;
+    set.progress.manager.progress_monitor = set_progress;
+    set.info.progress = &set.progress.manager;
+    jvirt_barray_ptr* const arrays = jpeg_read_coefficients(&set.info);
+    if (!arrays) return false;
+    // Bands may be reading them already.
+    if (!set.arrays) set.arrays = arrays;
+    return true;
 }
 
 // A growing buffer as the sequential band's destination.
@@ -659,7 +711,7 @@ bool write_band(CoefficientBand& band, const std::vector<std::unique_ptr<JpegCoe
             const bool needed = stretched || (at >= first && at < end);
             bool blank = true;
             for (const auto& set : sets) {
-                if (!needed || !set->fills(c)) continue;
+                if (!needed || !set->fills[static_cast<std::size_t>(c)]) continue;
                 JBLOCKARRAY from =
                     (*w.mem->access_virt_barray)(common, set->arrays[c], group_row * v + row, v, FALSE);
                 for (JDIMENSION r = 0; r < v; ++r) {
@@ -712,6 +764,12 @@ bool read_band(JpegBand& band, const Bytes& file, const JpegJob& job, std::uint8
 bool keep_scans(JpegCoefficients& set, const JpegScans& file, std::span<const std::uint8_t> input,
                 const std::vector<std::size_t>& scans) {
     try {
+        set.fills.assign(file.scans.front().coefficients.size(), false);
+        for (const std::size_t scan : scans) {
+            for (std::size_t c = 0; c < set.fills.size(); ++c) {
+                if (file.scans[scan].coefficients[c] != 0) set.fills[c] = true;
+            }
+        }
         std::size_t size = 4;
         for (std::size_t s = 0; s < file.segments.size(); ++s) {
             const int scan = file.scan_of[s];
@@ -764,24 +822,10 @@ bool decode_scans_apart(JpegJob& job) {
     if (!file) return false;
     const auto sets = scan_sets(*file, std::min<std::size_t>(job.pool->size(), jpeg_scan_sets_most));
     if (sets.empty()) return false;
-    std::vector<std::unique_ptr<JpegCoefficients>> coefficients(sets.size());
-    std::atomic<bool> failed{false};
-    // The picture's buffer is made ready beside the coefficients.
-    core::parallel_for(job.pool, sets.size() + 1, 1, [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            if (i == sets.size()) {
-                if (!allocate_rgba(job)) failed = true;
-                continue;
-            }
-            auto set = std::make_unique<JpegCoefficients>();
-            if (!keep_scans(*set, *file, job.input, sets[i]) || !read_coefficients(*set, job)) failed = true;
-            coefficients[i] = std::move(set);
-        }
-    });
     const int components = job.info.num_components;
-    if (failed || !every_coefficient_once(coefficients, components)) return false;
     const auto group = static_cast<std::uint32_t>(8 * job.info.max_v_samp_factor);
     const std::uint32_t groups = job.height / group;  // whole ones
+    const std::uint32_t all_groups = (job.height + group - 1) / group;
     const std::size_t bands = std::min<std::size_t>({job.pool->size(), groups, jpeg_coefficient_bands});
     if (bands < 1) return false;
     const auto band_start = [&](std::size_t i) {
@@ -792,19 +836,68 @@ bool decode_scans_apart(JpegJob& job) {
         stretched = stretched || job.info.comp_info[c].v_samp_factor < job.info.max_v_samp_factor;
     }
     const std::uint32_t context = stretched ? group : 0;
-    core::parallel_for(job.pool, bands, 1, [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            const std::uint32_t first = band_start(i);
-            const std::uint32_t end = band_start(i + 1);
-            const std::uint32_t top = first > 0 ? first - context : 0;
-            const std::uint32_t bottom = std::min(job.height, end + context);
+
+    std::vector<std::unique_ptr<JpegCoefficients>> coefficients(sets.size());
+    std::atomic<bool> failed{false};
+    BandStarts starts;
+    starts.pool = job.pool;
+    starts.final_groups.assign(sets.size() + 1, 0);
+    for (std::size_t i = 0; i < bands; ++i) {
+        starts.groups_needed.push_back((std::min(job.height, band_start(i + 1) + context) + group - 1) / group);
+    }
+    starts.band = [&](std::size_t i) {
+        const std::uint32_t first = band_start(i);
+        const std::uint32_t end = band_start(i + 1);
+        const std::uint32_t top = first > 0 ? first - context : 0;
+        const std::uint32_t bottom = std::min(job.height, end + context);
+        try {
             CoefficientBand band;
             if (!write_band(band, coefficients, job, group, top, first, end, bottom) ||
                 !read_band(band.reader, band.output.bytes, job, job.rgba.data(), top, first, end)) {
                 failed = true;
             }
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+    };
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        try {
+            coefficients[i] = std::make_unique<JpegCoefficients>();
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        coefficients[i]->progress.starts = &starts;
+        coefficients[i]->progress.set = i;
+        coefficients[i]->progress.scans = static_cast<int>(sets[i].size());
+        coefficients[i]->progress.arrays = &coefficients[i]->arrays;
+    }
+    // The picture's buffer is made ready beside the coefficients; the bands
+    // start as the rows they need come out of every set.
+    core::parallel_for(job.pool, sets.size() + 1, 1, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (i == sets.size() ? !allocate_rgba(job)
+                                 : !keep_scans(*coefficients[i], *file, job.input, sets[i]) ||
+                                       !read_coefficients(*coefficients[i], job)) {
+                failed = true;
+                continue;
+            }
+            starts.advance(i, all_groups);
         }
     });
+    if (failed || !every_coefficient_once(coefficients, components)) {
+        // The bands begun end before the whole decoder writes the rows again.
+        const std::lock_guard lock(starts.mutex);
+        starts.tasks.clear();
+        return false;
+    }
+    {
+        const std::lock_guard lock(starts.mutex);
+        while (starts.tasks.size() < bands) {
+            const std::size_t i = starts.tasks.size();
+            starts.tasks.push_back(std::make_unique<core::WorkerTask>(job.pool, [&starts, i] { starts.band(i); }));
+        }
+    }
+    for (const auto& task : starts.tasks) task->wait();
     // Megabytes of coefficients, freed off the caller's way.
     core::free_on_worker(job.pool, std::move(coefficients));
     return !failed;

@@ -24,6 +24,13 @@ Engine image_engine(std::vector<SourceFrame> frames, std::uint32_t width, std::u
     return e;
 }
 
+// A colour that changes from sample to sample, with the alpha given.
+std::array<std::uint8_t, 4> pixel(std::uint32_t x, std::uint32_t y, std::uint8_t alpha) {
+    const std::uint32_t n = (x * 2654435761u) ^ (y * 40503u);
+    return {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n >> 16),
+            alpha};
+}
+
 const PickList& picks_of(const Engine& e) { return std::get<GatherCursor::Ready>(e.gathering.state).picks; }
 
 // A pick's four values as bits, so that even -0 and +0 differ.
@@ -292,11 +299,6 @@ TEST(ColourStageTest, PicksAreEveryStrideThEligibleSampleWhateverTheSteps) {
     // of opaque, half-covered and transparent stretches. The second: the top
     // 60 rows transparent, the rest opaque. More than 131,072 eligible in
     // all, so a stride of 3.
-    auto pixel = [](std::uint32_t x, std::uint32_t y, std::uint8_t alpha) {
-        const std::uint32_t n = (x * 2654435761u) ^ (y * 40503u);
-        return std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
-                                           static_cast<std::uint8_t>(n >> 16), alpha};
-    };
     const SourceFrame first = make_frame(400, 240, [&](std::uint32_t x, std::uint32_t y) {
         std::uint8_t alpha = 255;
         if (y >= 180) alpha = y >= 220 ? 0 : (x / 16 % 3 == 0 ? 255 : (x / 16 % 3 == 1 ? 120 : 130));
@@ -340,6 +342,44 @@ TEST(ColourStageTest, PicksAreEveryStrideThEligibleSampleWhateverTheSteps) {
         const PickList& got = picks_of(e);
         ASSERT_EQ(got.size(), want.size());
         for (std::size_t p = 0; p < want.size(); ++p) ASSERT_EQ(pick_bits(got[p]), pick_bits(want[p])) << p;
+    }
+}
+
+// A pool finds a frame's picks before the steps pay for them; the work still
+// to do counts only those paid for, so that every step of the picking pass
+// takes off the estimate what it spent, on a pool as on one thread.
+TEST(ColourStageTest, EachPickingStepTakesItsChargesOffTheEstimate) {
+    // Squares of transparent samples among opaque ones, so that blocks are
+    // not all eligible; two frames of 96,000 samples, so a stride of 3.
+    const SourceFrame first = make_frame(400, 240, [&](std::uint32_t x, std::uint32_t y) {
+        return pixel(x, y, (x / 8 + y / 8) % 5 == 0 ? 0 : 255);
+    });
+    const SourceFrame second = make_frame(400, 240, [&](std::uint32_t x, std::uint32_t y) { return pixel(y, x, 255); });
+    for (const auto& pool : {std::shared_ptr<core::WorkerPool>{}, std::make_shared<core::WorkerPool>(3)}) {
+        SCOPED_TRACE(pool ? "pool" : "one thread");
+        Engine e = image_engine({first, second}, 400, 240, 4);
+        e.pool = pool;
+        std::uint64_t picking_steps = 0;
+        while (!std::holds_alternative<GatherCursor::Ready>(e.gathering.state)) {
+            const auto f = cursor_frame(e);
+            if (f && !std::holds_alternative<SampleGrid>(e.frames[*f].sampling)) {
+                run_to_end(e, {TaskKind::Sample, *f}, unlimited);
+                continue;
+            }
+            const bool picking = std::holds_alternative<GatherCursor::Picking>(e.gathering.state);
+            const std::uint64_t before = remaining_work(e);
+            WorkBudget budget{200'003, 0};
+            run_task(e, {TaskKind::Colours, 0}, budget);
+            // The step that ends a frame changes what the later stages
+            // have to do; the one that ends the pass goes on to the choice.
+            if (!picking || !std::holds_alternative<GatherCursor::Picking>(e.gathering.state) ||
+                cursor_frame(e) != f) {
+                continue;
+            }
+            ASSERT_EQ(before - remaining_work(e), budget.spent) << "picking step " << picking_steps;
+            picking_steps += 1;
+        }
+        EXPECT_GT(picking_steps, 100u);
     }
 }
 

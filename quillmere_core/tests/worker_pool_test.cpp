@@ -74,7 +74,7 @@ TEST(WorkerPool, GuidedPiecesCoverTheRangeOnceLongFirstShortLast) {
         }
         EXPECT_LE(pieces.back().second - pieces.back().first, c.least) << c.threads << " " << c.count;
         if (c.count >= 100 * c.least) {
-            EXPECT_GE(pieces.front().second - pieces.front().first, c.count / (4 * c.threads));
+            EXPECT_GE(pieces.front().second - pieces.front().first, c.count / (16 * c.threads));
         }
     }
     std::vector<std::size_t> inline_pieces;
