@@ -4,6 +4,7 @@
 // every cell of a frame within the step's budget.
 #include <array>
 #include <compare>
+#include <initializer_list>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -76,8 +77,52 @@ struct RankedCandidate {
     std::uint16_t bg = 0;
 };
 
+// A cell's ranked entries, best first. The bounded list's eight sit in
+// place, so that a frame's tens of thousands of cells take no list of their
+// own (made on the pool's threads, they took milliseconds to free); only
+// favourites beyond the eight move the whole list to the heap.
+class RankedEntries {
+public:
+    static constexpr std::size_t in_place = 8;
+
+    RankedEntries() = default;
+    RankedEntries(std::initializer_list<RankedCandidate> list) : RankedEntries(std::span(list.begin(), list.size())) {}
+    RankedEntries(const std::vector<RankedCandidate>& list) : RankedEntries(std::span(list)) {}
+    explicit RankedEntries(std::span<const RankedCandidate> list) {
+        reserve(list.size());
+        for (const RankedCandidate& e : list) push_back(e);
+    }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const RankedCandidate* data() const { return size_ <= in_place ? place_.data() : heap_.data(); }
+    const RankedCandidate* begin() const { return data(); }
+    const RankedCandidate* end() const { return data() + size_; }
+    const RankedCandidate& operator[](std::size_t i) const { return data()[i]; }
+    const RankedCandidate& front() const { return data()[0]; }
+    const RankedCandidate& back() const { return data()[size_ - 1]; }
+
+    void reserve(std::size_t n) {
+        if (n > in_place) heap_.reserve(n);
+    }
+    void push_back(const RankedCandidate& e) {
+        if (size_ < in_place) {
+            place_[size_++] = e;
+            return;
+        }
+        if (size_ == in_place) heap_.assign(place_.begin(), place_.end());
+        heap_.push_back(e);
+        ++size_;
+    }
+
+private:
+    std::array<RankedCandidate, in_place> place_{};
+    std::uint32_t size_ = 0;
+    std::vector<RankedCandidate> heap_;  // all of them, past in_place
+};
+
 struct CellRanking {
-    std::vector<RankedCandidate> entries;  // best first
+    RankedEntries entries;
     std::uint16_t fallback = 0;
 };
 

@@ -31,31 +31,7 @@ bool frame_bytes_fit(const SourceFrame& frame) {
     return length == actual;
 }
 
-// Cells whose lists one piece frees.
-constexpr std::size_t kFreeGrain = 1024;
-
-// A frame's ranked cells each hold a list of their own: tens of thousands
-// of small lists, made on the pool's threads, that one thread alone takes
-// milliseconds to free.
-void free_cells(std::vector<std::optional<CellRanking>>& cells, core::WorkerPool* pool) {
-    if (!pool || pool->size() < 2 || cells.size() <= kFreeGrain) return;
-    pool->run(cells.size(), kFreeGrain, [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) cells[i].reset();
-    });
-}
-
 }  // namespace
-
-Engine::~Engine() {
-    adjust_ahead.wait_and_drop();
-    for (FrameState& frame : frames) {
-        if (frame.rank_progress) free_cells(frame.rank_progress->results, pool.get());
-        // Only a ranking nobody else holds is freed here.
-        if (frame.ranking && frame.ranking->ranking.use_count() == 1) {
-            free_cells(const_cast<FrameRanking&>(*frame.ranking->ranking).cells, pool.get());
-        }
-    }
-}
 
 void engine_failure(std::string_view message, const std::source_location& where) {
     std::fprintf(stderr, "quillmere: %.*s\n", static_cast<int>(message.size()), message.data());

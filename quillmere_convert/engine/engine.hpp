@@ -140,7 +140,7 @@ struct Engine {
     Engine& operator=(const Engine&) = default;
     Engine& operator=(Engine&&) = default;
     // The pass ahead ends before any member, the samples it reads among them.
-    ~Engine();
+    ~Engine() { adjust_ahead.wait_and_drop(); }
 };
 
 // The whole palette, the shared font, the size and cell shape of the drawing;

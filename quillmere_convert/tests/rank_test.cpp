@@ -287,5 +287,41 @@ TEST(RankFrameDeathTest, ImageColoursMustBeForTheKey) {
     EXPECT_DEATH(rank_frame(e, 0, b), "the colours are ready before a frame is ranked");
 }
 
+// A cell's entries keep their order and values whatever their number: a
+// list that outgrows its place (favourites beyond the eight) carries the
+// first eight over, and copies and moves of either kind hold the same.
+TEST(RankedEntriesTest, ListsInPlaceAndOnTheHeapHoldTheirEntries) {
+    for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{8}, std::size_t{9}, std::size_t{16}}) {
+        SCOPED_TRACE(testing::Message() << n << " entries");
+        std::vector<RankedCandidate> wanted;
+        for (std::size_t i = 0; i < n; ++i) {
+            wanted.push_back({static_cast<std::uint32_t>(i % 3 != 0), static_cast<GlyphId>(40 + i),
+                              0.25f * static_cast<float>(i), static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(n - i)});
+        }
+        RankedEntries grown;
+        for (const RankedCandidate& e : wanted) grown.push_back(e);
+        RankedEntries reserved;
+        reserved.reserve(n);
+        for (const RankedCandidate& e : wanted) reserved.push_back(e);
+        const RankedEntries copied = grown;
+        RankedEntries source = reserved;
+        const RankedEntries moved = std::move(source);
+        const RankedEntries* const lists[] = {&grown, &reserved, &copied, &moved};
+        for (const RankedEntries* list : lists) {
+            ASSERT_EQ(list->size(), n);
+            EXPECT_EQ(list->empty(), n == 0);
+            for (std::size_t i = 0; i < n; ++i) {
+                const RankedCandidate& got = (*list)[i];
+                EXPECT_EQ(got.kind, wanted[i].kind) << i;
+                EXPECT_EQ(got.glyph, wanted[i].glyph) << i;
+                EXPECT_EQ(got.score, wanted[i].score) << i;
+                EXPECT_EQ(got.fg, wanted[i].fg) << i;
+                EXPECT_EQ(got.bg, wanted[i].bg) << i;
+            }
+            EXPECT_EQ(static_cast<std::size_t>(list->end() - list->begin()), n);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillmere::convert

@@ -293,9 +293,9 @@ TEST(ThreadsTest, EnginesCopiedMovedOrAssignedOverWhileThePoolAdjustsConvertThei
     }
 }
 
-// An engine ending on a pool frees its rankings' cells over the pool: a
-// ranking another holder still shows (the preview's) keeps every cell, and
-// one ended halfway through its cells, or its own alone, simply goes.
+// An engine ending on a pool: a ranking another holder still shows (the
+// preview's) keeps every cell, and one ended halfway through its cells, or
+// its own alone, simply goes.
 TEST(ThreadsTest, AnEngineEndingOnAPoolLeavesARankingStillHeldWhole) {
     const auto seven = std::make_shared<core::WorkerPool>(7);
     const ConvertSettings s = busy_settings(ConvertMethod::Shape);
