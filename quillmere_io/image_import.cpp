@@ -233,24 +233,29 @@ void cmyk_to_rgba(Bytes& pixels, bool inverted) {
     }
 }
 
-struct JpegJob {
-    std::span<const std::uint8_t> input;
+// A decoder with its error handler and its source; destroyed with it once
+// created.
+struct JpegDecoder {
     jpeg_decompress_struct info{};
     JpegError error;
     jpeg_source_mgr source{};
     bool created = false;
+
+    JpegDecoder() = default;
+    JpegDecoder(const JpegDecoder&) = delete;
+    JpegDecoder& operator=(const JpegDecoder&) = delete;
+    ~JpegDecoder() {
+        if (created) jpeg_destroy_decompress(&info);
+    }
+};
+
+struct JpegJob : JpegDecoder {
+    std::span<const std::uint8_t> input;
     Bytes rgba;
     Bytes exif;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     core::WorkerPool* pool = nullptr;
-
-    JpegJob() = default;
-    JpegJob(const JpegJob&) = delete;
-    JpegJob& operator=(const JpegJob&) = delete;
-    ~JpegJob() {
-        if (created) jpeg_destroy_decompress(&info);
-    }
 };
 
 constexpr std::array<std::uint8_t, 6> exif_mark{'E', 'x', 'i', 'f', 0, 0};
@@ -306,19 +311,7 @@ void read_rows(jpeg_decompress_struct& info, std::uint8_t* rgba, std::size_t str
 // much as making them: the entropy decoding of a sequential JPEG is serial,
 // but the rest of the work shares out, and every row comes out as a single
 // decoder makes it.
-struct JpegBand {
-    jpeg_decompress_struct info{};
-    JpegError error;
-    jpeg_source_mgr source{};
-    bool created = false;
-
-    JpegBand() = default;
-    JpegBand(const JpegBand&) = delete;
-    JpegBand& operator=(const JpegBand&) = delete;
-    ~JpegBand() {
-        if (created) jpeg_destroy_decompress(&info);
-    }
-};
+using JpegBand = JpegDecoder;
 
 // False on any decoder error, or when the decoder sees another picture.
 bool decode_band(JpegBand& band, const JpegJob& job, std::uint8_t* rgba, JDIMENSION first, JDIMENSION end) {
@@ -582,22 +575,11 @@ void set_progress(j_common_ptr common) {
 }
 
 // One set's decoder, its coefficients read whole.
-struct JpegCoefficients {
+struct JpegCoefficients : JpegDecoder {
     Bytes file;  // the file without the other sets' scans
     std::vector<bool> fills;  // by component: whether any scan of the set fills it
-    jpeg_decompress_struct info{};
-    JpegError error;
-    jpeg_source_mgr source{};
     SetProgress progress;
-    bool created = false;
     jvirt_barray_ptr* arrays = nullptr;
-
-    JpegCoefficients() = default;
-    JpegCoefficients(const JpegCoefficients&) = delete;
-    JpegCoefficients& operator=(const JpegCoefficients&) = delete;
-    ~JpegCoefficients() {
-        if (created) jpeg_destroy_decompress(&info);
-    }
 };
 
 bool read_coefficients(JpegCoefficients& set, const JpegJob& job) {
