@@ -1,9 +1,10 @@
 // convert_photo [--threads N] [--method shape|density|edges|blocks] [--quick] [--stages] [--rounds N] [--decoded]
-//               FILE
-// Converts a photograph into 240 x 135 cells as the workshop's preview does
-// and writes them to standard output as 24-bit terminal text, as
-// `chafa --format symbols --colors full` does: the whole-process side of the
-// comparison with chafa (start, file read and decode, conversion, output).
+//               [--cells WxH] FILE
+// Converts a photograph into 240 x 135 cells (W x H with --cells) as the
+// workshop's preview does and writes them to standard output as 24-bit
+// terminal text, as `chafa --format symbols --colors full` does: the
+// whole-process side of the comparison with chafa (start, file read and
+// decode, conversion, output).
 // --threads 1 is the caller's thread alone, 0 (the default) every core;
 // --stages writes the milliseconds of each part to standard error; with
 // --rounds N the file is converted N times in the one process and the parts
@@ -13,13 +14,15 @@
 // once, before the rounds, and each round converts those pixels, as the
 // in-process comparison does (its decode figure is then 0). With --stages
 // and several rounds it also gives the rounds' fastest and median times,
-// steadier than one round on a busy machine.
+// steadier than one round on a busy machine; and the longest single step of
+// each task in the last round, how long a stop or a changed setting may wait.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,7 +112,7 @@ std::string terminal_text(const core::Grid& grid, const std::vector<core::Rgb>& 
 int usage() {
     std::fputs(
         "usage: convert_photo [--threads N] [--method shape|density|edges|blocks] [--quick] [--stages] [--rounds N] "
-        "[--decoded] FILE\n",
+        "[--decoded] [--cells WxH] FILE\n",
         stderr);
     return 2;
 }
@@ -123,6 +126,7 @@ int main(int argc, char** argv) {
     bench::PhotoRun run;
     bench::StageTimes times;
     std::string path;
+    std::optional<core::Document> drawing;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--threads" && i + 1 < argc) {
@@ -136,6 +140,15 @@ int main(int argc, char** argv) {
             else return usage();
         } else if (arg == "--rounds" && i + 1 < argc) {
             rounds = std::max(1u, static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10)));
+        } else if (arg == "--cells" && i + 1 < argc) {
+            char* rest = nullptr;
+            const auto columns = static_cast<std::uint32_t>(std::strtoul(argv[++i], &rest, 10));
+            if (*rest != 'x') return usage();
+            const auto rows = static_cast<std::uint32_t>(std::strtoul(rest + 1, nullptr, 10));
+            auto made = core::new_document(columns, rows, io::default_builtin_font());
+            if (!made) return usage();
+            drawing = std::move(*made);
+            run.document = &*drawing;
         } else if (arg == "--decoded") {
             decoded = true;
         } else if (arg == "--quick") {
@@ -179,6 +192,8 @@ int main(int argc, char** argv) {
                      "rank %.1f, select and output %.1f, end %.1f; %u steps\n",
                      times.decode, times.engine, times.lists, times.tasks[0], times.tasks[1], times.tasks[2],
                      times.tasks[3], times.tasks[4], times.select, times.end, times.steps);
+        std::fprintf(stderr, "longest step: sample %.1f ms, adjust %.1f, colours %.1f, edges %.1f, rank %.1f\n",
+                     times.longest[0], times.longest[1], times.longest[2], times.longest[3], times.longest[4]);
         std::fprintf(stderr, "colours: counting %.1f ms, picking %.1f, adjusting %.1f, sorting %.1f, seeds %.1f, k-means %.1f\n",
                      times.colours[0], times.colours[1], times.colours[2], times.colours[3], times.colours[4],
                      times.colours[5]);
@@ -188,7 +203,7 @@ int main(int argc, char** argv) {
                          round_times[round_times.size() / 2]);
         }
     }
-    const core::Document& document = bench::photo_document();
+    const core::Document& document = bench::run_document(run);
     std::vector<core::Rgb> palette = document.palette;
     palette.insert(palette.end(), output->new_colours.begin(), output->new_colours.end());
     const std::string text = terminal_text(output->grids.front(), palette, *document.font, run.pool.get());

@@ -3,6 +3,7 @@
 // comparisons with chafa: decoded RGBA pixels into 240 x 135 cells of the
 // built-in 8 x 8 font, every stage stepped, the cells selected and turned
 // into cells of a drawing.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -53,6 +54,9 @@ struct StageTimes {
     double lists = 0;   // of that, the wait for the lists
     double select = 0;  // selection and output
     double end = 0;     // the engine's end, which frees its lists
+    // The longest single step of each task: how long a stop or a changed
+    // setting can wait for it.
+    std::array<double, 6> longest{};
     std::uint32_t steps = 0;
 };
 
@@ -61,6 +65,8 @@ struct PhotoRun {
     bool fine = true;
     std::shared_ptr<core::WorkerPool> pool;  // none: the caller's thread alone
     StageTimes* times = nullptr;             // filled when given
+    // The drawing converted into; none: the 240 x 135 one of the preview.
+    const core::Document* document = nullptr;
 };
 
 inline double since(std::chrono::steady_clock::time_point start) {
@@ -72,6 +78,10 @@ inline const core::Document& photo_document() {
     static const core::Document document =
         *core::new_document(photo_columns, photo_rows, io::default_builtin_font());
     return document;
+}
+
+inline const core::Document& run_document(const PhotoRun& run) {
+    return run.document ? *run.document : photo_document();
 }
 
 inline convert::ConvertSettings photo_settings(convert::ConvertMethod method) {
@@ -93,8 +103,8 @@ std::optional<convert::ConvertedOutput> convert_photo(const PhotoRun& run, const
     std::future<GridLists> lists;
     if (run.pool) {
         lists = std::async(std::launch::async, [&] {
-            const core::Document& d = photo_document();
-            return ready_grid_lists(grid_samples(*d.font, false, photo_columns, photo_rows), run.pool.get());
+            const core::Document& d = run_document(run);
+            return ready_grid_lists(grid_samples(*d.font, false, d.width, d.height), run.pool.get());
         });
     }
     StageTimes unused;
@@ -104,9 +114,10 @@ std::optional<convert::ConvertedOutput> convert_photo(const PhotoRun& run, const
     if (!picture) return std::nullopt;
     times.decode += since(start);
     start = std::chrono::steady_clock::now();
-    const core::Document& document = photo_document();
+    const core::Document& document = run_document(run);
     std::vector<SourceFrame> source{{picture->pixels, picture->width, picture->height}};
-    const Placement placement{0, 0, photo_columns * 8, photo_rows * 8};
+    const Placement placement{0, 0, document.width * document.font->cell_width,
+                              document.height * document.font->cell_height};
     auto engine = new_engine(engine_source(document, std::move(source), placement));
     if (!engine) return std::nullopt;
     Engine& e = *engine;
@@ -129,7 +140,9 @@ std::optional<convert::ConvertedOutput> convert_photo(const PhotoRun& run, const
             if (std::holds_alternative<GatherPicking>(e.gathering.state)) part = 1;
             run_task(e, plan.front(), budget);
             const double ms = since(start);
-            times.tasks[static_cast<std::size_t>(plan.front().kind) % 6] += ms;
+            const std::size_t task = static_cast<std::size_t>(plan.front().kind) % 6;
+            times.tasks[task] += ms;
+            times.longest[task] = std::max(times.longest[task], ms);
             if (plan.front().kind == TaskKind::Colours) times.colours[part] += ms;
         }
     } else {
