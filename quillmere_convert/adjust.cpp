@@ -120,8 +120,8 @@ bool first_pass(Adjusting& a, const SampleGrid& grid, core::WorkerPool* pool, Wo
     const std::uint64_t end = pay_samples(budget, grid.weights, first, p.sharpen == 0 ? 230 + p.light_charge : 230,
                                           a.result.all_covered);
     // Straight into the result, and with a pool well ahead of what is paid
-    // for, so that the threads meet once a stage.
-    fill_ahead(a.worked_out, end, total, pieces_ahead(pool, total),
+    // for, so that the threads meet once for many steps.
+    fill_ahead(a.worked_out, end, total, pieces_ahead(pool, total, samples_ahead_per_thread),
                [&](std::uint64_t from, std::uint64_t to) {
         if (a.result.samples.size() < to) a.result.samples.resize(to);
         a.worked_out = to;
@@ -586,7 +586,7 @@ bool run_edge_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     // Adjusted samples of another grid, or values of one.
     if (grid.weights.size() != total || m.values.size() > total) text::fail();
     const std::uint64_t end = pay_samples(budget, grid.weights, m.paid, 95, grid.all_covered);
-    fill_ahead(m.values.size(), end, total, pieces_ahead(pool, total),
+    fill_ahead(m.values.size(), end, total, pieces_ahead(pool, total, samples_ahead_per_thread),
                [&](std::uint64_t from, std::uint64_t to) {
         m.values.resize(to);
         map_edges(pool, grid, m.sw, m.sh, from, to, m.values.data() + from);

@@ -345,13 +345,13 @@ bool rank_frame(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     const EdgeMap* edges = std::get_if<EdgeMap>(&state.edges);
     const std::uint32_t width = engine.atlas.width;
     const std::uint32_t height = engine.atlas.height;
-    // With a pool the whole frame is ranked when its first cells are paid
-    // for, in one meeting of the threads: each meeting waits for the
+    // With a pool many cells are ranked ahead when the first of them are
+    // paid for, in one meeting of the threads: each meeting waits for the
     // slowest of them, and a busy system holds some back. The cells are then
     // paid for step by step as before; a cell's refund only ever leaves more
     // budget for the cells after it, so the budget stands where ranking them
     // one at a time would leave it.
-    const std::uint64_t lookahead = pieces_ahead(engine.pool.get(), cells);
+    const std::uint64_t lookahead = pieces_ahead(engine.pool.get(), cells, cells_ahead_per_thread);
     auto rank_cells = [&](std::uint64_t from, std::uint64_t to) {
         // Each piece a share of the cells still left, so that the pieces
         // shrink toward the end and the threads finish close together

@@ -265,8 +265,8 @@ bool run_sample_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
                        ? std::numeric_limits<std::uint64_t>::max()
                        : s.pairs_done + static_cast<std::uint64_t>(pairs);
     // Straight into the result, and with a pool well ahead of what is paid
-    // for, so that the threads meet once a stage.
-    const std::uint64_t more = pieces_ahead(engine.pool.get(), total);
+    // for, so that the threads meet once for many steps.
+    const std::uint64_t more = pieces_ahead(engine.pool.get(), total, samples_ahead_per_thread);
     fill_ahead(s.worked_out, end, total, more, [&](std::uint64_t from, std::uint64_t to) {
         if (s.result.colours.size() < to) {
             s.result.colours.resize(to);

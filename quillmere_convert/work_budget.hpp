@@ -95,13 +95,28 @@ void reserve_large(std::vector<T, Allocator>& values, std::size_t n, core::Worke
     reserve_large(static_cast<void*>(values.data()), values.capacity() * sizeof(T), pool);
 }
 
-// How many pieces a pool works out beyond those paid for: the rest of the
-// stage, so that its threads meet once a stage rather than every step. A
-// busy system gives some of them their core only milliseconds after the
-// meeting starts: in a short meeting they come when it is over, in a long
-// one they take their share. None without a pool.
-inline std::uint64_t pieces_ahead(const core::WorkerPool* pool, std::uint64_t total) {
-    return pool ? total : 0;
+// What one meeting of a pool's threads works out ahead, for each thread of
+// the pool, in a stage's own pieces. A stop or a changed setting waits for
+// the meeting under way, so it is kept near the photo preview's (240 x 135
+// cells of 8 x 8 from 1920 x 1080 pixels): that preview's whole stage still
+// fits in one meeting of seven threads (2,073,600 samples, 32,400 cells),
+// so on eight cores or more it meets once a stage as before, while on the
+// largest grids a thread's share stays some milliseconds: on one thread a
+// sample takes 2 to 15 ns (sampling, adjusting, edges) and a cell of the
+// finest ranking about 3 us.
+inline constexpr std::uint64_t samples_ahead_per_thread = 300'000;
+inline constexpr std::uint64_t cells_ahead_per_thread = 4'800;
+static_assert(7 * samples_ahead_per_thread >= 1920 * 1080 && 7 * cells_ahead_per_thread >= 240 * 135);
+
+// How many pieces a pool works out beyond those paid for: per_thread for
+// each of its threads, so that they meet once for many steps. A busy system
+// gives some of them their core only milliseconds after the meeting starts:
+// in a short meeting they come when it is over, in a long one they take
+// their share. None without a pool.
+inline std::uint64_t pieces_ahead(const core::WorkerPool* pool, std::uint64_t total, std::uint64_t per_thread) {
+    if (!pool) return 0;
+    const std::uint64_t threads = pool->size();
+    return per_thread > total / threads ? total : per_thread * threads;
 }
 
 // For values worked out straight into their final list: has compute(from,

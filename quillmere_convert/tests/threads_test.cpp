@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -290,6 +291,74 @@ TEST(ThreadsTest, EnginesCopiedMovedOrAssignedOverWhileThePoolAdjustsConvertThei
         if (c.op == Op::Copy) {
             EXPECT_TRUE(finish(*e).words == a.words);
         }
+    }
+}
+
+// How far each stage of a frame under way stands beyond what is paid for.
+struct Ahead {
+    std::uint64_t sampled = 0;
+    std::uint64_t adjusted = 0;
+    std::uint64_t edges = 0;
+    std::uint64_t ranked = 0;
+};
+
+Ahead ahead_of(const FrameState& f) {
+    auto beyond = [](std::uint64_t there, std::uint64_t paid) { return there > paid ? there - paid : 0; };
+    Ahead a;
+    if (const auto* s = std::get_if<Sampling>(&f.sampling)) a.sampled = beyond(s->worked_out, s->position);
+    if (const auto* d = std::get_if<Adjusting>(&f.adjusted)) a.adjusted = beyond(d->worked_out, d->position);
+    if (const auto* m = std::get_if<EdgeMapping>(&f.edges)) a.edges = beyond(m->values.size(), m->paid);
+    if (const auto& r = f.rank_progress) a.ranked = beyond(r->results.size(), r->ranked);
+    return a;
+}
+
+// On a grid that takes several meetings of the pool in each stage, no step
+// leaves more than a thread's share for each thread worked out beyond what
+// is paid for, in the sampling, the first adjustment pass, the edge map and
+// the ranking, so that a stop never waits for a whole stage; and the cells and
+// steps are still those of one thread. The drawing's colours and sharpening
+// keep the pass that runs beside the colour stage out of the way.
+TEST(ThreadsTest, APoolWorksOutABoundedShareAheadOnLargeGrids) {
+    const auto pool = std::make_shared<core::WorkerPool>(2);
+    const std::uint64_t sample_bound = samples_ahead_per_thread * pool->size();
+    const std::uint64_t cell_bound = cells_ahead_per_thread * pool->size();
+    // Three meetings' worth of each at least, in cells of 8 x 8 samples.
+    const std::uint32_t columns = 240;
+    const std::uint64_t cells = 3 * std::max(cell_bound, sample_bound / 64 + 1);
+    const auto rows = static_cast<std::uint32_t>((cells + columns - 1) / columns);
+    ConvertSettings s = drawing_settings(ConvertMethod::Edges);
+    s.sharpen = 35;
+    s.gamma = 13;
+    auto convert = [&](std::shared_ptr<core::WorkerPool> with, Ahead& most) {
+        Engine e = make_engine(make_source(simple_font(8, 8), {busy_frame(300, 170, 4)}, columns, rows,
+                                           {0, 0, columns * 8, rows * 8}));
+        e.pool = std::move(with);
+        change_settings(e, engine_settings(s, true, ConvertTarget::one_frame(0)));
+        Outcome out;
+        std::uint32_t steps = 1;
+        for (; !step_engine(e).finished; ++steps) {
+            const Ahead a = ahead_of(e.frames[0]);
+            most = {std::max(most.sampled, a.sampled), std::max(most.adjusted, a.adjusted),
+                    std::max(most.edges, a.edges), std::max(most.ranked, a.ranked)};
+        }
+        out.steps.push_back(steps);
+        out.ranking(*e.frames[0].ranking->ranking);
+        return out;
+    };
+    Ahead none;
+    const Outcome one = convert(nullptr, none);
+    EXPECT_EQ(none.sampled + none.adjusted + none.edges + none.ranked, 0u);
+    Ahead most;
+    const Outcome many = convert(pool, most);
+    EXPECT_TRUE(many.words == one.words);
+    EXPECT_EQ(many.steps, one.steps);
+    // Some work ahead in every stage, never more than the bound.
+    for (const auto& [stage, ahead, bound] : {std::tuple{"sampling", most.sampled, sample_bound},
+                                              std::tuple{"adjustment", most.adjusted, sample_bound},
+                                              std::tuple{"edge map", most.edges, sample_bound},
+                                              std::tuple{"ranking", most.ranked, cell_bound}}) {
+        EXPECT_GT(ahead, 0u) << stage;
+        EXPECT_LE(ahead, bound) << stage;
     }
 }
 
