@@ -29,6 +29,7 @@ struct AheadPieces {
     std::array<Phase, 2> phases;
     std::atomic<bool> ready{false};  // the lists are made: pieces may run
     std::atomic<bool> failed{false};
+    std::atomic<bool> dropped{false};  // nobody takes the pass: its pieces left go unrun
     std::atomic<bool> uncovered{false};  // a weight of 0 seen
     std::function<void(std::size_t, std::uint64_t)> piece;
 };
@@ -347,7 +348,7 @@ void claim_pieces(AheadPieces& w, std::size_t phase, std::uint64_t most) {
                 if (p.done.fetch_add(1, std::memory_order_acq_rel) + 1 == p.count) p.done.notify_all();
             }
         } count{p};
-        if (w.failed.load(std::memory_order_relaxed)) continue;
+        if (w.failed.load(std::memory_order_relaxed) || w.dropped.load(std::memory_order_relaxed)) continue;
         try {
             w.piece(phase, i);
         } catch (...) {
@@ -506,8 +507,13 @@ std::optional<AdjustAhead> AheadSlot::take(core::WorkerPool* pool) {
     return pass;
 }
 
-// A pass no thread has begun is dropped unrun; one under way is waited for.
-void AheadSlot::wait_and_drop() noexcept { pass_.reset(); }
+// A pass no thread has begun is dropped unrun; one under way is waited for,
+// but only for the pieces begun: a stop on the largest grids otherwise
+// waited for the whole pass, tens of milliseconds.
+void AheadSlot::wait_and_drop() noexcept {
+    if (pass_ && pass_->pieces) pass_->pieces->dropped.store(true, std::memory_order_relaxed);
+    pass_.reset();
+}
 
 bool run_adjust_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     const AdjustBytes bytes = key_of(engine).adjust;
