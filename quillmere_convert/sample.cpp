@@ -50,7 +50,8 @@ Sampling start_sampling(Engine& engine, const SourceFrame& frame) {
         s.result.colours = std::move(spare.colours);
         s.result.weights = std::move(spare.sample_weights);
     } else {
-        reserve_large_together(engine.pool.get(), total, s.result.colours, s.result.weights.edit());
+        reserve_large(s.result.colours, total, engine.pool.get());
+        reserve_large(s.result.weights.edit(), total, engine.pool.get());
     }
     s.result.cols = engine.columns;
     s.result.rows = engine.rows;

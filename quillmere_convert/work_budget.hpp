@@ -3,7 +3,6 @@
 // two helpers that let a stage do many pieces in bulk, over a pool of
 // threads, exactly as if it had paid for each piece just before doing it.
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -94,16 +93,6 @@ template <class T, class Allocator>
 void reserve_large(std::vector<T, Allocator>& values, std::size_t n, core::WorkerPool* pool = nullptr) {
     values.reserve(n);
     reserve_large(static_cast<void*>(values.data()), values.capacity() * sizeof(T), pool);
-}
-
-// As reserve_large for several lists of n values, their pages made ready in
-// one meeting of the pool's threads rather than one list after another.
-template <class... Lists>
-void reserve_large_together(core::WorkerPool* pool, std::size_t n, Lists&... lists) {
-    (lists.reserve(n), ...);
-    const std::array<core::PageSpan, sizeof...(Lists)> spans{
-        core::PageSpan{static_cast<void*>(lists.data()), lists.capacity() * sizeof(*lists.data())}...};
-    core::reserve_large_pages(spans, pool);
 }
 
 // What one meeting of a pool's threads works out ahead, for each thread of

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <vector>
 
 namespace quillmere::core {
 namespace {
@@ -48,39 +47,36 @@ constexpr std::uint8_t ready_state = 2;
 
 }  // namespace
 
-void reserve_large_pages(std::span<const PageSpan> buffers, WorkerPool* pool) {
-    // Each buffer's large pages, then the small pages before and after them,
-    // which a buffer from the heap nearly always has (up to 2 MiB each
-    // side): brought in with them, in one call each, rather than a fault
-    // every 4 KiB as they are first written.
-    struct Piece {
-        std::uintptr_t from = 0;
-        std::size_t bytes = 0;
-    };
-    std::vector<Piece> pieces;
-    for (const PageSpan& buffer : buffers) {
-        const WholePages pages = advise_whole_pages(buffer.data, buffer.bytes);
-        const auto start = reinterpret_cast<std::uintptr_t>(buffer.data);
-        const std::uintptr_t head = (start + small_page_bytes - 1) & ~(small_page_bytes - 1);
-        const std::uintptr_t tail = (start + buffer.bytes) & ~(small_page_bytes - 1);
-        if (tail <= head) continue;
-        const std::uintptr_t large_first = pages.count != 0 ? pages.first : tail;
-        const std::uintptr_t large_end = pages.count != 0 ? pages.first + pages.count * large_page_bytes : tail;
-        for (std::size_t i = 0; i < pages.count; ++i) pieces.push_back({pages.first + i * large_page_bytes, large_page_bytes});
-        if (large_first > head) pieces.push_back({head, large_first - head});
-        if (tail > large_end) pieces.push_back({large_end, tail - large_end});
-    }
-    // Brought in here in one pass rather than a fault at a time in the
-    // middle of the writing; several buffers in one meeting of the threads,
-    // which then share their pages evenly.
-    parallel_for(pool, pieces.size(), 1, [&](std::size_t a, std::size_t b) {
-        for (std::size_t i = a; i < b; ++i) populate(pieces[i].from, pieces[i].bytes);
-    });
-}
-
 void reserve_large_pages(void* data, std::size_t bytes, WorkerPool* pool) {
-    const PageSpan buffer{data, bytes};
-    reserve_large_pages(std::span(&buffer, 1), pool);
+    const WholePages pages = advise_whole_pages(data, bytes);
+    // The small pages before and after the large ones, which a buffer from
+    // the heap nearly always has (up to 2 MiB each side): brought in with
+    // them, in one call each, rather than a fault every 4 KiB as they are
+    // first written.
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t head = (start + small_page_bytes - 1) & ~(small_page_bytes - 1);
+    const std::uintptr_t tail = (start + bytes) & ~(small_page_bytes - 1);
+    const std::uintptr_t large_first = pages.count != 0 ? pages.first : tail;
+    const std::uintptr_t large_end = pages.count != 0 ? pages.first + pages.count * large_page_bytes : tail;
+    auto piece = [&](std::size_t i) {
+        if (i < pages.count) {
+            populate(pages.first + i * large_page_bytes, large_page_bytes);
+        } else if (i == pages.count) {
+            if (large_first > head) populate(head, large_first - head);
+        } else if (tail > large_end) {
+            populate(large_end, tail - large_end);
+        }
+    };
+    if (tail <= head) return;
+    // Brought in here in one pass rather than a fault at a time in the
+    // middle of the writing.
+    if (!pool) {
+        for (std::size_t i = 0; i < pages.count + 2; ++i) piece(i);
+        return;
+    }
+    parallel_for(pool, pages.count + 2, 1, [&](std::size_t a, std::size_t b) {
+        for (std::size_t i = a; i < b; ++i) piece(i);
+    });
 }
 
 void give_back_free_memory() { malloc_trim(0); }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -48,14 +47,6 @@ using UnfilledList = std::vector<T, UnfilledAllocator<T>>;
 // them, over the pool's threads when there is one. Only advice: where the
 // system declines, pages come as they are written.
 void reserve_large_pages(void* data, std::size_t bytes, WorkerPool* pool);
-
-struct PageSpan {
-    void* data = nullptr;
-    std::size_t bytes = 0;
-};
-// As above for several buffers at once, their pages shared out over the
-// pool's threads in one go.
-void reserve_large_pages(std::span<const PageSpan> buffers, WorkerPool* pool);
 
 // Asks for large pages over the whole 2 MiB pages inside [data, data +
 // bytes), which still come only as they are written: for a buffer that a

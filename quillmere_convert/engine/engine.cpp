@@ -133,14 +133,22 @@ std::uint64_t grid_samples(const core::Font& font, bool square, std::uint32_t co
 
 GridLists ready_grid_lists(std::uint64_t samples, core::WorkerPool* pool) {
     GridLists lists;
-    // The three lists' pages in one meeting: a list to a thread, each
-    // sharing its own pages out from there, left most threads waiting on the
-    // largest. Their length costs no writing, since the stages write the
-    // lists whole before anything reads them.
-    reserve_large_together(pool, samples, lists.colours, lists.adjusted, lists.sample_weights);
-    lists.colours.resize(samples);
-    lists.adjusted.resize(samples);
-    lists.sample_weights.resize(samples);
+    auto ready = [&](auto& values) {
+        reserve_large(values, samples, pool);
+        values.resize(samples);
+    };
+    // Each list on a thread of its own, the largest first, its pages
+    // brought in over the pool; its length costs no writing, since the
+    // stages write the lists whole before anything reads them.
+    core::parallel_for(pool, 3, 1, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            switch (i) {
+                case 0: ready(lists.colours); break;
+                case 1: ready(lists.adjusted); break;
+                default: ready(lists.sample_weights); break;
+            }
+        }
+    });
     return lists;
 }
 

@@ -172,34 +172,6 @@ TEST(ReserveLargePages, TheSmallPagesAtEitherEndAreReadyToo) {
     }
 }
 
-// Several buffers in one go: each one's pages are ready, small and large,
-// and none between them; an empty buffer among them brings in nothing.
-TEST(ReserveLargePages, SeveralBuffersAreEachReadyAndNothingBetweenThem) {
-    if (!brings_pages_in_ahead()) GTEST_SKIP() << "this system does not bring pages in ahead of writing";
-    const auto page = static_cast<std::ptrdiff_t>(large_page_bytes);
-    const auto small = static_cast<std::ptrdiff_t>(small_page());
-    for (const bool threads : {false, true}) {
-        FreshMap map;
-        ASSERT_NE(map.map, MAP_FAILED);
-        char* const first = map.first();
-        WorkerPool pool(threads ? 4 : 1);
-        const PageSpan buffers[] = {
-            {first - 300'016, static_cast<std::size_t>(page + 305'016)},
-            {first + 2 * page, 0},
-            {first + 3 * page + 10'000, static_cast<std::size_t>(2 * page - 17'000)},
-        };
-        reserve_large_pages(buffers, threads ? &pool : nullptr);
-        const auto where = testing::Message() << (threads ? "with a pool" : "on one thread");
-        EXPECT_TRUE(resident(first - 300'016 / small * small, static_cast<std::size_t>(300'016 / small * small + page + small)))
-            << where;
-        EXPECT_TRUE(resident(first + 3 * page + 3 * small, static_cast<std::size_t>(2 * page - 5 * small))) << where;
-        EXPECT_FALSE(resident(first + page + 2 * small, small_page())) << where;
-        EXPECT_FALSE(resident(first + 2 * page, small_page())) << where;
-        EXPECT_FALSE(resident(first + 3 * page, small_page())) << where;
-        EXPECT_FALSE(resident(first + 5 * page, small_page())) << where;
-    }
-}
-
 // Memory already written, as a picture's cleared pixels are: bringing its
 // pages in changes none of its bytes, with a pool or without.
 TEST(ReserveLargePages, WrittenMemoryKeepsEveryByte) {
