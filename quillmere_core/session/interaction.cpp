@@ -59,9 +59,8 @@ bool drop_floating_paste(Session& s) {
         s.text_notice.reset();
     }
     if (is_tool_stroke(s) && std::get<ToolStroke>(*s.interaction).tool == Tool::Select) {
-        std::optional<Region> at_press = std::move(std::get<ToolStroke>(*s.interaction).selection_at_press);
+        set_selection(s, std::move(std::get<ToolStroke>(*s.interaction).selection_at_press));
         s.interaction.reset();
-        set_selection(s, std::move(at_press));
         dropped = true;
     }
     return dropped;
