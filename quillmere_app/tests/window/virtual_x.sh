@@ -14,6 +14,11 @@ cpid=""
 trap '[ -n "$cpid" ] && kill "$cpid" 2>/dev/null; [ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$dir"' EXIT
 trap 'exit 143' TERM INT
 mkfifo "$dir/display"
+# The session has no message bus: GTK's accessibility bridge would fork the
+# program to start one, and under the sanitizers that fork can hang before
+# it runs anything, holding the program's X connection, so that a killed
+# program's window stays on the screen and the fork stays behind.
+export NO_AT_BRIDGE=1
 # -noreset: by default the server resets when its last client leaves, and a
 # test that stops the program and starts it again can meet the reset and
 # fail to open the display.

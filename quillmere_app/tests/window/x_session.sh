@@ -18,15 +18,20 @@ x_session() {
   exec timeout "$seconds" "$(dirname "${BASH_SOURCE[0]}")/virtual_x.sh" "${x_screen:-1600x1000x24}" "$0" "$@"
 }
 
-# Waits for the window of process $1 (its title ends in "Quillmere"; GTK's
-# hidden leader window has only the class) and sets
+# Waits for the window of process $1 whose title ends in "Quillmere" and sets
 # window_id, wx, wy, ww and wh; returns 1 when the process ended or no window came.
+# Only a window the process owns will do: another program's window of the
+# same title (one ended a moment ago, whose window the server has not yet
+# taken away) would take the keys sent to this one.
 find_window() {
-  local info
+  local info id
   window_id=""
   for _ in $(seq 1 100); do
     kill -0 "$1" 2>/dev/null || return 1
-    window_id="$(xwininfo -root -tree 2>/dev/null | awk '/^ *0x[0-9a-f]+ "[^"]*Quillmere":/{print $1; exit}')"
+    # The search ignores case, and GTK's hidden leader window is "quillmere".
+    for id in $(xdotool search --all --pid "$1" --name 'Quillmere$' 2>/dev/null); do
+      [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == *Quillmere ]] && { window_id="$id"; break; }
+    done
     [ -n "$window_id" ] && break
     sleep 0.2
   done

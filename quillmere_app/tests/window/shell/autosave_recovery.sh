@@ -8,7 +8,8 @@
 # start offers all three strokes; once more, a fourth stroke with the backup
 # failing, and the exit code is not 0. The script waits on the program's
 # state report (its undo steps, its backup, its dialog) and draws where it
-# says the drawing is. The screenshot after recovery is kept (the second
+# says the drawing is; another program's window of the same title lies
+# under every start. The screenshot after recovery is kept (the second
 # argument). Exit 77 tells ctest it was skipped.
 set -u
 . "$(dirname "$0")/../x_session.sh"
@@ -16,11 +17,20 @@ x_session 280 xwininfo xdotool import convert -- "$@"
 program="$1"
 shot="$2"
 # KEEP=folder keeps the screenshots there, for a person to look at.
-private_folder '[ -n "${KEEP:-}" ] && cp "$out"/*.png "$KEEP"/'
+decoy=""
+private_folder '[ -n "$decoy" ] && kill -KILL "$decoy" 2>/dev/null; [ -n "${KEEP:-}" ] && cp "$out"/*.png "$KEEP"/'
 export QUILLMERE_NO_MESSAGE_BOX=1
 recovery="$XDG_CONFIG_HOME/Quillmere/recovery"
-state_report_on
 fail() { echo "FAIL: $*"; show_report; [ -f "$out/stderr" ] && cat "$out/stderr"; exit 1; }
+
+# Another program's window of the same title stays under every start (a
+# stopped program with settings of its own, as a killed one's window may
+# stay a moment): the keys must go to the window of the program started.
+XDG_CONFIG_HOME="$out/decoy" "$program" >"$out/decoy.log" 2>&1 &
+decoy=$!
+find_window "$decoy" || fail "the other program has no window"
+kill -STOP "$decoy"
+state_report_on
 
 start() {
   rm -f "$QUILLMERE_STATE_FILE"

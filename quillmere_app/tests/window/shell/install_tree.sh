@@ -9,7 +9,7 @@ set -u
 build="$1"
 source_folder="$2"
 . "$(dirname "$0")/../x_session.sh"
-x_session 150 xwininfo desktop-file-validate appstreamcli update-mime-database -- "$@"
+x_session 150 xwininfo xdotool desktop-file-validate appstreamcli update-mime-database -- "$@"
 # A manifest of a person's own `make install` is kept through the test; the
 # test's own does not stay.
 manifest="$build/install_manifest.txt"
