@@ -147,26 +147,32 @@ TEST(DialogButtons, RecoverWithNoBackupGivesNothing) {
     EXPECT_FALSE(press_in(dialog::RecoverWork{}, DialogButton::Recover));
 }
 
+// Also in the frame that first shows the dialog: the state report names it
+// from that frame on, and a key sent at once must not be lost.
 TEST(DialogButtons, EnterPicksTheFirstButtonThatAnswersIt) {
     struct Case {
         const char* what;
-        Dialog dialog;
+        std::function<Dialog()> make;
         std::uint8_t kind;  // 255: Enter does nothing
     };
-    std::vector<Case> cases;
-    cases.push_back({"create", dialog::NewDocument{}, 6});
-    cases.push_back({"save changes", dialog::UnsavedChanges{"a", quit}, 10});
-    cases.push_back({"ok", dialog::Error{"e"}, 0});
-    cases.push_back({"recover", dialog::RecoverWork{{"a.quillmere"}}, 13});
-    cases.push_back({"file changed", dialog::FileChanged{"a", quit}, no_command});
-    cases.push_back({"replace file", dialog::ReplaceFile{"/a.png", make_request(FileKind::SavePng)}, no_command});
-    cases.push_back({"discard question", dialog::DiscardBackups{{"a.quillmere"}}, no_command});
-    for (Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Host host;
-        std::optional<Dialog> slot = std::move(c.dialog);
-        host.frame(slot);
-        EXPECT_EQ(command_kind(host.frame(slot, {key(ui::Key::Enter)})), c.kind);
+    const std::vector<Case> cases{
+        {"create", [] { return Dialog(dialog::NewDocument{}); }, 6},
+        {"save changes", [] { return Dialog(dialog::UnsavedChanges{"a", quit}); }, 10},
+        {"ok", [] { return Dialog(dialog::Error{"e"}); }, 0},
+        {"recover", [] { return Dialog(dialog::RecoverWork{{"a.quillmere"}}); }, 13},
+        {"file changed", [] { return Dialog(dialog::FileChanged{"a", quit}); }, no_command},
+        {"replace file", [] { return Dialog(dialog::ReplaceFile{"/a.png", make_request(FileKind::SavePng)}); },
+         no_command},
+        {"discard question", [] { return Dialog(dialog::DiscardBackups{{"a.quillmere"}}); }, no_command},
+    };
+    for (const Case& c : cases) {
+        for (const bool opening : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (opening ? ", in the opening frame" : ", a frame later"));
+            Host host;
+            std::optional<Dialog> slot = c.make();
+            if (!opening) host.frame(slot);
+            EXPECT_EQ(command_kind(host.frame(slot, {key(ui::Key::Enter)})), c.kind);
+        }
     }
 }
 
@@ -221,12 +227,12 @@ TEST(DialogWindow, EscapeAndAClickOutsideAskToClose) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        {
+        for (const bool opening : {true, false}) {
             Host host;
             std::optional<Dialog> slot = c.make();
-            host.frame(slot);
+            if (!opening) host.frame(slot);
             const auto command = host.frame(slot, {key(ui::Key::Escape)});
-            EXPECT_EQ(command_kind(command), c.kind) << "escape";
+            EXPECT_EQ(command_kind(command), c.kind) << "escape" << (opening ? " in the opening frame" : "");
             if (c.kind != no_command) {
                 EXPECT_TRUE(host.last.is_consumed(0));
             }
