@@ -45,18 +45,26 @@ stop
 # fitted: inside the canvas panel, the panel's empty background around it.
 start "$out/small.quillmere"
 park_pointer || fail "the window never saw the pointer"
-import -window root "$out/shot.png" || fail "screenshot"
 find_widget drawing || fail "the drawing is not on screen"
 find_panel central || fail "no canvas panel"
 echo "drawing ${rw}x${rh} at $rx,$ry in the canvas panel ${pw}x${ph} at $px,$py"
 [ "$rx" -ge "$px" ] && [ "$ry" -ge "$py" ] && [ $((rx + rw)) -le $((px + pw)) ] && [ $((ry + rh)) -le $((py + ph)) ] ||
   fail "the drawing does not fit in the canvas panel"
 [ "$rh" -lt 800 ] || fail "the drawing is shown at full size, not fitted"
-# Beside the drawing's left edge, and in its middle.
+# Beside the drawing's left edge, and in its middle. The drawing's place
+# is known a frame or more before its picture, which is made over the
+# worker threads while the window goes on: the screen is read until the
+# picture is there.
 beside=$(((rx - px) / 2))
 [ "$beside" -ge 4 ] || fail "no room beside the drawing"
+drawing=0
+for _ in $(seq 1 300); do
+  import -window root "$out/shot.png" || fail "screenshot"
+  drawing="$(convert "$out/shot.png" -crop "$((rw / 4))x$((rh / 4))+$((rx + rw * 3 / 8))+$((ry + rh * 3 / 8))" +repage -format '%k' info:)"
+  [ "$drawing" -ge 8 ] && break
+  sleep 0.2
+done
 around="$(convert "$out/shot.png" -crop "$((beside / 2))x$((rh / 4))+$((px + beside / 2))+$((ry + rh * 3 / 8))" +repage -format '%k' info:)"
-drawing="$(convert "$out/shot.png" -crop "$((rw / 4))x$((rh / 4))+$((rx + rw * 3 / 8))+$((ry + rh * 3 / 8))" +repage -format '%k' info:)"
 echo "colours beside the drawing: $around, on it: $drawing"
 [ "$drawing" -ge 8 ] || fail "the middle of the canvas shows no drawing"
 [ "$around" -le 2 ] || fail "the canvas panel beside the drawing is not empty"
