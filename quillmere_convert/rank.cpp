@@ -53,8 +53,8 @@ RankProgress start_progress(const Engine& engine, const StageKey& key, SharedPal
     p.empty_charge = 100 * std::max<std::uint64_t>(1, ceil_hundredths(70 * area));
     p.weak_edge_charge = 100 * ceil_hundredths(125 * area + 500);
     const std::uint64_t cells = std::uint64_t{engine.columns} * engine.rows;
-    // Brought in over the pool now: the cells' rankings (some 6 MB for a
-    // photo) are then made room for on the stepping thread while the
+    // Brought in over the pool now: otherwise the cells' rankings (some 6 MB
+    // for a photo) are made room for on the stepping thread while the
     // workers wait, a page fault each 4 KiB.
     reserve_large(p.results, cells, engine.pool.get());
     reserve_large(p.costs, cells, engine.pool.get());

@@ -4,8 +4,8 @@
 // every cell of a frame within the step's budget.
 #include <array>
 #include <compare>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>

@@ -507,11 +507,7 @@ std::vector<std::vector<std::size_t>> scan_sets(const JpegScans& file, std::size
         chain.scans.push_back(i);
     }
     std::erase_if(chains, [](const Chain& c) { return c.scans.empty(); });
-    // Equal weights in file order, without a stable sort's buffer (from the
-    // nothrow operator new, which a replaced delete may not pair with).
-    std::sort(chains.begin(), chains.end(), [](const Chain& a, const Chain& b) {
-        return a.bytes != b.bytes ? a.bytes > b.bytes : a.scans.front() < b.scans.front();
-    });
+    std::stable_sort(chains.begin(), chains.end(), [](const Chain& a, const Chain& b) { return a.bytes > b.bytes; });
     if (chains.size() < 2 || most < 2) return {};
     std::size_t total = 0;
     for (const Chain& c : chains) total += c.bytes;
