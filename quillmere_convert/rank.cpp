@@ -204,6 +204,26 @@ typedef float Four __attribute__((vector_size(16)));
 [[gnu::always_inline]] inline Four four(const Oklab& p, float last = 0.0f) { return Four{p.L, p.a, p.b, last}; }
 [[gnu::always_inline]] inline Oklab colour(const Four& v) { return {v[0], v[1], v[2]}; }
 
+// Asks for a cell's rows of samples and weights ahead of its gathering.
+// The grid is far larger than the caches by the time it is ranked, and a
+// cell's rows lie a whole grid row apart, so without this the gathering
+// waits on memory for most of its pixels. Inlined: as a call of its own
+// the compiler finds it without effect and drops it.
+[[gnu::always_inline]] inline void prefetch_cell(const AdjustedGrid& adjusted, std::uint32_t column,
+                                                 std::uint32_t row, std::uint32_t columns, std::uint32_t width,
+                                                 std::uint32_t height) {
+    const std::uint64_t size = std::min<std::uint64_t>(adjusted.samples.size(), adjusted.weights.size());
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint64_t first = ((std::uint64_t{row} * height + y) * columns + column) * std::uint64_t{width};
+        if (first + width > size) return;
+        const char* samples = reinterpret_cast<const char*>(adjusted.samples.data() + first);
+        for (std::uint64_t b = 0; b < std::uint64_t{width} * sizeof(Oklab); b += 64) __builtin_prefetch(samples + b);
+        __builtin_prefetch(samples + std::uint64_t{width} * sizeof(Oklab) - 1);
+        __builtin_prefetch(adjusted.weights.data() + first);
+        __builtin_prefetch(adjusted.weights.data() + first + width - 1);
+    }
+}
+
 }  // namespace
 
 std::optional<CellPixels> gather_cell(const AdjustedGrid& adjusted, std::uint32_t column, std::uint32_t row,
@@ -368,6 +388,10 @@ bool rank_frame(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
                 const auto column = static_cast<std::uint32_t>(p % engine.columns);
                 const auto row = static_cast<std::uint32_t>(p / engine.columns);
                 progress.costs[p] = progress.empty_charge;
+                if (p + 1 < from + b) {
+                    prefetch_cell(adjusted, static_cast<std::uint32_t>((p + 1) % engine.columns),
+                                  static_cast<std::uint32_t>((p + 1) / engine.columns), engine.columns, width, height);
+                }
                 if (!gather_cell_into(adjusted, column, row, engine.columns, width, height, cell)) continue;
                 MethodRanking r = rank_cell_by_method(cell, *progress.candidates, progress.key,
                                                       *progress.palette, engine.atlas, edges, column, row,
