@@ -505,10 +505,17 @@ bool adjust_picks(ColourChoice& c, const PickList& picks, core::WorkerPool* pool
         });
     }
     if (end < picks.size()) return false;
-    std::vector<std::uint32_t> order;
-    reserve_large(order, picks.size());
-    order.resize(picks.size());
-    std::iota(order.begin(), order.end(), 0u);
+    // Sorted ahead, the order is only paid for and never read: its pages
+    // are not brought in (a large page cleared took a tenth of a
+    // millisecond of the caller's).
+    SortOrder order;
+    if (c.sorted) {
+        order.resize(picks.size());
+    } else {
+        reserve_large(order, picks.size());
+        order.resize(picks.size());
+        std::iota(order.begin(), order.end(), 0u);
+    }
     c.order = std::move(order);
     c.merge_width = 0;
     c.position = 0;
@@ -521,7 +528,7 @@ bool adjust_picks(ColourChoice& c, const PickList& picks, core::WorkerPool* pool
 // keys in three digits of 11 bits, a fraction of their time. The three
 // digits are counted in one reading of the keys; a digit all keys share
 // moves nothing and is passed over.
-void sort_by_lightness(std::span<const core::Oklab> adjusted, std::vector<std::uint32_t>& order) {
+void sort_by_lightness(std::span<const core::Oklab> adjusted, SortOrder& order) {
     constexpr unsigned kDigit = 11;
     constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
     const std::size_t n = adjusted.size();
@@ -536,7 +543,7 @@ void sort_by_lightness(std::span<const core::Oklab> adjusted, std::vector<std::u
     }
     order.resize(n);
     std::iota(order.begin(), order.end(), 0u);
-    std::vector<std::uint32_t> other;
+    SortOrder other;
     reserve_large(other, n);
     other.resize(n);
     for (unsigned d = 0; d < 3; ++d) {
@@ -555,7 +562,7 @@ void sort_by_lightness(std::span<const core::Oklab> adjusted, std::vector<std::u
 // done together over the pool: no two touch the same picks.
 bool sort_picks(ColourChoice& c, core::WorkerPool* pool, WorkBudget& budget) {
     if (!c.order) engine_failure("the sort starts when the samples are taken");
-    std::vector<std::uint32_t>& order = *c.order;
+    SortOrder& order = *c.order;
     const std::uint64_t n = order.size();
     // Every run holds lower picks than the run after it and a merge takes
     // from the left on a tie, so the stable order is that of (key, pick):
@@ -653,7 +660,8 @@ bool seed_centres(ColourChoice& c, WorkBudget& budget) {
     } else if (n > 0 && k > 0) {
         for (std::uint64_t j = 0; j < k; ++j) c.colours.push_back(c.adjusted[(*c.order)[(n * (2 * j + 1)) / (2 * k)]]);
     }
-    c.labels.assign(n, 0);
+    // Passes worked out ahead bring their own labels.
+    if (!c.settled) c.labels.assign(n, 0);
     c.order.reset();
     c.scratch = {};
     c.phase = ChoicePhase::KMeans;

@@ -102,6 +102,9 @@ struct CentreSums {
 
 enum class ChoicePhase : std::uint8_t { AdjustPicks = 0, Sort = 1, Seeds = 2, KMeans = 3 };
 
+// Pick indices, written whole before they are read.
+using SortOrder = core::UnfilledList<std::uint32_t>;
+
 struct ColourChoice {
     ColourKey key;
     AdjustParams params;
@@ -110,11 +113,13 @@ struct ColourChoice {
     core::UnfilledList<core::Oklab> adjusted;  // per pick: adjusted L, a, b
     // The sort: pick indices, a scratch list, the merge width (0 while chunks
     // are sorted) and the position.
-    std::optional<std::vector<std::uint32_t>> order;
-    std::vector<std::uint32_t> scratch;
+    std::optional<SortOrder> order;
+    SortOrder scratch;
     std::uint64_t merge_width = 0;
     std::uint64_t position = 0;
-    bool sorted = false;  // the order is final already, or the seeds are found ahead: the pieces are only paid for
+    // The order is final already, or the seeds are found ahead (its list
+    // then never written): the pieces are only paid for.
+    bool sorted = false;
     std::vector<core::Oklab> colours;  // the current centres
     std::vector<std::uint8_t> labels;  // per pick
     // A k-means pass under way.

@@ -196,7 +196,7 @@ TEST(ColourChoiceWorkTest, WorkedValues) {
     ColourChoice sorting = fresh_colour_choice({1, 16, {0, 0, 10, 0}});
     sorting.phase = ChoicePhase::Sort;
     sorting.adjusted.resize(10'000);
-    sorting.order = std::vector<std::uint32_t>(10'000);
+    sorting.order.emplace(10'000);
     sorting.position = 4096;
     const std::uint64_t after = 100 + 1700 + (140 * 10'000 + 100) * 12;
     EXPECT_EQ(colour_choice_work(sorting, 10'000), 2'194'080u + 600'000u + after);
