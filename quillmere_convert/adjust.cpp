@@ -474,6 +474,20 @@ bool pass_ahead_begun(const AdjustAhead& pass) {
     return pass.pieces && pass.pieces->ready.load(std::memory_order_acquire);
 }
 
+std::shared_ptr<AheadPieces> pieces_ahead_to_help(const AheadSlot& slot) {
+    const AdjustAhead* pass = slot.pass();
+    return pass ? pass->pieces : nullptr;
+}
+
+bool help_pass_ahead(AheadPieces& pieces) {
+    AheadPieces::Phase& first = pieces.phases[0];
+    if (!pieces.ready.load(std::memory_order_acquire) || first.next.load(std::memory_order_relaxed) >= first.count) {
+        return false;
+    }
+    claim_pieces(pieces, 0, 1);
+    return true;
+}
+
 void drop_adjust_ahead(Engine& engine) { engine.adjust_ahead.wait_and_drop(); }
 
 AheadSlot& AheadSlot::operator=(const AheadSlot& other) {

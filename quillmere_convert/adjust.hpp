@@ -120,6 +120,14 @@ private:
 // Whether a thread has begun the pass's pieces (its lists are made).
 bool pass_ahead_begun(const AdjustAhead& pass);
 
+// The pieces of the first pass under way ahead, for threads of another
+// meeting of the pool to help with while they would only wait; none when
+// there is no pass.
+std::shared_ptr<AheadPieces> pieces_ahead_to_help(const AheadSlot& slot);
+// Runs one piece of the first pass if its lists are made and a piece is
+// left; false when none was run.
+bool help_pass_ahead(AheadPieces& pieces);
+
 // Starts the first pass of the frame the plan adjusts next, when a pool can
 // take it and that frame's samples are there.
 void start_adjust_ahead(Engine& engine);

@@ -705,15 +705,16 @@ void take_labels(ColourChoice& c, std::span<const std::uint8_t> nearest, std::ui
 // one. A thread waits only on pieces others have taken, never for another
 // thread to come, so the meeting ends whichever of them join it.
 // piece(phase, j) works piece j of a phase; between(phase) gives the pieces
-// of the next phase, 0 to end.
+// of the next phase, 0 to end; idle() runs a short piece of other work for
+// a thread that has no piece to take, false when it has none.
 // Each thread of the meeting has a share of every phase's pieces, the same
 // share from phase to phase, and takes pieces of other shares only once its
 // own are all taken: the pieces of one place in every phase (the same picks,
 // or the same centre) then mostly run on one core, whose cache holds their
 // values still, rather than on whichever core comes first.
-template <class Piece, class Between>
+template <class Piece, class Between, class Idle>
 void run_phases(core::WorkerPool& pool, std::uint32_t phases, std::uint32_t first_pieces, const Piece& piece,
-                const Between& between) {
+                const Between& between, const Idle& idle) {
     struct alignas(64) Share {
         std::atomic<std::uint32_t> next{0};
         std::uint32_t end = 0;
@@ -773,11 +774,17 @@ void run_phases(core::WorkerPool& pool, std::uint32_t phases, std::uint32_t firs
                 current.notify_all();
                 continue;
             }
-            // Every piece is taken: pauses for some tens of microseconds, as
-            // long as a phase's last pieces take on a quiet machine, then
-            // sleep until the phase ends, leaving the core to whoever holds
-            // them on a busy one.
+            // Every piece is taken: other work first, while idle() finds
+            // some (a phase's last pieces left most threads waiting, and the
+            // pass ahead they would help then held the next stage up); then
+            // pauses for some tens of microseconds, as long as a phase's last
+            // pieces take on a quiet machine, then sleep until the phase
+            // ends, leaving the core to whoever holds them on a busy one.
             for (unsigned spin = 0; current.load(std::memory_order_acquire) == p; ++spin) {
+                if (idle()) {
+                    spin = 0;
+                    continue;
+                }
                 if (spin < 1024) {
 #if defined(__x86_64__) || defined(__i386__)
                     __builtin_ia32_pause();
@@ -950,7 +957,7 @@ ColourChoice::Settled settle_kmeans(const ColourChoice& c, core::WorkerPool& poo
     run_phases(
         pool, passes.phases(), passes.first_pieces(),
         [&](std::uint32_t phase, std::uint32_t j) { passes.piece(phase, j); },
-        [&](std::uint32_t phase) { return passes.between(phase); });
+        [&](std::uint32_t phase) { return passes.between(phase); }, [] { return false; });
     return s;
 }
 
@@ -1033,7 +1040,7 @@ std::uint32_t pick_at_rank(std::span<const std::uint64_t> pairs, std::uint64_t r
 // found at their ranks in it, then every k-means pass. What the choice ends
 // with depends on the picks and the settings alone, not on the budget: the
 // steps then pay phase by phase and take the values as they pay.
-void choose_ahead(ColourChoice& c, const PickList& picks, core::WorkerPool& pool) {
+void choose_ahead(ColourChoice& c, const PickList& picks, core::WorkerPool& pool, AheadPieces* helped) {
     constexpr std::uint64_t kRun = 2048;
     const std::uint64_t n = picks.size();
     const std::uint64_t k = c.count;
@@ -1073,7 +1080,8 @@ void choose_ahead(ColourChoice& c, const PickList& picks, core::WorkerPool& pool
                 return passes.first_pieces();
             }
             return passes.between(phase - 2);
-        });
+        },
+        [helped] { return helped && help_pass_ahead(*helped); });
     c.ahead = std::move(ahead);
     c.settled = std::move(s);
     c.sorted = true;
@@ -1181,7 +1189,9 @@ bool choose_colours(Engine& engine, const ColourKey& key, WorkBudget& budget) {
     core::WorkerPool* pool = engine.pool.get();
     if (c.phase == ChoicePhase::AdjustPicks && c.adjusted.empty() && !c.ahead && !c.settled && pool &&
         pool->size() > 1) {
-        choose_ahead(c, picks, *pool);
+        // Its threads help the adjustment ahead wherever they would wait.
+        const std::shared_ptr<AheadPieces> helped = pieces_ahead_to_help(engine.adjust_ahead);
+        choose_ahead(c, picks, *pool, helped.get());
     }
     if (c.phase == ChoicePhase::AdjustPicks && !adjust_picks(c, picks, engine.pool.get(), budget)) return false;
     if (c.phase == ChoicePhase::Sort && !sort_picks(c, engine.pool.get(), budget)) return false;

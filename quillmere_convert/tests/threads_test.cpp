@@ -426,7 +426,9 @@ TEST(ThreadsTest, StagesGiveTheSameValuesOnSevenThreads) {
 // first-pass value is there, and the adjusted and edge values are those of
 // one thread.
 TEST(ThreadsTest, PassAheadTakenWhileUnderWayGivesTheValuesOfOneThread) {
-    auto run = [](std::shared_ptr<core::WorkerPool> pool, ConvertMethod method) {
+    // `helped`: this thread also runs pieces of the pass, as the threads of
+    // the colour choice do while they wait, until none is left.
+    auto run = [](std::shared_ptr<core::WorkerPool> pool, ConvertMethod method, bool helped) {
         Engine e = busy_two_frames(pool);
         ConvertSettings s = busy_settings(method);
         s.sharpen = 0;
@@ -440,6 +442,12 @@ TEST(ThreadsTest, PassAheadTakenWhileUnderWayGivesTheValuesOfOneThread) {
             EXPECT_EQ(e.adjust_ahead.pass()->frame, 0u);
             // Taken once a thread is on it, so that the taker joins it.
             for (int i = 0; i < 10'000'000 && !pass_ahead_begun(*e.adjust_ahead.pass()); ++i) std::this_thread::yield();
+            if (helped) {
+                const std::shared_ptr<AheadPieces> pieces = pieces_ahead_to_help(e.adjust_ahead);
+                EXPECT_TRUE(pieces != nullptr);
+                while (pieces && help_pass_ahead(*pieces)) {
+                }
+            }
         }
         run_to_end(e, {TaskKind::Adjust, 0}, unlimited);
         if (method == ConvertMethod::Edges) run_to_end(e, {TaskKind::EdgeMap, 0}, unlimited);
@@ -456,12 +464,15 @@ TEST(ThreadsTest, PassAheadTakenWhileUnderWayGivesTheValuesOfOneThread) {
     const auto seven = std::make_shared<core::WorkerPool>(7);
     for (ConvertMethod method : {ConvertMethod::Shape, ConvertMethod::Edges}) {
         SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(method));
-        const auto one = run(nullptr, method);
+        const auto one = run(nullptr, method, false);
         ASSERT_GT(one.size(), 10'000u);
         // Repeated, since where the pool stands when the pass is taken varies.
         for (int round = 0; round < 10; ++round) {
             for (const auto& pool : {two, seven}) {
-                ASSERT_TRUE(run(pool, method) == one) << pool->size() << " threads, round " << round;
+                for (const bool helped : {false, true}) {
+                    ASSERT_TRUE(run(pool, method, helped) == one)
+                        << pool->size() << " threads, helped " << helped << ", round " << round;
+                }
             }
         }
     }
