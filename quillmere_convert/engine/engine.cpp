@@ -124,6 +124,23 @@ std::expected<Engine, EngineError> new_engine(EngineSource source) {
     return engine;
 }
 
+Engine::~Engine() {
+    adjust_ahead.wait_and_drop();
+    // Tens of megabytes written by every core: the system takes their pages
+    // back page table by page table, with every core told, which kept the
+    // caller for most of a millisecond after the conversion was done. What
+    // the frames share with other holders (the source pixels, a ranking
+    // shown) only loses a count there.
+    if (pool && pool->size() > 1 && (!frames.empty() || !spare.colours.empty() || !spare.adjusted.empty())) {
+        struct Results {
+            std::vector<FrameState> frames;
+            GridLists spare;
+            std::optional<ColourChoice> choosing;
+        };
+        core::free_on_worker(pool.get(), Results{std::move(frames), std::move(spare), std::move(choosing)});
+    }
+}
+
 std::uint64_t grid_samples(const core::Font& font, bool square, std::uint32_t columns, std::uint32_t rows) {
     const std::uint64_t side = std::max(font.cell_width, font.cell_height);
     const std::uint64_t w = square ? side : font.cell_width;

@@ -139,8 +139,9 @@ struct Engine {
     Engine(Engine&&) = default;
     Engine& operator=(const Engine&) = default;
     Engine& operator=(Engine&&) = default;
-    // The pass ahead ends before any member, the samples it reads among them.
-    ~Engine() { adjust_ahead.wait_and_drop(); }
+    // The pass ahead ends before any member, the samples it reads among them;
+    // then the stage results go to a thread of the pool, which frees them.
+    ~Engine();
 };
 
 // The whole palette, the shared font, the size and cell shape of the drawing;

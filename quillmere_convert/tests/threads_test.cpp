@@ -7,9 +7,11 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <tuple>
@@ -382,7 +384,8 @@ TEST(ThreadsTest, AnEngineEndingOnAPoolLeavesARankingStillHeldWhole) {
         before.ranking(*held);
         ASSERT_GT(held->cells.size(), 4000u);
     }
-    ASSERT_EQ(held.use_count(), 1);
+    // The engine's frames are let go on one of the pool's threads.
+    while (held.use_count() > 1) std::this_thread::yield();
     Outcome after;
     after.ranking(*held);
     EXPECT_TRUE(after.words == before.words);
@@ -395,6 +398,101 @@ TEST(ThreadsTest, AnEngineEndingOnAPoolLeavesARankingStillHeldWhole) {
     { const Engine gone = std::move(halfway); }
     Engine alone = picture();
     preview(alone, s);
+}
+
+// Where the pixels of an engine's one frame were let go: only its frames
+// hold them, so they go with the frames' samples and rankings.
+struct FramesEnd {
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::optional<std::thread::id> on;
+
+    bool seen() {
+        std::lock_guard lock(mutex);
+        return on.has_value();
+    }
+    std::thread::id wait() {
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [&] { return on.has_value(); });
+        return *on;
+    }
+};
+
+Engine watched_engine(std::shared_ptr<core::WorkerPool> pool, const std::shared_ptr<FramesEnd>& end) {
+    SourceFrame frame = busy_frame(300, 180, 3);
+    frame.pixels = std::shared_ptr<const std::vector<std::uint8_t>>(
+        new std::vector<std::uint8_t>(*frame.pixels), [end](const std::vector<std::uint8_t>* bytes) {
+            delete bytes;
+            {
+                std::lock_guard lock(end->mutex);
+                end->on = std::this_thread::get_id();
+            }
+            end->ended.notify_all();
+        });
+    Engine e = make_engine(make_source(shapes_font(), {std::move(frame)}, 90, 50, {0, 0, 720, 400}));
+    e.pool = std::move(pool);
+    return e;
+}
+
+// An engine on a pool leaves the freeing of its frames and lists to one of
+// the pool's threads, and another conversion on that pool meanwhile is the
+// one of a single thread; an engine moved from frees nothing, the one moved
+// to converts on and ends the same way. Without a pool, or on a pool of one
+// thread, the caller frees them before the end returns.
+TEST(ThreadsTest, AnEngineOnAPoolIsFreedByThePoolWhileTheNextConverts) {
+    const ConvertSettings s = busy_settings(ConvertMethod::Shape);
+    Outcome alone;
+    {
+        Engine e = watched_engine(nullptr, std::make_shared<FramesEnd>());
+        alone.ranking(preview(e, s));
+    }
+    ASSERT_GT(alone.words.size(), 4000u);
+    const auto seven = std::make_shared<core::WorkerPool>(7);
+    for (const auto& pool : {std::shared_ptr<core::WorkerPool>{}, std::make_shared<core::WorkerPool>(1)}) {
+        const auto end = std::make_shared<FramesEnd>();
+        {
+            Engine e = watched_engine(pool, end);
+            // Lists made ready ahead but never taken are among what goes.
+            e.spare = ready_grid_lists(12345, nullptr);
+            preview(e, s);
+        }
+        ASSERT_TRUE(end->seen()) << (pool ? "a pool of one thread" : "no pool");
+        EXPECT_EQ(end->wait(), std::this_thread::get_id());
+    }
+    for (bool halfway : {false, true}) {
+        SCOPED_TRACE(halfway ? "ended in the ranking" : "ended converted");
+        const auto end = std::make_shared<FramesEnd>();
+        {
+            Engine e = watched_engine(seven, end);
+            e.spare = ready_grid_lists(sample_columns(e) * sample_rows(e), seven.get());
+            change_settings(e, engine_settings(s, true, ConvertTarget::one_frame(0)));
+            if (halfway) {
+                while (!e.frames[0].rank_progress) ASSERT_FALSE(step_engine(e, 200'000).finished);
+            } else {
+                step_until_finished(e);
+            }
+        }
+        Engine next = watched_engine(seven, std::make_shared<FramesEnd>());
+        Outcome meanwhile;
+        meanwhile.ranking(preview(next, s));
+        EXPECT_TRUE(meanwhile.words == alone.words);
+        EXPECT_NE(end->wait(), std::this_thread::get_id());
+    }
+    const auto end = std::make_shared<FramesEnd>();
+    Engine moved_to;
+    {
+        Engine e = watched_engine(seven, end);
+        change_settings(e, engine_settings(s, true, ConvertTarget::one_frame(0)));
+        while (!e.frames[0].rank_progress) ASSERT_FALSE(step_engine(e, 200'000).finished);
+        moved_to = std::move(e);
+    }
+    EXPECT_FALSE(end->seen());
+    step_until_finished(moved_to);
+    Outcome moved;
+    moved.ranking(*moved_to.frames[0].ranking->ranking);
+    EXPECT_TRUE(moved.words == alone.words);
+    { const Engine gone = std::move(moved_to); }
+    EXPECT_NE(end->wait(), std::this_thread::get_id());
 }
 
 // The stages alone, each run to its end in small steps: the sampled,
