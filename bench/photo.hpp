@@ -5,6 +5,7 @@
 // into cells of a drawing.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -100,17 +101,21 @@ std::optional<convert::ConvertedOutput> convert_photo(const PhotoRun& run, const
     using namespace convert;
     // With a pool the drawing (its built-in font read) is made beside the
     // decoding too, as the program has its drawing before a picture comes.
+    // Their pages not brought in by the end of the decoding come as the
+    // stages first write them.
+    std::atomic<bool> decoded{false};
     std::future<GridLists> lists;
     if (run.pool) {
         lists = std::async(std::launch::async, [&] {
             const core::Document& d = run_document(run);
-            return ready_grid_lists(grid_samples(*d.font, false, d.width, d.height), run.pool.get());
+            return ready_grid_lists(grid_samples(*d.font, false, d.width, d.height), run.pool.get(), &decoded);
         });
     }
     StageTimes unused;
     StageTimes& times = run.times ? *run.times : unused;
     auto start = std::chrono::steady_clock::now();
     std::optional<io::PictureFrame> picture = decode();
+    decoded.store(true, std::memory_order_release);
     if (!picture) return std::nullopt;
     times.decode += since(start);
     start = std::chrono::steady_clock::now();

@@ -49,6 +49,7 @@ Sampling start_sampling(Engine& engine, const SourceFrame& frame) {
     if (spare.colours.size() == total && spare.sample_weights.size() == total) {
         s.result.colours = std::move(spare.colours);
         s.result.weights = std::move(spare.sample_weights);
+        s.pages = spare.pages;
     } else {
         reserve_large(s.result.colours, total, engine.pool.get());
         reserve_large(s.result.weights.edit(), total, engine.pool.get());
@@ -168,6 +169,10 @@ void take_run(Sampling& s, const OnePixelOpacity& one, std::uint64_t first, std:
     const std::uint8_t* bytes = s.pixels ? s.pixels->data() : nullptr;
     core::LinearRgb* colours = s.result.colours.data();
     float* weights = s.result.weights.edit().data();
+    if (s.pages) {
+        s.pages->colours.ready(colours + first, colours + end);
+        s.pages->sample_weights.ready(weights + first, weights + end);
+    }
     std::uint64_t i = first;
     while (i < end) {
         const std::uint64_t y = i / s.sw;
@@ -282,6 +287,7 @@ bool run_sample_task(Engine& engine, std::uint64_t frame, WorkBudget& budget) {
     });
     s.position = end;
     if (end < total) return false;
+    s.pages.reset();
     SampleGrid done = std::move(s.result);
     state.sampling = std::move(done);
     return true;

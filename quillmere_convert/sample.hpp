@@ -15,6 +15,7 @@
 namespace quillmere::convert {
 
 struct Engine;
+struct GridPages;
 struct WorkBudget;
 
 using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
@@ -103,6 +104,8 @@ struct Sampling {
     std::vector<std::uint32_t> single_source;
     std::uint64_t position = 0;    // the next sample to pay for
     std::uint64_t worked_out = 0;  // the samples in result, ahead of those paid for with a pool
+    // The result's pages still to bring in, when its lists were made ahead.
+    std::shared_ptr<GridPages> pages;
 };
 
 bool run_sample_task(Engine& engine, std::uint64_t frame, WorkBudget& budget);

@@ -1,5 +1,6 @@
 // The job starters of the shell: opening a project, importing a picture and
 // writing a file.
+#include <atomic>
 #include <format>
 #include <utility>
 
@@ -291,14 +292,21 @@ StepResult<PictureJobResult> step_picture_import(PictureSource& job) {
     io::PictureResult<DecodedPicture> decoded = std::unexpected(io::PictureError(io::PictureError::Kind::NotAnImage));
     std::shared_ptr<convert::GridLists> lists;
     const bool lists_beside = job.lists_for > 0 && job.pool && job.pool->size() > 1;
+    std::atomic<bool> decoding_done{false};
     core::run_on_worker(
-        job.pool.get(), [&] { decoded = decode_picture_source(job); },
+        job.pool.get(),
+        [&] {
+            decoded = decode_picture_source(job);
+            decoding_done.store(true, std::memory_order_release);
+        },
         [&] {
             if (!lists_beside) return;
             // Fresh memory the first sampling would otherwise wait for,
-            // cleared meanwhile by threads the decoding leaves idle.
+            // cleared meanwhile by threads the decoding leaves idle; what
+            // they have not cleared by its end, the stages' writers do.
             try {
-                lists = std::make_shared<convert::GridLists>(convert::ready_grid_lists(job.lists_for, job.pool.get()));
+                lists = std::make_shared<convert::GridLists>(
+                    convert::ready_grid_lists(job.lists_for, job.pool.get(), &decoding_done));
             } catch (const std::bad_alloc&) {
                 lists.reset();  // only a head start: the engine makes its own
             }

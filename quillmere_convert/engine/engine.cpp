@@ -1,8 +1,11 @@
 #include "quillmere_convert/engine/engine.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "quillmere_core/document.hpp"
 #include "quillmere_text/failure.hpp"
@@ -148,24 +151,67 @@ std::uint64_t grid_samples(const core::Font& font, bool square, std::uint32_t co
     return static_cast<std::uint64_t>(columns) * w * rows * h;
 }
 
-GridLists ready_grid_lists(std::uint64_t samples, core::WorkerPool* pool) {
+GridLists ready_grid_lists(std::uint64_t samples, core::WorkerPool* pool, const std::atomic<bool>* enough) {
     GridLists lists;
-    auto ready = [&](auto& values) {
-        reserve_large(values, samples, pool);
+    auto make = [&](auto& values) {
+        values.reserve(samples);
         values.resize(samples);
     };
-    // Each list on a thread of its own, the largest first, its pages
-    // brought in over the pool; its length costs no writing, since the
-    // stages write the lists whole before anything reads them.
-    core::parallel_for(pool, 3, 1, [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            switch (i) {
-                case 0: ready(lists.colours); break;
-                case 1: ready(lists.adjusted); break;
-                default: ready(lists.sample_weights); break;
+    // All three from this thread's heap: reserved on three threads of the
+    // pool, they came from another heap each time, and after forty photos
+    // the heaps held 300 MB more; from one, with the last engine's lists
+    // freed on a worker meanwhile, the next lists mostly find pages already
+    // there. Their length costs no writing, since the stages write the
+    // lists whole before anything reads them.
+    make(lists.colours);
+    make(lists.adjusted);
+    make(lists.sample_weights);
+    const std::array<std::pair<void*, std::size_t>, 3> spans{{
+        {lists.colours.data(), lists.colours.capacity() * sizeof(core::LinearRgb)},
+        {lists.sample_weights.data(), lists.sample_weights.capacity() * sizeof(float)},
+        {lists.adjusted.data(), lists.adjusted.capacity() * sizeof(core::Oklab)},
+    }};
+    auto pages = std::make_shared<GridPages>(GridPages{core::LargePagesOnDemand(spans[0].first, spans[0].second),
+                                                       core::LargePagesOnDemand(spans[1].first, spans[1].second),
+                                                       core::LargePagesOnDemand(spans[2].first, spans[2].second)});
+    // The small pages before and after each list's large ones, which its
+    // writers would otherwise take a fault each 4 KiB for: six pieces,
+    // brought in first by whichever threads come.
+    std::array<std::pair<void*, std::size_t>, 6> ends{};
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const auto start = reinterpret_cast<std::uintptr_t>(spans[i].first);
+        const std::uintptr_t end = start + spans[i].second;
+        const std::uintptr_t first = (start + core::large_page_bytes - 1) & ~(core::large_page_bytes - 1);
+        const std::uintptr_t last = end & ~(core::large_page_bytes - 1);
+        if (last <= first) {
+            ends[2 * i] = {spans[i].first, spans[i].second};
+            continue;
+        }
+        ends[2 * i] = {spans[i].first, first - start};
+        ends[2 * i + 1] = {reinterpret_cast<void*>(last), end - last};
+    }
+    std::atomic<std::size_t> next_end{0};
+    auto stopped = [enough] { return enough && enough->load(std::memory_order_acquire); };
+    // The samples' lists first, which the sampling writes first; then the
+    // adjusted samples'. Each thread brings in one piece at a time until
+    // all are in or the lists are wanted.
+    auto feed = [&] {
+        while (!stopped()) {
+            const std::size_t e = next_end.fetch_add(1, std::memory_order_relaxed);
+            if (e < ends.size()) {
+                if (ends[e].second != 0) core::reserve_large_pages(ends[e].first, ends[e].second, nullptr);
+                continue;
+            }
+            if (!pages->colours.bring_in_unclaimed() && !pages->sample_weights.bring_in_unclaimed() &&
+                !pages->adjusted.bring_in_unclaimed()) {
+                return;
             }
         }
-    });
+    };
+    const std::size_t threads = pool ? pool->size() : 1;
+    core::parallel_for(pool, threads, 1, [&](std::size_t, std::size_t) { feed(); });
+    // Every thread is off the lists by now; what they left goes with them.
+    if (stopped()) lists.pages = std::move(pages);
     return lists;
 }
 

@@ -3,6 +3,7 @@
 // bound a conversion's memory, its cached stage results per source frame,
 // the task runner that charges every piece of work against a budget, and the
 // planning that derives what is still to do from those results each time.
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -100,6 +101,14 @@ struct FrameState {
     SourceFrame source;
 };
 
+// The large pages of lists made ready ahead, those not brought in by the
+// time the lists were taken left to their first writers.
+struct GridPages {
+    core::LargePagesOnDemand colours;
+    core::LargePagesOnDemand sample_weights;
+    core::LargePagesOnDemand adjusted;
+};
+
 // A conversion's largest lists, of the length of its sample grid, made ready
 // before the picture is there (for instance while it is read): the first
 // sampling and adjustment take them instead of fresh memory, which the
@@ -108,6 +117,7 @@ struct GridLists {
     core::UnfilledList<core::LinearRgb> colours;
     core::UnfilledList<float> sample_weights;
     core::UnfilledList<core::Oklab> adjusted;  // its weights are the samples'
+    std::shared_ptr<GridPages> pages;  // none when every page was brought in
 };
 
 struct Engine {
@@ -200,8 +210,12 @@ std::uint64_t frames_work(const Engine& engine, std::uint64_t first, std::uint64
 // The samples of a conversion of columns x rows cells of the font.
 std::uint64_t grid_samples(const core::Font& font, bool square, std::uint32_t columns, std::uint32_t rows);
 
-// Lists for that many samples, their pages made ready over the pool.
-GridLists ready_grid_lists(std::uint64_t samples, core::WorkerPool* pool);
+// Lists for that many samples, their pages made ready over the pool; once
+// `enough` is set (the picture is there, say) the pages not yet begun are
+// left to the stages that first write them, which bring them in as they
+// come to them, and this returns.
+GridLists ready_grid_lists(std::uint64_t samples, core::WorkerPool* pool,
+                           const std::atomic<bool>* enough = nullptr);
 
 // The sample grid: columns x atlas width by rows x atlas height.
 std::uint64_t sample_columns(const Engine& engine);

@@ -519,6 +519,56 @@ TEST(ThreadsTest, StagesGiveTheSameValuesOnSevenThreads) {
     EXPECT_TRUE(run(std::make_shared<core::WorkerPool>(7)) == one);
 }
 
+// Lists taken before their pages are all in, as when the picture comes
+// first: the sampling and the adjustment bring in the pages left as they
+// come to them and give the values of one thread's fresh lists, whether no
+// page was in yet or the lists were wanted while the pool brought pages in
+// and held what their memory held before.
+TEST(ThreadsTest, ListsTakenBeforeTheirPagesAreInGiveTheValuesOfFreshOnes) {
+    enum class Taken { Fresh, AtOnce, Midway };
+    auto run = [](std::shared_ptr<core::WorkerPool> pool, Taken taken) {
+        // A grid of whole large pages in each list, wherever the lists start.
+        Engine e = make_engine(make_source(shapes_font(), {busy_frame(400, 230, 4)}, 180, 100, {-5, 2, 1450, 810}));
+        e.pool = pool;
+        const std::uint64_t samples = sample_columns(e) * sample_rows(e);
+        if (taken == Taken::AtOnce) {
+            const std::atomic<bool> enough{true};
+            e.spare = ready_grid_lists(samples, pool.get(), &enough);
+            EXPECT_TRUE(e.spare.pages && e.spare.pages->colours.pages() >= 2 &&
+                        e.spare.pages->sample_weights.pages() >= 1 && e.spare.pages->adjusted.pages() >= 2);
+        } else if (taken == Taken::Midway) {
+            std::atomic<bool> enough{false};
+            std::thread wanted([&] {
+                std::this_thread::yield();
+                enough.store(true);
+            });
+            e.spare = ready_grid_lists(samples, pool.get(), &enough);
+            wanted.join();
+            const float stale = std::numeric_limits<float>::quiet_NaN();
+            std::fill(e.spare.colours.begin(), e.spare.colours.end(), core::LinearRgb{stale, 0.7f, stale});
+            std::fill(e.spare.sample_weights.begin(), e.spare.sample_weights.end(), 0.25f);
+            std::fill(e.spare.adjusted.begin(), e.spare.adjusted.end(), core::Oklab{0.5f, stale, -0.2f});
+        }
+        set_settings(e, busy_settings(ConvertMethod::Shape));
+        choose_colours(e, 200'000);
+        run_to_end(e, {TaskKind::Adjust, 0}, 200'000);
+        std::vector<float> values;
+        for (const core::LinearRgb& c : samples_of(e, 0).colours) values.insert(values.end(), {c.r, c.g, c.b});
+        const SampleWeights& weights = samples_of(e, 0).weights;
+        values.insert(values.end(), weights.data(), weights.data() + weights.size());
+        for (const core::Oklab& c : adjusted_of(e, 0).samples) values.insert(values.end(), {c.L, c.a, c.b});
+        std::vector<std::uint32_t> bits;
+        for (float v : values) bits.push_back(std::bit_cast<std::uint32_t>(v));
+        return bits;
+    };
+    const auto one = run(nullptr, Taken::Fresh);
+    ASSERT_EQ(one.size(), 7u * 180 * 100 * 64);
+    const auto seven = std::make_shared<core::WorkerPool>(7);
+    for (Taken taken : {Taken::AtOnce, Taken::Midway}) {
+        EXPECT_TRUE(run(seven, taken) == one) << (taken == Taken::AtOnce ? "taken at once" : "taken midway");
+    }
+}
+
 // The adjustment taken the moment a thread of the pool begins it: the taker and
 // the whole pool join the pieces left, the edge values only once every
 // first-pass value is there, and the adjusted and edge values are those of
