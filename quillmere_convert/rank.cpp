@@ -204,6 +204,13 @@ typedef float Four __attribute__((vector_size(16)));
 [[gnu::always_inline]] inline Four four(const Oklab& p, float last = 0.0f) { return Four{p.L, p.a, p.b, last}; }
 [[gnu::always_inline]] inline Oklab colour(const Four& v) { return {v[0], v[1], v[2]}; }
 
+// The grid position of the first sample of row y of a cell.
+[[gnu::always_inline]] inline std::uint64_t cell_row_first(std::uint32_t column, std::uint32_t row, std::uint32_t y,
+                                                          std::uint32_t columns, std::uint32_t width,
+                                                          std::uint32_t height) {
+    return ((std::uint64_t{row} * height + y) * columns + column) * std::uint64_t{width};
+}
+
 // Asks for a cell's rows of samples and weights ahead of its gathering.
 // The grid is far larger than the caches by the time it is ranked, and a
 // cell's rows lie a whole grid row apart, so without this the gathering
@@ -214,7 +221,7 @@ typedef float Four __attribute__((vector_size(16)));
                                                  std::uint32_t height) {
     const std::uint64_t size = std::min<std::uint64_t>(adjusted.samples.size(), adjusted.weights.size());
     for (std::uint32_t y = 0; y < height; ++y) {
-        const std::uint64_t first = ((std::uint64_t{row} * height + y) * columns + column) * std::uint64_t{width};
+        const std::uint64_t first = cell_row_first(column, row, y, columns, width, height);
         if (first + width > size) return;
         const char* samples = reinterpret_cast<const char*>(adjusted.samples.data() + first);
         for (std::uint64_t b = 0; b < std::uint64_t{width} * sizeof(Oklab); b += 64) __builtin_prefetch(samples + b);
@@ -248,9 +255,7 @@ bool gather_cell_into(const AdjustedGrid& adjusted, std::uint32_t column, std::u
     cell.width = width;
     cell.height = height;
     cell.pixels.resize(n);
-    auto first_of_row = [&](std::uint32_t y) {
-        return ((std::uint64_t{row} * height + y) * columns + column) * std::uint64_t{width};
-    };
+    auto first_of_row = [&](std::uint32_t y) { return cell_row_first(column, row, y, columns, width, height); };
     // The rows copied and summed in one pass, in pixel order: the weight's
     // sum in the fourth lane beside the components'. The least weight
     // tells whether a pixel is partly covered (a weight below 1).

@@ -14,14 +14,21 @@ struct WholePages {
     std::size_t count = 0;
 };
 
-WholePages advise_whole_pages(void* data, std::size_t bytes) {
+WholePages whole_pages(const void* data, std::size_t bytes) {
     constexpr std::uintptr_t large_page = large_page_bytes;
     const auto start = reinterpret_cast<std::uintptr_t>(data);
     const std::uintptr_t first = (start + large_page - 1) & ~(large_page - 1);
     const std::uintptr_t end = (start + bytes) & ~(large_page - 1);
     if (end <= first) return {};
-    (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
     return {first, (end - first) / large_page};
+}
+
+WholePages advise_whole_pages(void* data, std::size_t bytes) {
+    const WholePages pages = whole_pages(data, bytes);
+    if (pages.count != 0) {
+        (void)madvise(reinterpret_cast<void*>(pages.first), pages.count * large_page_bytes, MADV_HUGEPAGE);
+    }
+    return pages;
 }
 
 // Each large page is first written to, unchanged: that fault holds the lock
@@ -45,6 +52,31 @@ constexpr std::uint8_t untouched = 0;
 constexpr std::uint8_t coming = 1;
 constexpr std::uint8_t ready_state = 2;
 
+// The whole small pages of a buffer before its whole large pages and after
+// them: all of its small pages when it holds no large one.
+struct SmallEnds {
+    std::uintptr_t head = 0;
+    std::uintptr_t large_first = 0;
+    std::uintptr_t large_end = 0;
+    std::uintptr_t tail = 0;
+};
+
+SmallEnds small_ends(const void* data, std::size_t bytes, const WholePages& pages) {
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    SmallEnds e;
+    e.head = (start + small_page_bytes - 1) & ~(small_page_bytes - 1);
+    e.tail = (start + bytes) & ~(small_page_bytes - 1);
+    e.large_first = pages.count != 0 ? pages.first : e.tail;
+    e.large_end = pages.count != 0 ? pages.first + pages.count * large_page_bytes : e.tail;
+    return e;
+}
+
+void populate_end(const SmallEnds& e, bool after) {
+    if (e.tail <= e.head) return;
+    if (!after && e.large_first > e.head) populate(e.head, e.large_first - e.head);
+    if (after && e.tail > e.large_end) populate(e.large_end, e.tail - e.large_end);
+}
+
 }  // namespace
 
 void reserve_large_pages(void* data, std::size_t bytes, WorkerPool* pool) {
@@ -53,21 +85,15 @@ void reserve_large_pages(void* data, std::size_t bytes, WorkerPool* pool) {
     // the heap nearly always has (up to 2 MiB each side): brought in with
     // them, in one call each, rather than a fault every 4 KiB as they are
     // first written.
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t head = (start + small_page_bytes - 1) & ~(small_page_bytes - 1);
-    const std::uintptr_t tail = (start + bytes) & ~(small_page_bytes - 1);
-    const std::uintptr_t large_first = pages.count != 0 ? pages.first : tail;
-    const std::uintptr_t large_end = pages.count != 0 ? pages.first + pages.count * large_page_bytes : tail;
+    const SmallEnds ends = small_ends(data, bytes, pages);
     auto piece = [&](std::size_t i) {
         if (i < pages.count) {
             populate(pages.first + i * large_page_bytes, large_page_bytes);
-        } else if (i == pages.count) {
-            if (large_first > head) populate(head, large_first - head);
-        } else if (tail > large_end) {
-            populate(large_end, tail - large_end);
+        } else {
+            populate_end(ends, i > pages.count);
         }
     };
-    if (tail <= head) return;
+    if (ends.tail <= ends.head) return;
     // Brought in here in one pass rather than a fault at a time in the
     // middle of the writing.
     if (!pool) {
@@ -77,6 +103,10 @@ void reserve_large_pages(void* data, std::size_t bytes, WorkerPool* pool) {
     parallel_for(pool, pages.count + 2, 1, [&](std::size_t a, std::size_t b) {
         for (std::size_t i = a; i < b; ++i) piece(i);
     });
+}
+
+void bring_in_small_end(void* data, std::size_t bytes, bool after) {
+    populate_end(small_ends(data, bytes, whole_pages(data, bytes)), after);
 }
 
 void give_back_free_memory() { malloc_trim(0); }

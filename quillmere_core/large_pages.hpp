@@ -53,6 +53,12 @@ void reserve_large_pages(void* data, std::size_t bytes, WorkerPool* pool);
 // read fills, where small fresh pages cost a fault each 4 KiB.
 void advise_large_pages(void* data, std::size_t bytes);
 
+// Brings in the whole small pages of [data, data + bytes) before its whole
+// large pages, or (`after`) those after them, at once rather than a fault
+// each 4 KiB as they are first written; with no whole large page, `after`
+// false brings in all of them. For the ends that LargePagesOnDemand leaves.
+void bring_in_small_end(void* data, std::size_t bytes, bool after);
+
 // Gives the whole 4 KiB pages inside [data, data + bytes) back to the
 // system, for a big buffer whose first part nothing reads again (a text
 // already parsed): they read as zeros afterwards.

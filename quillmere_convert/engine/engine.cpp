@@ -134,7 +134,7 @@ Engine::~Engine() {
     // caller for most of a millisecond after the conversion was done. What
     // the frames share with other holders (the source pixels, a ranking
     // shown) only loses a count there.
-    if (pool && pool->size() > 1 && (!frames.empty() || !spare.colours.empty() || !spare.adjusted.empty())) {
+    if (!frames.empty() || !spare.colours.empty() || !spare.adjusted.empty()) {
         struct Results {
             std::vector<FrameState> frames;
             GridLists spare;
@@ -177,19 +177,7 @@ GridLists ready_grid_lists(std::uint64_t samples, core::WorkerPool* pool, const 
     // The small pages before and after each list's large ones, which its
     // writers would otherwise take a fault each 4 KiB for: six pieces,
     // brought in first by whichever threads come.
-    std::array<std::pair<void*, std::size_t>, 6> ends{};
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-        const auto start = reinterpret_cast<std::uintptr_t>(spans[i].first);
-        const std::uintptr_t end = start + spans[i].second;
-        const std::uintptr_t first = (start + core::large_page_bytes - 1) & ~(core::large_page_bytes - 1);
-        const std::uintptr_t last = end & ~(core::large_page_bytes - 1);
-        if (last <= first) {
-            ends[2 * i] = {spans[i].first, spans[i].second};
-            continue;
-        }
-        ends[2 * i] = {spans[i].first, first - start};
-        ends[2 * i + 1] = {reinterpret_cast<void*>(last), end - last};
-    }
+    constexpr std::size_t small_ends = 2 * spans.size();
     std::atomic<std::size_t> next_end{0};
     auto stopped = [enough] { return enough && enough->load(std::memory_order_acquire); };
     // The samples' lists first, which the sampling writes first; then the
@@ -198,8 +186,8 @@ GridLists ready_grid_lists(std::uint64_t samples, core::WorkerPool* pool, const 
     auto feed = [&] {
         while (!stopped()) {
             const std::size_t e = next_end.fetch_add(1, std::memory_order_relaxed);
-            if (e < ends.size()) {
-                if (ends[e].second != 0) core::reserve_large_pages(ends[e].first, ends[e].second, nullptr);
+            if (e < small_ends) {
+                core::bring_in_small_end(spans[e / 2].first, spans[e / 2].second, e % 2 == 1);
                 continue;
             }
             if (!pages->colours.bring_in_unclaimed() && !pages->sample_weights.bring_in_unclaimed() &&
